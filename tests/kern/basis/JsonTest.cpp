@@ -1,0 +1,59 @@
+#include "Basis/JsonHulp.h"
+#include "Basis/Lokalisatie.h"
+
+#include <gtest/gtest.h>
+
+using namespace zegwerk;
+
+TEST(Json, GetypeerdeLezersWeigerenVerkeerdeSoort) {
+    auto j = *json::ontleed(R"({"b":true,"i":3,"f":1.7,"g":2.0,"s":"x","n":null,"u":18446744073709551615})");
+    EXPECT_EQ(json::leesBool(j["b"]), true);
+    EXPECT_FALSE(json::leesBool(j["i"]));
+    EXPECT_FALSE(json::leesGeheel(j["b"]));
+    EXPECT_FALSE(json::leesGeheel(j["f"]));
+    EXPECT_EQ(json::leesGeheel(j["g"]), 2);
+    EXPECT_FALSE(json::leesGeheel(j["u"]));
+    EXPECT_FALSE(json::leesTekst(j["i"]));
+    EXPECT_EQ(json::leesGetal(j["i"]), 3.0);
+    EXPECT_EQ(json::veld(j, "n"), nullptr);
+    EXPECT_EQ(json::veld(j, "ontbreekt"), nullptr);
+    EXPECT_FALSE(json::ontleed("{kapot").has_value());
+}
+
+TEST(Json, DatumsInMillisecondenMetFractie) {
+    EXPECT_EQ(json::schrijf(json::schrijfDatum(Datum{1734190000123.0})), "1734190000123");
+    EXPECT_EQ(json::schrijf(json::schrijfDatum(Datum{1734190000123.5})), "1734190000123.5");
+    EXPECT_EQ(json::leesDatum(*json::ontleed("1.5"))->ms, 1.5);
+    EXPECT_FALSE(json::leesDatum(*json::ontleed("\"2024\"")));
+}
+
+TEST(Json, UuidHoofdlettersInlezenInBeideVormen) {
+    auto u = json::leesUuid(Json("0f8fad5b-d9cb-469f-a165-70867728950e"));
+    ASSERT_TRUE(u);
+    EXPECT_EQ(json::schrijf(json::schrijfUuid(*u)), "\"0F8FAD5B-D9CB-469F-A165-70867728950E\"");
+    EXPECT_FALSE(json::leesUuid(Json("0f8fad5b-d9cb-469f-a165-70867728950")));
+    EXPECT_FALSE(json::leesUuid(Json("0f8fad5b+d9cb-469f-a165-70867728950e")));
+    auto n = Uuid::nieuw();
+    EXPECT_EQ(n.tekst()[14], '4');
+    EXPECT_EQ(Uuid::vanTekst(n.tekst()), n);
+}
+
+TEST(Json, GevalMetPayloadEnLijstenAllesOfNiets) {
+    auto g = json::schrijfGeval("mislukt", Json("reden"));
+    EXPECT_EQ(json::schrijf(g), R"({"mislukt":{"_0":"reden"}})");
+    auto terug = json::leesGeval(g);
+    ASSERT_TRUE(terug);
+    EXPECT_EQ(terug->first, "mislukt");
+    EXPECT_EQ(terug->second, "reden");
+    EXPECT_FALSE(json::leesTekstLijst(*json::ontleed(R"(["a", 1])")));
+    EXPECT_EQ(json::leesTekstLijst(*json::ontleed(R"(["a","b"])"))->size(), 2u);
+}
+
+TEST(Lokalisatie, TerugvalOpNederlandsMetWaarden) {
+    EXPECT_EQ(vulIn("Nog %lld van %@ (100%%)", {int64_t{3}, std::string_view("tien")}), "Nog 3 van tien (100%)");
+    EXPECT_EQ(vulIn("Zonder waarde %@", {}), "Zonder waarde %@");
+    auto en = Bundel::metTabel("en", {{"De woordenlijst is vol (%lld termen).", "The word list is full (%lld terms)."}});
+    EXPECT_EQ(gelokaliseerd(en, "De woordenlijst is vol (%lld termen).", {int64_t{100}}),
+              "The word list is full (100 terms).");
+    EXPECT_EQ(gelokaliseerd(en, "Geen vertaling %@.", {std::string_view("x")}), "Geen vertaling x.");
+}
