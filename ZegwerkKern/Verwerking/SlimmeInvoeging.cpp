@@ -40,7 +40,7 @@ std::string pas(std::string_view tekst, const std::optional<std::string>& voor, 
     auto eerste = tekenhulp::eersteTeken(tekst);
     if (!laatste.empty() && !tekenhulp::isWitTeken(laatste) && !isGeenSpatieNa(laatste) &&
         !tekenhulp::isWitTeken(eerste) && !isGeenSpatieVoor(eerste))
-        uit = " ";
+        uit.push_back(' ');
     uit += tekst;
 
     if (hoofdletters) {

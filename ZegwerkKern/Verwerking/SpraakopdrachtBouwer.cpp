@@ -97,7 +97,7 @@ void Bouwer::voerUit(const Bewerking& b) {
         break;
     }
     case S::aanhalingOpen:
-        voorvoegsel_ = "\"";
+        voorvoegsel_.assign(1, '"');
         break;
     case S::aanhalingSluit: {
         if (stukken_.empty() || stukken_.back().soort != Stuk::Soort::woord) break;

@@ -5,6 +5,8 @@
 #include "Verwerking/Tekenhulp.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_set>
 
 namespace zegwerk {
 
@@ -108,48 +110,133 @@ bool isBeginwoord(std::string_view kern) {
 
 bool isActief(bool instelling, Stijl stijl) { return instelling && stijl != Stijl::letterlijk; }
 
+namespace {
+
+// Walks the words and line breaks of a transcript in order. Every line feed is a line break; words are the
+// runs between white-space scalars (a carriage return is white space).
+class Woordloper {
+public:
+    explicit Woordloper(std::string_view t) : t_(t) {}
+
+    // The next word, or "\n" with `isRegeleinde` set; false at the end.
+    bool volgende(std::string_view& woord, bool& isRegeleinde) {
+        std::size_t lengte = 0;
+        while (pos_ < t_.size()) {
+            if (t_[pos_] == '\n') {
+                ++pos_;
+                woord = "\n";
+                isRegeleinde = true;
+                return true;
+            }
+            if (!isWitOp(pos_, lengte)) break;
+            pos_ += lengte;
+        }
+        if (pos_ >= t_.size()) return false;
+        std::size_t begin = pos_;
+        while (pos_ < t_.size() && !isWitOp(pos_, lengte)) pos_ += lengte;
+        woord = t_.substr(begin, pos_ - begin);
+        isRegeleinde = false;
+        return true;
+    }
+
+private:
+    // Whether a white-space scalar starts at i; `lengte` gets the bytes of the scalar there.
+    bool isWitOp(std::size_t i, std::size_t& lengte) const {
+        unsigned char b = static_cast<unsigned char>(t_[i]);
+        if (b < 0x80) {
+            lengte = 1;
+            return b == ' ' || (b >= 0x09 && b <= 0x0D);
+        }
+        char32_t c = *tekst::eersteScalar(t_.substr(i));
+        // A broken sequence decodes as U+FFFD; step over it one byte at a time.
+        lengte = c == U'\uFFFD' ? 1 : tekenhulp::utf8Lengte(c);
+        return tekst::isWit(c);
+    }
+
+    std::string_view t_;
+    std::size_t pos_ = 0;
+};
+
+// kernVan without allocating for plain ASCII words: `uit` keeps its buffer from word to word.
+void kernIn(std::string_view woord, std::string& uit) {
+    if (!tekenhulp::isAscii(woord)) {
+        uit = kernVan(woord);
+        return;
+    }
+    auto isTeken = [](char c) { return isKernTeken(static_cast<unsigned char>(c)); };
+    std::size_t b = 0, e = woord.size();
+    while (b < e && isTeken(woord[b])) ++b;
+    while (e > b && isTeken(woord[e - 1])) --e;
+    uit.clear();
+    uit.append(woord.substr(b, e - b));
+    for (char& c : uit)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+} // namespace
+
+namespace {
+
+Token maakToken(std::string_view woord, bool isRegeleinde) {
+    if (isRegeleinde) return {"\n", {}, true};
+    Token t{std::string(woord), {}, false};
+    kernIn(woord, t.kern);
+    return t;
+}
+
+// The tokens of a transcript made as the walk reaches them, keeping only those the phrase search may still
+// look at: a long dictation never holds all its tokens at once.
+class TokenVenster {
+public:
+    explicit TokenVenster(std::string_view t) : loper_(t) {}
+
+    // The token at position i (not below the last `laatLos`), none past the end.
+    const Token* op(std::size_t i) {
+        while (i >= basis_ + buffer_.size()) {
+            std::string_view w;
+            bool isRegeleinde;
+            if (!loper_.volgende(w, isRegeleinde)) return nullptr;
+            buffer_.push_back(maakToken(w, isRegeleinde)); // a deque keeps earlier tokens in place
+        }
+        return &buffer_[i - basis_];
+    }
+
+    void laatLos(std::size_t tot) {
+        for (; basis_ < tot && !buffer_.empty(); ++basis_) buffer_.pop_front();
+    }
+
+private:
+    Woordloper loper_;
+    std::deque<Token> buffer_;
+    std::size_t basis_ = 0;
+};
+
+// The phrase search over any token source: `op(i)` gives the token at i or none past the end.
+template <class Op>
+std::optional<Opdracht> zoekIn(Op&& op, std::size_t i, const std::optional<std::string>& vorigWoord,
+                               const Omgeving& omgeving) {
+    for (const auto& frase : frasen()) {
+        std::size_t n = frase.woorden.size();
+        bool past = true;
+        for (std::size_t k = 0; k < n && past; ++k) {
+            const Token* t = op(i + k);
+            past = t && !t->isRegeleinde && tekst::gelijk(frase.woorden[k], t->kern);
+        }
+        if (!past) continue;
+        if (isOpdracht(frase.bewerking, op(i + n - 1)->origineel, op(i + n), vorigWoord, omgeving))
+            return Opdracht{frase.bewerking, n};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::vector<Token> maakTokens(std::string_view transcript) {
     std::vector<Token> tokens;
-    std::size_t regelBegin = 0;
-    for (bool eerste = true;; eerste = false) {
-        std::size_t regelEinde = transcript.find('\n', regelBegin);
-        std::string_view regel =
-            transcript.substr(regelBegin, regelEinde == std::string_view::npos ? std::string_view::npos
-                                                                                : regelEinde - regelBegin);
-        if (!eerste) tokens.push_back({"\n", {}, true});
-        // Words are the runs between white-space scalars (a carriage return included).
-        std::size_t i = 0, woordBegin = std::string_view::npos;
-        while (i < regel.size()) {
-            std::size_t j = i;
-            unsigned char b = static_cast<unsigned char>(regel[i]);
-            bool wit;
-            if (b < 0x80) {
-                wit = b == ' ' || (b >= 0x09 && b <= 0x0D);
-                ++j;
-            } else {
-                char32_t c = *tekst::eersteScalar(regel.substr(i));
-                wit = tekst::isWit(c);
-                // A broken sequence decodes as U+FFFD; step over it one byte at a time.
-                j += c == U'\uFFFD' ? 1 : tekenhulp::utf8Lengte(c);
-            }
-            if (wit) {
-                if (woordBegin != std::string_view::npos) {
-                    auto w = regel.substr(woordBegin, i - woordBegin);
-                    tokens.push_back({std::string(w), kernVan(w), false});
-                    woordBegin = std::string_view::npos;
-                }
-            } else if (woordBegin == std::string_view::npos) {
-                woordBegin = i;
-            }
-            i = j;
-        }
-        if (woordBegin != std::string_view::npos) {
-            auto w = regel.substr(woordBegin);
-            tokens.push_back({std::string(w), kernVan(w), false});
-        }
-        if (regelEinde == std::string_view::npos) break;
-        regelBegin = regelEinde + 1;
-    }
+    Woordloper loper(transcript);
+    std::string_view w;
+    bool isRegeleinde;
+    while (loper.volgende(w, isRegeleinde)) tokens.push_back(maakToken(w, isRegeleinde));
     return tokens;
 }
 
@@ -206,34 +293,40 @@ bool isOpdracht(const Bewerking& b, std::string_view laatste, const Token* volge
 
 std::optional<Opdracht> zoekOpdracht(const std::vector<Token>& tokens, std::size_t i,
                                      const std::optional<std::string>& vorigWoord, const Omgeving& omgeving) {
-    for (const auto& frase : frasen()) {
-        std::size_t n = frase.woorden.size();
-        if (i + n > tokens.size()) continue;
-        bool past = true;
-        for (std::size_t k = 0; k < n && past; ++k) {
-            const Token& t = tokens[i + k];
-            past = !t.isRegeleinde && tekst::gelijk(frase.woorden[k], t.kern);
-        }
-        if (!past) continue;
-        const Token* volgend = i + n < tokens.size() ? &tokens[i + n] : nullptr;
-        if (isOpdracht(frase.bewerking, tokens[i + n - 1].origineel, volgend, vorigWoord, omgeving))
-            return Opdracht{frase.bewerking, n};
-    }
-    return std::nullopt;
+    auto op = [&](std::size_t j) { return j < tokens.size() ? &tokens[j] : nullptr; };
+    return zoekIn(op, i, vorigWoord, omgeving);
 }
 
 std::string pasToe(std::string_view transcript) {
-    auto tokens = maakTokens(transcript);
-    if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return isBeginwoord(t.kern); }))
-        return std::string(transcript);
+    // Most dictations hold no command word: find that out before building anything.
+    bool gevonden = false;
+    {
+        Woordloper loper(transcript);
+        std::string_view w;
+        bool isRegeleinde;
+        std::string kern;
+        while (!gevonden && loper.volgende(w, isRegeleinde)) {
+            if (isRegeleinde) continue;
+            kernIn(w, kern);
+            gevonden = isBeginwoord(kern);
+        }
+    }
+    if (!gevonden) return std::string(transcript);
 
     using S = Bewerking::Soort;
+    TokenVenster venster(transcript);
+    auto op = [&](std::size_t j) { return venster.op(j); };
     Bouwer bouwer;
     bool naLeesteken = true, zinsbegin = true;
-    for (std::size_t i = 0; i < tokens.size();) {
-        auto vorige = bouwer.vorigWoord();
-        Omgeving o{naLeesteken, zinsbegin, i == 0, vorige.inLijst};
-        if (auto opdracht = zoekOpdracht(tokens, i, vorige.woord, o)) {
+    for (std::size_t i = 0; const Token* token = venster.op(i);) {
+        venster.laatLos(i);
+        // Only a phrase's first word can start a command; skip the search for every other token.
+        std::optional<Opdracht> opdracht;
+        if (isBeginwoord(token->kern)) {
+            auto vorige = bouwer.vorigWoord();
+            opdracht = zoekIn(op, i, vorige.woord, Omgeving{naLeesteken, zinsbegin, i == 0, vorige.inLijst});
+        }
+        if (opdracht) {
             const auto& b = opdracht->bewerking;
             bouwer.voerUit(b);
             i += opdracht->lengte;
@@ -257,7 +350,7 @@ std::string pasToe(std::string_view transcript) {
             }
             continue;
         }
-        const Token& t = tokens[i++];
+        const Token& t = *venster.op(i++);
         bouwer.voegToe(t.origineel, t.isRegeleinde);
         if (t.isRegeleinde) {
             naLeesteken = zinsbegin = true;
