@@ -1,8 +1,8 @@
 // Spoken commands and the rule tidy on arbitrary text: no crash, no sanitizer report, and valid UTF-8 out.
+#include "Verwerking/Spraakopdrachten.h"
 #include "Basis/Tekst.h"
 #include "Opslag/Stijlen.h"
 #include "Verwerking/KortDictaat.h"
-#include "Verwerking/Spraakopdrachten.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,8 @@ void eis(bool voorwaarde, const char* wat) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zegwerk;
-    // Transcripts reach these functions as valid UTF-8; broken bytes become U+FFFD as they would on the way in.
+    // Transcripts reach these functions as valid UTF-8; broken bytes become U+FFFD as they would on the way
+    // in.
     const std::string invoer =
         tekst::repareerUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
 
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The chain tidies what the spoken commands left, as well as raw text when they are off.
     for (const std::string* t : {&invoer, &uit}) {
         (void)KortDictaat::woorden(*t);
-        for (Stijl stijl : alleStijlen) eis(tekst::isGeldigeUtf8(KortDictaat::netjes(*t, stijl)), "netjes geeft geldige UTF-8");
+        for (Stijl stijl : alleStijlen)
+            eis(tekst::isGeldigeUtf8(KortDictaat::netjes(*t, stijl)), "netjes geeft geldige UTF-8");
     }
     return 0;
 }
