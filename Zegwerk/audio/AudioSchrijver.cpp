@@ -17,7 +17,10 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
+
+#include <mutex>
 
 namespace zegwerk {
 
@@ -115,9 +118,12 @@ private:
     }
 
     void open() {
+        // The codec library's notes would land on the application's stderr; only its errors matter.
+        static std::once_flag stil;
+        std::call_once(stil, [] { av_log_set_level(AV_LOG_ERROR); });
         const AVOutputFormat* uitvoer = av_guess_format("ipod", nullptr, nullptr);
         if (!uitvoer) uitvoer = av_guess_format("mp4", nullptr, nullptr);
-        if (int r = avformat_alloc_output_context2(&fmt_, uitvoer, nullptr, nullptr); r < 0) faal(r);
+        if (int r = avformat_alloc_output_context2(&fmt_, uitvoer, nullptr, "opname.m4a"); r < 0) faal(r);
 
         // Small buffer: a full disk shows up within a second of audio rather than after many.
         constexpr int buffer = 4096;

@@ -15,11 +15,10 @@ Ruisonderdrukker::Ruisonderdrukker(int sampleRate, int bufferFrames) {
     while (blok_ % 2 == 0 && blok_ > sampleRate / 50) blok_ /= 2;
     if (sampleRate > 0) staat_ = speex_preprocess_state_init(blok_, sampleRate);
     if (!staat_) throw AudioSysteemFout("Ruisonderdrukking niet beschikbaar bij " + std::to_string(sampleRate) + " Hz");
+    // Only the noise suppression: loudness stays the speaker's own (no gain control).
     int aan = 1, uit = 0;
     speex_preprocess_ctl(staat_, SPEEX_PREPROCESS_SET_DENOISE, &aan);
     speex_preprocess_ctl(staat_, SPEEX_PREPROCESS_SET_AGC, &uit);
-    speex_preprocess_ctl(staat_, SPEEX_PREPROCESS_SET_VAD, &uit);
-    speex_preprocess_ctl(staat_, SPEEX_PREPROCESS_SET_DEREVERB, &uit);
     pcm_.resize(static_cast<size_t>(blok_));
 }
 
