@@ -178,18 +178,18 @@ TEST_F(EchtApparaat, RuisonderdrukkingGeeftEenKanaal) {
 
 // Another default input mid-recording stops the engine; the restart goes on in the same file.
 TEST_F(EchtApparaat, WisselVanInvoerTijdensDeOpname) {
-    std::string sink = voerUit("pactl load-module module-null-sink sink_name=stil2");
-    std::string bron = voerUit("pactl load-module module-virtual-source source_name=zegwerk-mic2 master=stil2.monitor");
-    ASSERT_FALSE(sink.empty());
-    ASSERT_FALSE(bron.empty());
     struct Opruimen {
         std::string sink, bron;
         ~Opruimen() {
             voerUit("pactl set-default-source zegwerk-mic");
-            voerUit("pactl unload-module " + bron);
-            voerUit("pactl unload-module " + sink);
+            if (!bron.empty()) voerUit("pactl unload-module " + bron);
+            if (!sink.empty()) voerUit("pactl unload-module " + sink);
         }
-    } opruimen{sink, bron};
+    } opruimen;
+    opruimen.sink = voerUit("pactl load-module module-null-sink sink_name=stil2");
+    opruimen.bron = voerUit("pactl load-module module-virtual-source source_name=zegwerk-mic2 master=stil2.monitor");
+    ASSERT_FALSE(opruimen.sink.empty());
+    ASSERT_FALSE(opruimen.bron.empty());
 
     Speler eerste("stil", 440, 0.5f), tweede("stil2", 660, 0.5f);
     // The new sink's first sleep after loading (see wachtOpToon) must be over before the switch.
