@@ -116,6 +116,13 @@ public:
     }
     void woordenGewijzigd();
 
+    // Learns `fout` as a spoken variant of the term `goed`, adding the term when needed; false when refused.
+    bool onthoud(const Verbetering& verbetering, Datum nu, WoordHerkomst::Bron bron);
+    // Renames a term and moves its variants, origin and count along; false when refused.
+    bool hernoemWoord(std::string_view oud, std::string_view nieuw);
+    // Adds replacement counts for the listed terms (exact spelling); other entries are ignored.
+    void telToepassingen(const TekstMap<int64_t>& perTerm);
+
     // The service that does the work under these settings; none for the test engine.
     std::optional<Aanbieder> verwerker() const;
 

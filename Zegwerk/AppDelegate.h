@@ -1,0 +1,34 @@
+// The application delegate: makes the one controller and drives launch, reopen and termination.
+#pragma once
+
+#include "Regelaar/MacRegelaar.h"
+
+#include <functional>
+#include <memory>
+
+namespace zegwerk::app {
+
+class AppDelegate {
+public:
+    AppDelegate(MacRegelaar::Onderdelen onderdelen, Planner& planner,
+                std::function<std::unique_ptr<Updates>()> maakUpdates);
+
+    MacRegelaar& regelaar() { return *regelaar_; }
+    Updates* updates() { return updates_.get(); }
+
+    // When launching has finished.
+    void opgestart();
+    // Another start of the application asked this one to come forward.
+    void heropen();
+    // The application is about to end; runs once.
+    void wordtAfgesloten();
+
+private:
+    Planner& planner_;
+    std::function<std::unique_ptr<Updates>()> maakUpdates_;
+    std::unique_ptr<MacRegelaar> regelaar_;
+    std::unique_ptr<Updates> updates_;
+    bool afgesloten_ = false;
+};
+
+} // namespace zegwerk::app

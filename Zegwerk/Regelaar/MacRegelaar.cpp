@@ -1,0 +1,259 @@
+#include "Regelaar/MacRegelaar.h"
+
+#include "Basis/JsonHulp.h"
+#include "Regelaar/Teksten.h"
+
+#include <QPointer>
+
+namespace zegwerk::app {
+
+namespace {
+
+constexpr double toestemmingPoll = 2.0;
+constexpr double meldingDuur = 4.0;
+
+// A switch in the standard user defaults: true unless a Boolean false is stored.
+bool schakelaar(const Voorkeuren& v, std::string_view sleutel) {
+    auto w = v.lees(sleutel);
+    if (!w) return true;
+    auto b = json::leesBool(*w);
+    return b.value_or(true);
+}
+
+} // namespace
+
+MacRegelaar::MacRegelaar(Onderdelen o)
+    : planner_(o.planner), toestemmingenBron_(o.toestemmingenBron), opnemers_(o.opnemers),
+      uiterlijk_(o.uiterlijk), voorkeuren_(o.voorkeuren), plakker_(o.plakker), dialogen_(o.dialogen),
+      notificaties_(o.notificaties) {
+    toestemmingen_ = toestemmingenBron_.huidig();
+
+    kluis_ = o.maakKluis ? o.maakKluis() : nullptr;
+    opslag_ = o.maakOpslag();
+    indicator_ = std::move(o.indicator);
+    balk_ = std::move(o.balk);
+    venster_ = std::move(o.venster);
+    logger_ = std::move(o.logger);
+
+    sync_ = std::move(o.sync);
+
+    // The desktop always dictates through the relay server. The override stays in memory: the stored
+    // record changes only when the settings are applied later.
+    instellingen_ = opslag_->instellingen();
+    if (instellingen_.motor != Motor::zegwerk) {
+        instellingen_.motor = Motor::zegwerk;
+        instellingen_.serverAanbieder = Aanbieder::mistral;
+    }
+
+    if (auto j = voorkeuren_.lees("mac.instellingen"))
+        macInstellingen_ = MacInstellingen::uitJson(*j).value_or(MacInstellingen::standaard());
+    else
+        macInstellingen_ = MacInstellingen::standaard();
+
+    monitor_ = o.maakMonitor(macInstellingen_.houdToets);
+    cloudToestemming_ = opslag_->cloudToestemming();
+    klembordHerstellen_ = schakelaar(voorkeuren_, "mac.klembordHerstellen");
+    toonBalk_ = schakelaar(voorkeuren_, "mac.toonBalk");
+
+    achtergrond_ = std::make_unique<Achtergrond>(planner_);
+}
+
+MacRegelaar::~MacRegelaar() {
+    // Jobs first: they may still hand results to this object's planner.
+    achtergrond_.reset();
+}
+
+void MacRegelaar::opstarten() {
+    int verwijderd = opnemers_.ruimOudeOpnamesOp();
+    zetLogregels(opslag_->logboek());
+    log("Mac-app gestart (" + motor::omschrijving(instellingen_.motor) + ", houdtoets " +
+        omschrijving(macInstellingen_.houdToets) + ")");
+    if (verwijderd > 0) log(std::to_string(verwijderd) + " achtergebleven opname(s) verwijderd");
+    log("Toestemmingen bij start: " + toestemmingen_.samenvatting());
+
+    QPointer<MacRegelaar> zwak(this);
+    monitor_->opHoudActie = [zwak](HoudActie actie) {
+        if (zwak) zwak->verwerkHoudActie(actie);
+    };
+    monitor_->opWissel = [zwak]() {
+        if (zwak) zwak->wisselDictaat();
+    };
+    monitor_->opLog = [zwak](const std::string& regel) {
+        if (zwak) zwak->log(regel);
+    };
+
+    registreerWisselSneltoets();
+    balk_->start(*this);
+    verversToestemmingen();
+    verwerkSync();
+    if (sync_)
+        sync_->luister([zwak]() {
+            if (zwak) zwak->verwerkSync();
+        });
+
+    toestemmingTimer_ = planner_.herhaal(toestemmingPoll, [zwak]() {
+        if (zwak) zwak->verversToestemmingen();
+    });
+}
+
+void MacRegelaar::afsluiten() {
+    // A dictation being processed is left to finish; only a recording is cancelled.
+    if (toestand_ == Toestand::neemtOp) annuleerDictaat(false, std::nullopt);
+    balk_->stop();
+    monitor_->stop();
+    monitor_->verwijderWissel();
+    if (toestemmingTimer_) toestemmingTimer_->stop();
+}
+
+std::string MacRegelaar::menuSymbool() const {
+    switch (toestand_) {
+    case Toestand::klaar: return toestemmingen_.ontbreekt() ? "mic.slash" : "mic";
+    case Toestand::neemtOp: return "waveform.circle.fill";
+    case Toestand::verwerken: return "ellipsis.circle";
+    }
+    return "mic";
+}
+
+std::string MacRegelaar::statusTekst() const {
+    switch (toestand_) {
+    case Toestand::klaar:
+        return toestemmingen_.ontbreekt() ? appTekst("Toestemming nodig") : appTekst("Klaar");
+    case Toestand::neemtOp: return appTekst("Neemt op");
+    case Toestand::verwerken: return appTekst("Verwerken");
+    }
+    return {};
+}
+
+std::optional<std::string> MacRegelaar::sneltoetsRegels() const {
+    std::vector<std::string> regels;
+    if (macInstellingen_.houdToets != HoudToets::uit) {
+        if (houdtoetsMechanisme_ == SneltoetsMonitor::Mechanisme::geen)
+            regels.push_back(appTekst("Houdtoets wacht op Invoermonitoring"));
+        else
+            regels.push_back(appTekst("Houd %@ ingedrukt", {omschrijving(macInstellingen_.houdToets)}));
+    }
+    if (macInstellingen_.wisselSneltoets)
+        regels.push_back(appTekst("%@ aan/uit", {macInstellingen_.wisselSneltoets->weergave()}));
+    if (regels.empty()) return std::nullopt;
+    std::string uit = regels.front();
+    for (std::size_t i = 1; i < regels.size(); ++i) uit += ", " + regels[i];
+    return uit;
+}
+
+bool MacRegelaar::isDonker() const { return weergave::isDonker(instellingen_.weergave, uiterlijk_.systeemIsDonker()); }
+
+void MacRegelaar::toonMelding(const std::string& tekst, bool isFout) {
+    zetMelding(Melding{tekst, isFout});
+    indicator_->toonOfVerberg(*this);
+    if (meldingTaak_) meldingTaak_->stop();
+    QPointer<MacRegelaar> zwak(this);
+    meldingTaak_ = planner_.eenmalig(meldingDuur, [zwak]() {
+        if (!zwak) return;
+        zwak->zetMelding(std::nullopt);
+        // While recording or processing the panel stays up for the dictation.
+        if (zwak->toestand_ == Toestand::klaar) zwak->indicator_->verbergPaneel();
+    });
+}
+
+void MacRegelaar::log(const std::string& regel) {
+    if (logger_->infoAan()) logger_->info(regel);
+    opslag_->log(LogRegel{Uuid::nieuw(), planner_.nu(), LogRegel::Bron::app, regel});
+    zetLogregels(opslag_->logboek());
+}
+
+bool MacRegelaar::registreerWisselSneltoets() {
+    const auto& combinatie = macInstellingen_.wisselSneltoets;
+    bool gelukt = monitor_->registreerWissel(combinatie);
+    if (!gelukt && combinatie) log("Sneltoets " + combinatie->weergave() + " is al in gebruik");
+    return gelukt;
+}
+
+void MacRegelaar::verversToestemmingen() {
+    Toestemmingen nu = toestemmingenBron_.huidig();
+    if (nu != toestemmingen_) {
+        zetToestemmingen(nu);
+        log("Toestemmingen: " + nu.samenvatting());
+    }
+    monitor_->pasAan(nu.invoermonitoring == Toestemmingen::Stand::toegestaan, nu.toegankelijkheid);
+    zetHoudtoetsMechanisme(monitor_->mechanisme());
+}
+
+void MacRegelaar::verwerkSync() {
+    if (!sync_) return;
+    auto overnemen = sync_->gelijkTrekken(instellingen_);
+    if (!overnemen) return;
+    // Adopted whole: no equality test and no new time stamp.
+    zetInstellingen(*overnemen);
+    opslag_->schrijf(*overnemen);
+    log("Woordenlijst en stijlen bijgewerkt via iCloud (" + std::to_string(overnemen->woorden().size()) +
+        " termen)");
+}
+
+void MacRegelaar::zetToonBalk(bool aan) {
+    if (aan == toonBalk_) return;
+    zetToonBalkWaarde(aan);
+    voorkeuren_.schrijf("mac.toonBalk", Json(aan));
+    log(std::string("Balkje: ") + (aan ? "aan" : "uit"));
+}
+
+void MacRegelaar::zetKlembordHerstellen(bool aan) {
+    if (aan == klembordHerstellen_) return;
+    zetKlembordHerstellenWaarde(aan);
+    voorkeuren_.schrijf("mac.klembordHerstellen", Json(aan));
+    log(std::string("Klembord na plakken herstellen: ") + (aan ? "aan" : "uit"));
+}
+
+// Observed properties.
+
+template <class T>
+void MacRegelaar::wijzig(T& veld, const T& waarde, Eigenschap eigenschap) {
+    if (veld == waarde) return;
+    veld = waarde;
+    emit gewijzigd(eigenschap);
+}
+
+void MacRegelaar::zetToestand(Toestand w) { wijzig(toestand_, w, Eigenschap::toestand); }
+void MacRegelaar::zetInstellingen(const ZegwerkInstellingen& w) { wijzig(instellingen_, w, Eigenschap::instellingen); }
+void MacRegelaar::zetMacInstellingenWaarde(const MacInstellingen& w) {
+    wijzig(macInstellingen_, w, Eigenschap::macInstellingen);
+}
+void MacRegelaar::zetToestemmingen(const Toestemmingen& w) { wijzig(toestemmingen_, w, Eigenschap::toestemmingen); }
+void MacRegelaar::zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme w) {
+    wijzig(houdtoetsMechanisme_, w, Eigenschap::houdtoetsMechanisme);
+}
+void MacRegelaar::zetKlembordHerstellenWaarde(bool w) { wijzig(klembordHerstellen_, w, Eigenschap::klembordHerstellen); }
+void MacRegelaar::zetToonBalkWaarde(bool w) { wijzig(toonBalk_, w, Eigenschap::toonBalk); }
+void MacRegelaar::zetDictaatStijl(Stijl w) { wijzig(dictaatStijl_, w, Eigenschap::dictaatStijl); }
+void MacRegelaar::zetMelding(const std::optional<Melding>& w) { wijzig(melding_, w, Eigenschap::melding); }
+void MacRegelaar::zetLogregels(const std::vector<LogRegel>& w) { wijzig(logregels_, w, Eigenschap::logregels); }
+void MacRegelaar::zetLaatsteDictaat(const std::optional<LaatsteDictaat>& w) {
+    // No equality on the triple: every write counts.
+    laatsteDictaat_ = w;
+    emit gewijzigd(Eigenschap::laatsteDictaat);
+}
+void MacRegelaar::zetWoordVoorstellen(const std::vector<std::string>& w) {
+    wijzig(woordVoorstellen_, w, Eigenschap::woordVoorstellen);
+}
+void MacRegelaar::zetGekozenTab(InstellingenTab w) { wijzig(gekozenTab_, w, Eigenschap::gekozenTab); }
+void MacRegelaar::zetCloudToestemming(const std::optional<CloudToestemming>& w) {
+    wijzig(cloudToestemming_, w, Eigenschap::cloudToestemming);
+}
+
+std::string titel(MacRegelaar::InstellingenTab tab) {
+    switch (tab) {
+    case MacRegelaar::InstellingenTab::algemeen: return appTekst("Algemeen");
+    case MacRegelaar::InstellingenTab::stijlen: return appTekst("Stijlen");
+    case MacRegelaar::InstellingenTab::woordenlijst: return appTekst("Woordenlijst");
+    case MacRegelaar::InstellingenTab::toestemmingen: return appTekst("Toestemmingen");
+    case MacRegelaar::InstellingenTab::logboek: return appTekst("Logboek");
+    case MacRegelaar::InstellingenTab::feedback: return appTekst("Hulp en feedback");
+    }
+    return {};
+}
+
+void openInstellingen(MacRegelaar& regelaar, MacRegelaar::InstellingenTab tab) {
+    regelaar.zetGekozenTab(tab);
+    regelaar.venster().toon(regelaar);
+}
+
+} // namespace zegwerk::app

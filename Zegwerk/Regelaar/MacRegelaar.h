@@ -1,0 +1,212 @@
+// The one controller of the desktop application: the state the menu, the bar, the indicator and the
+// settings pages show, the long-lived objects it owns, and one dictation at a time from start to paste.
+// It lives on the main thread. Observed properties announce a change through `gewijzigd`, and only when
+// a write changes the value (`laatsteDictaat` announces every write).
+#pragma once
+
+#include "Regelaar/Achtergrond.h"
+#include "Regelaar/Kern.h"
+#include "Regelaar/Poorten.h"
+#include "Regelaar/Toestemmingen.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zegwerk::app {
+
+class MacRegelaar : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Toestand { klaar, neemtOp, verwerken };
+    enum class Bron { houdtoets, wisselsneltoets, menu };
+    struct Melding {
+        std::string tekst;
+        bool isFout = false;
+        friend bool operator==(const Melding&, const Melding&) = default;
+    };
+    enum class InstellingenTab { algemeen, stijlen, woordenlijst, toestemmingen, logboek, feedback };
+    struct LaatsteDictaat {
+        std::string ruw;
+        std::string tekst;
+        Stijl stijl = Stijl::neutraal;
+    };
+    enum class Eigenschap {
+        toestand,
+        instellingen,
+        macInstellingen,
+        toestemmingen,
+        houdtoetsMechanisme,
+        klembordHerstellen,
+        toonBalk,
+        dictaatStijl,
+        melding,
+        logregels,
+        laatsteDictaat,
+        woordVoorstellen,
+        gekozenTab,
+        cloudToestemming,
+    };
+    Q_ENUM(Eigenschap)
+
+    // Everything the controller works with. The owned objects move into it; the rest must outlive it.
+    struct Onderdelen {
+        Planner& planner;
+        ToestemmingenBron& toestemmingenBron;
+        Opnemers& opnemers;
+        Uiterlijk& uiterlijk;
+        Voorkeuren& voorkeuren; // the standard user defaults
+        std::function<std::shared_ptr<Sleutelkluis>()> maakKluis;
+        std::function<std::unique_ptr<Opslag>()> maakOpslag;
+        std::unique_ptr<OpnameIndicator> indicator;
+        std::unique_ptr<BalkBeheer> balk;
+        std::unique_ptr<InstellingenVenster> venster;
+        std::unique_ptr<SysteemLog> logger;
+        std::function<std::unique_ptr<SneltoetsMonitor>(HoudToets)> maakMonitor;
+        std::unique_ptr<Sync> sync; // none unless the sync switch is on
+        Plakker* plakker = nullptr;
+        Dialogen* dialogen = nullptr;
+        Notificaties* notificaties = nullptr;
+    };
+
+    // Reads the stored state and makes the owned objects; starts nothing.
+    explicit MacRegelaar(Onderdelen onderdelen);
+    ~MacRegelaar() override;
+
+    // Once, when launching has finished.
+    void opstarten();
+    // When the application terminates.
+    void afsluiten();
+
+    // Derived texts of the menu-bar item and the menu.
+    std::string menuSymbool() const;
+    std::string statusTekst() const;
+    std::optional<std::string> sneltoetsRegels() const;
+    bool isDonker() const;
+
+    // Messages and the log.
+    void toonMelding(const std::string& tekst, bool isFout);
+    void log(const std::string& regel);
+    bool registreerWisselSneltoets();
+
+    // Dictation: start, stop and cancel, and the monitor's two actions.
+    void startDictaat(Bron bron);
+    void stopDictaat();
+    void annuleerDictaat(bool kortOfCombinatie, const std::optional<std::string>& reden);
+    void verwerkHoudActie(HoudActie actie);
+    void wisselDictaat();
+
+    // Settings changes and the controller's dialogs.
+    void pasInstellingenToe(const ZegwerkInstellingen& nieuw);
+    void zetMacInstellingen(const MacInstellingen& nieuw);
+    void zetToonBalk(bool aan);
+    void zetKlembordHerstellen(bool aan);
+    void vraagWoordToe();
+    std::optional<std::string> voegWoordToe(const std::string& term);
+    void verversToestemmingen();
+    void verwerkSync();
+
+    // Observed properties: plain getters and setters; a setter neither stores nor logs.
+    Toestand toestand() const { return toestand_; }
+    const ZegwerkInstellingen& instellingen() const { return instellingen_; }
+    const MacInstellingen& macInstellingen() const { return macInstellingen_; }
+    const Toestemmingen& toestemmingen() const { return toestemmingen_; }
+    SneltoetsMonitor::Mechanisme houdtoetsMechanisme() const { return houdtoetsMechanisme_; }
+    bool klembordHerstellen() const { return klembordHerstellen_; }
+    bool toonBalk() const { return toonBalk_; }
+    Stijl dictaatStijl() const { return dictaatStijl_; }
+    const std::optional<Melding>& melding() const { return melding_; }
+    const std::vector<LogRegel>& logregels() const { return logregels_; }
+    const std::optional<LaatsteDictaat>& laatsteDictaat() const { return laatsteDictaat_; }
+    const std::vector<std::string>& woordVoorstellen() const { return woordVoorstellen_; }
+    InstellingenTab gekozenTab() const { return gekozenTab_; }
+    const std::optional<CloudToestemming>& cloudToestemming() const { return cloudToestemming_; }
+
+    void zetToestand(Toestand w);
+    void zetInstellingen(const ZegwerkInstellingen& w);
+    void zetMacInstellingenWaarde(const MacInstellingen& w);
+    void zetToestemmingen(const Toestemmingen& w);
+    void zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme w);
+    void zetKlembordHerstellenWaarde(bool w);
+    void zetToonBalkWaarde(bool w);
+    void zetDictaatStijl(Stijl w);
+    void zetMelding(const std::optional<Melding>& w);
+    void zetLogregels(const std::vector<LogRegel>& w);
+    void zetLaatsteDictaat(const std::optional<LaatsteDictaat>& w);
+    void zetWoordVoorstellen(const std::vector<std::string>& w);
+    void zetGekozenTab(InstellingenTab w);
+    void zetCloudToestemming(const std::optional<CloudToestemming>& w);
+
+    // Owned objects.
+    InstellingenVenster& venster() { return *venster_; }
+    OpnameIndicator& indicator() { return *indicator_; }
+    SneltoetsMonitor& monitor() { return *monitor_; }
+    Opslag& opslag() { return *opslag_; }
+    Achtergrond& achtergrond() { return *achtergrond_; }
+    const std::shared_ptr<Sleutelkluis>& kluis() const { return kluis_; }
+
+signals:
+    void gewijzigd(zegwerk::app::MacRegelaar::Eigenschap eigenschap);
+
+private:
+    template <class T>
+    void wijzig(T& veld, const T& waarde, Eigenschap eigenschap);
+
+    Planner& planner_;
+    ToestemmingenBron& toestemmingenBron_;
+    Opnemers& opnemers_;
+    Uiterlijk& uiterlijk_;
+    Voorkeuren& voorkeuren_;
+    Plakker* plakker_;
+    Dialogen* dialogen_;
+    Notificaties* notificaties_;
+
+    // Observed.
+    Toestand toestand_ = Toestand::klaar;
+    ZegwerkInstellingen instellingen_;
+    MacInstellingen macInstellingen_;
+    Toestemmingen toestemmingen_;
+    SneltoetsMonitor::Mechanisme houdtoetsMechanisme_ = SneltoetsMonitor::Mechanisme::geen;
+    bool klembordHerstellen_ = true;
+    bool toonBalk_ = true;
+    Stijl dictaatStijl_ = Stijl::neutraal;
+    std::optional<Melding> melding_;
+    std::vector<LogRegel> logregels_;
+    std::optional<LaatsteDictaat> laatsteDictaat_;
+    std::vector<std::string> woordVoorstellen_;
+    InstellingenTab gekozenTab_ = InstellingenTab::algemeen;
+    std::optional<CloudToestemming> cloudToestemming_;
+
+    // Owned.
+    std::shared_ptr<Sleutelkluis> kluis_;
+    std::unique_ptr<Opslag> opslag_;
+    std::unique_ptr<SneltoetsMonitor> monitor_;
+    std::unique_ptr<OpnameIndicator> indicator_;
+    std::unique_ptr<BalkBeheer> balk_;
+    std::unique_ptr<InstellingenVenster> venster_;
+    std::unique_ptr<SysteemLog> logger_;
+
+    // Per dictation.
+    std::optional<Bron> bron_;
+    ZegwerkInstellingen dictaatInstellingen_ = ZegwerkInstellingen::standaard();
+    std::unique_ptr<Sync> sync_;
+    std::unique_ptr<Wekker> maximumTimer_;
+    std::unique_ptr<Wekker> toestemmingTimer_;
+    std::unique_ptr<Wekker> meldingTaak_;
+
+    // Last, so it goes first: jobs are told to stop before the objects they report to go.
+    std::unique_ptr<Achtergrond> achtergrond_;
+};
+
+// Page titles of the settings window.
+std::string titel(MacRegelaar::InstellingenTab tab);
+
+// Sets the chosen page and brings the settings window up on it.
+void openInstellingen(MacRegelaar& regelaar, MacRegelaar::InstellingenTab tab);
+
+} // namespace zegwerk::app

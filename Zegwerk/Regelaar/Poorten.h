@@ -1,0 +1,190 @@
+// The controller's outside world: one small interface per effect. The application wires the Linux
+// implementations (Zegwerk/platform), the tests the in-memory ones (Zegwerk/fakes).
+#pragma once
+
+#include "Basis/Json.h"
+#include "Basis/Tijd.h"
+#include "Regelaar/Kern.h"
+#include "Regelaar/Toestemmingen.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zegwerk::app {
+
+class MacRegelaar;
+
+// A timer handed out by the scheduler. Stopping it (or dropping it) means its task never runs again.
+class Wekker {
+public:
+    virtual ~Wekker() = default;
+    virtual void stop() = 0;
+    virtual bool actief() const = 0;
+};
+
+// The main thread's timers, hand-overs and clock. Everything it runs, runs on the main thread.
+class Planner {
+public:
+    virtual ~Planner() = default;
+    virtual std::unique_ptr<Wekker> herhaal(double seconden, std::function<void()> taak) = 0;
+    virtual std::unique_ptr<Wekker> eenmalig(double seconden, std::function<void()> taak) = 0;
+    // Runs the task on the main thread after the current work; may be called from any thread.
+    virtual void opHoofdlus(std::function<void()> taak) = 0;
+    virtual Datum nu() const = 0;
+};
+
+// The system log (subsystem "design.korbelin.zegwerk.mac", category "dictaat").
+class SysteemLog {
+public:
+    virtual ~SysteemLog() = default;
+    virtual bool infoAan() const = 0;
+    virtual void info(std::string_view regel) = 0;
+};
+
+// Reads the three permissions as they are now; asks nothing.
+class ToestemmingenBron {
+public:
+    virtual ~ToestemmingenBron() = default;
+    virtual Toestemmingen huidig() const = 0;
+};
+
+// The hold-key and toggle-shortcut monitor. The callbacks are set by the controller at start-up and
+// called on the main thread; an unset callback drops what it would have delivered.
+class SneltoetsMonitor {
+public:
+    enum class Mechanisme { geen, tap, nsEvent };
+
+    virtual ~SneltoetsMonitor() = default;
+    // Chooses the hold-key route for the permissions given.
+    virtual void pasAan(bool invoermonitoring, bool toegankelijkheid) = 0;
+    virtual void zetHoudtoets(HoudToets toets) = 0;
+    // Replaces the registered toggle hot key; false when the system refused it.
+    virtual bool registreerWissel(const std::optional<Toetscombinatie>& combinatie) = 0;
+    virtual void verwijderWissel() = 0;
+    // Ends all listening of the hold key; the toggle hot key stays.
+    virtual void stop() = 0;
+    virtual Mechanisme mechanisme() const = 0;
+
+    std::function<void(HoudActie)> opHoudActie;
+    std::function<void()> opWissel;
+    std::function<void(const std::string&)> opLog;
+};
+
+// The microphone recorder's side that lives beyond one dictation. The recorder of one dictation joins
+// here as a factory once its recording type is on main.
+class Opnemers {
+public:
+    virtual ~Opnemers() = default;
+    // Deletes recording files left by an earlier run; answers how many.
+    virtual int ruimOudeOpnamesOp() = 0;
+};
+
+// Pastes a dictated text into the application that has focus.
+class Plakker {
+public:
+    enum class Uitkomst { verstuurd, opKlembord, doelGewijzigd };
+    virtual ~Plakker() = default;
+    // Pastes after every earlier paste; `doelKlopt` is asked right before the keystroke. `klaar` gets
+    // the outcome on the main thread.
+    virtual void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
+                      std::function<void(Uitkomst)> klaar) = 0;
+};
+
+// Modal dialogs of the controller; each brings the application to the front first.
+class Dialogen {
+public:
+    virtual ~Dialogen() = default;
+    // True when the first (default) button was chosen.
+    virtual bool vraag(const std::string& titel, const std::string& tekst, const std::string& ja,
+                       const std::string& nee) = 0;
+    // The typed text, or none when the second button was chosen.
+    virtual std::optional<std::string> vraagTekst(const std::string& titel, const std::string& tekst,
+                                                  const std::string& plaatshouder, const std::string& ja,
+                                                  const std::string& nee) = 0;
+};
+
+// User notifications; failures are swallowed.
+class Notificaties {
+public:
+    virtual ~Notificaties() = default;
+    virtual void toon(const std::string& titel, const std::string& tekst) = 0;
+};
+
+// The recording indicator.
+class OpnameIndicator {
+public:
+    virtual ~OpnameIndicator() = default;
+    // Shows the panel (made on first use) or hides it, by the controller's state.
+    virtual void toonOfVerberg(const MacRegelaar& regelaar) = 0;
+    // Hides the panel at once when it exists.
+    virtual void verbergPaneel() = 0;
+};
+
+// The floating bar's manager.
+class BalkBeheer {
+public:
+    virtual ~BalkBeheer() = default;
+    virtual void start(MacRegelaar& regelaar) = 0;
+    virtual void stop() = 0;
+};
+
+// The owner of the one settings window.
+class InstellingenVenster {
+public:
+    virtual ~InstellingenVenster() = default;
+    // Makes the window on first use and brings it to the front on the controller's chosen page.
+    virtual void toon(MacRegelaar& regelaar) = 0;
+};
+
+// Whether the desktop's own appearance is dark.
+class Uiterlijk {
+public:
+    virtual ~Uiterlijk() = default;
+    virtual bool systeemIsDonker() const = 0;
+};
+
+// The application's own key-value store (the standard user defaults).
+class Voorkeuren {
+public:
+    virtual ~Voorkeuren() = default;
+    virtual std::optional<Json> lees(std::string_view sleutel) const = 0;
+    virtual void schrijf(std::string_view sleutel, const Json& waarde) = 0;
+    virtual void verwijder(std::string_view sleutel) = 0;
+};
+
+// The shared defaults store, as far as the desktop uses it.
+class Opslag {
+public:
+    virtual ~Opslag() = default;
+    virtual ZegwerkInstellingen instellingen() const = 0;
+    virtual void schrijf(const ZegwerkInstellingen& instellingen) = 0;
+    virtual std::optional<CloudToestemming> cloudToestemming() const = 0;
+    virtual void schrijf(const std::optional<CloudToestemming>& toestemming) = 0;
+    // Appends one line and keeps the newest 200.
+    virtual void log(const LogRegel& regel) = 0;
+    virtual std::vector<LogRegel> logboek() const = 0;
+    virtual void wisLogboek() = 0;
+};
+
+// The sync of the word list and styles.
+class Sync {
+public:
+    virtual ~Sync() = default;
+    // One pass with the local record; the record to adopt, or none.
+    virtual std::optional<ZegwerkInstellingen> gelijkTrekken(const ZegwerkInstellingen& lokaal) = 0;
+    // Runs the handler on the main thread for each change from outside.
+    virtual void luister(std::function<void()> handler) = 0;
+};
+
+// The software-update component.
+class Updates {
+public:
+    virtual ~Updates() = default;
+    virtual void controleerNu() = 0;
+};
+
+} // namespace zegwerk::app

@@ -1,0 +1,55 @@
+#include "platform/Systeem.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zegwerk::app {
+
+bool QtUiterlijk::systeemIsDonker() const {
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+namespace {
+
+int signaalPaar[2] = {-1, -1};
+
+void opSignaal(int) {
+    char c = 1;
+    [[maybe_unused]] auto n = ::write(signaalPaar[0], &c, 1);
+}
+
+} // namespace
+
+AfsluitSignalen::AfsluitSignalen() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signaalPaar) != 0) return;
+    ::fcntl(signaalPaar[0], F_SETFL, O_NONBLOCK);
+    melder_ = std::make_unique<QSocketNotifier>(signaalPaar[1], QSocketNotifier::Read);
+    connect(melder_.get(), &QSocketNotifier::activated, this, []() {
+        char c;
+        [[maybe_unused]] auto n = ::read(signaalPaar[1], &c, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction sa{};
+    sa.sa_handler = opSignaal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
+}
+
+AfsluitSignalen::~AfsluitSignalen() {
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::signal(s, SIG_DFL);
+    melder_.reset();
+    for (int& fd : signaalPaar)
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+}
+
+} // namespace zegwerk::app

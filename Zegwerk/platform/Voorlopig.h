@@ -1,0 +1,64 @@
+// Stand-ins for the desktop pieces that later work replaces: the shortcut monitor, the permission
+// reading, the recorder's sweep, the indicator, the floating bar, the settings window and the updater.
+// Each does the least that keeps the application honest: nothing is claimed that did not happen.
+#pragma once
+
+#include "Regelaar/MacRegelaar.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace zegwerk::app::voorlopig {
+
+// Listens to nothing: the route stays `geen` and no hot key is registered.
+class GeenMonitor : public SneltoetsMonitor {
+public:
+    void pasAan(bool, bool) override {}
+    void zetHoudtoets(HoudToets) override {}
+    bool registreerWissel(const std::optional<Toetscombinatie>&) override { return true; }
+    void verwijderWissel() override {}
+    void stop() override {}
+    Mechanisme mechanisme() const override { return Mechanisme::geen; }
+};
+
+// Nothing can be read yet, so nothing counts as granted.
+class OnbekendeToestemmingen : public ToestemmingenBron {
+public:
+    Toestemmingen huidig() const override { return {}; }
+};
+
+// No recorder writes files yet, so none are left over.
+class GeenOpnemers : public Opnemers {
+public:
+    int ruimOudeOpnamesOp() override { return 0; }
+};
+
+class GeenIndicator : public OpnameIndicator {
+public:
+    void toonOfVerberg(const MacRegelaar&) override {}
+    void verbergPaneel() override {}
+};
+
+class GeenBalk : public BalkBeheer {
+public:
+    void start(MacRegelaar&) override {}
+    void stop() override {}
+};
+
+class GeenUpdates : public Updates {
+public:
+    void controleerNu() override {}
+};
+
+// One window, made on first use and only hidden when closed, that names the chosen page.
+class InstellingenVensterSchets : public InstellingenVenster {
+public:
+    ~InstellingenVensterSchets() override;
+    void toon(MacRegelaar& regelaar) override;
+    QWidget* venster() const { return venster_; }
+
+private:
+    QPointer<QLabel> venster_;
+};
+
+} // namespace zegwerk::app::voorlopig

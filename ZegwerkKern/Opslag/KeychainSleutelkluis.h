@@ -1,0 +1,56 @@
+// The key store on the desktop's keyring: items of the Secret Service (org.freedesktop.secrets) with the
+// attributes "service" and "account", so a token can also be stored by hand with secret-tool:
+//   secret-tool store --label="Zegwerk: toegangstoken"
+//       service design.korbelin.zegwerk.api-sleutels account zegwerk-toegang
+#pragma once
+
+#include "Opslag/Sleutelkluis.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace zegwerk {
+
+class KeychainSleutelkluis : public Sleutelkluis {
+public:
+    static constexpr std::string_view dienst = "design.korbelin.zegwerk.api-sleutels";
+    static constexpr std::string_view toegangAccount = "zegwerk-toegang";
+    static constexpr std::string_view toegangLabel = "Zegwerk: toegangstoken";
+
+    // `dataProtection` is kept for the shared callers; the Secret Service never synchronises an item
+    // off the machine, so it changes nothing here.
+    explicit KeychainSleutelkluis(bool dataProtection = false) : KeychainSleutelkluis(dataProtection, std::string(dienst)) {}
+    // A store under another service name, whose items stay apart from the user's own (for tests).
+    KeychainSleutelkluis(bool dataProtection, std::string dienstNaam)
+        : dataProtection_(dataProtection), dienst_(std::move(dienstNaam)) {}
+
+    bool dataProtection() const { return dataProtection_; }
+    const std::string& dienstNaam() const { return dienst_; }
+
+    // The attributes that find an item, and the account and label of a provider's key.
+    static std::map<std::string, std::string> zoekvraag(std::string_view account, std::string_view dienstNaam = dienst);
+    static std::string account(Aanbieder aanbieder);
+    static std::string label(Aanbieder aanbieder);
+
+    // Whether a Secret Service answers on the session bus with an unlocked default collection, so that
+    // reading and saving work without asking the user.
+    static bool beschikbaar();
+
+    std::optional<std::string> lees(Aanbieder aanbieder) const override;
+    void bewaar(std::string_view sleutel, Aanbieder voor) override;
+    void wis(Aanbieder aanbieder) override;
+    std::optional<std::string> leesToegang() const override;
+    void bewaarToegang(std::string_view token) override;
+    void wisToegang() override;
+
+private:
+    std::optional<std::string> leesAccount(std::string_view account) const;
+    void bewaarAccount(std::string_view waarde, std::string_view account, std::string_view label);
+    void wisAccount(std::string_view account);
+
+    bool dataProtection_;
+    std::string dienst_;
+};
+
+} // namespace zegwerk

@@ -1,0 +1,87 @@
+// The store of the system's secrets: the user's API key per speech service and the relay access token.
+// Everything else reaches them only through `Sleutelkluis`.
+#pragma once
+
+#include "Opslag/Instellingen.h"
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zegwerk {
+
+// A refused save or delete. It carries no text of its own; callers choose what to show.
+class SleutelkluisFout : public std::exception {
+public:
+    enum class Geval { keychain, leeg };
+
+    // The key store refused; `status` is its own error code, unchanged.
+    static SleutelkluisFout keychain(int32_t status) { return SleutelkluisFout(Geval::keychain, status); }
+    // The value to save is empty after trimming.
+    static SleutelkluisFout leeg() { return SleutelkluisFout(Geval::leeg, 0); }
+
+    Geval geval() const { return geval_; }
+    std::optional<int32_t> status() const {
+        return geval_ == Geval::keychain ? std::optional<int32_t>(status_) : std::nullopt;
+    }
+    const char* what() const noexcept override { return geval_ == Geval::leeg ? "leeg" : "keychain"; }
+
+    friend bool operator==(const SleutelkluisFout& a, const SleutelkluisFout& b) {
+        return a.geval_ == b.geval_ && a.status_ == b.status_;
+    }
+
+private:
+    SleutelkluisFout(Geval g, int32_t s) : geval_(g), status_(s) {}
+    Geval geval_;
+    int32_t status_;
+};
+
+class Sleutelkluis {
+public:
+    virtual ~Sleutelkluis() = default;
+
+    // The stored API key, or none; reading never fails (a locked or unreachable store reads as none).
+    virtual std::optional<std::string> lees(Aanbieder aanbieder) const = 0;
+    // Stores the trimmed key; an empty result throws `leeg` and leaves the stored key as it was.
+    virtual void bewaar(std::string_view sleutel, Aanbieder voor) = 0;
+    // Deleting what is not there succeeds.
+    virtual void wis(Aanbieder aanbieder) = 0;
+    virtual std::optional<std::string> leesToegang() const = 0;
+    virtual void bewaarToegang(std::string_view token) = 0;
+    virtual void wisToegang() = 0;
+
+    // White space and line breaks removed at both ends; every saved value passes through it.
+    static std::string opgeschoond(std::string_view s);
+};
+
+// A store held in memory, for tests and for callers without a key store.
+class GeheugenSleutelkluis : public Sleutelkluis {
+public:
+    // Keeps the values as given: no trimming, no checks.
+    explicit GeheugenSleutelkluis(std::map<Aanbieder, std::string> sleutels = {},
+                                  std::optional<std::string> toegang = std::nullopt);
+
+    std::optional<std::string> lees(Aanbieder aanbieder) const override;
+    void bewaar(std::string_view sleutel, Aanbieder voor) override;
+    void wis(Aanbieder aanbieder) override;
+    std::optional<std::string> leesToegang() const override;
+    void bewaarToegang(std::string_view token) override;
+    void wisToegang() override;
+
+private:
+    std::map<Aanbieder, std::string> sleutels_;
+    std::optional<std::string> toegang_;
+    mutable std::mutex slot_;
+};
+
+// The form in which a key may be shown.
+struct Sleutelmasker {
+    // Fewer than 12 characters: "••••"; else the first 3, "…" and the last 4.
+    static std::string maskeer(std::string_view sleutel);
+};
+
+} // namespace zegwerk

@@ -1,0 +1,100 @@
+// The one way every HTTP request of the core leaves the process. Requests and answers are plain values;
+// a transport sends one request and blocks until the answer is in, the transfer fails or the stop token
+// ends it.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zegwerk {
+
+// Header fields in the order they were set. Names compare without regard to ASCII case.
+class Kopregels {
+public:
+    // Sets a field, replacing every earlier value under the same name.
+    void zet(std::string_view naam, std::string_view waarde);
+    // Adds a field without touching earlier values under the same name.
+    void voegToe(std::string_view naam, std::string_view waarde);
+    void wis(std::string_view naam);
+    // The value under a name; several values under one name come back joined by ", ".
+    std::optional<std::string> waarde(std::string_view naam) const;
+    const std::vector<std::pair<std::string, std::string>>& alle() const { return velden_; }
+
+    friend bool operator==(const Kopregels&, const Kopregels&) = default;
+
+private:
+    std::vector<std::pair<std::string, std::string>> velden_;
+};
+
+struct HTTPVerzoek {
+    std::string methode = "GET";
+    std::string adres;     // absolute http or https URL
+    Kopregels kopregels;
+    std::string inhoud;    // body bytes; empty for none
+    double tijdslimiet = 60; // seconds the transfer may stand still before it fails with `timedOut`
+};
+
+struct HTTPAntwoord {
+    int64_t status = 0;
+    Kopregels kopregels;
+};
+
+struct HTTPResultaat {
+    std::string inhoud; // body bytes
+    HTTPAntwoord antwoord;
+};
+
+// A failure to load a URL: no answer came, or none that is HTTP. The codes and their numbers follow the
+// common URL-loading vocabulary, so callers judge a failure by its code alone.
+class UrlFout : public std::exception {
+public:
+    enum class Code : int32_t {
+        onbekend = -1,
+        cancelled = -999,
+        badURL = -1000,
+        timedOut = -1001,
+        unsupportedURL = -1002,
+        cannotFindHost = -1003,
+        cannotConnectToHost = -1004,
+        networkConnectionLost = -1005,
+        dnsLookupFailed = -1006,
+        httpTooManyRedirects = -1007,
+        notConnectedToInternet = -1009,
+        badServerResponse = -1011,
+        cannotDecodeRawData = -1015,
+        cannotDecodeContentData = -1016,
+        cannotParseResponse = -1017,
+        dataLengthExceedsMaximum = -1103,
+        secureConnectionFailed = -1200,
+        serverCertificateUntrusted = -1202,
+    };
+
+    explicit UrlFout(Code code);
+    Code code() const { return code_; }
+    // The code's name, e.g. "timedOut"; carries no address, header or body.
+    const char* what() const noexcept override;
+
+    friend bool operator==(const UrlFout& a, const UrlFout& b) { return a.code_ == b.code_; }
+
+private:
+    Code code_;
+};
+
+std::string_view naam(UrlFout::Code code);
+
+class HTTPTransport {
+public:
+    virtual ~HTTPTransport() = default;
+    // Sends the request as it stands (method, headers, body and time-out set by the caller) and returns
+    // the body and the answer whatever its status. Throws UrlFout when no HTTP answer came, with
+    // `cancelled` when `stop` was requested first.
+    virtual HTTPResultaat verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) = 0;
+};
+
+} // namespace zegwerk

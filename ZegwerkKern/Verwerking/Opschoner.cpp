@@ -1,0 +1,106 @@
+#include "Verwerking/Opschoner.h"
+
+#include "Basis/Tekst.h"
+
+#include <unicode/uchar.h>
+
+#include <unordered_set>
+
+namespace zegwerk {
+
+namespace {
+
+const std::vector<std::string>& getalwoorden() {
+    static const std::vector<std::string> w{
+        "een",     "twee",    "drie",     "vier",      "vijf",      "zes",       "zeven",   "acht",
+        "negen",   "tien",    "elf",      "twaalf",    "dertien",   "veertien",  "vijftien", "zestien",
+        "zeventien", "achttien", "negentien", "twintig", "dertig",  "veertig",   "vijftig", "zestig",
+        "zeventig", "tachtig", "negentig", "honderd",  "duizend",   "miljoen"};
+    return w;
+}
+
+// All entries are ASCII, so byte equality is canonical equality here.
+const std::unordered_set<std::string>& eenheidswoorden() {
+    static const std::unordered_set<std::string> w{
+        "uur",   "uren",   "minuut",  "minuten", "seconde", "seconden", "kwartier", "dag",
+        "dagen", "week",   "weken",   "maand",   "maanden", "jaar",     "procent",  "euro",
+        "cent",  "later",  "eerder",  "vroeger", "morgen",  "overmorgen", "gisteren", "vandaag"};
+    return w;
+}
+
+bool isBreukwoord(std::string_view w) { return w == "half" || w == "anderhalf" || w == "kwart"; }
+
+const tekst::Patroon& tokenPatroon() {
+    static const tekst::Patroon p(R"([\p{L}\p{N}]+(?:[.,:][\p{N}]+)*)");
+    return p;
+}
+
+// One number word followed by more, each optionally joined by "en": "vijfhonderd", "eenentwintig".
+const tekst::Patroon& getalwoordPatroon() {
+    static const tekst::Patroon p = [] {
+        auto alle = tekst::voegSamen(getalwoorden(), "|");
+        return tekst::Patroon("^(?:" + alle + ")(?:(?:en)?(?:" + alle + "))*$");
+    }();
+    return p;
+}
+
+// Any scalar with a numeric value: digits of every script, fraction signs and the like.
+bool heeftGetalteken(std::string_view s) {
+    for (char32_t c : tekst::scalars(s))
+        if (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE) return true;
+    return false;
+}
+
+// "tweeëntwintig" becomes "tweeentwintig", "één" becomes "een".
+std::string zonderAccenten(std::string_view s) {
+    std::vector<char32_t> uit;
+    for (char32_t c : tekst::scalars(tekst::nfd(s)))
+        if (u_charType(static_cast<UChar32>(c)) != U_NON_SPACING_MARK) uit.push_back(c);
+    return tekst::nfc(tekst::utf8(uit));
+}
+
+std::size_t acceptatieGrens(std::string_view ruw) {
+    return static_cast<std::size_t>(static_cast<double>(tekst::aantalTekens(ruw)) * 1.3) + 30;
+}
+
+} // namespace
+
+bool Opschoning::isVeilig(std::string_view ruw, std::string_view schoon) {
+    if (schoon.empty()) return false;
+    return tekst::aantalTekens(schoon) <= acceptatieGrens(ruw);
+}
+
+bool Opschoning::verliestGetallen(std::string_view ruw, std::string_view schoon) {
+    return getallenTelling(schoon) < getallenTelling(ruw);
+}
+
+int64_t Opschoning::maximumTokens(std::string_view tekst) { return 2 * static_cast<int64_t>(acceptatieGrens(tekst)); }
+
+std::string Opschoning::ontdaan(std::string_view tekst) {
+    static const tekst::Patroon tags("<transcriptie>|</transcriptie>");
+    return tekst::trimWitEnRegels(tags.vervangLetterlijk(tekst, ""));
+}
+
+std::size_t Opschoning::getallenTelling(std::string_view tekst) {
+    // NFC first, so a decomposed accent does not split a word into two tokens.
+    const auto klein = tekst::nfc(tekst::kleineLetters(tekst));
+    std::vector<std::string> tokens;
+    for (const auto& t : tokenPatroon().alle(klein)) tokens.emplace_back(t.tekst(klein));
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        if (isGetal(i, tokens)) ++n;
+    return n;
+}
+
+bool Opschoning::isGetal(std::size_t i, const std::vector<std::string>& tokens) {
+    if (i >= tokens.size()) return false;
+    const auto& t = tokens[i];
+    if (heeftGetalteken(t)) return true;
+    if (eenheidswoorden().contains(t)) return true;
+    // "een" is the article unless a unit follows: "een uur", "een euro".
+    if (t == "een") return i + 1 < tokens.size() && eenheidswoorden().contains(tokens[i + 1]);
+    const auto gevouwen = zonderAccenten(t);
+    return isBreukwoord(gevouwen) || getalwoordPatroon().bevat(gevouwen);
+}
+
+} // namespace zegwerk

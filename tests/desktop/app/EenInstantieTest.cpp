@@ -1,0 +1,111 @@
+// One application per user: the local socket in the private folder, and the real program started twice.
+#include "platform/EenInstantie.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <sys/stat.h>
+
+using namespace zegwerk::app;
+
+namespace {
+
+// Runs the event loop until the condition holds or the time is up.
+template <class F>
+bool wachtOp(F voorwaarde, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!voorwaarde()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+int modus(const QString& pad) {
+    struct stat st{};
+    ::stat(QFile::encodeName(pad).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+} // namespace
+
+TEST(EenInstantie, TweedeStartVraagtDeEersteOmTeHeropenen) {
+    QTemporaryDir tmp;
+    const QString map = tmp.path() + "/zegwerk";
+    EenInstantie eerste(map);
+    ASSERT_EQ(eerste.probeer(), EenInstantie::Uitkomst::eerste);
+    EXPECT_EQ(modus(map), 0700);
+
+    int heropend = 0;
+    QObject::connect(&eerste, &EenInstantie::heropenGevraagd, [&] { ++heropend; });
+    // The second start blocks on its socket, so it runs on a thread of its own.
+    auto tweede = std::async(std::launch::async, [map] { return EenInstantie(map).probeer(); });
+    ASSERT_TRUE(wachtOp([&] { return tweede.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(tweede.get(), EenInstantie::Uitkomst::heropend);
+    EXPECT_EQ(heropend, 1);
+}
+
+TEST(EenInstantie, EenAchtergeblevenSocketWordtOpgeruimd) {
+    QTemporaryDir tmp;
+    const QString map = tmp.path() + "/zegwerk";
+    {
+        EenInstantie vorige(map);
+        ASSERT_EQ(vorige.probeer(), EenInstantie::Uitkomst::eerste);
+    }
+    // A run that ended without cleaning up leaves a plain file where the socket was.
+    QFile oud(map + "/instantie");
+    ASSERT_TRUE(oud.open(QIODevice::WriteOnly));
+    oud.close();
+    EXPECT_EQ(EenInstantie(map).probeer(), EenInstantie::Uitkomst::eerste);
+}
+
+TEST(EenInstantie, EenMapVanAnderenOfOpenVoorAnderen) {
+    QTemporaryDir tmp;
+    const QString open = tmp.path() + "/open";
+    ASSERT_EQ(::mkdir(QFile::encodeName(open).constData(), 0755), 0);
+    EXPECT_TRUE(priveMap(open));
+    EXPECT_EQ(modus(open), 0700);
+
+    // A symbolic link could point anywhere, into someone else's folder too.
+    const QString link = tmp.path() + "/link";
+    ASSERT_TRUE(QFile::link(open, link));
+    EXPECT_FALSE(priveMap(link));
+    EXPECT_EQ(EenInstantie(link).probeer(), EenInstantie::Uitkomst::zonderBewaking);
+}
+
+TEST(Programma, StartTweemaalEnEindigtOpSigterm) {
+    QTemporaryDir tmp;
+    const QString runtime = tmp.path() + "/run";
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    if (env.value("DISPLAY").isEmpty()) env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    QProcess eerste;
+    eerste.setProcessEnvironment(env);
+    eerste.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    eerste.start(ZEGWERK_APP, {});
+    ASSERT_TRUE(eerste.waitForStarted());
+    ASSERT_TRUE(wachtOp([&] { return QFile::exists(runtime + "/zegwerk/instantie"); }));
+
+    QProcess tweede;
+    tweede.setProcessEnvironment(env);
+    tweede.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tweede.start(ZEGWERK_APP, {});
+    ASSERT_TRUE(wachtOp([&] { return tweede.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(tweede.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tweede.exitCode(), 0);
+    EXPECT_EQ(eerste.state(), QProcess::Running);
+
+    eerste.terminate(); // SIGTERM
+    ASSERT_TRUE(wachtOp([&] { return eerste.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(eerste.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(eerste.exitCode(), 0);
+}

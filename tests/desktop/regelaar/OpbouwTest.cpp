@@ -1,0 +1,273 @@
+// Construction, start-up and shut-down of the controller.
+#include "regelaar/Opzet.h"
+
+#include "Basis/JsonHulp.h"
+
+#include <gmock/gmock.h>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Stand = Toestemmingen::Stand;
+
+namespace {
+
+std::string opgeslagen(Motor motor, Aanbieder aanbieder, bool opschonen = true) {
+    ZegwerkInstellingen s;
+    s.motor = motor;
+    s.serverAanbieder = aanbieder;
+    s.opschonen = opschonen;
+    s.zetWoorden({"Zegwerk", "Korbelin"});
+    return json::schrijf(s.naarJson());
+}
+
+} // namespace
+
+struct MotorGeval {
+    Motor opgeslagen;
+    Aanbieder opgeslagenAanbieder;
+    Aanbieder verwacht;
+};
+
+class MotorOverschrijving : public RegelaarTest, public ::testing::WithParamInterface<MotorGeval> {};
+
+TEST_P(MotorOverschrijving, AltijdDeServerAlleenInHetGeheugen) {
+    const auto& g = GetParam();
+    opgeslagenInstellingen = opgeslagen(g.opgeslagen, g.opgeslagenAanbieder, false);
+    const std::string voor = *opgeslagenInstellingen;
+
+    auto& r = maak();
+    EXPECT_EQ(r.instellingen().motor, Motor::zegwerk);
+    EXPECT_EQ(r.instellingen().serverAanbieder, g.verwacht);
+    // The rest of the record is the stored one.
+    EXPECT_FALSE(r.instellingen().opschonen);
+    EXPECT_EQ(r.instellingen().woorden(), (std::vector<std::string>{"Zegwerk", "Korbelin"}));
+
+    r.opstarten();
+    klok.verstrijk(10);
+    r.afsluiten();
+    EXPECT_EQ(opslag->instellingenTekst, voor);
+    EXPECT_EQ(opslag->instellingenGeschreven, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regelaar, MotorOverschrijving,
+                         ::testing::Values(MotorGeval{Motor::openAI, Aanbieder::openAI, Aanbieder::mistral},
+                                           MotorGeval{Motor::mistral, Aanbieder::mistral, Aanbieder::mistral},
+                                           MotorGeval{Motor::test, Aanbieder::openAI, Aanbieder::mistral},
+                                           MotorGeval{Motor::zegwerk, Aanbieder::openAI, Aanbieder::openAI},
+                                           MotorGeval{Motor::zegwerk, Aanbieder::mistral, Aanbieder::mistral}));
+
+TEST_F(RegelaarTest, ZonderOpgeslagenInstellingenDeStandaardViaDeServer) {
+    opgeslagenInstellingen = "geen json";
+    auto& r = maak();
+    ZegwerkInstellingen verwacht = ZegwerkInstellingen::standaard();
+    verwacht.motor = Motor::zegwerk;
+    EXPECT_EQ(r.instellingen(), verwacht);
+    EXPECT_EQ(opslag->instellingenTekst, "geen json");
+}
+
+TEST_F(RegelaarTest, SchakelaarsLezenAlleenEenOpgeslagenBooleanOnwaar) {
+    struct Geval {
+        std::optional<Json> waarde;
+        bool verwacht;
+    };
+    const std::vector<Geval> gevallen{
+        {std::nullopt, true}, {Json(true), true},    {Json(false), false},
+        {Json("nee"), true},  {Json(0), true},       {Json::object(), true},
+    };
+    for (const auto& g : gevallen) {
+        voorkeuren.waarden.clear();
+        if (g.waarde) {
+            voorkeuren.waarden["mac.klembordHerstellen"] = *g.waarde;
+            voorkeuren.waarden["mac.toonBalk"] = *g.waarde;
+        }
+        auto& r = maak();
+        SCOPED_TRACE(g.waarde ? g.waarde->dump() : "afwezig");
+        EXPECT_EQ(r.klembordHerstellen(), g.verwacht);
+        EXPECT_EQ(r.toonBalk(), g.verwacht);
+    }
+}
+
+TEST_F(RegelaarTest, MacInstellingenUitDeVoorkeurenEnNaarDeMonitor) {
+    voorkeuren.waarden["mac.instellingen"] =
+        *json::ontleed(R"({"houdToets":"rechterOption","wisselSneltoets":{"toetscode":6,"modificaties":3,"label":"Z"}})");
+    auto& r = maak();
+    EXPECT_EQ(r.macInstellingen().houdToets, HoudToets::rechterOption);
+    ASSERT_TRUE(r.macInstellingen().wisselSneltoets);
+    EXPECT_EQ(r.macInstellingen().wisselSneltoets->label, "Z");
+    EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption);
+
+    for (const char* kapot : {R"({"houdToets":"linkerShift"})", R"({"wisselSneltoets":null})", R"("fn")",
+                              R"({"houdToets":"uit","wisselSneltoets":{"toetscode":"6","modificaties":3,"label":"Z"}})"}) {
+        voorkeuren.waarden["mac.instellingen"] = *json::ontleed(kapot);
+        EXPECT_EQ(maak().macInstellingen(), MacInstellingen::standaard()) << kapot;
+        EXPECT_EQ(monitor->houdToets, HoudToets::fn) << kapot;
+    }
+}
+
+TEST_F(RegelaarTest, BouwenStartNogNiets) {
+    opgeslagenToestemming = CloudToestemming{2, Datum{5}, {ToestemmingsDoel::mistralViaServer}};
+    toestemmingen.nu = nep::NepToestemmingen::alles();
+    auto& r = maak();
+    EXPECT_EQ(r.toestemmingen(), nep::NepToestemmingen::alles());
+    EXPECT_EQ(r.cloudToestemming(), opgeslagenToestemming);
+    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::geen);
+    EXPECT_EQ(r.gekozenTab(), MacRegelaar::InstellingenTab::algemeen);
+    EXPECT_TRUE(r.logregels().empty());
+    EXPECT_TRUE(opslag->regels.empty());
+    EXPECT_TRUE(systeemLog->regels.empty());
+    EXPECT_TRUE(monitor->aanroepen.empty());
+    EXPECT_FALSE(monitor->opLog || monitor->opHoudActie || monitor->opWissel);
+    EXPECT_TRUE(balk->aanroepen.empty());
+    EXPECT_EQ(klok.actieveWekkers(), 0u);
+}
+
+TEST_F(RegelaarTest, StartregelsInVolgordeVoorDeMonitorVerbondenIs) {
+    opgeslagenLogboek = {LogRegel{Uuid::nieuw(), Datum{1}, LogRegel::Bron::toetsenbord, "van gisteren"}};
+    auto& r = maak();
+    std::optional<std::size_t> regelsBijRegistratie;
+    monitor->bijAanroep = [&](const std::string& a) {
+        if (a == "registreerWissel" && !regelsBijRegistratie) {
+            regelsBijRegistratie = opslag->regels.size();
+            EXPECT_TRUE(monitor->opLog && monitor->opHoudActie && monitor->opWissel);
+        }
+    };
+    r.opstarten();
+    EXPECT_THAT(logboekTeksten(), ElementsAre("van gisteren", "Mac-app gestart (Zegwerk-server, houdtoets Fn (wereldbol))",
+                                              "Toestemmingen bij start: microfoon nog niet gevraagd, invoermonitoring "
+                                              "nog niet gevraagd, toegankelijkheid nee"));
+    EXPECT_EQ(regelsBijRegistratie, 3u);
+    EXPECT_EQ(r.logregels(), opslag->regels);
+    EXPECT_EQ(systeemLog->regels.size(), 2u);
+}
+
+TEST_F(RegelaarTest, AchtergeblevenOpnamesTussenDeStartregels) {
+    opnemers.achtergebleven = 3;
+    maak().opstarten();
+    auto teksten = logboekTeksten();
+    ASSERT_EQ(teksten.size(), 3u);
+    EXPECT_THAT(teksten[0], HasSubstr("Mac-app gestart ("));
+    EXPECT_EQ(teksten[1], "3 achtergebleven opname(s) verwijderd");
+    EXPECT_THAT(teksten[2], HasSubstr("Toestemmingen bij start: "));
+}
+
+TEST_F(RegelaarTest, OpstartvolgordeVanDeOnderdelen) {
+    metSync = true;
+    auto& r = maak();
+    std::vector<std::string> spoor;
+    monitor->bijAanroep = [&](const std::string& a) { spoor.push_back("monitor." + a); };
+    balk->bijAanroep = [&](const std::string& a) { spoor.push_back("balk." + a); };
+    sync->bijAanroep = [&](const std::string& a) { spoor.push_back("sync." + a); };
+    r.opstarten();
+    EXPECT_THAT(spoor, ElementsAre("monitor.registreerWissel", "balk.start", "monitor.pasAan", "sync.gelijkTrekken",
+                                   "sync.luister"));
+}
+
+TEST_F(RegelaarTest, ToestemmingenDieBijDeStartVeranderdZijnKrijgenEenRegelEnEenRoute) {
+    auto& r = maak();
+    toestemmingen.nu = {Stand::toegestaan, Stand::geweigerd, true};
+    r.opstarten();
+    auto teksten = logboekTeksten();
+    EXPECT_THAT(teksten[1], HasSubstr("microfoon nog niet gevraagd"));
+    EXPECT_EQ(teksten.back(), "Toestemmingen: microfoon ja, invoermonitoring nee, toegankelijkheid ja");
+    EXPECT_EQ(r.toestemmingen(), toestemmingen.nu);
+    EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::nsEvent);
+}
+
+TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
+    auto& r = maak();
+    r.opstarten();
+    const auto regels = opslag->regels.size();
+    const int gelezen = toestemmingen.gelezen;
+
+    klok.verstrijk(1.9);
+    EXPECT_EQ(toestemmingen.gelezen, gelezen);
+    klok.verstrijk(0.1);
+    EXPECT_EQ(toestemmingen.gelezen, gelezen + 1);
+    // Unchanged permissions: no line, but the monitor still chooses its route.
+    EXPECT_EQ(opslag->regels.size(), regels);
+    EXPECT_EQ(std::count(monitor->aanroepen.begin(), monitor->aanroepen.end(), "pasAan"), 2);
+
+    toestemmingen.nu = nep::NepToestemmingen::alles();
+    klok.verstrijk(2);
+    EXPECT_EQ(logboekTeksten().back(), "Toestemmingen: microfoon ja, invoermonitoring ja, toegankelijkheid ja");
+    EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::tap);
+    EXPECT_EQ(r.menuSymbool(), "mic");
+}
+
+TEST_F(RegelaarTest, WisselSneltoetsBezetGeeftEenRegel) {
+    voorkeuren.waarden["mac.instellingen"] =
+        *json::ontleed(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":6,"modificaties":3,"label":"Z"}})");
+    auto& r = maak();
+    monitor->wisselBezet = true;
+    r.opstarten();
+    auto teksten = logboekTeksten();
+    EXPECT_EQ(std::count(teksten.begin(), teksten.end(), "Sneltoets ⌃⌥Z is al in gebruik"), 1);
+    EXPECT_FALSE(r.registreerWisselSneltoets());
+}
+
+TEST_F(RegelaarTest, ZonderWisselSneltoetsNietsGelogd) {
+    auto& r = maak();
+    monitor->wisselBezet = true;
+    EXPECT_TRUE(r.registreerWisselSneltoets());
+    EXPECT_TRUE(opslag->regels.empty());
+}
+
+TEST_F(RegelaarTest, SyncNeemtEenNieuwerRecordGeheelOver) {
+    metSync = true;
+    auto& r = maak();
+    ZegwerkInstellingen wolk = r.instellingen();
+    wolk.zetWoorden({"een", "twee", "drie"});
+    wolk.syncBijgewerkt = Datum{42};
+    sync->antwoord = wolk;
+    r.opstarten();
+    EXPECT_EQ(r.instellingen(), wolk);
+    EXPECT_EQ(opslag->instellingen(), wolk);
+    EXPECT_EQ(logboekTeksten().back(), "Woordenlijst en stijlen bijgewerkt via iCloud (3 termen)");
+
+    // A change from outside runs another pass; one that returns nothing changes nothing.
+    sync->antwoord.reset();
+    const int geschreven = opslag->instellingenGeschreven;
+    ASSERT_TRUE(sync->handler);
+    sync->handler();
+    EXPECT_EQ(sync->passen, 2);
+    EXPECT_EQ(opslag->instellingenGeschreven, geschreven);
+}
+
+TEST_F(RegelaarTest, UitgegevenTerugroepenHoudenDeRegelaarZwak) {
+    auto& r = maak();
+    r.opstarten();
+    auto log = monitor->opLog;
+    auto wissel = monitor->opWissel;
+    auto houd = monitor->opHoudActie;
+    log("via de monitor");
+    EXPECT_EQ(logboekTeksten().back(), "via de monitor");
+    regelaar.reset();
+    log("te laat");
+    wissel();
+    houd(HoudActie::begin);
+}
+
+TEST_F(RegelaarTest, AfsluitenStoptBalkMonitorEnPoll) {
+    auto& r = maak();
+    r.opstarten();
+    monitor->aanroepen.clear();
+    const int gelezen = toestemmingen.gelezen;
+    r.afsluiten();
+    EXPECT_THAT(balk->aanroepen, ElementsAre("start", "stop"));
+    EXPECT_THAT(monitor->aanroepen, ElementsAre("stop", "verwijderWissel"));
+    klok.verstrijk(10);
+    EXPECT_EQ(toestemmingen.gelezen, gelezen);
+}
+
+TEST_F(RegelaarTest, AfsluitenTijdensVerwerkenLaatHetDictaatMetRust) {
+    auto& r = maak();
+    r.opstarten();
+    r.zetToestand(MacRegelaar::Toestand::verwerken);
+    const auto regels = opslag->regels.size();
+    r.afsluiten();
+    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::verwerken);
+    EXPECT_EQ(opslag->regels.size(), regels);
+}

@@ -1,0 +1,178 @@
+#include "Opslag/KeychainSleutelkluis.h"
+#include "Opslag/Sleutelkluis.h"
+#include "Basis/Uuid.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+using namespace zegwerk;
+
+namespace {
+
+// Compares a stored value without ever printing it.
+::testing::AssertionResult bevat(const std::optional<std::string>& gelezen, const std::optional<std::string>& verwacht) {
+    if (gelezen == verwacht) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "stored value differs (" << (gelezen ? "present" : "absent") << " vs "
+                                         << (verwacht ? "present" : "absent") << ")";
+}
+
+SleutelkluisFout foutVan(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const SleutelkluisFout& e) {
+        return e;
+    }
+    return SleutelkluisFout::keychain(0);
+}
+
+struct Soort {
+    const char* naam;
+    std::function<std::unique_ptr<Sleutelkluis>(const std::string& dienst)> maak;
+    bool echteSleutelbos;
+};
+
+void PrintTo(const Soort& s, std::ostream* os) { *os << s.naam; }
+
+// A service name of our own for each run, so the user's own items are never touched.
+std::string proefdienst() { return "design.korbelin.zegwerk.proef-" + Uuid::nieuw().tekst(); }
+
+class SleutelkluisGedrag : public ::testing::TestWithParam<Soort> {
+protected:
+    void SetUp() override {
+        if (GetParam().echteSleutelbos && !KeychainSleutelkluis::beschikbaar())
+            GTEST_SKIP() << "no Secret Service with an unlocked keyring on the session bus; "
+                            "run under scripts/met-diensten to exercise the real key store";
+        dienst = proefdienst();
+        kluis = GetParam().maak(dienst);
+    }
+    void TearDown() override {
+        if (!kluis) return;
+        for (Aanbieder a : alleAanbieders) kluis->wis(a);
+        kluis->wisToegang();
+    }
+    std::string dienst;
+    std::unique_ptr<Sleutelkluis> kluis;
+};
+
+} // namespace
+
+TEST_P(SleutelkluisGedrag, BewarenLezenWissen) {
+    Sleutelkluis& k = *kluis;
+    EXPECT_TRUE(bevat(k.lees(Aanbieder::openAI), std::nullopt));
+    EXPECT_TRUE(bevat(k.leesToegang(), std::nullopt));
+
+    k.bewaar("  sk-proef-openai-1234\n", Aanbieder::openAI);
+    EXPECT_TRUE(bevat(k.lees(Aanbieder::openAI), "sk-proef-openai-1234"));
+
+    // Blank: refused, and the earlier key stays.
+    EXPECT_EQ(foutVan([&] { k.bewaar(" \t\n\u00a0", Aanbieder::openAI); }), SleutelkluisFout::leeg());
+    EXPECT_EQ(foutVan([&] { k.bewaarToegang(""); }), SleutelkluisFout::leeg());
+    EXPECT_TRUE(bevat(k.lees(Aanbieder::openAI), "sk-proef-openai-1234"));
+
+    // Saving again replaces.
+    k.bewaar("sk-proef-openai-5678", Aanbieder::openAI);
+    EXPECT_TRUE(bevat(k.lees(Aanbieder::openAI), "sk-proef-openai-5678"));
+
+    // The two keys and the token are independent.
+    k.bewaar("mistral-proef", Aanbieder::mistral);
+    k.bewaarToegang("\u2003toegang-proef-é\r\n");
+    EXPECT_TRUE(bevat(k.leesToegang(), "toegang-proef-é"));
+    k.wis(Aanbieder::openAI);
+    EXPECT_TRUE(bevat(k.lees(Aanbieder::openAI), std::nullopt));
+    EXPECT_TRUE(bevat(k.lees(Aanbieder::mistral), "mistral-proef"));
+    EXPECT_TRUE(bevat(k.leesToegang(), "toegang-proef-é"));
+    k.wisToegang();
+    EXPECT_TRUE(bevat(k.leesToegang(), std::nullopt));
+    EXPECT_TRUE(bevat(k.lees(Aanbieder::mistral), "mistral-proef"));
+
+    // Deleting what is not there succeeds, also twice.
+    EXPECT_NO_THROW(k.wis(Aanbieder::openAI));
+    EXPECT_NO_THROW(k.wis(Aanbieder::openAI));
+    EXPECT_NO_THROW(k.wisToegang());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opslag, SleutelkluisGedrag,
+    ::testing::Values(Soort{"geheugen", [](const std::string&) { return std::make_unique<GeheugenSleutelkluis>(); }, false},
+                      Soort{"secretservice",
+                            [](const std::string& d) { return std::make_unique<KeychainSleutelkluis>(false, d); }, true}),
+    [](const auto& info) { return std::string(info.param.naam); });
+
+TEST(GeheugenSleutelkluis, BeginwaardenOnveranderd) {
+    GeheugenSleutelkluis k({{Aanbieder::mistral, " m "}}, "  t  ");
+    EXPECT_TRUE(bevat(k.leesToegang(), "  t  "));
+    EXPECT_TRUE(bevat(k.lees(Aanbieder::mistral), " m "));
+    EXPECT_TRUE(bevat(k.lees(Aanbieder::openAI), std::nullopt));
+}
+
+TEST(Sleutelmasker, Maskeren) {
+    EXPECT_EQ(Sleutelmasker::maskeer(""), "••••");
+    EXPECT_EQ(Sleutelmasker::maskeer("abcdefghijk"), "••••");
+    EXPECT_EQ(Sleutelmasker::maskeer("abcdefghijkl"), "abc…ijkl");
+    EXPECT_EQ(Sleutelmasker::maskeer(" sk-abcdefghij"), " sk…ghij");
+    // Characters, not bytes: eleven accented letters are still too short.
+    EXPECT_EQ(Sleutelmasker::maskeer("éééééééééé\u0065\u0301"), "••••");
+    EXPECT_EQ(Sleutelmasker::maskeer("👍🏽bcdefghijk🇳🇱"), "👍🏽bc…ijk🇳🇱");
+}
+
+TEST(KeychainSleutelkluis, Items) {
+    EXPECT_EQ(KeychainSleutelkluis::dienst, "design.korbelin.zegwerk.api-sleutels");
+    EXPECT_EQ(KeychainSleutelkluis::account(Aanbieder::openAI), "openai");
+    EXPECT_EQ(KeychainSleutelkluis::account(Aanbieder::mistral), "mistral");
+    EXPECT_EQ(KeychainSleutelkluis::label(Aanbieder::openAI), "Zegwerk: OpenAI API-sleutel");
+    EXPECT_EQ(KeychainSleutelkluis::label(Aanbieder::mistral), "Zegwerk: Mistral API-sleutel");
+    EXPECT_EQ(KeychainSleutelkluis::toegangLabel, "Zegwerk: toegangstoken");
+    const std::map<std::string, std::string> verwacht{{"service", "design.korbelin.zegwerk.api-sleutels"},
+                                                      {"account", "zegwerk-toegang"}};
+    EXPECT_EQ(KeychainSleutelkluis::zoekvraag(KeychainSleutelkluis::toegangAccount), verwacht);
+    EXPECT_EQ(KeychainSleutelkluis().dienstNaam(), KeychainSleutelkluis::dienst);
+}
+
+namespace {
+// The number of items under a service and account; secret-tool's output stays inside this process.
+int aantalItems(const std::string& dienst, const std::string& account) {
+    const std::string opdracht = "secret-tool search --all service '" + dienst + "' account " + account + " 2>&1";
+    FILE* p = ::popen(opdracht.c_str(), "r");
+    if (!p) return -1;
+    int aantal = 0;
+    char regel[4096];
+    while (std::fgets(regel, sizeof regel, p))
+        if (regel[0] == '[') ++aantal;
+    ::pclose(p);
+    return aantal;
+}
+} // namespace
+
+// A token stored by hand with secret-tool, as a user does on the desktop, is found; an item that is empty
+// or not UTF-8 reads as absent.
+TEST(KeychainSleutelkluis, DoorSecretToolBewaard) {
+    if (!KeychainSleutelkluis::beschikbaar())
+        GTEST_SKIP() << "no Secret Service with an unlocked keyring on the session bus; run under scripts/met-diensten";
+    if (std::system("command -v secret-tool >/dev/null 2>&1") != 0) GTEST_SKIP() << "secret-tool is not installed";
+    const std::string dienst = proefdienst();
+    KeychainSleutelkluis k(false, dienst);
+    const auto bewaarMetHand = [&](const char* account, const char* printf) {
+        const std::string opdracht = std::string("printf '") + printf + "' | secret-tool store --label=proef service '" +
+                                     dienst + "' account " + account + " >/dev/null 2>&1";
+        return std::system(opdracht.c_str()) == 0;
+    };
+    ASSERT_TRUE(bewaarMetHand("zegwerk-toegang", "met-de-hand-token"));
+    EXPECT_TRUE(bevat(k.leesToegang(), "met-de-hand-token"));
+    // Saving replaces the hand-made item instead of adding a second one.
+    k.bewaarToegang("nieuw-token");
+    EXPECT_TRUE(bevat(k.leesToegang(), "nieuw-token"));
+    EXPECT_EQ(aantalItems(dienst, "zegwerk-toegang"), 1);
+    k.wisToegang();
+    EXPECT_TRUE(bevat(k.leesToegang(), std::nullopt));
+
+    ASSERT_TRUE(bewaarMetHand("openai", "\\377\\376kapot"));
+    EXPECT_TRUE(bevat(k.lees(Aanbieder::openAI), std::nullopt));
+    ASSERT_TRUE(bewaarMetHand("mistral", ""));
+    EXPECT_TRUE(bevat(k.lees(Aanbieder::mistral), std::nullopt));
+    k.wis(Aanbieder::openAI);
+    k.wis(Aanbieder::mistral);
+}

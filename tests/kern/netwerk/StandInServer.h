@@ -1,0 +1,317 @@
+// Stand-in HTTP servers on 127.0.0.1 for tests that talk to the relay server or a speech provider.
+//
+// StandInServer: a cpp-httplib server on an ephemeral port. It records every request (method, path,
+// headers, body, and the parts of a multipart form) and answers from a script per path: status, body,
+// headers, a delay, or a connection dropped halfway through the body. A path without a script gets 404.
+//
+// RuweLuisteraar: a bare socket on an ephemeral port for what a real HTTP server will not do: keep a
+// request's exact bytes (multipart bodies as sent), never answer, or close at once.
+#pragma once
+
+#include "Verwerking/HerkenningsFout.h"
+#include "Verwerking/HTTPTransport.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zegwerk {
+// Readable failure output: a code, never a body or a header.
+inline void PrintTo(UrlFout::Code c, std::ostream* os) { *os << naam(c); }
+inline void PrintTo(const HerkenningsFout& f, std::ostream* os) { *os << f.code(); }
+} // namespace zegwerk
+
+namespace zegwerk::test {
+
+struct OntvangenVerzoek {
+    struct Deel {
+        std::string naam, bestandsnaam, type, inhoud;
+    };
+    std::string methode, pad;
+    httplib::Headers kopregels; // names compare without regard to case
+    std::string inhoud;         // the body; empty for a multipart form, whose parts are in `delen`
+    std::vector<Deel> delen;
+
+    std::optional<std::string> kop(const std::string& naam) const {
+        auto it = kopregels.find(naam);
+        if (it == kopregels.end()) return std::nullopt;
+        return it->second;
+    }
+    // The number of header fields under a name.
+    std::size_t aantalKoppen(const std::string& naam) const { return kopregels.count(naam); }
+    const Deel* deel(const std::string& naam) const {
+        for (const auto& d : delen)
+            if (d.naam == naam) return &d;
+        return nullptr;
+    }
+};
+
+struct GeplandAntwoord {
+    int status = 200;
+    std::string inhoud;
+    std::string type = "application/json";
+    std::vector<std::pair<std::string, std::string>> kopregels;
+    std::chrono::milliseconds vertraging{0}; // before the answer starts
+    bool breekAfHalverwege = false;          // send the headers and half the body, then close
+
+    static GeplandAntwoord json(int status, std::string inhoud) {
+        GeplandAntwoord a;
+        a.status = status;
+        a.inhoud = std::move(inhoud);
+        return a;
+    }
+    static GeplandAntwoord tekst(int status, std::string inhoud, std::string type = "text/plain") {
+        GeplandAntwoord a;
+        a.status = status;
+        a.inhoud = std::move(inhoud);
+        a.type = std::move(type);
+        return a;
+    }
+    GeplandAntwoord& metKop(std::string naam, std::string waarde) {
+        kopregels.emplace_back(std::move(naam), std::move(waarde));
+        return *this;
+    }
+    GeplandAntwoord& na(std::chrono::milliseconds v) {
+        vertraging = v;
+        return *this;
+    }
+};
+
+class StandInServer {
+public:
+    StandInServer() {
+        const auto h = [this](const httplib::Request& req, httplib::Response& res) { behandel(req, res); };
+        server_.Get(".*", h);
+        server_.Post(".*", h);
+        server_.Put(".*", h);
+        server_.Patch(".*", h);
+        server_.Delete(".*", h);
+        server_.Options(".*", h);
+        poort_ = server_.bind_to_any_port("127.0.0.1");
+        draad_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    ~StandInServer() {
+        {
+            std::lock_guard lock(slot_);
+            stoppen_ = true;
+        }
+        wekker_.notify_all();
+        server_.stop();
+        draad_.join();
+    }
+
+    StandInServer(const StandInServer&) = delete;
+    StandInServer& operator=(const StandInServer&) = delete;
+
+    int poort() const { return poort_; }
+    std::string adres(const std::string& pad = "") const { return "http://127.0.0.1:" + std::to_string(poort_) + pad; }
+
+    // The answer for a path from now on.
+    void zet(const std::string& pad, GeplandAntwoord antwoord) { zetReeks(pad, {std::move(antwoord)}); }
+    // Answers given in turn; the last one stays for every later request.
+    void zetReeks(const std::string& pad, std::vector<GeplandAntwoord> antwoorden) {
+        std::lock_guard lock(slot_);
+        script_[pad] = std::deque<GeplandAntwoord>(antwoorden.begin(), antwoorden.end());
+    }
+
+    std::vector<OntvangenVerzoek> verzoeken() const {
+        std::lock_guard lock(slot_);
+        return verzoeken_;
+    }
+    std::size_t aantal() const {
+        std::lock_guard lock(slot_);
+        return verzoeken_.size();
+    }
+
+private:
+    void behandel(const httplib::Request& req, httplib::Response& res) {
+        OntvangenVerzoek v;
+        v.methode = req.method;
+        v.pad = req.path;
+        v.kopregels = req.headers;
+        v.inhoud = req.body;
+        for (const auto& [naam, deel] : req.files)
+            v.delen.push_back({deel.name, deel.filename, deel.content_type, deel.content});
+
+        GeplandAntwoord a;
+        bool gevonden = false;
+        {
+            std::unique_lock lock(slot_);
+            verzoeken_.push_back(std::move(v));
+            if (auto it = script_.find(req.path); it != script_.end() && !it->second.empty()) {
+                a = it->second.front();
+                if (it->second.size() > 1) it->second.pop_front();
+                gevonden = true;
+            }
+            if (a.vertraging.count() > 0)
+                wekker_.wait_for(lock, a.vertraging, [this] { return stoppen_; });
+        }
+        if (!gevonden) {
+            res.status = 404;
+            res.set_content(R"({"fout":"onbekend"})", "application/json");
+            return;
+        }
+        res.status = a.status;
+        for (const auto& [n, w] : a.kopregels) res.set_header(n, w);
+        if (a.breekAfHalverwege) {
+            auto inhoud = std::make_shared<std::string>(a.inhoud);
+            res.set_content_provider(inhoud->size(), a.type,
+                                     [inhoud](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0) sink.write(inhoud->data(), inhoud->size() / 2);
+                                         return offset == 0 ? true : false;
+                                     });
+            return;
+        }
+        if (!a.inhoud.empty() || !a.type.empty()) res.set_content(a.inhoud, a.type);
+    }
+
+    httplib::Server server_;
+    int poort_ = 0;
+    std::thread draad_;
+    mutable std::mutex slot_;
+    std::condition_variable wekker_;
+    bool stoppen_ = false;
+    std::map<std::string, std::deque<GeplandAntwoord>> script_;
+    std::vector<OntvangenVerzoek> verzoeken_;
+};
+
+class RuweLuisteraar {
+public:
+    enum class Gedrag {
+        neemOp,        // read one request with its body, keep the bytes, answer 200 with `antwoordInhoud`
+        nooitAntwoord, // read, then stay silent until the listener goes away
+        sluitMeteen,   // accept and close without a byte
+    };
+
+    explicit RuweLuisteraar(Gedrag gedrag, std::string antwoordInhoud = "{}")
+        : gedrag_(gedrag), antwoordInhoud_(std::move(antwoordInhoud)) {
+        sok_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int ja = 1;
+        ::setsockopt(sok_, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        ::bind(sok_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(sok_, 8);
+        socklen_t l = sizeof a;
+        ::getsockname(sok_, reinterpret_cast<sockaddr*>(&a), &l);
+        poort_ = ntohs(a.sin_port);
+        draad_ = std::thread([this] { dien(); });
+    }
+
+    ~RuweLuisteraar() {
+        stoppen_ = true;
+        ::shutdown(sok_, SHUT_RDWR);
+        ::close(sok_);
+        draad_.join();
+    }
+
+    RuweLuisteraar(const RuweLuisteraar&) = delete;
+    RuweLuisteraar& operator=(const RuweLuisteraar&) = delete;
+
+    int poort() const { return poort_; }
+    std::string adres(const std::string& pad = "/") const { return "http://127.0.0.1:" + std::to_string(poort_) + pad; }
+
+    // The request as received: head (request line and headers) and body, split at the empty line.
+    std::string kop() const {
+        std::lock_guard lock(slot_);
+        return kop_;
+    }
+    std::string inhoud() const {
+        std::lock_guard lock(slot_);
+        return inhoud_;
+    }
+
+    // A port on 127.0.0.1 on which nothing listens (bound once, then released).
+    static int geslotenPoort() {
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t l = sizeof a;
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &l);
+        ::close(s);
+        return ntohs(a.sin_port);
+    }
+
+private:
+    void dien() {
+        std::vector<int> open;
+        while (!stoppen_) {
+            int c = ::accept(sok_, nullptr, nullptr);
+            if (c < 0) break;
+            if (gedrag_ == Gedrag::sluitMeteen) {
+                ::close(c);
+                continue;
+            }
+            leesVerzoek(c);
+            if (gedrag_ == Gedrag::neemOp) {
+                const std::string antwoord = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                             std::to_string(antwoordInhoud_.size()) +
+                                             "\r\nConnection: close\r\n\r\n" + antwoordInhoud_;
+                ::send(c, antwoord.data(), antwoord.size(), MSG_NOSIGNAL);
+                ::close(c);
+            } else {
+                open.push_back(c); // silent: keep it open until the listener goes away
+            }
+        }
+        for (int c : open) ::close(c);
+    }
+
+    void leesVerzoek(int c) {
+        std::string ruw;
+        char buf[65536];
+        std::size_t eindKop = std::string::npos, lengte = 0;
+        for (;;) {
+            if (eindKop != std::string::npos && ruw.size() >= eindKop + 4 + lengte) break;
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            ruw.append(buf, static_cast<std::size_t>(n));
+            if (eindKop == std::string::npos && (eindKop = ruw.find("\r\n\r\n")) != std::string::npos) {
+                const std::string kop = ruw.substr(0, eindKop);
+                std::string klein = kop;
+                for (char& ch : klein) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                if (auto p = klein.find("\r\ncontent-length:"); p != std::string::npos)
+                    lengte = std::stoul(kop.substr(p + 17));
+            }
+        }
+        std::lock_guard lock(slot_);
+        if (eindKop == std::string::npos) {
+            kop_ = ruw;
+            return;
+        }
+        kop_ = ruw.substr(0, eindKop);
+        inhoud_ = ruw.substr(eindKop + 4);
+    }
+
+    Gedrag gedrag_;
+    std::string antwoordInhoud_;
+    int sok_ = -1;
+    int poort_ = 0;
+    std::atomic<bool> stoppen_{false};
+    std::thread draad_;
+    mutable std::mutex slot_;
+    std::string kop_, inhoud_;
+};
+
+} // namespace zegwerk::test
