@@ -2,6 +2,7 @@
 
 #include "Basis/JsonHulp.h"
 #include "Basis/Lokalisatie.h"
+#include "Verwerking/HerkenningsFout.h"
 
 namespace zegwerk {
 
@@ -64,6 +65,20 @@ CloudToestemming CloudToestemming::akkoord(ToestemmingsDoel doel, const std::opt
     if (bestaand && bestaand->isGeldig()) doelen = bestaand->doelen;
     doelen.insert(doel);
     return CloudToestemming{huidigeVersie, datum, std::move(doelen)};
+}
+
+void CloudToestemming::controleer(const std::optional<CloudToestemming>& toestemming,
+                                  std::optional<ToestemmingsDoel> doel) {
+    if (nodig(toestemming, doel)) throw HerkenningsFout(HerkenningsFout::Geval::geenToestemming);
+}
+
+void CloudToestemming::controleer(const std::optional<CloudToestemming>& toestemming, Motor motor) {
+    controleer(toestemming, toestemmingsDoel(motor));
+}
+
+void CloudToestemming::controleer(const std::optional<CloudToestemming>& toestemming,
+                                  const ZegwerkInstellingen& instellingen) {
+    controleer(toestemming, toestemmingsDoel(instellingen));
 }
 
 bool CloudToestemming::nodig(const std::optional<CloudToestemming>& toestemming, std::optional<ToestemmingsDoel> doel) {

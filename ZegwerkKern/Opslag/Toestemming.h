@@ -49,8 +49,13 @@ struct CloudToestemming {
     // A consent of the current version holding `doel` and the destinations of a valid earlier consent.
     static CloudToestemming akkoord(ToestemmingsDoel doel, const std::optional<CloudToestemming>& bestaand, Datum datum);
 
-    // Whether the consent dialog must still be shown. No destination, the test engine, or settings that
-    // dictate on the device need none.
+    // Throws HerkenningsFout geenToestemming when the consent does not cover the destination. No
+    // destination, the test engine, or settings that dictate on the device need none.
+    static void controleer(const std::optional<CloudToestemming>& toestemming, std::optional<ToestemmingsDoel> doel);
+    static void controleer(const std::optional<CloudToestemming>& toestemming, Motor motor);
+    static void controleer(const std::optional<CloudToestemming>& toestemming, const ZegwerkInstellingen& instellingen);
+
+    // Whether the consent dialog must still be shown, by the same rule.
     static bool nodig(const std::optional<CloudToestemming>& toestemming, std::optional<ToestemmingsDoel> doel);
     static bool nodig(const std::optional<CloudToestemming>& toestemming, Motor motor);
     static bool nodig(const std::optional<CloudToestemming>& toestemming, const ZegwerkInstellingen& instellingen);

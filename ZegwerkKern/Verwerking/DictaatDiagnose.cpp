@@ -6,7 +6,8 @@
 
 namespace zegwerk {
 
-DictaatDiagnose DictaatDiagnose::maak(std::optional<std::string> foutcode, std::optional<double> verwerking, Datum tijd) {
+DictaatDiagnose DictaatDiagnose::maak(const std::optional<HerkenningsFout>& fout, std::optional<double> verwerking,
+                                      Datum tijd) {
     std::optional<int64_t> ms;
     if (verwerking && std::isfinite(*verwerking)) {
         // Clamp before converting: a huge time must not overflow the integer.
@@ -15,6 +16,8 @@ DictaatDiagnose DictaatDiagnose::maak(std::optional<std::string> foutcode, std::
         if (m > static_cast<double>(maximumMs)) m = static_cast<double>(maximumMs);
         ms = static_cast<int64_t>(m);
     }
+    std::optional<std::string> foutcode;
+    if (fout) foutcode = fout->code();
     return DictaatDiagnose{std::move(foutcode), ms, tijd};
 }
 

@@ -4,6 +4,7 @@
 
 #include "Basis/Json.h"
 #include "Basis/Tijd.h"
+#include "Verwerking/HerkenningsFout.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,10 +19,11 @@ struct DictaatDiagnose {
     std::optional<int64_t> verwerkingsMs; // 0 ... maximumMs
     Datum tijd;
 
-    // From an error code (none after a success) and a processing time in seconds: the time becomes whole
-    // milliseconds, halves rounded away from zero, held to 0 ... maximumMs; a time that is not finite is
-    // left out.
-    static DictaatDiagnose maak(std::optional<std::string> foutcode, std::optional<double> verwerking, Datum tijd);
+    // From the error that ended the dictation (none after a success) and a processing time in seconds:
+    // only the error's code is kept; the time becomes whole milliseconds, halves rounded away from zero,
+    // held to 0 ... maximumMs, and a time that is not finite is left out.
+    static DictaatDiagnose maak(const std::optional<HerkenningsFout>& fout, std::optional<double> verwerking,
+                                Datum tijd);
 
     Json naarJson() const;
     static std::optional<DictaatDiagnose> uitJson(const Json& j);

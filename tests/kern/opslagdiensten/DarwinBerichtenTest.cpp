@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 class Seinen : public ::testing::Test {
 protected:
     hulp::TijdelijkeMap map;
-    hulp::Omgeving runtime{"XDG_RUNTIME_DIR", map.pad()};
+    hulp::Omgeving runtime{"XDG_RUNTIME_DIR", map.pad().string()};
     hulp::Hoofdrij hoofdrij;
 };
 
@@ -133,10 +133,8 @@ TEST(Constanten, Waarden) {
 
 TEST(Mappen, RuntimeZonderXdgAlleenAlsHijVanOnsIs) {
     hulp::TijdelijkeMap tmp;
-    hulp::Omgeving tmpdir("TMPDIR", tmp.pad());
-    std::optional<std::string> oud;
-    if (const char* v = std::getenv("XDG_RUNTIME_DIR")) oud = v;
-    ::unsetenv("XDG_RUNTIME_DIR");
+    hulp::Omgeving tmpdir("TMPDIR", tmp.pad().string());
+    hulp::Omgeving geenRuntime("XDG_RUNTIME_DIR", std::nullopt);
     auto map = mappen::runtimeMap();
     ASSERT_TRUE(map);
     EXPECT_EQ(*map, tmp.pad() / ("zegwerk-" + std::to_string(::getuid())));
@@ -148,5 +146,4 @@ TEST(Mappen, RuntimeZonderXdgAlleenAlsHijVanOnsIs) {
     std::filesystem::create_directory(tmp.pad() / "elders");
     std::filesystem::create_directory_symlink(tmp.pad() / "elders", *map);
     EXPECT_FALSE(mappen::runtimeMap());
-    if (oud) ::setenv("XDG_RUNTIME_DIR", oud->c_str(), 1);
 }

@@ -32,9 +32,12 @@ TEST(DictaatDiagnose, Json) {
               R"({"verwerkingsMs":1500,"tijd":2000})");
     EXPECT_EQ(*BerichtCodec::codeer(DictaatDiagnose::maak(std::nullopt, std::nullopt, Datum{2000.5})),
               R"({"tijd":2000.5})");
-    auto fout = DictaatDiagnose::maak("niets-verstaan", 0.25, Datum{3});
+    auto fout = DictaatDiagnose::maak(HerkenningsFout(HerkenningsFout::Geval::nietsVerstaan), 0.25, Datum{3});
     EXPECT_EQ(*BerichtCodec::codeer(fout), R"({"foutcode":"niets-verstaan","verwerkingsMs":250,"tijd":3})");
     EXPECT_EQ(BerichtCodec::decodeer<DictaatDiagnose>(BerichtCodec::codeer(fout)), fout);
+    // Only the stable code is kept, never the message.
+    EXPECT_EQ(DictaatDiagnose::maak(HerkenningsFout::api(Aanbieder::openAI, 401), std::nullopt, Datum{3}).foutcode,
+              "api-openai-401");
 
     EXPECT_FALSE(BerichtCodec::decodeer<DictaatDiagnose>(std::string(R"({"foutcode":"x","verwerkingsMs":1})")));
     EXPECT_EQ(BerichtCodec::decodeer<DictaatDiagnose>(std::string(R"({"foutcode":null,"tijd":7})")),

@@ -60,7 +60,7 @@ TEST_F(Gedeeld, RecordsHeenEnTerug) {
     EXPECT_EQ(opslag.cloudToestemming(), std::nullopt);
     EXPECT_FALSE(opslag.defaults()->momentopname().bevat("toestemming.cloud"));
 
-    auto d = DictaatDiagnose::maak("geen-netwerk", 2.5, Datum{20});
+    auto d = DictaatDiagnose::maak(HerkenningsFout(HerkenningsFout::Geval::geenNetwerk), 2.5, Datum{20});
     opslag.schrijfDiagnose(d);
     EXPECT_EQ(opslag.laatsteDiagnose(), d);
 

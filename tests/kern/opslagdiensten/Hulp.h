@@ -35,12 +35,15 @@ private:
     std::filesystem::path pad_;
 };
 
-// Sets an environment variable for the lifetime of the object.
+// Sets (or, given none, removes) an environment variable for the lifetime of the object.
 class Omgeving {
 public:
-    Omgeving(const char* naam, const std::string& waarde) : naam_(naam) {
+    Omgeving(const char* naam, const std::optional<std::string>& waarde) : naam_(naam) {
         if (const char* oud = std::getenv(naam)) oud_ = oud;
-        ::setenv(naam, waarde.c_str(), 1);
+        if (waarde)
+            ::setenv(naam, waarde->c_str(), 1);
+        else
+            ::unsetenv(naam);
     }
     ~Omgeving() {
         if (oud_)

@@ -128,7 +128,7 @@ TEST_F(Niveau, TussenTweeProcessen) {
 }
 
 TEST_F(Niveau, AppGroupContainer) {
-    hulp::Omgeving data("XDG_DATA_HOME", map.pad());
+    hulp::Omgeving data("XDG_DATA_HOME", map.pad().string());
     auto kanaal = NiveauKanaal::appGroup(true);
     ASSERT_TRUE(kanaal);
     EXPECT_TRUE(fs::exists(map.pad() / "zegwerk" / "group.design.korbelin.zegwerk" / "niveau.bin"));

@@ -149,7 +149,7 @@ TEST_F(BestandOpslag, OnleesbaarBestandWordtNietOverschreven) {
 
 TEST(StandaardOpslagDomein, OnveiligeNamenWeigeren) {
     hulp::TijdelijkeMap map;
-    hulp::Omgeving config("XDG_CONFIG_HOME", map.pad());
+    hulp::Omgeving config("XDG_CONFIG_HOME", map.pad().string());
     auto o = BestandStandaardOpslag::voorDomein("design.korbelin.zegwerk");
     ASSERT_TRUE(o);
     EXPECT_EQ(o->bestand(), map.pad() / "zegwerk" / "design.korbelin.zegwerk.json");
@@ -157,7 +157,7 @@ TEST(StandaardOpslagDomein, OnveiligeNamenWeigeren) {
         EXPECT_FALSE(BestandStandaardOpslag::voorDomein(naam)) << naam;
 
     hulp::Omgeving relatief("XDG_CONFIG_HOME", "relatief");
-    hulp::Omgeving home("HOME", map.pad());
+    hulp::Omgeving home("HOME", map.pad().string());
     EXPECT_EQ(BestandStandaardOpslag::voorDomein("d")->bestand(), map.pad() / ".config" / "zegwerk" / "d.json");
 }
 

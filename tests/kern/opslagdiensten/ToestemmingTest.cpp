@@ -1,6 +1,7 @@
 #include "Basis/JsonHulp.h"
 #include "Opslag/BerichtCodec.h"
 #include "Opslag/Toestemming.h"
+#include "Verwerking/HerkenningsFout.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,25 @@ ZegwerkInstellingen metMotor(Motor m, Aanbieder server = Aanbieder::mistral, boo
     return s;
 }
 
+// controleer throws exactly when nodig says the dialog is still needed.
+template <class Vorm>
+void verwachtZelfdeUitkomst(const std::optional<CloudToestemming>& t, const Vorm& vorm, bool nodig) {
+    EXPECT_EQ(CloudToestemming::nodig(t, vorm), nodig);
+    if (nodig) {
+        try {
+            CloudToestemming::controleer(t, vorm);
+            ADD_FAILURE() << "geen fout";
+        } catch (const HerkenningsFout& f) {
+            EXPECT_EQ(f, HerkenningsFout(HerkenningsFout::Geval::geenToestemming));
+            EXPECT_EQ(f.code(), "geen-toestemming");
+        }
+    } else {
+        EXPECT_NO_THROW(CloudToestemming::controleer(t, vorm));
+    }
+}
+
 CloudToestemming toestemming(int64_t versie, std::set<D> doelen) { return CloudToestemming{versie, Datum{1000}, doelen}; }
+std::optional<CloudToestemming> geen() { return std::nullopt; }
 
 } // namespace
 
@@ -35,8 +54,8 @@ TEST(Toestemming, DoelenVanMotorEnInstellingen) {
     auto telefoon = metMotor(Motor::zegwerk, Aanbieder::mistral, true);
     EXPECT_EQ(toestemmingsDoel(telefoon), std::nullopt);
     EXPECT_EQ(gekozenDoel(telefoon), D::mistralViaServer);
-    EXPECT_FALSE(CloudToestemming::nodig(std::nullopt, telefoon));
-    EXPECT_TRUE(CloudToestemming::nodig(std::nullopt, gekozenDoel(telefoon)));
+    verwachtZelfdeUitkomst(geen(), telefoon, false);
+    verwachtZelfdeUitkomst(geen(), gekozenDoel(telefoon), true);
 
     for (auto d : alleToestemmingsDoelen) {
         auto a = aanbiederVan(d);
@@ -48,14 +67,13 @@ TEST(Toestemming, DoelenVanMotorEnInstellingen) {
 }
 
 TEST(Toestemming, NodigPerVorm) {
-    const std::optional<CloudToestemming> geen;
     // Nothing stored: asked everywhere except where no destination is involved.
-    EXPECT_TRUE(CloudToestemming::nodig(geen, D::openAIRechtstreeks));
-    EXPECT_FALSE(CloudToestemming::nodig(geen, std::optional<D>{}));
-    EXPECT_TRUE(CloudToestemming::nodig(geen, Motor::zegwerk));
-    EXPECT_FALSE(CloudToestemming::nodig(geen, Motor::test));
-    EXPECT_TRUE(CloudToestemming::nodig(geen, metMotor(Motor::mistral)));
-    EXPECT_FALSE(CloudToestemming::nodig(geen, metMotor(Motor::test)));
+    verwachtZelfdeUitkomst(geen(), std::optional<D>{D::openAIRechtstreeks}, true);
+    verwachtZelfdeUitkomst(geen(), std::optional<D>{}, false);
+    verwachtZelfdeUitkomst(geen(), Motor::zegwerk, true);
+    verwachtZelfdeUitkomst(geen(), Motor::test, false);
+    verwachtZelfdeUitkomst(geen(), metMotor(Motor::mistral), true);
+    verwachtZelfdeUitkomst(geen(), metMotor(Motor::test), false);
 
     struct Geval {
         int64_t versie;
@@ -72,12 +90,13 @@ TEST(Toestemming, NodigPerVorm) {
     };
     for (const auto& g : gevallen) {
         auto t = toestemming(g.versie, g.doelen);
-        EXPECT_EQ(CloudToestemming::nodig(t, g.gevraagd), g.nodig) << g.versie << " " << rauw(g.gevraagd);
+        SCOPED_TRACE(std::to_string(g.versie) + " " + std::string(rauw(g.gevraagd)));
+        verwachtZelfdeUitkomst(t, std::optional<D>{g.gevraagd}, g.nodig);
         EXPECT_EQ(t.dekt(g.gevraagd), !g.nodig);
     }
     // The engine-only form treats the relay as OpenAI through the server.
-    EXPECT_TRUE(CloudToestemming::nodig(toestemming(2, {D::mistralViaServer}), Motor::zegwerk));
-    EXPECT_FALSE(CloudToestemming::nodig(toestemming(2, {D::mistralViaServer}), metMotor(Motor::zegwerk)));
+    verwachtZelfdeUitkomst(toestemming(2, {D::mistralViaServer}), Motor::zegwerk, true);
+    verwachtZelfdeUitkomst(toestemming(2, {D::mistralViaServer}), metMotor(Motor::zegwerk), false);
 }
 
 TEST(Toestemming, Akkoord) {
