@@ -25,11 +25,14 @@ constexpr int controleMs = 250;
 bool vanDezeGebruiker(qintptr descriptor) {
     ucred cred{};
     socklen_t lengte = sizeof(cred);
-    return descriptor >= 0 && ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &lengte) == 0 &&
+    return descriptor >= 0 &&
+           ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &lengte) == 0 &&
            cred.uid == ::getuid();
 }
 
-bool leeft(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+bool leeft(qint64 pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
 
 } // namespace
 
@@ -105,7 +108,8 @@ HerstartStap herstartAfronden(const QStringList& argumenten, int wachtMs) {
 
     QLocalSocket oud;
     oud.connectToServer(argumenten[i + 1]);
-    if (!oud.waitForConnected(3000) || !vanDezeGebruiker(oud.socketDescriptor())) return HerstartStap::stoppen;
+    if (!oud.waitForConnected(3000) || !vanDezeGebruiker(oud.socketDescriptor()))
+        return HerstartStap::stoppen;
     oud.write(bericht);
     if (!oud.waitForBytesWritten(3000)) return HerstartStap::stoppen;
 

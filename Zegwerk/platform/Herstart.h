@@ -20,7 +20,7 @@ namespace zegwerk::app {
 inline constexpr char herstartVlag[] = "--herstart";
 
 class Herstart : public QObject {
-public:
+  public:
     // `programma` empty: this executable. `map`: a folder of this user's own (made with mode 0700).
     explicit Herstart(QString programma, QString map, int wachtMs = 15000);
     ~Herstart() override;
@@ -31,7 +31,7 @@ public:
     void start(std::function<void()> stoppen, std::function<void()> mislukt);
     bool bezig() const { return server_ != nullptr; }
 
-private:
+  private:
     void klaar(bool gelukt);
 
     QString programma_;

@@ -53,8 +53,11 @@ std::optional<std::string> Inlogitem::melding() const {
 std::optional<std::string> Inlogitem::zetStartBijInloggen(bool gewenst) {
     bool gelukt = true;
     switch (inlogStand::actie(stand(), gewenst)) {
-    case inlogStand::Actie::niets: break;
-    case inlogStand::Actie::afmelden: gelukt = QFile::remove(bestand_) || !QFileInfo::exists(bestand_); break;
+    case inlogStand::Actie::niets:
+        break;
+    case inlogStand::Actie::afmelden:
+        gelukt = QFile::remove(bestand_) || !QFileInfo::exists(bestand_);
+        break;
     case inlogStand::Actie::registreer: {
         QSaveFile f(bestand_);
         gelukt = QDir().mkpath(QFileInfo(bestand_).absolutePath()) && f.open(QIODevice::WriteOnly);

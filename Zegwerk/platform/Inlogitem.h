@@ -12,7 +12,7 @@
 namespace zegwerk::app {
 
 class Inlogitem {
-public:
+  public:
     // `programma` empty: this executable.
     explicit Inlogitem(QString bestand = standaardBestand(), QString programma = {});
 
@@ -26,7 +26,7 @@ public:
     // Writes or removes the entry as wanted; the text to show under the switch, or none.
     std::optional<std::string> zetStartBijInloggen(bool gewenst);
 
-private:
+  private:
     QString bestand_;
     QString programma_;
 };

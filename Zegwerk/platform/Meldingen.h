@@ -9,12 +9,12 @@
 namespace zegwerk::app {
 
 class DbusNotificaties : public Notificaties {
-public:
+  public:
     // `bus`: the name of a connection made with QDBusConnection::connectToBus; empty for the session bus.
     explicit DbusNotificaties(QString bus = {}) : bus_(std::move(bus)) {}
     void toon(const std::string& titel, const std::string& tekst) override;
 
-private:
+  private:
     QString bus_;
 };
 

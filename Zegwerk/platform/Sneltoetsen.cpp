@@ -10,32 +10,41 @@ namespace {
 constexpr double vangnetInterval = 0.25;
 constexpr double waakhondWacht = 0.3;
 
-[[maybe_unused]] int64_t modificatieBits(uint32_t m) { return m; }
-[[maybe_unused]] int64_t modificatieBits(zegwerk::Toetscombinatie::Modificaties m) { return m.rauw; }
+[[maybe_unused]] int64_t modificatieBits(uint32_t m) {
+    return m;
+}
+[[maybe_unused]] int64_t modificatieBits(zegwerk::Toetscombinatie::Modificaties m) {
+    return m.rauw;
+}
 
 } // namespace
 
-zegwerk::HoudToets kernHoudToets(HoudToets t) { return static_cast<zegwerk::HoudToets>(static_cast<int>(t)); }
+zegwerk::HoudToets kernHoudToets(HoudToets t) {
+    return static_cast<zegwerk::HoudToets>(static_cast<int>(t));
+}
 
 zegwerk::Toetscombinatie kernCombinatie(const Toetscombinatie& c) {
-    return zegwerk::Toetscombinatie{c.toetscode, zegwerk::Toetscombinatie::Modificaties(modificatieBits(c.modificaties)),
-                                    c.label};
+    return zegwerk::Toetscombinatie{
+        c.toetscode, zegwerk::Toetscombinatie::Modificaties(modificatieBits(c.modificaties)), c.label};
 }
 
 std::string LinuxSneltoetsMonitor::routeTekst(Mechanisme m) {
     switch (m) {
-    case Mechanisme::tap: return "CGEventTap (Invoermonitoring)";
-    case Mechanisme::nsEvent: return "NSEvent-monitor (Toegankelijkheid)";
-    case Mechanisme::geen: break;
+    case Mechanisme::tap:
+        return "CGEventTap (Invoermonitoring)";
+    case Mechanisme::nsEvent:
+        return "NSEvent-monitor (Toegankelijkheid)";
+    case Mechanisme::geen:
+        break;
     }
     return {};
 }
 
 LinuxSneltoetsMonitor::LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen o)
     : planner_(o.planner), klok_(std::move(o.klok)), maakTap_(std::move(o.maakTap)),
-      maakMonitor_(std::move(o.maakMonitor)), wissel_(std::move(o.wissel)), herkenner_(kernHoudToets(houdToets)),
-      laatsteTapGebeurtenis_(-std::numeric_limits<double>::infinity()), hoofdthread_(std::this_thread::get_id()),
-      zelf_(std::make_shared<LinuxSneltoetsMonitor*>(this)) {}
+      maakMonitor_(std::move(o.maakMonitor)), wissel_(std::move(o.wissel)),
+      herkenner_(kernHoudToets(houdToets)), laatsteTapGebeurtenis_(-std::numeric_limits<double>::infinity()),
+      hoofdthread_(std::this_thread::get_id()), zelf_(std::make_shared<LinuxSneltoetsMonitor*>(this)) {}
 
 LinuxSneltoetsMonitor::~LinuxSneltoetsMonitor() {
     zelf_.reset();
@@ -46,7 +55,9 @@ LinuxSneltoetsMonitor::~LinuxSneltoetsMonitor() {
     if (wissel_ && wisselGeregistreerd_) wissel_->verwijder();
 }
 
-void LinuxSneltoetsMonitor::opHoofdthread() const { assert(std::this_thread::get_id() == hoofdthread_); }
+void LinuxSneltoetsMonitor::opHoofdthread() const {
+    assert(std::this_thread::get_id() == hoofdthread_);
+}
 
 void LinuxSneltoetsMonitor::log(const std::string& regel) {
     if (opLog) opLog(regel);
@@ -96,7 +107,8 @@ void LinuxSneltoetsMonitor::maakTap() {
         return;
     }
     tap_ = std::move(tap);
-    log(std::string("CGEventTap gemaakt (main run loop, common modes, ") + (tap_->aan() ? "aan" : "uit") + ")");
+    log(std::string("CGEventTap gemaakt (main run loop, common modes, ") + (tap_->aan() ? "aan" : "uit") +
+        ")");
 }
 
 void LinuxSneltoetsMonitor::tapUitgevallen(Toetsluisteraar::Uitval reden) {
@@ -138,11 +150,16 @@ void LinuxSneltoetsMonitor::monitorsUit() {
 void LinuxSneltoetsMonitor::verwerkMonitor(const ToetsGebeurtenis& g) {
     opHoofdthread();
     switch (mechanisme_) {
-    case Mechanisme::geen: return;
-    case Mechanisme::tap:
-        if (g.soort == ToetsGebeurtenis::Soort::vlaggenGewijzigd) waakhond(klok_());
+    case Mechanisme::geen:
         return;
-    case Mechanisme::nsEvent: verwerkToets(g); return;
+    case Mechanisme::tap:
+        // A key that a program made (our own paste, a test tool) never passes the keyboards the tap
+        // reads; counting it would call a working tap deaf.
+        if (g.soort == ToetsGebeurtenis::Soort::vlaggenGewijzigd && !g.nagebootst) waakhond(klok_());
+        return;
+    case Mechanisme::nsEvent:
+        verwerkToets(g);
+        return;
     }
 }
 
@@ -157,8 +174,9 @@ void LinuxSneltoetsMonitor::waakhond(double t) {
         if (t - 1.0 <= m.laatsteTapGebeurtenis_) return;
         if (++m.tapGemist_ < 2) return;
         m.tapLevertNiets_ = true;
-        m.log("CGEventTap ontvangt geen toetsen terwijl de NSEvent-monitor ze wel ziet: Invoermonitoring werkt "
-              "niet voor deze versie");
+        m.log(
+            "CGEventTap ontvangt geen toetsen terwijl de NSEvent-monitor ze wel ziet: Invoermonitoring werkt "
+            "niet voor deze versie");
         m.zetMechanisme(Mechanisme::nsEvent);
     }));
 }
@@ -222,7 +240,8 @@ void LinuxSneltoetsMonitor::logModificatie(const ToetsGebeurtenis& g) {
     for (zegwerk::HoudToets ander : alleHoudToetsen) {
         if (houdToets::toetscode(ander) != g.toetscode) continue;
         if (houdToets::isIngedrukt(ander, g.vlaggen) && andereGelogd_.insert(g.toetscode).second)
-            log(houdToets::omschrijving(ander) + " gezien, maar de houdtoets is " + houdToets::omschrijving(eigen));
+            log(houdToets::omschrijving(ander) + " gezien, maar de houdtoets is " +
+                houdToets::omschrijving(eigen));
         return;
     }
 }

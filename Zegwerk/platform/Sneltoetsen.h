@@ -20,7 +20,7 @@ namespace zegwerk::app {
 
 // One route's source of keyboard events. Everything it reports arrives on the main thread.
 class Toetsluisteraar {
-public:
+  public:
     // Why a source stopped delivering for a while (events were lost on the way).
     enum class Uitval { timeOut, gebruikersinvoer };
     struct Ontvanger {
@@ -42,15 +42,16 @@ public:
 
 // The toggle shortcut's registration with the system.
 class WisselRegistratie {
-public:
+  public:
     virtual ~WisselRegistratie() = default;
     // False when the system refused the combination (taken by another client, or no such key).
-    virtual bool registreer(const zegwerk::Toetscombinatie& combinatie, std::function<void()> opIngedrukt) = 0;
+    virtual bool registreer(const zegwerk::Toetscombinatie& combinatie,
+                            std::function<void()> opIngedrukt) = 0;
     virtual void verwijder() = 0;
 };
 
 class LinuxSneltoetsMonitor : public SneltoetsMonitor {
-public:
+  public:
     struct Onderdelen {
         Planner& planner;
         // A monotonic clock in seconds (uptime).
@@ -78,7 +79,7 @@ public:
     // The route's own text in the log lines.
     static std::string routeTekst(Mechanisme m);
 
-private:
+  private:
     void zetMechanisme(Mechanisme nieuw);
     void maakTap();
     void monitorsAan();

@@ -20,7 +20,9 @@ namespace {
 constexpr std::size_t bitBytes = KEY_MAX / 8 + 1;
 using Bits = std::array<unsigned char, bitBytes>;
 
-bool bitAan(const Bits& bits, unsigned code) { return code <= KEY_MAX && (bits[code / 8] >> (code % 8)) & 1; }
+bool bitAan(const Bits& bits, unsigned code) {
+    return code <= KEY_MAX && (bits[code / 8] >> (code % 8)) & 1;
+}
 
 // A device counts as a keyboard when it has letter keys or one of the hold keys.
 bool isToetsenbord(int fd) {
@@ -31,8 +33,9 @@ bool isToetsenbord(int fd) {
     return false;
 }
 
-constexpr unsigned modificatieCodes[] = {KEY_LEFTCTRL, KEY_RIGHTCTRL, KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTALT,
-                                         KEY_RIGHTALT, KEY_LEFTMETA, KEY_RIGHTMETA, KEY_CAPSLOCK, KEY_FN};
+constexpr unsigned modificatieCodes[] = {KEY_LEFTCTRL, KEY_RIGHTCTRL, KEY_LEFTSHIFT, KEY_RIGHTSHIFT,
+                                         KEY_LEFTALT,  KEY_RIGHTALT,  KEY_LEFTMETA,  KEY_RIGHTMETA,
+                                         KEY_CAPSLOCK, KEY_FN};
 
 // The modifiers the device holds down now; none when it is no device (a pipe).
 std::optional<ModificatieStand> leesStand(int fd) {
@@ -63,7 +66,7 @@ struct EvdevLuisteraar::Apparaat {
     QString pad;
     QSocketNotifier* melder = nullptr;
     ModificatieStand stand;
-    QByteArray rest;       // a record cut in two by a pipe
+    QByteArray rest;           // a record cut in two by a pipe
     bool overgeslagen = false; // the kernel dropped events: wait for the next report, then read the state
 };
 
@@ -73,31 +76,35 @@ EvdevLuisteraar::EvdevLuisteraar(std::vector<int> descriptors) : vasteDescriptor
 
 EvdevLuisteraar::~EvdevLuisteraar() {
     stop();
-    for (int fd : vasteDescriptors_) ::close(fd);
+    for (int fd : vasteDescriptors_)
+        ::close(fd);
 }
 
 bool EvdevLuisteraar::start(Ontvanger ontvanger) {
     stop();
     ontvanger_ = std::move(ontvanger);
     gestart_ = true;
-    if (!map_.isEmpty()) {
+    if (!map_.isEmpty())
         zoekApparaten();
-        // Keyboards that come (or come back) later are read as well.
-        bewaker_ = std::make_unique<QFileSystemWatcher>(QStringList{map_});
-        connect(bewaker_.get(), &QFileSystemWatcher::directoryChanged, this, [this]() { zoekApparaten(); });
-    } else {
-        for (int fd : vasteDescriptors_) voegToe(::dup(fd), QString());
-    }
+    else
+        for (int fd : vasteDescriptors_)
+            voegToe(::fcntl(fd, F_DUPFD_CLOEXEC, 0), QString());
     if (apparaten_.empty()) {
         stop();
         return false;
+    }
+    if (!map_.isEmpty()) {
+        // Keyboards that come (or come back) later are read as well.
+        bewaker_ = std::make_unique<QFileSystemWatcher>(QStringList{map_});
+        connect(bewaker_.get(), &QFileSystemWatcher::directoryChanged, this, [this]() { zoekApparaten(); });
     }
     return true;
 }
 
 void EvdevLuisteraar::stop() {
     bewaker_.reset();
-    while (!apparaten_.empty()) verwijder(apparaten_.back().get());
+    while (!apparaten_.empty())
+        verwijder(apparaten_.back().get());
     gestart_ = false;
     ontvanger_ = {};
 }
@@ -105,7 +112,8 @@ void EvdevLuisteraar::stop() {
 void EvdevLuisteraar::zoekApparaten() {
     if (!gestart_) return;
     for (const QString& pad : apparaatPaden(map_)) {
-        if (std::any_of(apparaten_.begin(), apparaten_.end(), [&](const auto& a) { return a->pad == pad; })) continue;
+        if (std::any_of(apparaten_.begin(), apparaten_.end(), [&](const auto& a) { return a->pad == pad; }))
+            continue;
         int fd = openApparaat(pad);
         if (fd < 0) continue;
         if (!isToetsenbord(fd)) {
@@ -193,7 +201,8 @@ void EvdevLuisteraar::zetAan() {
 
 ToetsVlaggen EvdevLuisteraar::alleVlaggen() const {
     uint64_t v = 0;
-    for (const auto& a : apparaten_) v |= a->stand.vlaggen().rauw;
+    for (const auto& a : apparaten_)
+        v |= a->stand.vlaggen().rauw;
     return ToetsVlaggen(v);
 }
 

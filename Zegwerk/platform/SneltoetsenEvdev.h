@@ -15,7 +15,7 @@
 namespace zegwerk::app {
 
 class EvdevLuisteraar : public QObject, public Toetsluisteraar {
-public:
+  public:
     // Every keyboard in `map` that this user may read, and keyboards that appear there later.
     explicit EvdevLuisteraar(QString map = QStringLiteral("/dev/input"));
     // Exactly these descriptors (devices, or pipes carrying the same records); they are closed with it.
@@ -30,7 +30,7 @@ public:
 
     std::size_t aantalApparaten() const { return apparaten_.size(); }
 
-private:
+  private:
     struct Apparaat;
     void zoekApparaten();
     void voegToe(int fd, QString pad);

@@ -2,6 +2,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,7 +16,9 @@ namespace zegwerk::app {
 
 namespace {
 
-Display* open(const QByteArray& scherm) { return XOpenDisplay(scherm.isEmpty() ? nullptr : scherm.constData()); }
+Display* open(const QByteArray& scherm) {
+    return XOpenDisplay(scherm.isEmpty() ? nullptr : scherm.constData());
+}
 
 bool heeftXi2(Display* dpy, int* opcode) {
     int gebeurtenis = 0, fout = 0, op = 0;
@@ -39,7 +44,7 @@ int vanger(Display* dpy, XErrorEvent* e) {
 }
 
 class FoutVanger {
-public:
+  public:
     explicit FoutVanger(Display* dpy) {
         XSync(dpy, False);
         vangDisplay = dpy;
@@ -58,7 +63,7 @@ public:
         vangDisplay = nullptr;
     }
 
-private:
+  private:
     Display* dpy_;
 };
 
@@ -68,7 +73,9 @@ private:
 
 X11Luisteraar::X11Luisteraar(QByteArray scherm) : scherm_(std::move(scherm)) {}
 
-X11Luisteraar::~X11Luisteraar() { stop(); }
+X11Luisteraar::~X11Luisteraar() {
+    stop();
+}
 
 bool X11Luisteraar::start(Ontvanger ontvanger) {
     stop();
@@ -78,15 +85,20 @@ bool X11Luisteraar::start(Ontvanger ontvanger) {
         stop();
         return false;
     }
-    unsigned char masker[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(masker, XI_RawKeyPress);
-    XISetMask(masker, XI_RawKeyRelease);
-    XIEventMask em{XIAllMasterDevices, static_cast<int>(sizeof masker), masker};
-    XISelectEvents(dpy_, DefaultRootWindow(dpy_), &em, 1);
+    // Raw keys once per key (from the master keyboards); device changes only for all devices together.
+    unsigned char toetsen[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(toetsen, XI_RawKeyPress);
+    XISetMask(toetsen, XI_RawKeyRelease);
+    unsigned char apparaten[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(apparaten, XI_HierarchyChanged);
+    XIEventMask em[2] = {{XIAllMasterDevices, static_cast<int>(sizeof toetsen), toetsen},
+                         {XIAllDevices, static_cast<int>(sizeof apparaten), apparaten}};
+    XISelectEvents(dpy_, DefaultRootWindow(dpy_), em, 2);
     XSync(dpy_, False);
 
     ontvanger_ = std::move(ontvanger);
-    modificaties_.fill(0);
+    leesModificaties();
+    zoekXTestApparaten();
     stand_ = standNu();
     melder_ = std::make_unique<QSocketNotifier>(ConnectionNumber(dpy_), QSocketNotifier::Read);
     connect(melder_.get(), &QSocketNotifier::activated, this, [this]() { leegWachtrij(); });
@@ -102,22 +114,37 @@ void X11Luisteraar::stop() {
     stand_.wis();
 }
 
+void X11Luisteraar::zoekXTestApparaten() {
+    xtest_.clear();
+    int aantal = 0;
+    XIDeviceInfo* info = XIQueryDevice(dpy_, XIAllDevices, &aantal);
+    for (int i = 0; i < aantal; ++i)
+        if (info[i].use == XISlaveKeyboard && info[i].name && std::strstr(info[i].name, "XTEST"))
+            xtest_.push_back(info[i].deviceid);
+    if (info) XIFreeDeviceInfo(info);
+}
+
 void X11Luisteraar::laterLegen() const {
     // A round trip can leave events in Xlib's queue without the socket becoming readable again.
     auto* zelf = const_cast<X11Luisteraar*>(this);
     QTimer::singleShot(0, zelf, [zelf]() { zelf->leegWachtrij(); });
 }
 
-std::optional<uint16_t> X11Luisteraar::modificatie(unsigned keycode) const {
-    if (!dpy_ || keycode > 255) return std::nullopt;
-    uint16_t& m = modificaties_[keycode];
-    if (m == 0) {
-        KeySym sym = XkbKeycodeToKeysym(dpy_, static_cast<KeyCode>(keycode), 0, 0);
-        auto mod = modificatieVanKeysym(static_cast<uint32_t>(sym));
-        m = mod ? static_cast<uint16_t>(2 + *mod) : 1;
+// The whole table at once: filled as keys came in, it would tell which keys were typed.
+void X11Luisteraar::leesModificaties() {
+    modificaties_.fill(0);
+    if (!dpy_) return;
+    int min = 0, max = 0;
+    XDisplayKeycodes(dpy_, &min, &max);
+    for (int kc = std::max(min, 0); kc <= std::min(max, 255); ++kc) {
+        KeySym sym = XkbKeycodeToKeysym(dpy_, static_cast<KeyCode>(kc), 0, 0);
+        if (auto mod = modificatieVanKeysym(static_cast<uint32_t>(sym))) modificaties_[kc] = *mod;
     }
-    if (m == 1) return std::nullopt;
-    return static_cast<uint16_t>(m - 2);
+}
+
+std::optional<uint16_t> X11Luisteraar::modificatie(unsigned keycode) const {
+    if (keycode > 255 || modificaties_[keycode] == 0) return std::nullopt;
+    return modificaties_[keycode];
 }
 
 ModificatieStand X11Luisteraar::standNu() const {
@@ -144,7 +171,7 @@ void X11Luisteraar::leegWachtrij() {
         XNextEvent(dpy_, &ev);
         if (ev.type == MappingNotify) {
             XRefreshKeyboardMapping(&ev.xmapping);
-            modificaties_.fill(0);
+            leesModificaties();
             continue;
         }
         if (ev.type != GenericEvent || ev.xcookie.extension != xiOpcode_) continue;
@@ -156,8 +183,11 @@ void X11Luisteraar::leegWachtrij() {
                             : (raw->flags & XIKeyRepeat)          ? ModificatieStand::Overgang::herhaling
                                                                   : ModificatieStand::Overgang::omlaag;
             g = stand_.verwerk(modificatie(static_cast<unsigned>(raw->detail)), overgang);
+            if (g) g->nagebootst = std::find(xtest_.begin(), xtest_.end(), raw->sourceid) != xtest_.end();
         }
+        bool apparatenGewijzigd = ev.xcookie.evtype == XI_HierarchyChanged;
         XFreeEventData(dpy_, &ev.xcookie);
+        if (apparatenGewijzigd) zoekXTestApparaten();
         if (g && ontvanger_.gebeurtenis) ontvanger_.gebeurtenis(*g);
     }
 }
@@ -226,10 +256,12 @@ bool X11Wissel::registreer(const zegwerk::Toetscombinatie& combinatie, std::func
     int fout = 0;
     {
         FoutVanger vanger(dpy_);
-        for (unsigned m : maskers) XGrabKey(dpy_, static_cast<int>(keycode), m, root, False, GrabModeAsync, GrabModeAsync);
+        for (unsigned m : maskers)
+            XGrabKey(dpy_, static_cast<int>(keycode), m, root, False, GrabModeAsync, GrabModeAsync);
         fout = vanger.fout();
         if (fout) // taken by another client: leave none of the variants behind
-            for (unsigned m : maskers) XUngrabKey(dpy_, static_cast<int>(keycode), m, root);
+            for (unsigned m : maskers)
+                XUngrabKey(dpy_, static_cast<int>(keycode), m, root);
     }
     if (fout) return false;
     keycode_ = keycode;
@@ -242,7 +274,8 @@ bool X11Wissel::registreer(const zegwerk::Toetscombinatie& combinatie, std::func
 void X11Wissel::verwijder() {
     if (!dpy_ || maskers_.empty()) return;
     Window root = DefaultRootWindow(dpy_);
-    for (unsigned m : maskers_) XUngrabKey(dpy_, static_cast<int>(keycode_), m, root);
+    for (unsigned m : maskers_)
+        XUngrabKey(dpy_, static_cast<int>(keycode_), m, root);
     XFlush(dpy_);
     maskers_.clear();
     keycode_ = 0;
@@ -258,7 +291,8 @@ void X11Wissel::leegWachtrij() {
             XRefreshKeyboardMapping(&ev.xmapping);
             continue;
         }
-        if (maskers_.empty() || (ev.type != KeyPress && ev.type != KeyRelease) || ev.xkey.keycode != keycode_) continue;
+        if (maskers_.empty() || (ev.type != KeyPress && ev.type != KeyRelease) || ev.xkey.keycode != keycode_)
+            continue;
         if (ev.type == KeyRelease) {
             omlaag_ = false;
             continue;

@@ -20,12 +20,12 @@ class QWidget;
 namespace zegwerk::app {
 
 class LinuxToestemmingen : public ToestemmingenBron {
-public:
+  public:
     explicit LinuxToestemmingen(QString invoerMap = QStringLiteral("/dev/input"), QByteArray scherm = {})
         : invoerMap_(std::move(invoerMap)), scherm_(std::move(scherm)) {}
     Toestemmingen huidig() const override;
 
-private:
+  private:
     QString invoerMap_;
     QByteArray scherm_;
 };

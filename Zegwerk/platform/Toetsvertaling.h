@@ -33,6 +33,8 @@ struct ToetsGebeurtenis {
     Soort soort = Soort::toetsOmlaag;
     uint16_t toetscode = 0; // the modifier's virtual key code; 0 for an ordinary key
     ToetsVlaggen vlaggen;
+    // Made by a program (XTest), not typed: the keyboards under /dev/input never see it.
+    bool nagebootst = false;
 
     friend bool operator==(const ToetsGebeurtenis&, const ToetsGebeurtenis&) = default;
 };
@@ -49,11 +51,13 @@ uint64_t vlaggenVanModificatie(uint16_t macCode);
 std::optional<uint16_t> evdevVanMacCode(uint32_t macCode);
 std::optional<uint32_t> macCodeVanEvdev(uint16_t code);
 // Servers that take their keys from evdev (Xorg, Xvfb, Xwayland) number them 8 higher.
-constexpr uint32_t x11VanEvdev(uint16_t code) { return uint32_t{code} + 8; }
+constexpr uint32_t x11VanEvdev(uint16_t code) {
+    return uint32_t{code} + 8;
+}
 
 // Which modifiers are down on one keyboard, from its key transitions.
 class ModificatieStand {
-public:
+  public:
     enum class Overgang { los, omlaag, herhaling };
 
     // One key transition; `modificatie` is the translated modifier, none for an ordinary key. Answers the
@@ -66,7 +70,7 @@ public:
     void zet(uint16_t macCode, bool omlaag);
     void wis() { omlaag_ = 0; }
 
-private:
+  private:
     uint32_t omlaag_ = 0; // bit (code - 54) for each modifier down
 };
 

@@ -29,7 +29,8 @@ TEST(LinuxToestemmingen, ZonderToetsenbordEnZonderSchermOntbrekenBeide) {
 }
 
 TEST(LinuxToestemmingen, XSessieGeeftToegankelijkheid) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run under scripts/met-diensten)";
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "no X display (run under scripts/met-diensten)";
     QTemporaryDir leeg;
     EXPECT_TRUE(LinuxToestemmingen(leeg.path()).huidig().toegankelijkheid);
 }
@@ -50,7 +51,7 @@ TEST(PrivacyUitleg, DrieAnkersEnVerderNiets) {
 
 // Stands in for the desktop's notification service on the test's session bus.
 class NepMeldingsdienst : public QDBusVirtualObject {
-public:
+  public:
     struct Melding {
         QString programma, titel, tekst;
         int verloop = 0;
@@ -69,8 +70,10 @@ public:
 };
 
 TEST(DbusNotificaties, BereiktDeDienstAlsPlatteTekst) {
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus (run under scripts/met-diensten)";
-    QDBusConnection dienstBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "nep-meldingsdienst");
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus (run under scripts/met-diensten)";
+    QDBusConnection dienstBus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "nep-meldingsdienst");
     NepMeldingsdienst dienst;
     if (!dienstBus.registerService("org.freedesktop.Notifications")) {
         QDBusConnection::disconnectFromBus("nep-meldingsdienst");
@@ -100,7 +103,7 @@ TEST(DbusNotificaties, ZonderBusGebeurtNiets) {
 // --- login item ---
 
 class InlogitemTest : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir map;
     QString bestand() const { return map.path() + "/autostart/zegwerk.desktop"; }
     QString inhoud() const {
@@ -148,7 +151,8 @@ TEST_F(InlogitemTest, MisluktSchrijvenGeeftDeMelding) {
     ASSERT_TRUE(blok.open(QIODevice::WriteOnly));
     blok.close();
     Inlogitem item(bestand(), "/usr/bin/zegwerk");
-    EXPECT_EQ(item.zetStartBijInloggen(true), "Instellen mislukt. Zet Zegwerk.app eerst in de map Programma's.");
+    EXPECT_EQ(item.zetStartBijInloggen(true),
+              "Instellen mislukt. Zet Zegwerk.app eerst in de map Programma's.");
     EXPECT_EQ(item.stand(), InlogStand::uit);
 }
 
@@ -170,7 +174,7 @@ TEST(DesktopExec, PadWordtVeiligGeciteerd) {
 // --- relaunch ---
 
 class HerstartTest : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir tijdelijk;
     QString map() const { return tijdelijk.path() + "/run"; }
     int gestopt = 0, mislukt = 0;

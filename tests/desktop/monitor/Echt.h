@@ -27,7 +27,8 @@ inline void wacht(int ms) {
 inline bool wachtTot(const std::function<bool()>& klaar, int ms = 3000) {
     QElapsedTimer t;
     t.start();
-    while (!klaar() && t.elapsed() < ms) wacht(10);
+    while (!klaar() && t.elapsed() < ms)
+        wacht(10);
     return klaar();
 }
 
@@ -51,7 +52,9 @@ struct EchteMonitor {
         monitor->opHoudActie = [this](HoudActie a) { acties.push_back(a); };
         monitor->opWissel = [this] { ++gewisseld; };
     }
-    bool heeftRegel(const std::string& r) const { return std::find(regels.begin(), regels.end(), r) != regels.end(); }
+    bool heeftRegel(const std::string& r) const {
+        return std::find(regels.begin(), regels.end(), r) != regels.end();
+    }
 };
 
 } // namespace zegwerk::app

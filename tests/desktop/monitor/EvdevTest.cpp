@@ -32,7 +32,7 @@ void toets(int fd, uint16_t code, int32_t waarde) {
 }
 
 class EvdevPijp : public ::testing::Test {
-protected:
+  protected:
     int pijp[2] = {-1, -1};
     EvdevLuisteraar* luisteraar = nullptr;
     std::unique_ptr<EchteMonitor> m;
@@ -92,10 +92,11 @@ TEST_F(EvdevPijp, LetterTijdensVasthoudenAnnuleertEenKeer) {
     wacht(300);
     EXPECT_EQ(m->acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
     // The letter leaves no trace in the log: only the route and the hold key's own lines are there.
-    EXPECT_EQ(m->regels, (std::vector<std::string>{"CGEventTap gemaakt (main run loop, common modes, aan)",
-                                                   "Houdtoets actief via CGEventTap (Invoermonitoring)",
-                                                   "Eerste modificatietoets ontvangen via CGEventTap (Invoermonitoring)",
-                                                   "Houdtoets ingedrukt", "Houdtoets losgelaten"}));
+    EXPECT_EQ(m->regels,
+              (std::vector<std::string>{"CGEventTap gemaakt (main run loop, common modes, aan)",
+                                        "Houdtoets actief via CGEventTap (Invoermonitoring)",
+                                        "Eerste modificatietoets ontvangen via CGEventTap (Invoermonitoring)",
+                                        "Houdtoets ingedrukt", "Houdtoets losgelaten"}));
 }
 
 TEST_F(EvdevPijp, RecordInTweeStukken) {
@@ -133,8 +134,8 @@ TEST(EvdevMap, ZonderLeesbaarToetsenbordGeenTap) {
     QTemporaryDir leeg;
     ASSERT_TRUE(leeg.isValid());
     EXPECT_FALSE(evdevToetsenbordLeesbaar(leeg.path()));
-    EchteMonitor m(HoudToets::rechterOption, [&] { return std::make_unique<EvdevLuisteraar>(leeg.path()); },
-                   nullptr);
+    EchteMonitor m(
+        HoudToets::rechterOption, [&] { return std::make_unique<EvdevLuisteraar>(leeg.path()); }, nullptr);
     m.monitor->pasAan(true, false);
     EXPECT_TRUE(m.monitor->tapMislukt());
     EXPECT_EQ(m.regels, std::vector<std::string>{"CGEventTap maken mislukt"});
@@ -142,12 +143,13 @@ TEST(EvdevMap, ZonderLeesbaarToetsenbordGeenTap) {
 
 // A virtual keyboard through uinput: its events come in through /dev/input like a real one's.
 class UinputToetsenbord {
-public:
+  public:
     UinputToetsenbord() {
         fd_ = ::open("/dev/uinput", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0) return;
         ::ioctl(fd_, UI_SET_EVBIT, EV_KEY);
-        for (int code : {KEY_A, KEY_RIGHTALT, KEY_RIGHTMETA, KEY_LEFTSHIFT}) ::ioctl(fd_, UI_SET_KEYBIT, code);
+        for (int code : {KEY_A, KEY_RIGHTALT, KEY_RIGHTMETA, KEY_LEFTSHIFT})
+            ::ioctl(fd_, UI_SET_KEYBIT, code);
         uinput_setup setup{};
         setup.id.bustype = BUS_VIRTUAL;
         std::strncpy(setup.name, "zegwerk-proef", UINPUT_MAX_NAME_SIZE - 1);
@@ -164,7 +166,7 @@ public:
     bool bestaat() const { return fd_ >= 0; }
     void toets(uint16_t code, int32_t waarde) { zegwerk::app::toets(fd_, code, waarde); }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -172,7 +174,8 @@ TEST(EvdevUinput, VasthoudenViaEenEchtApparaat) {
     UinputToetsenbord bord;
     if (!bord.bestaat()) GTEST_SKIP() << "no uinput on this machine; the pipe tests cover the reader";
     ASSERT_TRUE(wachtTot([] { return evdevToetsenbordLeesbaar(); }));
-    EchteMonitor m(HoudToets::rechterOption, [] { return std::make_unique<EvdevLuisteraar>(); }, nullptr);
+    EchteMonitor m(
+        HoudToets::rechterOption, [] { return std::make_unique<EvdevLuisteraar>(); }, nullptr);
     m.monitor->pasAan(true, false);
     ASSERT_EQ(m.monitor->mechanisme(), SneltoetsMonitor::Mechanisme::tap);
     bord.toets(KEY_RIGHTALT, 1);

@@ -43,7 +43,7 @@ struct Bron {
 };
 
 class NepLuisteraar : public Toetsluisteraar {
-public:
+  public:
     explicit NepLuisteraar(Bron& b) : b_(b) {}
     bool start(Ontvanger o) override {
         if (!b_.startGelukt) return false;
@@ -59,7 +59,7 @@ public:
     void zetAan() override { ++b_.aangezet; }
     ToetsVlaggen huidigeVlaggen() const override { return ToetsVlaggen(b_.vlaggen); }
 
-private:
+  private:
     Bron& b_;
 };
 
@@ -71,7 +71,7 @@ struct Wissel {
 };
 
 class NepWissel : public WisselRegistratie {
-public:
+  public:
     explicit NepWissel(Wissel& w) : w_(w) {}
     bool registreer(const zegwerk::Toetscombinatie& c, std::function<void()> opIngedrukt) override {
         if (w_.bezet) return false;
@@ -85,7 +85,7 @@ public:
         w_.druk = {};
     }
 
-private:
+  private:
     Wissel& w_;
 };
 
@@ -102,7 +102,7 @@ const uint64_t rechterOptionOmlaag = vlaggenVanModificatie(macToets::rechterOpti
 const uint64_t shiftOmlaag = vlaggenVanModificatie(macToets::shift);
 
 class MonitorTest : public ::testing::Test {
-protected:
+  protected:
     nep::VirtueleKlok klok;
     Bron tap, monitorBron;
     Wissel wissel;
@@ -165,7 +165,8 @@ TEST_F(MonitorTest, RouteVolgtToestemmingenEnWatGemaaktKonWorden) {
         regels.clear();
         maak();
         monitor->pasAan(g.invoermonitoring, g.toegankelijkheid);
-        SCOPED_TRACE(::testing::Message() << g.invoermonitoring << g.toegankelijkheid << g.tapLukt << g.monitorLukt);
+        SCOPED_TRACE(::testing::Message()
+                     << g.invoermonitoring << g.toegankelijkheid << g.tapLukt << g.monitorLukt);
         EXPECT_EQ(monitor->mechanisme(), g.route);
         EXPECT_EQ(regels, g.log);
         // The monitors run whenever accessibility is there, also beside a working tap.
@@ -361,8 +362,9 @@ TEST_F(MonitorTest, LogregelsVanModificaties) {
     klok.verstrijk(0.5);
     tap.modificatie(macToets::rechterOption, 0);
     tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
-    EXPECT_EQ(regels, (std::vector<std::string>{"Eerste modificatietoets ontvangen via CGEventTap (Invoermonitoring)",
-                                                "Houdtoets ingedrukt", "Houdtoets losgelaten", "Houdtoets ingedrukt"}));
+    EXPECT_EQ(regels, (std::vector<std::string>{
+                          "Eerste modificatietoets ontvangen via CGEventTap (Invoermonitoring)",
+                          "Houdtoets ingedrukt", "Houdtoets losgelaten", "Houdtoets ingedrukt"}));
 }
 
 TEST_F(MonitorTest, HoudtoetsUitNoemtAndereHoudtoetsenEenKeer) {
@@ -381,12 +383,13 @@ TEST_F(MonitorTest, HoudtoetsUitNoemtAndereHoudtoetsenEenKeer) {
     monitorBron.modificatie(macToets::fn, 0);
     klok.verstrijk(1.0);
     const std::string uit = houdToets::omschrijving(zegwerk::HoudToets::uit);
-    EXPECT_EQ(regels, (std::vector<std::string>{
-                          "Eerste modificatietoets ontvangen via NSEvent-monitor (Toegankelijkheid)",
-                          houdToets::omschrijving(zegwerk::HoudToets::fn) + " gezien, maar de houdtoets is " + uit,
-                          houdToets::omschrijving(zegwerk::HoudToets::rechterCommand) +
-                              " gezien, maar de houdtoets is " + uit,
-                      }));
+    EXPECT_EQ(regels,
+              (std::vector<std::string>{
+                  "Eerste modificatietoets ontvangen via NSEvent-monitor (Toegankelijkheid)",
+                  houdToets::omschrijving(zegwerk::HoudToets::fn) + " gezien, maar de houdtoets is " + uit,
+                  houdToets::omschrijving(zegwerk::HoudToets::rechterCommand) +
+                      " gezien, maar de houdtoets is " + uit,
+              }));
     EXPECT_TRUE(acties.empty());
     // A new hold key forgets which keys were named.
     monitor->zetHoudtoets(HoudToets::uit);
@@ -397,7 +400,8 @@ TEST_F(MonitorTest, HoudtoetsUitNoemtAndereHoudtoetsenEenKeer) {
 TEST_F(MonitorTest, GewoneToetsenLatenNietsAchterInHetLog) {
     monitor->pasAan(true, true);
     regels.clear();
-    for (int i = 0; i < 50; ++i) tap.toets();
+    for (int i = 0; i < 50; ++i)
+        tap.toets();
     klok.verstrijk(1.0);
     EXPECT_TRUE(regels.empty());
     EXPECT_TRUE(acties.empty());

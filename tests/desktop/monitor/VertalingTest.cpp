@@ -31,13 +31,15 @@ TEST(Toetsvertaling, HoudtoetsenKomenUitBeideBronnen) {
     }
     EXPECT_EQ(modificatieVanKeysym(XK_ISO_Level3_Shift), macToets::rechterOption);
     EXPECT_EQ(modificatieVanEvdev(KEY_FN), houdToets::toetscode(zegwerk::HoudToets::fn));
-    EXPECT_TRUE(houdToets::isIngedrukt(zegwerk::HoudToets::fn, ToetsVlaggen(vlaggenVanModificatie(macToets::fn))));
+    EXPECT_TRUE(
+        houdToets::isIngedrukt(zegwerk::HoudToets::fn, ToetsVlaggen(vlaggenVanModificatie(macToets::fn))));
 }
 
 TEST(Toetsvertaling, LinkerToetsenTellenAlsAndereModificatie) {
     for (uint16_t links : {macToets::option, macToets::command, macToets::shift, macToets::control})
         for (auto toets : {zegwerk::HoudToets::rechterOption, zegwerk::HoudToets::rechterCommand}) {
-            ToetsVlaggen v(vlaggenVanModificatie(*houdToets::toetscode(toets)) | vlaggenVanModificatie(links));
+            ToetsVlaggen v(vlaggenVanModificatie(*houdToets::toetscode(toets)) |
+                           vlaggenVanModificatie(links));
             EXPECT_TRUE(houdToets::andereModificaties(toets, v)) << links;
         }
 }

@@ -19,7 +19,7 @@ namespace {
 
 // A second client that types through XTest.
 class Toetsenbord {
-public:
+  public:
     Toetsenbord() : dpy_(XOpenDisplay(nullptr)) {}
     ~Toetsenbord() {
         if (dpy_) XCloseDisplay(dpy_);
@@ -33,7 +33,7 @@ public:
         los(sym);
     }
 
-private:
+  private:
     void stuur(KeySym sym, Bool omlaag) {
         XTestFakeKeyEvent(dpy_, code(sym), omlaag, CurrentTime);
         XSync(dpy_, False);
@@ -42,18 +42,19 @@ private:
 };
 
 class X11Proef : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<Toetsenbord> bord;
 
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "no X display (run under scripts/met-diensten)";
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "no X display (run under scripts/met-diensten)";
         bord = std::make_unique<Toetsenbord>();
         if (!bord->dpy() || !x11Toegankelijk()) GTEST_SKIP() << "no X display with XTest and XInput2";
     }
 
     std::unique_ptr<EchteMonitor> viaX11(HoudToets toets = HoudToets::rechterOption) {
-        auto m = std::make_unique<EchteMonitor>(toets, nullptr, [] { return std::make_unique<X11Luisteraar>(); },
-                                                std::make_unique<X11Wissel>());
+        auto m = std::make_unique<EchteMonitor>(
+            toets, nullptr, [] { return std::make_unique<X11Luisteraar>(); }, std::make_unique<X11Wissel>());
         m->monitor->pasAan(false, true);
         EXPECT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::nsEvent);
         return m;
@@ -153,8 +154,8 @@ TEST_F(X11Proef, BezetteCombinatieWordtGemeld) {
     // Another client holds Control+Option+K.
     Display* ander = bord->dpy();
     unsigned k = bord->code(XK_k);
-    XGrabKey(ander, static_cast<int>(k), ControlMask | Mod1Mask, DefaultRootWindow(ander), False, GrabModeAsync,
-             GrabModeAsync);
+    XGrabKey(ander, static_cast<int>(k), ControlMask | Mod1Mask, DefaultRootWindow(ander), False,
+             GrabModeAsync, GrabModeAsync);
     XSync(ander, False);
 
     auto m = viaX11();
@@ -167,8 +168,9 @@ TEST_F(X11Proef, BezetteCombinatieWordtGemeld) {
     m->monitor->verwijderWissel();
 }
 
-TEST_F(X11Proef, DoveTapWijktVoorDeX11Route) {
-    // Input monitoring "granted", but the keyboards it reads never see XTest's keys: a deaf tap.
+TEST_F(X11Proef, NagebootsteToetsenMakenDeTapNietDoof) {
+    // The tap reads keyboards that never see what XTest makes (our own paste, for one). Those keys are
+    // no proof of a deaf tap: it stays. (The switch itself is covered with stand-in listeners.)
     int pijp[2];
     ASSERT_EQ(::pipe2(pijp, O_CLOEXEC), 0);
     auto m = std::make_unique<EchteMonitor>(
@@ -177,22 +179,19 @@ TEST_F(X11Proef, DoveTapWijktVoorDeX11Route) {
         [] { return std::make_unique<X11Luisteraar>(); });
     m->monitor->pasAan(true, true);
     ASSERT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::tap);
-    // Each flags change the X server reports and the tap does not is one miss: the press is the first,
-    // the release the second.
-    bord->druk(XK_Shift_L);
-    wacht(400);
-    EXPECT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::tap);
-    bord->los(XK_Shift_L);
-    ASSERT_TRUE(wachtTot([&] { return m->monitor->mechanisme() == SneltoetsMonitor::Mechanisme::nsEvent; }));
-    EXPECT_TRUE(m->heeftRegel("CGEventTap ontvangt geen toetsen terwijl de NSEvent-monitor ze wel ziet: "
-                              "Invoermonitoring werkt niet voor deze versie"));
-    EXPECT_EQ(m->regels.back(), "Houdtoets actief via NSEvent-monitor (Toegankelijkheid)");
-
-    bord->druk(XK_Alt_R);
+    for (int i = 0; i < 3; ++i) {
+        bord->tik(XK_Control_L);
+        wacht(100);
+    }
     wacht(500);
+    EXPECT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::tap);
+    EXPECT_FALSE(m->monitor->tapLevertNiets());
+    // And while the route is the tap, the X server's keys do not drive the hold key.
+    bord->druk(XK_Alt_R);
+    wacht(400);
     bord->los(XK_Alt_R);
-    ASSERT_TRUE(wachtTot([&] { return m->acties.size() >= 2; }));
-    EXPECT_EQ(m->acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
+    wacht(200);
+    EXPECT_TRUE(m->acties.empty());
     m.reset();
     ::close(pijp[1]);
 }
