@@ -1,5 +1,9 @@
 // Zegwerk on the Linux desktop: a tray item with a menu, no main window.
 #include "AppDelegate.h"
+#include "Basis/Configuratie.h"
+#include "Basis/JsonHulp.h"
+#include "Opslag/KeychainSleutelkluis.h"
+#include "Regelaar/KernSync.h"
 #include "fakes/Nep.h"
 #include "platform/EenInstantie.h"
 #include "platform/Journaal.h"
@@ -12,6 +16,7 @@
 
 #include <cstdio>
 
+using namespace zegwerk;
 using namespace zegwerk::app;
 
 int main(int argc, char** argv) {
@@ -49,14 +54,14 @@ int main(int argc, char** argv) {
             .opnemers = opnemers,
             .uiterlijk = uiterlijk,
             .voorkeuren = voorkeuren,
-            .maakKluis = {},
+            .maakKluis = [] { return std::make_shared<KeychainSleutelkluis>(false); },
             .maakOpslag = [] { return std::make_unique<nep::GeheugenOpslag>(); },
             .indicator = std::make_unique<voorlopig::GeenIndicator>(),
             .balk = std::make_unique<voorlopig::GeenBalk>(),
             .venster = std::make_unique<voorlopig::InstellingenVensterSchets>(),
             .logger = std::make_unique<Journaal>(),
             .maakMonitor = [](HoudToets) { return std::make_unique<voorlopig::GeenMonitor>(); },
-            .sync = nullptr,
+            .sync = KernSync::vanDeApp(configuratie::lees().value_or(Json::object()), planner),
         },
         planner, [] { return std::make_unique<voorlopig::GeenUpdates>(); });
 

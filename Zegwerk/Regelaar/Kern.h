@@ -5,23 +5,19 @@
 #include "Basis/Tijd.h"
 #include "Basis/Uuid.h"
 #include "Opslag/Instellingen.h"
+#include "Opslag/Sleutelkluis.h"
+#include "Opslag/Sneltoets.h"
 #include "Opslag/Stijlen.h"
 #include "Regelaar/Voorlopig.h"
 
-namespace zegwerk {
-class Sleutelkluis; // the keychain store; handed to the processing chain
-}
-
 namespace zegwerk::app {
 
+using HoudActie = HoudToetsHerkenner::Actie;
+using houdToets::omschrijving;
+
 using voorlopig::CloudToestemming;
-using voorlopig::HoudActie;
-using voorlopig::HoudToets;
 using voorlopig::LogRegel;
-using voorlopig::MacInstellingen;
-using voorlopig::Toetscombinatie;
 using voorlopig::ToestemmingsDoel;
 namespace FeedbackTekst = voorlopig::FeedbackTekst;
-using voorlopig::omschrijving;
 
 } // namespace zegwerk::app

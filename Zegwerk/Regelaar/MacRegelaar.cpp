@@ -28,7 +28,7 @@ MacRegelaar::MacRegelaar(Onderdelen o)
       notificaties_(o.notificaties) {
     toestemmingen_ = toestemmingenBron_.huidig();
 
-    kluis_ = o.maakKluis ? o.maakKluis() : nullptr;
+    kluis_ = o.maakKluis();
     opslag_ = o.maakOpslag();
     indicator_ = std::move(o.indicator);
     balk_ = std::move(o.balk);

@@ -8,6 +8,7 @@
 #include "Regelaar/Kern.h"
 #include "Regelaar/Poorten.h"
 #include "Regelaar/Toestemmingen.h"
+#include "Verwerking/Woordsuggesties.h"
 
 #include <QObject>
 
@@ -194,6 +195,7 @@ private:
     // Per dictation.
     std::optional<Bron> bron_;
     ZegwerkInstellingen dictaatInstellingen_ = ZegwerkInstellingen::standaard();
+    WoordSuggesties suggesties_;
     std::unique_ptr<Sync> sync_;
     std::unique_ptr<Wekker> maximumTimer_;
     std::unique_ptr<Wekker> toestemmingTimer_;

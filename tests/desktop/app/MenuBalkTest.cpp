@@ -34,7 +34,7 @@ struct Menu : ::testing::Test {
             .opnemers = opnemers,
             .uiterlijk = uiterlijk,
             .voorkeuren = voorkeuren,
-            .maakKluis = {},
+            .maakKluis = [] { return std::make_shared<GeheugenSleutelkluis>(); },
             .maakOpslag = [] { return std::make_unique<nep::GeheugenOpslag>(); },
             .indicator = std::make_unique<nep::NepIndicator>(),
             .balk = std::make_unique<nep::NepBalk>(),

@@ -2,6 +2,7 @@
 #include "regelaar/Opzet.h"
 
 #include "Basis/JsonHulp.h"
+#include "Regelaar/KernSync.h"
 
 #include <gmock/gmock.h>
 
@@ -98,8 +99,8 @@ TEST_F(RegelaarTest, MacInstellingenUitDeVoorkeurenEnNaarDeMonitor) {
     EXPECT_EQ(r.macInstellingen().wisselSneltoets->label, "Z");
     EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption);
 
-    for (const char* kapot : {R"({"houdToets":"linkerShift"})", R"({"wisselSneltoets":null})", R"("fn")",
-                              R"({"houdToets":"uit","wisselSneltoets":{"toetscode":"6","modificaties":3,"label":"Z"}})"}) {
+    // What does not decode reads as the defaults.
+    for (const char* kapot : {R"("fn")", R"([1,2])", R"({"houdToets":"linkerShift"})"}) {
         voorkeuren.waarden["mac.instellingen"] = *json::ontleed(kapot);
         EXPECT_EQ(maak().macInstellingen(), MacInstellingen::standaard()) << kapot;
         EXPECT_EQ(monitor->houdToets, HoudToets::fn) << kapot;
@@ -270,4 +271,20 @@ TEST_F(RegelaarTest, AfsluitenTijdensVerwerkenLaatHetDictaatMetRust) {
     r.afsluiten();
     EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::verwerken);
     EXPECT_EQ(opslag->regels.size(), regels);
+}
+
+TEST_F(RegelaarTest, DeSyncVanDeKernNeemtBijDeStartEenNieuwereWolkOver) {
+    auto wolk = std::make_shared<GeheugenWolk>();
+    SyncInhoud inhoud = syncInhoud(ZegwerkInstellingen::standaard());
+    inhoud.woorden = {"Zegwerk", "Korbelin"};
+    inhoud.bijgewerkt = Datum{1.6e12};
+    wolk->schrijfData(json::schrijf(inhoud.naarJson()), InstellingenSync::sleutel);
+    eigenSync = std::make_unique<KernSync>(std::make_unique<InstellingenSync>(wolk, [] { return Datum{1.7e12}; }));
+
+    auto& r = maak();
+    r.opstarten();
+    EXPECT_EQ(r.instellingen().woorden(), (std::vector<std::string>{"Zegwerk", "Korbelin"}));
+    EXPECT_EQ(r.instellingen().motor, Motor::zegwerk);
+    EXPECT_EQ(opslag->instellingen().woorden(), r.instellingen().woorden());
+    EXPECT_EQ(logboekTeksten().back(), "Woordenlijst en stijlen bijgewerkt via iCloud (2 termen)");
 }

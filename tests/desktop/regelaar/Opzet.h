@@ -33,6 +33,7 @@ protected:
     std::optional<CloudToestemming> opgeslagenToestemming;
     std::vector<LogRegel> opgeslagenLogboek;
     bool metSync = false;
+    std::unique_ptr<Sync> eigenSync; // used instead of the fake when set
 
     std::unique_ptr<MacRegelaar> regelaar;
 
@@ -50,10 +51,11 @@ protected:
         venster = v.get();
         auto l = std::make_unique<nep::NepLog>();
         systeemLog = l.get();
-        std::unique_ptr<nep::NepSync> s;
+        std::unique_ptr<Sync> s = std::move(eigenSync);
         if (metSync) {
-            s = std::make_unique<nep::NepSync>();
-            sync = s.get();
+            auto n = std::make_unique<nep::NepSync>();
+            sync = n.get();
+            s = std::move(n);
         }
         regelaar = std::make_unique<MacRegelaar>(MacRegelaar::Onderdelen{
             .planner = klok,
@@ -61,7 +63,7 @@ protected:
             .opnemers = opnemers,
             .uiterlijk = uiterlijk,
             .voorkeuren = voorkeuren,
-            .maakKluis = {},
+            .maakKluis = [] { return std::make_shared<GeheugenSleutelkluis>(); },
             .maakOpslag = [&opslagNieuw]() -> std::unique_ptr<Opslag> { return std::move(opslagNieuw); },
             .indicator = std::move(ind),
             .balk = std::move(b),
