@@ -1,5 +1,5 @@
 // Zegwerk on the Linux desktop: a tray item with a menu, no main window.
-#include "AppDelegate.h"
+#include "Regelaar/AppDelegate.h"
 #include "Basis/Configuratie.h"
 #include "Basis/JsonHulp.h"
 #include "Opslag/KeychainSleutelkluis.h"
@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
     // store on disk is in.
     nep::GeheugenVoorkeuren voorkeuren;
 
-    AppDelegate delegate(
-        MacRegelaar::Onderdelen{
+    auto maakRegelaar = [&] {
+        return std::make_unique<MacRegelaar>(MacRegelaar::Onderdelen{
             .planner = planner,
             .toestemmingenBron = toestemmingen,
             .opnemers = opnemers,
@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
             .logger = std::make_unique<Journaal>(),
             .maakMonitor = [](HoudToets) { return std::make_unique<voorlopig::GeenMonitor>(); },
             .sync = KernSync::vanDeApp(configuratie::lees().value_or(Json::object()), planner),
-        },
-        planner, [] { return std::make_unique<voorlopig::GeenUpdates>(); });
+        });
+    };
+    AppDelegate delegate(maakRegelaar, planner, [] { return std::make_unique<voorlopig::GeenUpdates>(); });
 
     MenuBalkItem item(delegate.regelaar(), [&delegate](MenuActie actie) {
         if (actie == MenuActie::zoekUpdates && delegate.updates()) delegate.updates()->controleerNu();

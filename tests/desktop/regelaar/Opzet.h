@@ -80,6 +80,12 @@ protected:
         return *regelaar;
     }
 
+    // The controller made by `maak`, handed over to an owner of its own.
+    std::unique_ptr<MacRegelaar> neem() {
+        maak();
+        return std::move(regelaar);
+    }
+
     std::vector<std::string> logboekTeksten() const {
         std::vector<std::string> uit;
         for (const auto& r : opslag->regels) uit.push_back(r.tekst);
