@@ -1,10 +1,12 @@
 // Zegwerk on the Linux desktop: a tray item with a menu, no main window.
-#include "Regelaar/AppDelegate.h"
 #include "Basis/Configuratie.h"
 #include "Basis/JsonHulp.h"
+#include "Opslag/Constanten.h"
 #include "Opslag/KeychainSleutelkluis.h"
+#include "Opslag/StandaardOpslag.h"
+#include "Regelaar/AppDelegate.h"
 #include "Regelaar/KernSync.h"
-#include "fakes/Nep.h"
+#include "platform/AudioOpnemers.h"
 #include "platform/EenInstantie.h"
 #include "platform/Journaal.h"
 #include "platform/MenuBalkItem.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
 
 using namespace zegwerk;
 using namespace zegwerk::app;
@@ -25,16 +28,21 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Zegwerk");
     QApplication::setQuitOnLastWindowClosed(false);
 
-    EenInstantie instantie(EenInstantie::standaardMap());
-    switch (instantie.probeer()) {
+    // One instance per user, through a socket in the user's private runtime folder.
+    std::optional<EenInstantie> instantie;
+    EenInstantie::Uitkomst uitkomst = EenInstantie::Uitkomst::zonderBewaking;
+    if (auto map = mappen::runtimeMap()) {
+        instantie.emplace(QString::fromStdString(map->string()));
+        uitkomst = instantie->probeer();
+    }
+    switch (uitkomst) {
     case EenInstantie::Uitkomst::eerste: break;
     case EenInstantie::Uitkomst::heropend: return 0;
     case EenInstantie::Uitkomst::geenAntwoord:
         std::fprintf(stderr, "zegwerk: er draait al een Zegwerk die niet antwoordt\n");
         return 1;
     case EenInstantie::Uitkomst::zonderBewaking:
-        std::fprintf(stderr, "zegwerk: %s is niet veilig te gebruiken; start zonder controle op een tweede Zegwerk\n",
-                     qPrintable(EenInstantie::standaardMap()));
+        std::fprintf(stderr, "zegwerk: geen veilige map voor de controle op een tweede Zegwerk; start zonder\n");
         break;
     }
 
@@ -42,10 +50,13 @@ int main(int argc, char** argv) {
     QtPlanner planner;
     QtUiterlijk uiterlijk;
     voorlopig::OnbekendeToestemmingen toestemmingen;
-    voorlopig::GeenOpnemers opnemers;
-    // The shared defaults store and the application's own defaults keep nothing between runs until the
-    // store on disk is in.
-    nep::GeheugenVoorkeuren voorkeuren;
+    AudioOpnemers opnemers;
+
+    std::shared_ptr<StandaardOpslag> standaard = BestandStandaardOpslag::voorDomein("design.korbelin.zegwerk");
+    if (!standaard) {
+        std::fprintf(stderr, "zegwerk: geen map voor de instellingen; er wordt niets bewaard\n");
+        standaard = std::make_shared<GeheugenStandaardOpslag>();
+    }
 
     auto maakRegelaar = [&] {
         return std::make_unique<MacRegelaar>(MacRegelaar::Onderdelen{
@@ -53,9 +64,8 @@ int main(int argc, char** argv) {
             .toestemmingenBron = toestemmingen,
             .opnemers = opnemers,
             .uiterlijk = uiterlijk,
-            .voorkeuren = voorkeuren,
+            .standaard = standaard,
             .maakKluis = [] { return std::make_shared<KeychainSleutelkluis>(false); },
-            .maakOpslag = [] { return std::make_unique<nep::GeheugenOpslag>(); },
             .indicator = std::make_unique<voorlopig::GeenIndicator>(),
             .balk = std::make_unique<voorlopig::GeenBalk>(),
             .venster = std::make_unique<voorlopig::InstellingenVensterSchets>(),
@@ -71,7 +81,8 @@ int main(int argc, char** argv) {
         if (actie == MenuActie::stoppen) QCoreApplication::quit();
     });
 
-    QObject::connect(&instantie, &EenInstantie::heropenGevraagd, [&delegate]() { delegate.heropen(); });
+    if (instantie)
+        QObject::connect(&*instantie, &EenInstantie::heropenGevraagd, [&delegate]() { delegate.heropen(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate]() { delegate.wordtAfgesloten(); });
 
     delegate.opgestart();

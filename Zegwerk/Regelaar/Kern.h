@@ -4,10 +4,13 @@
 
 #include "Basis/Tijd.h"
 #include "Basis/Uuid.h"
+#include "Opslag/GedeeldeOpslag.h"
 #include "Opslag/Instellingen.h"
 #include "Opslag/Sleutelkluis.h"
 #include "Opslag/Sneltoets.h"
+#include "Opslag/StandaardOpslag.h"
 #include "Opslag/Stijlen.h"
+#include "Opslag/Toestemming.h"
 #include "Regelaar/Voorlopig.h"
 
 namespace zegwerk::app {
@@ -15,9 +18,6 @@ namespace zegwerk::app {
 using HoudActie = HoudToetsHerkenner::Actie;
 using houdToets::omschrijving;
 
-using voorlopig::CloudToestemming;
-using voorlopig::LogRegel;
-using voorlopig::ToestemmingsDoel;
 namespace FeedbackTekst = voorlopig::FeedbackTekst;
 
 } // namespace zegwerk::app
