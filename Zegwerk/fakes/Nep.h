@@ -1,13 +1,11 @@
-// In-memory stand-ins for every port of the controller, for tests and for the pieces of the application
-// whose real form has not landed yet. Single-threaded, except VirtueleKlok::opHoofdlus.
+// In-memory stand-ins for the controller's ports, for tests. Single-threaded, except
+// VirtueleKlok::opHoofdlus.
 #pragma once
 
-#include "Basis/JsonHulp.h"
 #include "Regelaar/MacRegelaar.h"
 #include "Regelaar/Poorten.h"
 
 #include <deque>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -144,32 +142,6 @@ class NepUiterlijk : public Uiterlijk {
 public:
     bool donker = false;
     bool systeemIsDonker() const override { return donker; }
-};
-
-class GeheugenVoorkeuren : public Voorkeuren {
-public:
-    std::map<std::string, Json, std::less<>> waarden;
-    std::optional<Json> lees(std::string_view sleutel) const override;
-    void schrijf(std::string_view sleutel, const Json& waarde) override { waarden[std::string(sleutel)] = waarde; }
-    void verwijder(std::string_view sleutel) override;
-};
-
-// Keeps the settings record as the JSON text a defaults file would hold, so a test can see whether it
-// was written.
-class GeheugenOpslag : public Opslag {
-public:
-    std::optional<std::string> instellingenTekst;
-    std::optional<CloudToestemming> toestemming;
-    std::vector<LogRegel> regels;
-    int instellingenGeschreven = 0;
-
-    ZegwerkInstellingen instellingen() const override;
-    void schrijf(const ZegwerkInstellingen& instellingen) override;
-    std::optional<CloudToestemming> cloudToestemming() const override { return toestemming; }
-    void schrijf(const std::optional<CloudToestemming>& t) override { toestemming = t; }
-    void log(const LogRegel& regel) override;
-    std::vector<LogRegel> logboek() const override { return regels; }
-    void wisLogboek() override { regels.clear(); }
 };
 
 class NepSync : public Sync {

@@ -3,6 +3,7 @@
 #include "platform/EenInstantie.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zegwerk::app {
@@ -21,6 +23,16 @@ namespace {
 
 constexpr char bericht[] = "draait\n";
 constexpr int controleMs = 250;
+
+// The folder the caller named must be ours alone: the handshake socket lives there.
+bool priveMap(const QString& map) {
+    QByteArray pad = QFile::encodeName(map);
+    if (::mkdir(pad.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st{};
+    if (::lstat(pad.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(pad.constData(), 0700) != 0) return false;
+    return true;
+}
 
 bool vanDezeGebruiker(qintptr descriptor) {
     ucred cred{};
