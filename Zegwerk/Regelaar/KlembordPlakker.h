@@ -54,6 +54,7 @@ public:
     void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
               std::function<void(Uitkomst)> klaar) override;
     std::optional<DesktopPlakDoel> huidigPlakDoel() override { return toegang_.huidigPlakDoel(); }
+    void zetOpKlembord(const std::string& tekst) override { klembord_.zetTekst(tekst); }
 
     // A paste is running or waiting.
     bool isBezig() const { return bezig_ || !rij_.empty(); }

@@ -24,7 +24,7 @@ bool schakelaar(const StandaardOpslag& standaard, std::string_view sleutel) {
 MacRegelaar::MacRegelaar(Onderdelen o)
     : planner_(o.planner), toestemmingenBron_(o.toestemmingenBron), opnemers_(o.opnemers),
       uiterlijk_(o.uiterlijk), standaard_(std::move(o.standaard)), plakker_(o.plakker), dialogen_(o.dialogen),
-      notificaties_(o.notificaties) {
+      notificaties_(o.notificaties), maakKeten_(std::move(o.maakKeten)) {
     toestemmingen_ = toestemmingenBron_.huidig();
 
     kluis_ = o.maakKluis();

@@ -11,6 +11,7 @@
 #include "Regelaar/Poorten.h"
 #include "Regelaar/Toestemmingen.h"
 #include "Verwerking/Woordsuggesties.h"
+#include "Verwerking/ZegwerkKeten.h"
 #endif
 
 #include <QObject>
@@ -75,6 +76,9 @@ public:
         Plakker* plakker = nullptr;
         Dialogen* dialogen = nullptr;
         Notificaties* notificaties = nullptr;
+        // Builds one dictation's processing chain from its settings snapshot and the key store. Runs on a
+        // worker thread; throwing fails that dictation (a missing access token, for one).
+        std::function<ZegwerkKeten(const ZegwerkInstellingen&, Sleutelkluis&)> maakKeten = {};
     };
 
     // Reads the stored state and makes the owned objects; starts nothing.
@@ -103,12 +107,29 @@ public:
     void annuleerDictaat(bool kortOfCombinatie, const std::optional<std::string>& reden);
     void verwerkHoudActie(HoudActie actie);
     void wisselDictaat();
+    // Asks for the microphone off the main thread; the answer is read and logged back on it.
+    void vraagMicrofoon();
+    // The 600-second limit.
+    void maximumBereikt();
+    // A change of the audio configuration, reported by the recorder it happened to.
+    void audioGewijzigd(Opnemer& opnemer);
+
+    // Processing and delivery of a finished recording. `start` is when the recording was stopped.
+    void verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, Stijl stijl,
+                        std::optional<DesktopPlakDoel> doel, Datum start);
+    // The last check before audio or text leaves the machine; throws HerkenningsFout geenToestemming.
+    void controleerToestemming(std::optional<ToestemmingsDoel> doel) const;
+    // Whether a paste now would land in the target captured at the start.
+    bool doelKloptNog(const std::optional<DesktopPlakDoel>& start);
+    static void verwijderAudio(const Opname& opname);
+    static std::string foutTekst(const HerkenningsFout& fout);
 
     // Settings changes and the controller's dialogs.
     void pasInstellingenToe(const ZegwerkInstellingen& nieuw);
     void zetMacInstellingen(const MacInstellingen& nieuw);
     void zetToonBalk(bool aan);
     void zetKlembordHerstellen(bool aan);
+    bool vraagCloudToestemming();
     void vraagWoordToe();
     std::optional<std::string> voegWoordToe(const std::string& term);
     void verversToestemmingen();
@@ -152,6 +173,10 @@ public:
     GedeeldeOpslag& opslag() { return *opslag_; }
     Achtergrond& achtergrond() { return *achtergrond_; }
     const std::shared_ptr<Sleutelkluis>& kluis() const { return kluis_; }
+    // The recorder of the dictation being recorded; the level sources of the views read it.
+    Opnemer* opnemer() const { return opnemer_.get(); }
+    // What started the dictation being recorded.
+    std::optional<Bron> bron() const { return bron_; }
 
 signals:
     void gewijzigd(zegwerk::app::MacRegelaar::Eigenschap eigenschap);
@@ -159,6 +184,15 @@ signals:
 private:
     template <class T>
     void wijzig(T& veld, const T& waarde, Eigenschap eigenschap);
+    void verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opname& opname,
+                         const ZegwerkInstellingen& instellingen, Stijl stijl,
+                         const std::optional<DesktopPlakDoel>& doel, Datum start);
+    void succes(KetenResultaat resultaat, const Opname& opname, Stijl stijl,
+                const std::optional<DesktopPlakDoel>& doel, Datum start);
+    void mislukt(const HerkenningsFout& fout, const Opname& opname, Datum start);
+    double verwerkingstijd(Datum start) const;
+    void laatOpnemerGaan();
+    void stopMaximum();
 
     Planner& planner_;
     ToestemmingenBron& toestemmingenBron_;
@@ -168,6 +202,7 @@ private:
     Plakker* plakker_;
     Dialogen* dialogen_;
     Notificaties* notificaties_;
+    std::function<ZegwerkKeten(const ZegwerkInstellingen&, Sleutelkluis&)> maakKeten_;
 
     // Observed.
     Toestand toestand_ = Toestand::klaar;
@@ -195,7 +230,9 @@ private:
     std::unique_ptr<SysteemLog> logger_;
 
     // Per dictation.
+    std::unique_ptr<Opnemer> opnemer_;
     std::optional<Bron> bron_;
+    std::optional<DesktopPlakDoel> plakDoel_;
     ZegwerkInstellingen dictaatInstellingen_ = ZegwerkInstellingen::standaard();
     WoordSuggesties suggesties_;
     std::unique_ptr<Sync> sync_;

@@ -1,15 +1,251 @@
-// The dictation cycle and the settings operations of the controller. The recording half needs the
-// recorder and the paster, and the settings half the core's word list and sync stamp; until those are
-// in, the operations below that need them do nothing.
+// The dictation cycle of the controller: start, stop, cancel and the limit, audio changes during a
+// recording, and the processing and delivery of a finished recording. The chain runs on a worker thread;
+// every step it asks of the controller (the consent check before sending) hops to the main thread, and
+// the main thread never waits for the chain.
 #include "Regelaar/MacRegelaar.h"
+
+#include "Regelaar/Teksten.h"
+
+#include <QPointer>
+
+#include <charconv>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
 
 namespace zegwerk::app {
 
-void MacRegelaar::startDictaat(Bron) {}
+namespace {
 
-// Nothing records without a recorder, so there is nothing to finish or cancel yet.
-void MacRegelaar::stopDictaat() {}
-void MacRegelaar::annuleerDictaat(bool, const std::optional<std::string>&) {}
+constexpr double maximumDuur = 600.0;
+
+std::string_view rauw(MacRegelaar::Bron bron) {
+    switch (bron) {
+    case MacRegelaar::Bron::houdtoets: return "houdtoets";
+    case MacRegelaar::Bron::wisselsneltoets: return "wisselsneltoets";
+    case MacRegelaar::Bron::menu: return "menu";
+    }
+    return {};
+}
+
+// The description of a caught failure for a log line: its what(), which carries no dictated text.
+std::string beschrijving(const std::exception_ptr& fout) {
+    if (!fout) return {};
+    try {
+        std::rethrow_exception(fout);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "onbekende fout";
+    }
+}
+
+// A number with a fixed count of decimals and a decimal point, whatever the process locale says.
+std::string decimalen(double waarde, int aantal) {
+    char buf[64];
+    auto [eind, fout] = std::to_chars(buf, buf + sizeof buf, waarde, std::chars_format::fixed, aantal);
+    if (fout != std::errc()) return "?";
+    return std::string(buf, eind);
+}
+
+std::string_view redenTekst(PlakReden reden) {
+    switch (reden) {
+    case PlakReden::onbekendDoel: return "doel onbekend";
+    case PlakReden::andereApp: return "andere app";
+    case PlakReden::anderVeld: return "ander veld";
+    }
+    return {};
+}
+
+// One question of the worker thread to the main thread, and its answer.
+struct Beurt {
+    std::mutex slot;
+    std::condition_variable_any sein;
+    bool beantwoord = false;
+    std::exception_ptr fout;
+
+    void antwoord(std::exception_ptr f) {
+        {
+            std::lock_guard lock(slot);
+            fout = std::move(f);
+            beantwoord = true;
+        }
+        sein.notify_all();
+    }
+};
+
+// Runs the consent check on the main thread and waits for it here, on the chain's thread. A stop ends the
+// wait (the controller is going away); a controller that is gone cancels.
+void controleerOpHoofdthread(Planner& planner, const QPointer<MacRegelaar>& zwak,
+                             std::optional<ToestemmingsDoel> doel, const std::stop_token& stop) {
+    controleerAnnulering(stop);
+    auto beurt = std::make_shared<Beurt>();
+    planner.opHoofdlus([beurt, zwak, doel] {
+        std::exception_ptr fout;
+        try {
+            if (!zwak) throw Geannuleerd();
+            zwak->controleerToestemming(doel);
+        } catch (...) {
+            fout = std::current_exception();
+        }
+        beurt->antwoord(std::move(fout));
+    });
+    std::unique_lock lock(beurt->slot);
+    if (!beurt->sein.wait(lock, stop, [&] { return beurt->beantwoord; })) throw Geannuleerd();
+    if (beurt->fout) std::rethrow_exception(beurt->fout);
+}
+
+} // namespace
+
+// Start, stop and cancel.
+
+void MacRegelaar::startDictaat(Bron bron) {
+    if (toestand_ != Toestand::klaar) return;
+    verversToestemmingen();
+
+    switch (toestemmingen_.microfoon) {
+    case Toestemmingen::Stand::onbekend:
+        vraagMicrofoon();
+        toonMelding(appTekst("Sta de microfoon toe en probeer het opnieuw."), true);
+        return;
+    case Toestemmingen::Stand::geweigerd:
+        toonMelding(appTekst("Microfoon staat uit. Zie Instellingen > Toestemmingen."), true);
+        return;
+    case Toestemmingen::Stand::toegestaan: break;
+    }
+
+    if (CloudToestemming::nodig(cloudToestemming_, gekozenDoel(instellingen_))) {
+        if (vraagCloudToestemming())
+            toonMelding(appTekst("Toestemming gegeven. Druk opnieuw om te dicteren."), false);
+        else
+            toonMelding(appTekst("Zonder toestemming kan Zegwerk niet dicteren."), true);
+        return;
+    }
+
+    dictaatInstellingen_ = instellingen_;
+    std::optional<DesktopPlakDoel> doel = plakker_ ? plakker_->huidigPlakDoel() : std::nullopt;
+    zetDictaatStijl(StijlBepaling::voorApp(doel ? doel->bundleId : std::nullopt, dictaatInstellingen_));
+    const std::optional<AudioFormaat> formaat = motor::audioFormaat(dictaatInstellingen_.motor);
+
+    std::unique_ptr<Opnemer> opnemer = opnemers_.maak();
+    const bool gevraagd = dictaatInstellingen_.ruisonderdrukking;
+    const bool bluetooth = opnemer->invoerIsBluetooth();
+    opnemer->zetGevraagdeRuisonderdrukking(gevraagd, gevraagd && bluetooth);
+    // Voice processing over Bluetooth drops a headset to its call profile.
+    const bool metRuis = gevraagd && !bluetooth;
+
+    std::exception_ptr startFout;
+    try {
+        opnemer->start(metRuis);
+    } catch (...) {
+        startFout = std::current_exception();
+    }
+    if (startFout && metRuis) {
+        opnemer->stopEngine();
+        startFout = nullptr;
+        try {
+            opnemer->start(false);
+        } catch (...) {
+            startFout = std::current_exception();
+        }
+    }
+    if (startFout) {
+        opnemer->annuleer();
+        toonMelding(appTekst("Opname starten mislukt. Is er een microfoon?"), true);
+        log("Opname starten mislukt: " + beschrijving(startFout));
+        return;
+    }
+
+    try {
+        opnemer->begin(formaat);
+    } catch (...) {
+        auto fout = std::current_exception();
+        opnemer->annuleer();
+        toonMelding(appTekst("Opnemen lukte niet. Probeer het opnieuw."), true);
+        log("Audiobestand maken mislukt, dictaat niet gestart: " + beschrijving(fout));
+        return;
+    }
+
+    QPointer<MacRegelaar> zwak(this);
+    Opnemer* deze = opnemer.get();
+    // The recorder runs this only while it exists, so `deze` is alive whenever it runs.
+    opnemer->zetOpConfiguratieWijziging([zwak, deze] {
+        if (zwak) zwak->audioGewijzigd(*deze);
+    });
+
+    laatOpnemerGaan();
+    opnemer_ = std::move(opnemer);
+    plakDoel_ = std::move(doel);
+    bron_ = bron;
+    zetToestand(Toestand::neemtOp);
+
+    if (meldingTaak_) meldingTaak_->stop();
+    zetMelding(std::nullopt);
+    indicator_->toonOfVerberg(*this);
+
+    if (maximumTimer_) maximumTimer_->stop();
+    maximumTimer_ = planner_.eenmalig(maximumDuur, [zwak] {
+        if (zwak) zwak->maximumBereikt();
+    });
+
+    std::string ruis = opnemer_->ruisonderdrukkingActief() ? "actief" : gevraagd ? "lukte niet" : "uit";
+    std::string regel = "Dictaat gestart (" + motor::omschrijving(dictaatInstellingen_.motor);
+    if (formaat) regel += ", " + std::string(audioFormaat::bestandsextensie(*formaat));
+    regel += ", " + std::string(rauw(bron)) + ", stijl " + stijl::naam(dictaatStijl_) + ", ruisonderdrukking " +
+             ruis + ")";
+    log(regel);
+}
+
+void MacRegelaar::stopDictaat() {
+    if (toestand_ != Toestand::neemtOp || !opnemer_) return;
+    const Datum start = planner_.nu();
+    Opnemer::Afronding afronding = opnemer_->rondAf();
+    opnemer_->annuleer(); // the file was handed over, so nothing is deleted
+    laatOpnemerGaan();
+    bron_.reset();
+    stopMaximum();
+
+    if (afronding.fout) {
+        log("Schrijven audio mislukt, dictaat gaat niet door: " + beschrijving(afronding.fout));
+        // The chain refuses a half-written file.
+        afronding.opname.onvolledig = true;
+    }
+    zetToestand(Toestand::verwerken);
+    std::optional<DesktopPlakDoel> doel = std::move(plakDoel_);
+    plakDoel_.reset();
+    verwerkDictaat(std::move(afronding.opname), dictaatInstellingen_, dictaatStijl_, std::move(doel), start);
+}
+
+void MacRegelaar::annuleerDictaat(bool kortOfCombinatie, const std::optional<std::string>& reden) {
+    if (toestand_ != Toestand::neemtOp || !opnemer_) return;
+    Opnemer::Afronding afronding = opnemer_->rondAf();
+    opnemer_->annuleer();
+    verwijderAudio(afronding.opname);
+    laatOpnemerGaan();
+    bron_.reset();
+    plakDoel_.reset();
+    stopMaximum();
+    zetToestand(Toestand::klaar);
+    indicator_->verbergPaneel();
+    if (reden)
+        log(*reden);
+    else
+        log(kortOfCombinatie ? "Opname geannuleerd (korte tik of toetscombinatie)" : "Opname geannuleerd");
+}
+
+void MacRegelaar::laatOpnemerGaan() {
+    if (!opnemer_) return;
+    // The recorder may be reporting a change right now (this very call may come from its callback), so
+    // it goes only after the current work of the main thread.
+    std::shared_ptr<Opnemer> oud(std::move(opnemer_));
+    planner_.opHoofdlus([oud] {});
+}
+
+void MacRegelaar::stopMaximum() {
+    if (maximumTimer_) maximumTimer_->stop();
+    maximumTimer_.reset();
+}
 
 void MacRegelaar::verwerkHoudActie(HoudActie actie) {
     switch (actie) {
@@ -32,9 +268,218 @@ void MacRegelaar::wisselDictaat() {
     }
 }
 
-void MacRegelaar::pasInstellingenToe(const ZegwerkInstellingen&) {}
-void MacRegelaar::zetMacInstellingen(const MacInstellingen&) {}
-void MacRegelaar::vraagWoordToe() {}
-std::optional<std::string> MacRegelaar::voegWoordToe(const std::string&) { return std::nullopt; }
+void MacRegelaar::vraagMicrofoon() {
+    QPointer<MacRegelaar> zwak(this);
+    ToestemmingenBron* bron = &toestemmingenBron_;
+    achtergrond_->start<bool>([bron](std::stop_token) { return bron->vraagMicrofoon(); },
+                              [zwak](Uitkomst<bool> uitkomst) {
+                                  if (!zwak) return;
+                                  bool toegestaan = false;
+                                  try {
+                                      toegestaan = uitkomst.neem();
+                                  } catch (...) {
+                                  }
+                                  zwak->verversToestemmingen();
+                                  zwak->log(std::string("Microfoontoestemming: ") +
+                                            (toegestaan ? "toegestaan" : "geweigerd"));
+                              });
+}
+
+void MacRegelaar::maximumBereikt() {
+    log("Opname gestopt na " + std::to_string(10) + " minuten");
+    stopDictaat();
+}
+
+void MacRegelaar::audioGewijzigd(Opnemer& opnemer) {
+    if (toestand_ != Toestand::neemtOp || opnemer_.get() != &opnemer) return;
+    if (opnemer.engineLoopt()) {
+        log("Audio-instellingen veranderd, opname loopt door");
+        return;
+    }
+    const bool kort = MicrofoonStart::isOpstartwissel(opnemer.opgenomenDuur());
+
+    FormaatBesluit besluit{};
+    try {
+        besluit = opnemer.herstartNaWijziging();
+    } catch (...) {
+        const std::string fout = beschrijving(std::current_exception());
+        if (kort) {
+            annuleerDictaat(false, "Microfoon opnieuw starten vlak na de start mislukt, niets verstuurd: " + fout);
+            toonMelding(appTekst("Opname starten mislukt. Is er een microfoon?"), true);
+        } else {
+            log("Microfoon opnieuw starten mislukt, dictaat afgerond met de audio tot nu toe: " + fout);
+            stopDictaat();
+        }
+        return;
+    }
+
+    switch (besluit) {
+    case FormaatBesluit::geenDictaat:
+    case FormaatBesluit::ongewijzigd: log("Audio-instellingen veranderd, microfoon opnieuw gestart"); break;
+    case FormaatBesluit::omzetterVernieuwen:
+        log(kort ? "Microfoon schakelde vlak na de start om (bijvoorbeeld Bluetooth), opnieuw gestart met het "
+                   "nieuwe formaat"
+                 : "Audio-instellingen veranderd, andere microfoonformaat: opname loopt door in hetzelfde bestand");
+        break;
+    case FormaatBesluit::afrondenMetDeelopname:
+        if (kort) {
+            annuleerDictaat(false, "Opname onderbroken: de microfoon was vlak na de start niet bruikbaar, niets "
+                                   "verstuurd");
+        } else {
+            log("Audio-instellingen veranderd, microfoon niet meer bruikbaar: dictaat afgerond met de audio tot "
+                "nu toe");
+            stopDictaat();
+        }
+        break;
+    }
+}
+
+// Processing and delivery.
+
+void MacRegelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, Stijl stijl,
+                                 std::optional<DesktopPlakDoel> doel, Datum start) {
+    if (opname.bestand) {
+        std::error_code fout;
+        const auto grootte = std::filesystem::file_size(*opname.bestand, fout);
+        if (!fout)
+            log("Opname " + decimalen(opname.meting.duur(), 1) + " s, " + std::to_string(grootte / 1024) + " kB");
+    }
+
+    const std::optional<ToestemmingsDoel> bestemming = gekozenDoel(instellingen);
+    // The consent may have been withdrawn while recording; then nothing is sent at all.
+    try {
+        CloudToestemming::controleer(cloudToestemming_, bestemming);
+    } catch (const HerkenningsFout& f) {
+        mislukt(f, opname, start);
+        return;
+    }
+
+    QPointer<MacRegelaar> zwak(this);
+    Planner* planner = &planner_;
+    auto maak = maakKeten_;
+    std::shared_ptr<Sleutelkluis> kluis = kluis_;
+    achtergrond_->start<KetenResultaat>(
+        [maak, kluis, opname, instellingen, stijl, planner, zwak, bestemming](std::stop_token stop) {
+            if (!maak) throw std::logic_error("geen keten");
+            ZegwerkKeten keten = maak(instellingen, *kluis);
+            return keten.verwerk(
+                opname, stijl, [&] { controleerOpHoofdthread(*planner, zwak, bestemming, stop); }, stop);
+        },
+        [zwak, opname, instellingen, stijl, doel, start](Uitkomst<KetenResultaat> uitkomst) {
+            if (!zwak) {
+                verwijderAudio(opname);
+                return;
+            }
+            zwak->verwerkUitkomst(std::move(uitkomst), opname, instellingen, stijl, doel, start);
+        });
+}
+
+void MacRegelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opname& opname,
+                                  const ZegwerkInstellingen& instellingen, Stijl stijl,
+                                  const std::optional<DesktopPlakDoel>& doel, Datum start) {
+    std::optional<KetenResultaat> resultaat;
+    std::optional<HerkenningsFout> fout;
+    try {
+        resultaat = uitkomst.neem();
+    } catch (const HerkenningsFout& f) {
+        fout = f;
+    } catch (...) {
+        // Named after the service that really did the work: through the relay that is its own setting.
+        Aanbieder aanbieder = Aanbieder::openAI;
+        if (instellingen.motor == Motor::mistral) aanbieder = Aanbieder::mistral;
+        if (instellingen.motor == Motor::zegwerk) aanbieder = instellingen.serverAanbieder;
+        fout = HerkenningsFout::ongeldigAntwoord(aanbieder);
+    }
+    if (fout)
+        mislukt(*fout, opname, start);
+    else
+        succes(std::move(*resultaat), opname, stijl, doel, start);
+}
+
+void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
+                         const std::optional<DesktopPlakDoel>& doel, Datum start) {
+    opslag_->schrijfDiagnose(DictaatDiagnose::maak(std::nullopt, verwerkingstijd(start), planner_.nu()));
+    if (r.opschoonProbleem) log("Opschonen overgeslagen: " + *r.opschoonProbleem);
+    log(r.tijden.logregel());
+    log("Resultaat klaar: " + std::to_string(tekst::aantalTekens(r.ruw)) + " tekens ruw, " +
+        std::to_string(tekst::aantalTekens(r.tekst)) + " tekens klaar");
+    zetLaatsteDictaat(LaatsteDictaat{r.ruw, r.tekst, stijl});
+    auto voorstellen = suggesties_.verwerk(r.ruw, r.tekst, instellingen_.woorden());
+    zetWoordVoorstellen(voorstellen);
+    if (!voorstellen.empty()) log(std::to_string(voorstellen.size()) + " voorstel(len) voor de woordenlijst");
+
+    // From here a new dictation may start while this one is delivered.
+    zetToestand(Toestand::klaar);
+    // The text is in memory now; the file goes before the paste, which may wait behind earlier ones.
+    verwijderAudio(opname);
+    if (!plakker_) return;
+
+    const PlakBeslissing besluit = DesktopPlakDoel::beslis(doel, plakker_->huidigPlakDoel());
+    if (!besluit.isPlakken()) {
+        plakker_->zetOpKlembord(r.tekst);
+        log("Niet geplakt (" + std::string(redenTekst(*besluit.reden())) +
+            " dan bij de start): tekst op het klembord gezet");
+        toonMelding(appTekst("Tekst staat op je klembord. Plak met ⌘V."), false);
+        if (notificaties_)
+            notificaties_->toon(appTekst("Tekst staat op je klembord"),
+                                appTekst("Je wisselde van app of veld tijdens het verwerken. Plak met ⌘V waar je wilt."));
+        return;
+    }
+
+    QPointer<MacRegelaar> zwak(this);
+    plakker_->plak(
+        std::move(r.tekst), klembordHerstellen_, [zwak, doel] { return zwak && zwak->doelKloptNog(doel); },
+        [zwak](Plakker::Uitkomst uitkomst) {
+            if (!zwak) return;
+            MacRegelaar& z = *zwak;
+            switch (uitkomst) {
+            case Plakker::Uitkomst::verstuurd:
+                z.log(z.klembordHerstellen_ ? "Cmd+V verstuurd" : "Cmd+V verstuurd, tekst blijft op het klembord");
+                z.indicator_->verbergPaneel();
+                break;
+            case Plakker::Uitkomst::opKlembord:
+                z.log("Geen Toegankelijkheid: tekst op het klembord gezet");
+                z.toonMelding(appTekst("Tekst staat op het klembord. Plak met ⌘V."), false);
+                if (z.notificaties_)
+                    z.notificaties_->toon(appTekst("Tekst staat op het klembord"),
+                                          appTekst("Plak met ⌘V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf."));
+                break;
+            case Plakker::Uitkomst::doelGewijzigd:
+                z.log("Niet geplakt (doel veranderd vlak voor plakken): tekst op het klembord gezet");
+                z.toonMelding(appTekst("Tekst staat op je klembord. Plak met ⌘V."), false);
+                break;
+            }
+        });
+}
+
+void MacRegelaar::mislukt(const HerkenningsFout& fout, const Opname& opname, Datum start) {
+    const std::string tekst = foutTekst(fout);
+    const double tijd = verwerkingstijd(start);
+    log("Fout: " + tekst + " (na " + decimalen(tijd, 2) + " s)");
+    opslag_->schrijfDiagnose(DictaatDiagnose::maak(fout, tijd, planner_.nu()));
+    zetToestand(Toestand::klaar);
+    toonMelding(tekst, true);
+    if (notificaties_) notificaties_->toon(appTekst("Zegwerk"), tekst);
+    verwijderAudio(opname);
+}
+
+double MacRegelaar::verwerkingstijd(Datum start) const { return planner_.nu().secondenSinds(start); }
+
+void MacRegelaar::controleerToestemming(std::optional<ToestemmingsDoel> doel) const {
+    CloudToestemming::controleer(cloudToestemming_, doel);
+}
+
+bool MacRegelaar::doelKloptNog(const std::optional<DesktopPlakDoel>& start) {
+    if (!plakker_) return false;
+    return DesktopPlakDoel::beslis(start, plakker_->huidigPlakDoel()).isPlakken();
+}
+
+void MacRegelaar::verwijderAudio(const Opname& opname) {
+    if (!opname.bestand) return;
+    std::error_code genegeerd;
+    std::filesystem::remove(*opname.bestand, genegeerd);
+}
+
+std::string MacRegelaar::foutTekst(const HerkenningsFout& fout) { return fout.melding(); }
 
 } // namespace zegwerk::app

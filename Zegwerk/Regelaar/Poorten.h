@@ -6,7 +6,10 @@
 #include "Regelaar/AXVeld.h"
 #include "Regelaar/Kern.h"
 #include "Regelaar/Toestemmingen.h"
+#include "Verwerking/AudioMeting.h"
+#include "Verwerking/Opname.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,11 +48,13 @@ public:
     virtual void info(std::string_view regel) = 0;
 };
 
-// Reads the three permissions as they are now; asks nothing.
+// Reads the three permissions as they are now.
 class ToestemmingenBron {
 public:
     virtual ~ToestemmingenBron() = default;
     virtual Toestemmingen huidig() const = 0;
+    // Asks the user for the microphone where the system asks; blocks until answered. True when granted.
+    virtual bool vraagMicrofoon() { return huidig().microfoon == Toestemmingen::Stand::toegestaan; }
 };
 
 // The hold-key and toggle-shortcut monitor. The callbacks are set by the controller at start-up and
@@ -74,13 +79,51 @@ public:
     std::function<void(const std::string&)> opLog;
 };
 
-// The microphone recorder's side that lives beyond one dictation. The recorder of one dictation joins
-// here as a factory once its recording type is on main.
+// The microphone recorder of one dictation, as the controller drives it. Everything runs on the main
+// thread except what the recorder does on its own audio thread.
+class Opnemer {
+public:
+    struct Afronding {
+        Opname opname;
+        std::exception_ptr fout; // the first write error, if any
+    };
+
+    virtual ~Opnemer() = default;
+
+    // Noise suppression as the settings ask for it, and whether it was skipped for a Bluetooth input.
+    virtual void zetGevraagdeRuisonderdrukking(bool gevraagd, bool overgeslagenBluetooth) = 0;
+    virtual bool invoerIsBluetooth() = 0;
+    // Starts the microphone; throws on failure (what() describes it).
+    virtual void start(bool ruisonderdrukking) = 0;
+    // After a failed start: the engine stopped and its tap removed, ready for one more try.
+    virtual void stopEngine() = 0;
+    virtual bool ruisonderdrukkingActief() const = 0;
+    // Opens the recording file, or only measures without a format; throws on failure.
+    virtual void begin(std::optional<AudioFormaat> formaat) = 0;
+    // Completes the file and hands it over; the microphone runs on until annuleer().
+    virtual Afronding rondAf() = 0;
+    // Stops the microphone and deletes a file that was not handed over.
+    virtual void annuleer() = 0;
+    // Whether the audio engine still runs (after a configuration change it may have stopped).
+    virtual bool engineLoopt() = 0;
+    // Seconds recorded so far, read under the recorder's lock; 0 before the meter exists.
+    virtual double opgenomenDuur() = 0;
+    // After a configuration change that stopped the engine: starts again into the same file; throws
+    // when the microphone cannot start at all.
+    virtual FormaatBesluit herstartNaWijziging() = 0;
+    // Level of the last buffer in dB, for the level sources of the views.
+    virtual double niveau() = 0;
+    // Runs on the main thread after each change of the audio configuration, while this recorder exists.
+    virtual void zetOpConfiguratieWijziging(std::function<void()> blok) = 0;
+};
+
+// The microphone recorder's side that lives beyond one dictation, and the maker of each dictation's own.
 class Opnemers {
 public:
     virtual ~Opnemers() = default;
     // Deletes recording files left by an earlier run; answers how many.
     virtual int ruimOudeOpnamesOp() = 0;
+    virtual std::unique_ptr<Opnemer> maak() = 0;
 };
 
 // Pastes a dictated text into the application that has focus.
@@ -94,6 +137,8 @@ public:
                       std::function<void(Uitkomst)> klaar) = 0;
     // Where a paste would land now: the focused application and, with accessibility, its field.
     virtual std::optional<DesktopPlakDoel> huidigPlakDoel() = 0;
+    // Replaces the clipboard by the text as plain text that stays (no marker, nothing restored later).
+    virtual void zetOpKlembord(const std::string& tekst) = 0;
 };
 
 // Modal dialogs of the controller; each brings the application to the front first.

@@ -1,6 +1,8 @@
 #include "fakes/Nep.h"
 
 #include <algorithm>
+#include <fstream>
+#include <stdexcept>
 
 namespace zegwerk::app::nep {
 
@@ -93,6 +95,53 @@ bool NepMonitor::registreerWissel(const std::optional<Toetscombinatie>& combinat
     noteer("registreerWissel");
     if (!combinatie || !combinatie->isGeldig()) return true;
     return !wisselBezet;
+}
+
+} // namespace zegwerk::app::nep
+
+namespace zegwerk::app::nep {
+
+void NepOpnemer::start(bool ruisonderdrukking) {
+    s_->aanroepen.push_back("start");
+    s_->starts.push_back(ruisonderdrukking);
+    if (s_->startFouten > 0) {
+        --s_->startFouten;
+        throw std::runtime_error("start mislukt");
+    }
+    s_->ruisActief = ruisonderdrukking && s_->ruisKan;
+    s_->loopt = true;
+}
+
+void NepOpnemer::begin(std::optional<AudioFormaat> formaat) {
+    s_->aanroepen.push_back("begin");
+    if (s_->beginFaalt) throw std::runtime_error("bestand mislukt");
+    s_->formaat = formaat;
+    if (!formaat || s_->map.empty()) return;
+    auto pad = s_->map / ("zegwerk-opname-" + Uuid::nieuw().tekst() + "." +
+                          std::string(audioFormaat::bestandsextensie(*formaat)));
+    std::ofstream(pad, std::ios::binary) << std::string(s_->bestandGrootte, '\0');
+    s_->bestand = pad;
+}
+
+Opnemer::Afronding NepOpnemer::rondAf() {
+    s_->aanroepen.push_back("rondAf");
+    AudioMeting meting(16000);
+    meting.aantalSamples = static_cast<int64_t>(s_->duur * 16000);
+    Afronding a{Opname{s_->bestand, s_->formaat, meting, s_->schrijfFout}, nullptr};
+    if (s_->schrijfFout) a.fout = std::make_exception_ptr(std::runtime_error("schijf vol"));
+    return a;
+}
+
+void NepOpnemer::annuleer() {
+    s_->aanroepen.push_back("annuleer");
+    s_->loopt = false;
+}
+
+FormaatBesluit NepOpnemer::herstartNaWijziging() {
+    s_->aanroepen.push_back("herstart");
+    if (!s_->herstart) throw std::runtime_error("geen invoer");
+    s_->loopt = true;
+    return *s_->herstart;
 }
 
 } // namespace zegwerk::app::nep

@@ -6,6 +6,7 @@
 #include "Regelaar/Poorten.h"
 
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -61,9 +62,16 @@ class NepToestemmingen : public ToestemmingenBron {
 public:
     Toestemmingen nu;
     mutable int gelezen = 0;
+    // What the user answers when asked for the microphone.
+    bool microfoonAntwoord = true;
+    int microfoonGevraagd = 0;
     Toestemmingen huidig() const override {
         ++gelezen;
         return nu;
+    }
+    bool vraagMicrofoon() override {
+        ++microfoonGevraagd;
+        return microfoonAntwoord;
     }
     static Toestemmingen alles() {
         return {Toestemmingen::Stand::toegestaan, Toestemmingen::Stand::toegestaan, true};
@@ -100,13 +108,92 @@ private:
     Mechanisme mechanisme_ = Mechanisme::geen;
 };
 
+// What the test scripts for one recorder and what it saw; shared, since the controller owns the recorder.
+struct NepOpnemerStaat {
+    // Script.
+    bool bluetooth = false;
+    int startFouten = 0;          // this many next starts fail
+    bool ruisKan = true;          // noise suppression engages when asked for
+    bool beginFaalt = false;
+    bool schrijfFout = false;     // rondAf reports a write error
+    double duur = 1.0;            // seconds recorded so far
+    std::size_t bestandGrootte = 1000; // bytes written into the file by begin()
+    bool loopt = false;
+    std::optional<FormaatBesluit> herstart = FormaatBesluit::ongewijzigd; // none: the restart fails
+    std::filesystem::path map;    // where begin() makes the file
+
+    // Seen.
+    std::vector<std::string> aanroepen;
+    std::vector<bool> starts; // the noise-suppression argument of each start
+    bool gevraagd = false;
+    bool overgeslagenBluetooth = false;
+    bool ruisActief = false;
+    bool bestaat = true; // false once the controller dropped the recorder
+    std::optional<std::filesystem::path> bestand;
+    std::optional<AudioFormaat> formaat;
+    std::function<void()> opWijziging;
+};
+
+class NepOpnemer : public Opnemer {
+public:
+    explicit NepOpnemer(std::shared_ptr<NepOpnemerStaat> s) : s_(std::move(s)) {}
+    ~NepOpnemer() override {
+        s_->bestaat = false;
+        s_->opWijziging = nullptr;
+    }
+    void zetGevraagdeRuisonderdrukking(bool gevraagd, bool overgeslagen) override {
+        s_->gevraagd = gevraagd;
+        s_->overgeslagenBluetooth = overgeslagen;
+    }
+    bool invoerIsBluetooth() override { return s_->bluetooth; }
+    void start(bool ruisonderdrukking) override;
+    void stopEngine() override {
+        s_->aanroepen.push_back("stopEngine");
+        s_->loopt = false;
+    }
+    bool ruisonderdrukkingActief() const override { return s_->ruisActief; }
+    void begin(std::optional<AudioFormaat> formaat) override;
+    Afronding rondAf() override;
+    void annuleer() override;
+    bool engineLoopt() override { return s_->loopt; }
+    double opgenomenDuur() override { return s_->duur; }
+    FormaatBesluit herstartNaWijziging() override;
+    double niveau() override { return -30; }
+    void zetOpConfiguratieWijziging(std::function<void()> blok) override { s_->opWijziging = std::move(blok); }
+
+private:
+    std::shared_ptr<NepOpnemerStaat> s_;
+};
+
 class NepOpnemers : public Opnemers {
 public:
     int achtergebleven = 0;
+    // Scripts each new recorder before the controller gets it.
+    std::function<void(NepOpnemerStaat&)> instellen;
+    std::vector<std::shared_ptr<NepOpnemerStaat>> staten;
+
     int ruimOudeOpnamesOp() override {
         int n = achtergebleven;
         achtergebleven = 0;
         return n;
+    }
+    std::unique_ptr<Opnemer> maak() override {
+        auto s = std::make_shared<NepOpnemerStaat>();
+        if (instellen) instellen(*s);
+        staten.push_back(s);
+        return std::make_unique<NepOpnemer>(s);
+    }
+    NepOpnemerStaat& laatste() { return *staten.back(); }
+};
+
+// A speech engine that answers what the test says, on the chain's thread.
+class NepMotor : public TranscriptieMotor {
+public:
+    std::function<std::string(const Opname&, std::stop_token)> antwoord;
+    std::optional<AudioFormaat> audioFormaat() const override { return AudioFormaat::m4a; }
+    std::string transcribeer(const Opname& opname, const std::vector<std::string>&,
+                             std::stop_token stop) const override {
+        return antwoord(opname, std::move(stop));
     }
 };
 
@@ -188,10 +275,20 @@ public:
     Uitkomst uitkomst = Uitkomst::verstuurd;
     std::vector<std::string> geplakt;
     std::optional<DesktopPlakDoel> doel;
+    std::vector<std::string> opKlembord;
     std::optional<DesktopPlakDoel> huidigPlakDoel() override { return doel; }
-    void plak(std::string tekst, bool, std::function<bool()> doelKlopt, std::function<void(Uitkomst)> klaar) override {
-        if (!doelKlopt()) return klaar(Uitkomst::doelGewijzigd);
-        geplakt.push_back(std::move(tekst));
+    void zetOpKlembord(const std::string& tekst) override { opKlembord.push_back(tekst); }
+    std::vector<bool> herstel; // the restore flag of each paste
+    std::function<void()> bijPlak; // runs when a paste begins, before the target check
+    void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
+              std::function<void(Uitkomst)> klaar) override {
+        herstel.push_back(herstelKlembord);
+        if (bijPlak) bijPlak();
+        if (!doelKlopt()) {
+            opKlembord.push_back(std::move(tekst));
+            return klaar(Uitkomst::doelGewijzigd);
+        }
+        (uitkomst == Uitkomst::opKlembord ? opKlembord : geplakt).push_back(std::move(tekst));
         klaar(uitkomst);
     }
 };

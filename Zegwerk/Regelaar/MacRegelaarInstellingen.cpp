@@ -1,0 +1,93 @@
+// The settings operations of the controller and its two dialogs: each keeps the observed property, the
+// stored value and the log book in step.
+#include "Regelaar/MacRegelaar.h"
+
+#include "Basis/Tekst.h"
+#include "Opslag/BerichtCodec.h"
+#include "Opslag/Synchronisatie.h"
+#include "Opslag/Woordenlijst.h"
+#include "Regelaar/Teksten.h"
+
+#include <algorithm>
+
+namespace zegwerk::app {
+
+void MacRegelaar::pasInstellingenToe(const ZegwerkInstellingen& nieuw) {
+    if (nieuw == instellingen_) return;
+    const ZegwerkInstellingen oud = instellingen_;
+    const ZegwerkInstellingen bewaard = metSyncTijdstip(nieuw, oud, planner_.nu());
+    zetInstellingen(bewaard);
+    opslag_->schrijfInstellingen(bewaard);
+    if (nieuw.motor != oud.motor) log("Engine: " + motor::omschrijving(nieuw.motor));
+    if (nieuw.ruisonderdrukking != oud.ruisonderdrukking)
+        log(std::string("Ruisonderdrukking ") + (nieuw.ruisonderdrukking ? "aan" : "uit"));
+    // A new stamp means the synchronised part changed: push it. What the pass answers is not adopted here.
+    if (bewaard.syncBijgewerkt != nieuw.syncBijgewerkt && sync_) sync_->gelijkTrekken(bewaard);
+}
+
+void MacRegelaar::zetMacInstellingen(const MacInstellingen& nieuw) {
+    if (nieuw == macInstellingen_) return;
+    const MacInstellingen oud = macInstellingen_;
+    zetMacInstellingenWaarde(nieuw);
+    if (auto bytes = BerichtCodec::codeer(nieuw)) standaard_->zet("mac.instellingen", Gegevens{*bytes});
+    if (nieuw.houdToets != oud.houdToets) {
+        monitor_->zetHoudtoets(nieuw.houdToets);
+        log("Houdtoets: " + omschrijving(nieuw.houdToets));
+    }
+    if (nieuw.wisselSneltoets != oud.wisselSneltoets) registreerWisselSneltoets();
+}
+
+bool MacRegelaar::vraagCloudToestemming() {
+    bool akkoord = false;
+    if (dialogen_)
+        akkoord = dialogen_->vraag(appTekst("Voordat je dicteert"),
+                                   CloudToestemming::uitleg(instellingen_) + " " +
+                                       appTekst("Zonder toestemming kan Zegwerk niet dicteren."),
+                                   appTekst("Akkoord"), appTekst("Niet nu"));
+    if (!akkoord) {
+        log("Toestemming voor de spraakdienst: niet nu");
+        return false;
+    }
+    // The desktop dictates through the relay, so there is always a destination; without one nothing
+    // needs consenting to.
+    if (auto doel = gekozenDoel(instellingen_)) {
+        CloudToestemming nieuw = CloudToestemming::akkoord(*doel, cloudToestemming_, planner_.nu());
+        opslag_->schrijfCloudToestemming(nieuw);
+        zetCloudToestemming(nieuw);
+        log("Toestemming gegeven voor de spraakdienst (versie " + std::to_string(nieuw.versie) + ")");
+    }
+    return true;
+}
+
+void MacRegelaar::vraagWoordToe() {
+    if (!dialogen_) return;
+    auto term = dialogen_->vraagTekst(appTekst("Woord toevoegen"), appTekst("Schrijf het zoals je het wilt zien."),
+                                      appTekst("Naam of term"), appTekst("Voeg toe"), appTekst("Annuleer"));
+    if (!term) return;
+    if (auto melding = voegWoordToe(*term)) toonMelding(*melding, false);
+}
+
+std::optional<std::string> MacRegelaar::voegWoordToe(const std::string& term) {
+    auto lijst = Woordenlijst::metToegevoegd(term, instellingen_.woorden());
+    if (!lijst) {
+        // The count decides the message, whatever the reason of the refusal.
+        if (instellingen_.woorden().size() >= Woordenlijst::maximum)
+            return appTekst("De woordenlijst is vol (%lld termen).", {static_cast<int64_t>(Woordenlijst::maximum)});
+        return appTekst("Staat al in de woordenlijst.");
+    }
+    ZegwerkInstellingen kopie = instellingen_;
+    kopie.zetWoorden(*lijst);
+    pasInstellingenToe(kopie);
+
+    const std::string klein = tekst::kleineLetters(term);
+    std::vector<std::string> voorstellen = woordVoorstellen_;
+    std::erase_if(voorstellen, [&](const std::string& v) { return tekst::kleineLetters(v) == klein; });
+    // One change of the list, announced also when nothing matched.
+    woordVoorstellen_ = std::move(voorstellen);
+    emit gewijzigd(Eigenschap::woordVoorstellen);
+
+    log("Term toegevoegd aan de woordenlijst (" + std::to_string(lijst->size()) + " termen)");
+    return std::nullopt;
+}
+
+} // namespace zegwerk::app

@@ -1,0 +1,331 @@
+// Processing and delivery of a finished recording: the chain on its own thread, the consent check before
+// sending, the diagnosis, the log lines, the paste decision and its outcomes, and the file deleted in
+// every case.
+#include "regelaar/DictaatOpzet.h"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <latch>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using Bron = MacRegelaar::Bron;
+using Melding = MacRegelaar::Melding;
+
+namespace {
+
+constexpr const char* dictaat = "Geheime zin van Korbelin";
+
+} // namespace
+
+class Verwerking : public DictaatTest {
+protected:
+    void SetUp() override {
+        DictaatTest::SetUp();
+        spraak->antwoord = [](const Opname&, std::stop_token) { return std::string(dictaat); };
+    }
+
+    // One dictation by the hold key, stopped after `duur` seconds of audio and processed to the end.
+    MacRegelaar& dicteer(double duur = 2.0) {
+        if (!regelaar) klaarVoorDictaat();
+        auto& r = *regelaar;
+        opnemers.instellen = [this, duur](nep::NepOpnemerStaat& s) {
+            s.map = map;
+            s.duur = duur;
+        };
+        r.verwerkHoudActie(HoudActie::begin);
+        EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::neemtOp);
+        r.verwerkHoudActie(HoudActie::einde);
+        EXPECT_TRUE(wachtTotKlaar());
+        return r;
+    }
+
+    void verwachtGeenDictaatInLog() const {
+        for (const auto& t : logboekTeksten()) EXPECT_THAT(t, Not(HasSubstr("Korbelin")));
+        for (const auto& t : systeemLog->regels) EXPECT_THAT(t, Not(HasSubstr("Korbelin")));
+    }
+};
+
+TEST_F(Verwerking, GeslaagdWordtGeplaktEnGelogd) {
+    auto& r = dicteer();
+    EXPECT_THAT(plakker.geplakt, ElementsAre(dictaat));
+    EXPECT_THAT(plakker.herstel, ElementsAre(true));
+    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    ASSERT_TRUE(r.laatsteDictaat());
+    EXPECT_EQ(r.laatsteDictaat()->tekst, dictaat);
+    EXPECT_EQ(r.laatsteDictaat()->ruw, dictaat);
+
+    auto diagnose = opslag.laatsteDiagnose();
+    ASSERT_TRUE(diagnose);
+    EXPECT_FALSE(diagnose->foutcode);
+    EXPECT_EQ(diagnose->verwerkingsMs, 0); // the virtual clock stood still
+
+    const auto regels = logboekTeksten();
+    EXPECT_THAT(regels, Contains("Opname 2.0 s, 0 kB"));
+    EXPECT_THAT(regels, Contains(::testing::StartsWith("Tijden: opname 2,0 s")));
+    EXPECT_THAT(regels, Contains("Resultaat klaar: 24 tekens ruw, 24 tekens klaar"));
+    EXPECT_EQ(regels.back(), "Cmd+V verstuurd");
+    EXPECT_EQ(bestandenInMap(), 0u);
+    EXPECT_GE(indicator->verborgen, 1);
+    EXPECT_THAT(notificaties.getoond, IsEmpty());
+    verwachtGeenDictaatInLog();
+}
+
+TEST_F(Verwerking, GrootteregelLaatDeRestWeg) {
+    opnemers.instellen = [this](nep::NepOpnemerStaat& s) {
+        s.map = map;
+        s.duur = 12.34;
+        s.bestandGrootte = 200000;
+    };
+    auto& r = klaarVoorDictaat();
+    r.wisselDictaat();
+    // Twelve seconds of audio, as the meter counts it.
+    opnemers.laatste().duur = 12.34;
+    r.wisselDictaat();
+    ASSERT_TRUE(wachtTotKlaar());
+    EXPECT_THAT(logboekTeksten(), Contains("Opname 12.3 s, 195 kB"));
+}
+
+TEST_F(Verwerking, ZonderKlembordHerstelBlijftDeTekstStaan) {
+    auto& r = klaarVoorDictaat();
+    r.zetKlembordHerstellen(false);
+    dicteer();
+    EXPECT_THAT(plakker.herstel, ElementsAre(false));
+    EXPECT_EQ(logboekTeksten().back(), "Cmd+V verstuurd, tekst blijft op het klembord");
+}
+
+struct DoelGeval {
+    const char* naam;
+    std::optional<DesktopPlakDoel> start;
+    std::optional<DesktopPlakDoel> nu;
+    const char* reden;
+};
+
+class AnderDoel : public Verwerking, public ::testing::WithParamInterface<DoelGeval> {};
+
+TEST_P(AnderDoel, TekstOpHetKlembordMetMelding) {
+    const auto& g = GetParam();
+    plakker.doel = g.start;
+    spraak->antwoord = [this, nu = g.nu](const Opname&, std::stop_token) {
+        plakker.doel = nu; // the user switched while the text was processed
+        return std::string(dictaat);
+    };
+    auto& r = dicteer();
+    EXPECT_THAT(plakker.geplakt, IsEmpty());
+    EXPECT_THAT(plakker.opKlembord, ElementsAre(dictaat));
+    EXPECT_EQ(logboekTeksten().back(),
+              std::string("Niet geplakt (") + g.reden + " dan bij de start): tekst op het klembord gezet");
+    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met ⌘V.", false}));
+    EXPECT_THAT(notificaties.getoond,
+                ElementsAre(std::pair<std::string, std::string>(
+                    "Tekst staat op je klembord",
+                    "Je wisselde van app of veld tijdens het verwerken. Plak met ⌘V waar je wilt.")));
+    EXPECT_EQ(bestandenInMap(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regelaar, AnderDoel,
+    ::testing::Values(DoelGeval{"andereApp", veld(1), veld(1, 7), "andere app"},
+                      DoelGeval{"anderVeld", veld(1), veld(2), "ander veld"},
+                      DoelGeval{"geenDoelBijStart", std::nullopt, veld(1), "doel onbekend"},
+                      DoelGeval{"geenDoelNu", veld(1), std::nullopt, "doel onbekend"}),
+    [](const auto& info) { return std::string(info.param.naam); });
+
+TEST_F(Verwerking, ZonderToegankelijkheidAlleenOpHetKlembord) {
+    plakker.uitkomst = Plakker::Uitkomst::opKlembord;
+    auto& r = dicteer();
+    EXPECT_THAT(plakker.geplakt, IsEmpty());
+    EXPECT_THAT(plakker.opKlembord, ElementsAre(dictaat));
+    EXPECT_EQ(logboekTeksten().back(), "Geen Toegankelijkheid: tekst op het klembord gezet");
+    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op het klembord. Plak met ⌘V.", false}));
+    EXPECT_THAT(notificaties.getoond,
+                ElementsAre(std::pair<std::string, std::string>(
+                    "Tekst staat op het klembord", "Plak met ⌘V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf.")));
+}
+
+TEST_F(Verwerking, DoelVeranderdVlakVoorHetPlakken) {
+    plakker.bijPlak = [this] { plakker.doel = veld(9); };
+    auto& r = dicteer();
+    EXPECT_THAT(plakker.geplakt, IsEmpty());
+    EXPECT_THAT(plakker.opKlembord, ElementsAre(dictaat));
+    EXPECT_EQ(logboekTeksten().back(),
+              "Niet geplakt (doel veranderd vlak voor plakken): tekst op het klembord gezet");
+    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met ⌘V.", false}));
+    EXPECT_THAT(notificaties.getoond, IsEmpty());
+}
+
+TEST_F(Verwerking, FoutGeeftMeldingNotificatieEnDiagnose) {
+    // A dictation that went well before keeps its place as the last one.
+    spraak->antwoord = [](const Opname&, std::stop_token) { return std::string("eerder"); };
+    dicteer();
+    spraak->antwoord = [](const Opname&, std::stop_token) -> std::string { throw HerkenningsFout::serverFout(500); };
+    auto& r = dicteer();
+    const auto fout = HerkenningsFout::serverFout(500);
+    EXPECT_EQ(r.melding(), (Melding{fout.melding(), true}));
+    EXPECT_EQ(notificaties.getoond.back(), (std::pair<std::string, std::string>("Zegwerk", fout.melding())));
+    EXPECT_EQ(logboekTeksten().back(), "Fout: " + fout.melding() + " (na 0.00 s)");
+    ASSERT_TRUE(opslag.laatsteDiagnose());
+    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, "server-500");
+    EXPECT_THAT(plakker.geplakt, ElementsAre("eerder"));
+    EXPECT_EQ(r.laatsteDictaat()->tekst, "eerder");
+    EXPECT_EQ(bestandenInMap(), 0u);
+}
+
+// Anything but a recognition error is told as the provider's answer; through the relay that is the relay's
+// own provider, not always OpenAI.
+struct AndereFoutGeval {
+    Aanbieder serverAanbieder;
+    const char* code;
+};
+
+class AndereFout : public Verwerking, public ::testing::WithParamInterface<AndereFoutGeval> {};
+
+TEST_P(AndereFout, WordtOngeldigAntwoordVanDeDienstAchterDeServer) {
+    auto s = opslag.instellingen();
+    s.motor = Motor::zegwerk;
+    s.serverAanbieder = GetParam().serverAanbieder;
+    opslag.schrijfInstellingen(s);
+    opslag.schrijfCloudToestemming(CloudToestemming{2, klok.nu(), {ToestemmingsDoel::openAIViaServer, ToestemmingsDoel::mistralViaServer}});
+    spraak->antwoord = [](const Opname&, std::stop_token) -> std::string { throw std::runtime_error("kapot"); };
+    auto& r = dicteer();
+    ASSERT_TRUE(opslag.laatsteDiagnose());
+    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, GetParam().code);
+    EXPECT_TRUE(r.melding() && r.melding()->isFout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regelaar, AndereFout,
+                         ::testing::Values(AndereFoutGeval{Aanbieder::mistral, "ongeldig-antwoord-mistral"},
+                                           AndereFoutGeval{Aanbieder::openAI, "ongeldig-antwoord-openai"}));
+
+TEST_F(Verwerking, KetenBouwenMisluktFaaltHetDictaat) {
+    maakKeten = [](const ZegwerkInstellingen&, Sleutelkluis&) -> ZegwerkKeten {
+        throw HerkenningsFout(HerkenningsFout::Geval::geenToegang);
+    };
+    auto& r = dicteer();
+    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, HerkenningsFout(HerkenningsFout::Geval::geenToegang).code());
+    EXPECT_TRUE(r.melding() && r.melding()->isFout);
+    EXPECT_EQ(bestandenInMap(), 0u);
+}
+
+TEST_F(Verwerking, SchrijffoutTijdensDeOpnameGaatNietDoor) {
+    std::atomic<bool> verstuurd{false};
+    spraak->antwoord = [&](const Opname&, std::stop_token) {
+        verstuurd = true;
+        return std::string(dictaat);
+    };
+    auto& r = klaarVoorDictaat();
+    r.verwerkHoudActie(HoudActie::begin);
+    opnemers.laatste().schrijfFout = true;
+    r.verwerkHoudActie(HoudActie::einde);
+    EXPECT_THAT(logboekTeksten(), Contains("Schrijven audio mislukt, dictaat gaat niet door: schijf vol"));
+    ASSERT_TRUE(wachtTotKlaar());
+    EXPECT_FALSE(verstuurd);
+    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, HerkenningsFout(HerkenningsFout::Geval::opnameMislukt).code());
+    EXPECT_EQ(bestandenInMap(), 0u);
+}
+
+TEST_F(Verwerking, ToestemmingIngetrokkenTijdensDeOpnameVerstuurtNiets) {
+    std::atomic<bool> gebouwd{false};
+    maakKeten = [&, vorige = maakKeten](const ZegwerkInstellingen& s, Sleutelkluis& k) {
+        gebouwd = true;
+        return vorige(s, k);
+    };
+    auto& r = klaarVoorDictaat();
+    r.verwerkHoudActie(HoudActie::begin);
+    r.zetCloudToestemming(std::nullopt);
+    r.verwerkHoudActie(HoudActie::einde);
+    // Refused before any job starts.
+    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_FALSE(gebouwd);
+    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, HerkenningsFout(HerkenningsFout::Geval::geenToestemming).code());
+    EXPECT_EQ(bestandenInMap(), 0u);
+    EXPECT_THAT(plakker.geplakt, IsEmpty());
+}
+
+TEST_F(Verwerking, ToestemmingIngetrokkenVlakVoorHetVersturen) {
+    // The chain is built; the consent goes before the audio leaves.
+    std::latch gebouwd(1);
+    std::atomic<bool> los{false};
+    std::atomic<bool> verstuurd{false};
+    maakKeten = [&, vorige = maakKeten](const ZegwerkInstellingen& s, Sleutelkluis& k) {
+        gebouwd.count_down();
+        while (!los) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return vorige(s, k);
+    };
+    spraak->antwoord = [&](const Opname&, std::stop_token) {
+        verstuurd = true;
+        return std::string(dictaat);
+    };
+    auto& r = klaarVoorDictaat();
+    r.verwerkHoudActie(HoudActie::begin);
+    r.verwerkHoudActie(HoudActie::einde);
+    gebouwd.wait();
+    r.zetCloudToestemming(std::nullopt);
+    los = true;
+    ASSERT_TRUE(wachtTotKlaar());
+    EXPECT_FALSE(verstuurd);
+    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, HerkenningsFout(HerkenningsFout::Geval::geenToestemming).code());
+    EXPECT_THAT(plakker.geplakt, IsEmpty());
+}
+
+TEST_F(Verwerking, VerwerkingstijdTeltVanafDeStop) {
+    std::atomic<bool> los{false};
+    spraak->antwoord = [&](const Opname&, std::stop_token) {
+        while (!los) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::string(dictaat);
+    };
+    auto& r = klaarVoorDictaat();
+    r.verwerkHoudActie(HoudActie::begin);
+    klok.verstrijk(3);
+    r.verwerkHoudActie(HoudActie::einde);
+    klok.verstrijk(1.25);
+    los = true;
+    ASSERT_TRUE(wachtTotKlaar());
+    EXPECT_EQ(opslag.laatsteDiagnose()->verwerkingsMs, 1250);
+}
+
+TEST_F(Verwerking, EenRegelaarDieVerdwijntTerwijlDeKetenOpDeToestemmingWacht) {
+    auto& r = klaarVoorDictaat();
+    r.verwerkHoudActie(HoudActie::begin);
+    r.verwerkHoudActie(HoudActie::einde);
+    // The chain asks the main thread, which is not run before the controller goes.
+    regelaar.reset();
+    klok.voerWachtendeUit();
+    EXPECT_THAT(plakker.geplakt, IsEmpty());
+}
+
+TEST_F(Verwerking, DrieKeerDezelfdeNaamWordtEenVoorstel) {
+    for (int i = 0; i < 2; ++i) dicteer();
+    EXPECT_THAT(regelaar->woordVoorstellen(), IsEmpty());
+    EXPECT_FALSE(bevatRegel("1 voorstel"));
+    auto& r = dicteer();
+    EXPECT_THAT(r.woordVoorstellen(), Contains("Korbelin"));
+    EXPECT_THAT(logboekTeksten(), Contains(AllOf(HasSubstr("voorstel(len) voor de woordenlijst"))));
+    verwachtGeenDictaatInLog();
+}
+
+TEST_F(Verwerking, EenRegelaarDieVerdwijntLaatDeKetenStoppen) {
+    std::atomic<bool> begonnen{false};
+    std::atomic<bool> gestopt{false};
+    spraak->antwoord = [&](const Opname&, std::stop_token stop) -> std::string {
+        begonnen = true;
+        while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gestopt = true;
+        throw Geannuleerd();
+    };
+    auto& r = klaarVoorDictaat();
+    r.verwerkHoudActie(HoudActie::begin);
+    r.verwerkHoudActie(HoudActie::einde);
+    ASSERT_TRUE(wacht([&] { return begonnen.load(); }));
+    regelaar.reset();
+    EXPECT_TRUE(gestopt);
+    klok.verstrijk(1);
+    EXPECT_THAT(plakker.geplakt, IsEmpty());
+}
