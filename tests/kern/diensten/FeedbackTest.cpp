@@ -182,6 +182,25 @@ TEST(FeedbackMelding, VerwerkingstijdBinnenGrenzen) {
     }
 }
 
+TEST(FeedbackMelding, DiagnoseVanHetLaatsteDictaat) {
+    const DictaatDiagnose mislukt = DictaatDiagnose::maak(HerkenningsFout::api(Aanbieder::openAI, 401),
+                                                          1.2345, Datum{1'700'000'000'000.0});
+    const FeedbackMelding m = melding(std::nullopt, FeedbackPlatform::mac, nullptr, &mislukt);
+    EXPECT_EQ(m.foutcode, "api-openai-401");
+    EXPECT_EQ(m.verwerkingsMs, 1235);
+
+    // A stored record is read back as it stands; the report holds its own limits.
+    const auto bewaard = DictaatDiagnose::uitJson(
+        *json::ontleed(R"j({"foutcode":"geen audio","verwerkingsMs":99000000,"tijd":1700000000000})j"));
+    ASSERT_TRUE(bewaard);
+    const FeedbackMelding uitOpslag = melding(std::nullopt, FeedbackPlatform::mac, nullptr, &*bewaard);
+    EXPECT_EQ(uitOpslag.foutcode, std::nullopt);
+    EXPECT_EQ(uitOpslag.verwerkingsMs, 3'600'000);
+    EXPECT_EQ(json::schrijf(uitOpslag.naarJson()),
+              R"j({"build":"1.4 (27)","categorie":"top","os":"Debian GNU/Linux 12 6.1.0","platform":"mac",)j"
+              R"j("verwerkings_ms":3600000})j");
+}
+
 TEST(FeedbackMelding, ModusUitDeInstellingen) {
     ZegwerkInstellingen i = ZegwerkInstellingen::standaard();
     i.opToestel = false;
