@@ -4,24 +4,20 @@
 
 #include "Basis/Tijd.h"
 #include "Basis/Uuid.h"
+#include "Opslag/GedeeldeOpslag.h"
 #include "Opslag/Instellingen.h"
+#include "Opslag/Sleutelkluis.h"
+#include "Opslag/Sneltoets.h"
+#include "Opslag/StandaardOpslag.h"
 #include "Opslag/Stijlen.h"
+#include "Opslag/Toestemming.h"
 #include "Regelaar/Voorlopig.h"
-
-namespace zegwerk {
-class Sleutelkluis; // the keychain store; handed to the processing chain
-}
 
 namespace zegwerk::app {
 
-using voorlopig::CloudToestemming;
-using voorlopig::HoudActie;
-using voorlopig::HoudToets;
-using voorlopig::LogRegel;
-using voorlopig::MacInstellingen;
-using voorlopig::Toetscombinatie;
-using voorlopig::ToestemmingsDoel;
+using HoudActie = HoudToetsHerkenner::Actie;
+using houdToets::omschrijving;
+
 namespace FeedbackTekst = voorlopig::FeedbackTekst;
-using voorlopig::omschrijving;
 
 } // namespace zegwerk::app

@@ -1,6 +1,6 @@
 #include "Regelaar/MacRegelaar.h"
 
-#include "Basis/JsonHulp.h"
+#include "Opslag/BerichtCodec.h"
 #include "Regelaar/Teksten.h"
 
 #include <QPointer>
@@ -12,24 +12,23 @@ namespace {
 constexpr double toestemmingPoll = 2.0;
 constexpr double meldingDuur = 4.0;
 
-// A switch in the standard user defaults: true unless a Boolean false is stored.
-bool schakelaar(const Voorkeuren& v, std::string_view sleutel) {
-    auto w = v.lees(sleutel);
-    if (!w) return true;
-    auto b = json::leesBool(*w);
-    return b.value_or(true);
+// A switch in the application's defaults: true unless a Boolean false is stored.
+bool schakelaar(const StandaardOpslag& standaard, std::string_view sleutel) {
+    auto w = standaard.waarde(sleutel);
+    const bool* b = w ? std::get_if<bool>(&*w) : nullptr;
+    return b ? *b : true;
 }
 
 } // namespace
 
 MacRegelaar::MacRegelaar(Onderdelen o)
     : planner_(o.planner), toestemmingenBron_(o.toestemmingenBron), opnemers_(o.opnemers),
-      uiterlijk_(o.uiterlijk), voorkeuren_(o.voorkeuren), plakker_(o.plakker), dialogen_(o.dialogen),
+      uiterlijk_(o.uiterlijk), standaard_(std::move(o.standaard)), plakker_(o.plakker), dialogen_(o.dialogen),
       notificaties_(o.notificaties) {
     toestemmingen_ = toestemmingenBron_.huidig();
 
-    kluis_ = o.maakKluis ? o.maakKluis() : nullptr;
-    opslag_ = o.maakOpslag();
+    kluis_ = o.maakKluis();
+    opslag_ = std::make_unique<GedeeldeOpslag>(standaard_);
     indicator_ = std::move(o.indicator);
     balk_ = std::move(o.balk);
     venster_ = std::move(o.venster);
@@ -45,15 +44,14 @@ MacRegelaar::MacRegelaar(Onderdelen o)
         instellingen_.serverAanbieder = Aanbieder::mistral;
     }
 
-    if (auto j = voorkeuren_.lees("mac.instellingen"))
-        macInstellingen_ = MacInstellingen::uitJson(*j).value_or(MacInstellingen::standaard());
-    else
-        macInstellingen_ = MacInstellingen::standaard();
+    auto mac = standaard_->momentopname().gegevens("mac.instellingen");
+    macInstellingen_ = BerichtCodec::decodeer<MacInstellingen>(mac ? std::optional(mac->bytes) : std::nullopt)
+                           .value_or(MacInstellingen::standaard());
 
     monitor_ = o.maakMonitor(macInstellingen_.houdToets);
     cloudToestemming_ = opslag_->cloudToestemming();
-    klembordHerstellen_ = schakelaar(voorkeuren_, "mac.klembordHerstellen");
-    toonBalk_ = schakelaar(voorkeuren_, "mac.toonBalk");
+    klembordHerstellen_ = schakelaar(*standaard_, "mac.klembordHerstellen");
+    toonBalk_ = schakelaar(*standaard_, "mac.toonBalk");
 
     achtergrond_ = std::make_unique<Achtergrond>(planner_);
 }
@@ -184,7 +182,7 @@ void MacRegelaar::verwerkSync() {
     if (!overnemen) return;
     // Adopted whole: no equality test and no new time stamp.
     zetInstellingen(*overnemen);
-    opslag_->schrijf(*overnemen);
+    opslag_->schrijfInstellingen(*overnemen);
     log("Woordenlijst en stijlen bijgewerkt via iCloud (" + std::to_string(overnemen->woorden().size()) +
         " termen)");
 }
@@ -192,14 +190,14 @@ void MacRegelaar::verwerkSync() {
 void MacRegelaar::zetToonBalk(bool aan) {
     if (aan == toonBalk_) return;
     zetToonBalkWaarde(aan);
-    voorkeuren_.schrijf("mac.toonBalk", Json(aan));
+    standaard_->zet("mac.toonBalk", aan);
     log(std::string("Balkje: ") + (aan ? "aan" : "uit"));
 }
 
 void MacRegelaar::zetKlembordHerstellen(bool aan) {
     if (aan == klembordHerstellen_) return;
     zetKlembordHerstellenWaarde(aan);
-    voorkeuren_.schrijf("mac.klembordHerstellen", Json(aan));
+    standaard_->zet("mac.klembordHerstellen", aan);
     log(std::string("Klembord na plakken herstellen: ") + (aan ? "aan" : "uit"));
 }
 

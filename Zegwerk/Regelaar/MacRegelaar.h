@@ -4,10 +4,14 @@
 // a write changes the value (`laatsteDictaat` announces every write).
 #pragma once
 
+// moc reads only the class below; the core's C++20 headers are beyond its parser.
+#ifndef Q_MOC_RUN
 #include "Regelaar/Achtergrond.h"
 #include "Regelaar/Kern.h"
 #include "Regelaar/Poorten.h"
 #include "Regelaar/Toestemmingen.h"
+#include "Verwerking/Woordsuggesties.h"
+#endif
 
 #include <QObject>
 
@@ -60,9 +64,8 @@ public:
         ToestemmingenBron& toestemmingenBron;
         Opnemers& opnemers;
         Uiterlijk& uiterlijk;
-        Voorkeuren& voorkeuren; // the standard user defaults
+        std::shared_ptr<StandaardOpslag> standaard; // the application's own defaults
         std::function<std::shared_ptr<Sleutelkluis>()> maakKluis;
-        std::function<std::unique_ptr<Opslag>()> maakOpslag;
         std::unique_ptr<OpnameIndicator> indicator;
         std::unique_ptr<BalkBeheer> balk;
         std::unique_ptr<InstellingenVenster> venster;
@@ -146,7 +149,7 @@ public:
     InstellingenVenster& venster() { return *venster_; }
     OpnameIndicator& indicator() { return *indicator_; }
     SneltoetsMonitor& monitor() { return *monitor_; }
-    Opslag& opslag() { return *opslag_; }
+    GedeeldeOpslag& opslag() { return *opslag_; }
     Achtergrond& achtergrond() { return *achtergrond_; }
     const std::shared_ptr<Sleutelkluis>& kluis() const { return kluis_; }
 
@@ -161,7 +164,7 @@ private:
     ToestemmingenBron& toestemmingenBron_;
     Opnemers& opnemers_;
     Uiterlijk& uiterlijk_;
-    Voorkeuren& voorkeuren_;
+    std::shared_ptr<StandaardOpslag> standaard_;
     Plakker* plakker_;
     Dialogen* dialogen_;
     Notificaties* notificaties_;
@@ -184,7 +187,7 @@ private:
 
     // Owned.
     std::shared_ptr<Sleutelkluis> kluis_;
-    std::unique_ptr<Opslag> opslag_;
+    std::unique_ptr<GedeeldeOpslag> opslag_;
     std::unique_ptr<SneltoetsMonitor> monitor_;
     std::unique_ptr<OpnameIndicator> indicator_;
     std::unique_ptr<BalkBeheer> balk_;
@@ -194,6 +197,7 @@ private:
     // Per dictation.
     std::optional<Bron> bron_;
     ZegwerkInstellingen dictaatInstellingen_ = ZegwerkInstellingen::standaard();
+    WoordSuggesties suggesties_;
     std::unique_ptr<Sync> sync_;
     std::unique_ptr<Wekker> maximumTimer_;
     std::unique_ptr<Wekker> toestemmingTimer_;

@@ -2,8 +2,8 @@
 // implementations (Zegwerk/platform), the tests the in-memory ones (Zegwerk/fakes).
 #pragma once
 
-#include "Basis/Json.h"
 #include "Basis/Tijd.h"
+#include "Regelaar/AXVeld.h"
 #include "Regelaar/Kern.h"
 #include "Regelaar/Toestemmingen.h"
 
@@ -92,6 +92,8 @@ public:
     // the outcome on the main thread.
     virtual void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
                       std::function<void(Uitkomst)> klaar) = 0;
+    // Where a paste would land now: the focused application and, with accessibility, its field.
+    virtual std::optional<DesktopPlakDoel> huidigPlakDoel() = 0;
 };
 
 // Modal dialogs of the controller; each brings the application to the front first.
@@ -145,29 +147,6 @@ class Uiterlijk {
 public:
     virtual ~Uiterlijk() = default;
     virtual bool systeemIsDonker() const = 0;
-};
-
-// The application's own key-value store (the standard user defaults).
-class Voorkeuren {
-public:
-    virtual ~Voorkeuren() = default;
-    virtual std::optional<Json> lees(std::string_view sleutel) const = 0;
-    virtual void schrijf(std::string_view sleutel, const Json& waarde) = 0;
-    virtual void verwijder(std::string_view sleutel) = 0;
-};
-
-// The shared defaults store, as far as the desktop uses it.
-class Opslag {
-public:
-    virtual ~Opslag() = default;
-    virtual ZegwerkInstellingen instellingen() const = 0;
-    virtual void schrijf(const ZegwerkInstellingen& instellingen) = 0;
-    virtual std::optional<CloudToestemming> cloudToestemming() const = 0;
-    virtual void schrijf(const std::optional<CloudToestemming>& toestemming) = 0;
-    // Appends one line and keeps the newest 200.
-    virtual void log(const LogRegel& regel) = 0;
-    virtual std::vector<LogRegel> logboek() const = 0;
-    virtual void wisLogboek() = 0;
 };
 
 // The sync of the word list and styles.

@@ -95,32 +95,4 @@ bool NepMonitor::registreerWissel(const std::optional<Toetscombinatie>& combinat
     return !wisselBezet;
 }
 
-std::optional<Json> GeheugenVoorkeuren::lees(std::string_view sleutel) const {
-    auto it = waarden.find(sleutel);
-    if (it == waarden.end()) return std::nullopt;
-    return it->second;
-}
-
-void GeheugenVoorkeuren::verwijder(std::string_view sleutel) {
-    auto it = waarden.find(sleutel);
-    if (it != waarden.end()) waarden.erase(it);
-}
-
-ZegwerkInstellingen GeheugenOpslag::instellingen() const {
-    if (!instellingenTekst) return ZegwerkInstellingen::standaard();
-    auto j = json::ontleed(*instellingenTekst);
-    if (!j) return ZegwerkInstellingen::standaard();
-    return ZegwerkInstellingen::uitJson(*j).value_or(ZegwerkInstellingen::standaard());
-}
-
-void GeheugenOpslag::schrijf(const ZegwerkInstellingen& instellingen) {
-    instellingenTekst = json::schrijf(instellingen.naarJson());
-    ++instellingenGeschreven;
-}
-
-void GeheugenOpslag::log(const LogRegel& regel) {
-    regels.push_back(regel);
-    if (regels.size() > 200) regels.erase(regels.begin(), regels.end() - 200);
-}
-
 } // namespace zegwerk::app::nep

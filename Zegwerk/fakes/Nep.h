@@ -1,13 +1,11 @@
-// In-memory stand-ins for every port of the controller, for tests and for the pieces of the application
-// whose real form has not landed yet. Single-threaded, except VirtueleKlok::opHoofdlus.
+// In-memory stand-ins for the controller's ports, for tests. Single-threaded, except
+// VirtueleKlok::opHoofdlus.
 #pragma once
 
-#include "Basis/JsonHulp.h"
 #include "Regelaar/MacRegelaar.h"
 #include "Regelaar/Poorten.h"
 
 #include <deque>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -146,32 +144,6 @@ public:
     bool systeemIsDonker() const override { return donker; }
 };
 
-class GeheugenVoorkeuren : public Voorkeuren {
-public:
-    std::map<std::string, Json, std::less<>> waarden;
-    std::optional<Json> lees(std::string_view sleutel) const override;
-    void schrijf(std::string_view sleutel, const Json& waarde) override { waarden[std::string(sleutel)] = waarde; }
-    void verwijder(std::string_view sleutel) override;
-};
-
-// Keeps the settings record as the JSON text a defaults file would hold, so a test can see whether it
-// was written.
-class GeheugenOpslag : public Opslag {
-public:
-    std::optional<std::string> instellingenTekst;
-    std::optional<CloudToestemming> toestemming;
-    std::vector<LogRegel> regels;
-    int instellingenGeschreven = 0;
-
-    ZegwerkInstellingen instellingen() const override;
-    void schrijf(const ZegwerkInstellingen& instellingen) override;
-    std::optional<CloudToestemming> cloudToestemming() const override { return toestemming; }
-    void schrijf(const std::optional<CloudToestemming>& t) override { toestemming = t; }
-    void log(const LogRegel& regel) override;
-    std::vector<LogRegel> logboek() const override { return regels; }
-    void wisLogboek() override { regels.clear(); }
-};
-
 class NepSync : public Sync {
 public:
     std::optional<ZegwerkInstellingen> antwoord;
@@ -215,6 +187,8 @@ class NepPlakker : public Plakker {
 public:
     Uitkomst uitkomst = Uitkomst::verstuurd;
     std::vector<std::string> geplakt;
+    std::optional<DesktopPlakDoel> doel;
+    std::optional<DesktopPlakDoel> huidigPlakDoel() override { return doel; }
     void plak(std::string tekst, bool, std::function<bool()> doelKlopt, std::function<void(Uitkomst)> klaar) override {
         if (!doelKlopt()) return klaar(Uitkomst::doelGewijzigd);
         geplakt.push_back(std::move(tekst));

@@ -1,12 +1,10 @@
 #include "platform/EenInstantie.h"
 
-#include <QDir>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QVariant>
 
-#include <cerrno>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zegwerk::app {
@@ -26,28 +24,11 @@ bool vanDezeGebruiker(const QLocalSocket& socket) {
 
 } // namespace
 
-bool priveMap(const QString& map) {
-    QByteArray pad = QFile::encodeName(map);
-    if (::mkdir(pad.constData(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st{};
-    if (::lstat(pad.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(pad.constData(), 0700) != 0) return false;
-    return true;
-}
-
-QString EenInstantie::standaardMap() {
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) return runtime + "/zegwerk";
-    return QDir::tempPath() + "/zegwerk-" + QString::number(::getuid());
-}
-
 EenInstantie::EenInstantie(QString map) : map_(std::move(map)) {
     connect(&server_, &QLocalServer::newConnection, this, &EenInstantie::nieuweVerbinding);
 }
 
 EenInstantie::Uitkomst EenInstantie::probeer() {
-    if (!priveMap(map_)) return Uitkomst::zonderBewaking;
-
     // Two starts at the same moment: the lock makes one of them find the other listening.
     QLockFile slot(map_ + "/instantie.lock");
     if (!slot.tryLock(5000)) return Uitkomst::geenAntwoord;

@@ -1,5 +1,5 @@
 // Stand-ins for the desktop pieces that later work replaces: the shortcut monitor, the permission
-// reading, the recorder's sweep, the indicator, the floating bar, the settings window and the updater.
+// reading, the indicator, the floating bar, the settings window and the updater.
 // Each does the least that keeps the application honest: nothing is claimed that did not happen.
 #pragma once
 
@@ -25,12 +25,6 @@ public:
 class OnbekendeToestemmingen : public ToestemmingenBron {
 public:
     Toestemmingen huidig() const override { return {}; }
-};
-
-// No recorder writes files yet, so none are left over.
-class GeenOpnemers : public Opnemers {
-public:
-    int ruimOudeOpnamesOp() override { return 0; }
 };
 
 class GeenIndicator : public OpnameIndicator {

@@ -28,20 +28,14 @@ bool wachtOp(F voorwaarde, int ms = 10000) {
     return true;
 }
 
-int modus(const QString& pad) {
-    struct stat st{};
-    ::stat(QFile::encodeName(pad).constData(), &st);
-    return st.st_mode & 0777;
-}
-
 } // namespace
 
 TEST(EenInstantie, TweedeStartVraagtDeEersteOmTeHeropenen) {
     QTemporaryDir tmp;
     const QString map = tmp.path() + "/zegwerk";
+    ASSERT_EQ(::mkdir(QFile::encodeName(map).constData(), 0700), 0);
     EenInstantie eerste(map);
     ASSERT_EQ(eerste.probeer(), EenInstantie::Uitkomst::eerste);
-    EXPECT_EQ(modus(map), 0700);
 
     int heropend = 0;
     QObject::connect(&eerste, &EenInstantie::heropenGevraagd, [&] { ++heropend; });
@@ -54,7 +48,7 @@ TEST(EenInstantie, TweedeStartVraagtDeEersteOmTeHeropenen) {
 
 TEST(EenInstantie, EenAchtergeblevenSocketWordtOpgeruimd) {
     QTemporaryDir tmp;
-    const QString map = tmp.path() + "/zegwerk";
+    const QString map = tmp.path();
     {
         EenInstantie vorige(map);
         ASSERT_EQ(vorige.probeer(), EenInstantie::Uitkomst::eerste);
@@ -64,20 +58,6 @@ TEST(EenInstantie, EenAchtergeblevenSocketWordtOpgeruimd) {
     ASSERT_TRUE(oud.open(QIODevice::WriteOnly));
     oud.close();
     EXPECT_EQ(EenInstantie(map).probeer(), EenInstantie::Uitkomst::eerste);
-}
-
-TEST(EenInstantie, EenMapVanAnderenOfOpenVoorAnderen) {
-    QTemporaryDir tmp;
-    const QString open = tmp.path() + "/open";
-    ASSERT_EQ(::mkdir(QFile::encodeName(open).constData(), 0755), 0);
-    EXPECT_TRUE(priveMap(open));
-    EXPECT_EQ(modus(open), 0700);
-
-    // A symbolic link could point anywhere, into someone else's folder too.
-    const QString link = tmp.path() + "/link";
-    ASSERT_TRUE(QFile::link(open, link));
-    EXPECT_FALSE(priveMap(link));
-    EXPECT_EQ(EenInstantie(link).probeer(), EenInstantie::Uitkomst::zonderBewaking);
 }
 
 TEST(Programma, StartTweemaalEnEindigtOpSigterm) {

@@ -21,7 +21,7 @@ struct Menu : ::testing::Test {
     nep::NepToestemmingen toestemmingen;
     nep::NepOpnemers opnemers;
     nep::NepUiterlijk uiterlijk;
-    nep::GeheugenVoorkeuren voorkeuren;
+    std::shared_ptr<StandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
     std::unique_ptr<MacRegelaar> regelaar;
     std::vector<MenuActie> appActies;
     std::unique_ptr<MenuBalkItem> item;
@@ -33,9 +33,8 @@ struct Menu : ::testing::Test {
             .toestemmingenBron = toestemmingen,
             .opnemers = opnemers,
             .uiterlijk = uiterlijk,
-            .voorkeuren = voorkeuren,
-            .maakKluis = {},
-            .maakOpslag = [] { return std::make_unique<nep::GeheugenOpslag>(); },
+            .standaard = standaard,
+            .maakKluis = [] { return std::make_shared<GeheugenSleutelkluis>(); },
             .indicator = std::make_unique<nep::NepIndicator>(),
             .balk = std::make_unique<nep::NepBalk>(),
             .venster = std::make_unique<nep::NepVenster>(),

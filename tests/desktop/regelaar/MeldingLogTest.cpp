@@ -83,19 +83,21 @@ TEST_F(RegelaarTest, EenMeldingOverleeftDeRegelaarNiet) {
 TEST_F(RegelaarTest, LogSchrijftSysteemlogEnLogboek) {
     auto& r = maak();
     r.log("Balkje: uit");
-    ASSERT_EQ(opslag->regels.size(), 1u);
-    const LogRegel& regel = opslag->regels[0];
+    auto boek = opslag.logboek();
+    ASSERT_EQ(boek.size(), 1u);
+    const LogRegel& regel = boek[0];
     EXPECT_EQ(regel.tekst, "Balkje: uit");
     EXPECT_EQ(regel.bron, LogRegel::Bron::app);
     EXPECT_EQ(regel.tijd, klok.nu());
     EXPECT_EQ(systeemLog->regels, (std::vector<std::string>{"Balkje: uit"}));
-    EXPECT_EQ(r.logregels(), opslag->regels);
+    EXPECT_EQ(r.logregels(), boek);
 
     systeemLog->aan = false;
     r.log("tweede");
     EXPECT_EQ(systeemLog->regels.size(), 1u);
-    EXPECT_EQ(opslag->regels.size(), 2u);
-    EXPECT_NE(opslag->regels[0].id, opslag->regels[1].id);
+    boek = opslag.logboek();
+    EXPECT_EQ(boek.size(), 2u);
+    EXPECT_NE(boek[0].id, boek[1].id);
 }
 
 TEST_F(RegelaarTest, LogboekHoudtDeNieuwste200) {
@@ -129,15 +131,15 @@ TEST_F(RegelaarTest, SetterMeldtAlleenEenEchteWijziging) {
 TEST_F(RegelaarTest, SchakelaarToonBalkSchrijftEnLogtAlleenBijVerandering) {
     auto& r = maak();
     r.zetToonBalk(true);
-    EXPECT_TRUE(voorkeuren.waarden.empty());
-    EXPECT_TRUE(opslag->regels.empty());
+    EXPECT_FALSE(standaard->waarde("mac.toonBalk"));
+    EXPECT_TRUE(opslag.logboek().empty());
 
     r.zetToonBalk(false);
     EXPECT_FALSE(r.toonBalk());
-    EXPECT_EQ(voorkeuren.waarden.at("mac.toonBalk"), Json(false));
+    EXPECT_EQ(standaard->waarde("mac.toonBalk"), StandaardWaarde(false));
     EXPECT_EQ(logboekTeksten(), (std::vector<std::string>{"Balkje: uit"}));
 
     r.zetKlembordHerstellen(false);
-    EXPECT_EQ(voorkeuren.waarden.at("mac.klembordHerstellen"), Json(false));
+    EXPECT_EQ(standaard->waarde("mac.klembordHerstellen"), StandaardWaarde(false));
     EXPECT_EQ(logboekTeksten().back(), "Klembord na plakken herstellen: uit");
 }

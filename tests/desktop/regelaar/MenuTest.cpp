@@ -75,7 +75,7 @@ TEST_F(RegelaarTest, Sneltoetsregels) {
         std::string tekst = g.macInstellingen;
         if (tekst.empty()) tekst = R"({"houdToets":"fn")" + wissel + "}";
         if (tekst == "uit") tekst = R"({"houdToets":"uit")" + wissel + "}";
-        voorkeuren.waarden["mac.instellingen"] = *json::ontleed(tekst);
+        zetMac(tekst);
         auto& r = maak();
         r.zetHoudtoetsMechanisme(g.route);
         EXPECT_EQ(r.sneltoetsRegels(), g.verwacht) << tekst;

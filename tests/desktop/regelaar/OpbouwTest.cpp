@@ -2,6 +2,7 @@
 #include "regelaar/Opzet.h"
 
 #include "Basis/JsonHulp.h"
+#include "Regelaar/KernSync.h"
 
 #include <gmock/gmock.h>
 
@@ -34,8 +35,8 @@ class MotorOverschrijving : public RegelaarTest, public ::testing::WithParamInte
 
 TEST_P(MotorOverschrijving, AltijdDeServerAlleenInHetGeheugen) {
     const auto& g = GetParam();
-    opgeslagenInstellingen = opgeslagen(g.opgeslagen, g.opgeslagenAanbieder, false);
-    const std::string voor = *opgeslagenInstellingen;
+    standaard->zet("instellingen", Gegevens{opgeslagen(g.opgeslagen, g.opgeslagenAanbieder, false)});
+    const auto voor = bytes("instellingen");
 
     auto& r = maak();
     EXPECT_EQ(r.instellingen().motor, Motor::zegwerk);
@@ -47,8 +48,7 @@ TEST_P(MotorOverschrijving, AltijdDeServerAlleenInHetGeheugen) {
     r.opstarten();
     klok.verstrijk(10);
     r.afsluiten();
-    EXPECT_EQ(opslag->instellingenTekst, voor);
-    EXPECT_EQ(opslag->instellingenGeschreven, 0);
+    EXPECT_EQ(bytes("instellingen"), voor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Regelaar, MotorOverschrijving,
@@ -59,64 +59,66 @@ INSTANTIATE_TEST_SUITE_P(Regelaar, MotorOverschrijving,
                                            MotorGeval{Motor::zegwerk, Aanbieder::mistral, Aanbieder::mistral}));
 
 TEST_F(RegelaarTest, ZonderOpgeslagenInstellingenDeStandaardViaDeServer) {
-    opgeslagenInstellingen = "geen json";
+    standaard->zet("instellingen", Gegevens{"geen json"});
     auto& r = maak();
     ZegwerkInstellingen verwacht = ZegwerkInstellingen::standaard();
     verwacht.motor = Motor::zegwerk;
     EXPECT_EQ(r.instellingen(), verwacht);
-    EXPECT_EQ(opslag->instellingenTekst, "geen json");
+    EXPECT_EQ(bytes("instellingen"), "geen json");
 }
 
 TEST_F(RegelaarTest, SchakelaarsLezenAlleenEenOpgeslagenBooleanOnwaar) {
     struct Geval {
-        std::optional<Json> waarde;
+        std::optional<StandaardWaarde> waarde;
         bool verwacht;
     };
     const std::vector<Geval> gevallen{
-        {std::nullopt, true}, {Json(true), true},    {Json(false), false},
-        {Json("nee"), true},  {Json(0), true},       {Json::object(), true},
+        {std::nullopt, true},        {true, true}, {false, false}, {std::string("nee"), true},
+        {int64_t{0}, true}, {Gegevens{"false"}, true},
     };
+    int i = 0;
     for (const auto& g : gevallen) {
-        voorkeuren.waarden.clear();
+        standaard->verwijder("mac.klembordHerstellen");
+        standaard->verwijder("mac.toonBalk");
         if (g.waarde) {
-            voorkeuren.waarden["mac.klembordHerstellen"] = *g.waarde;
-            voorkeuren.waarden["mac.toonBalk"] = *g.waarde;
+            standaard->zet("mac.klembordHerstellen", *g.waarde);
+            standaard->zet("mac.toonBalk", *g.waarde);
         }
         auto& r = maak();
-        SCOPED_TRACE(g.waarde ? g.waarde->dump() : "afwezig");
+        SCOPED_TRACE(i++);
         EXPECT_EQ(r.klembordHerstellen(), g.verwacht);
         EXPECT_EQ(r.toonBalk(), g.verwacht);
     }
 }
 
 TEST_F(RegelaarTest, MacInstellingenUitDeVoorkeurenEnNaarDeMonitor) {
-    voorkeuren.waarden["mac.instellingen"] =
-        *json::ontleed(R"({"houdToets":"rechterOption","wisselSneltoets":{"toetscode":6,"modificaties":3,"label":"Z"}})");
+    zetMac(R"({"houdToets":"rechterOption","wisselSneltoets":{"toetscode":6,"modificaties":3,"label":"Z"}})");
     auto& r = maak();
     EXPECT_EQ(r.macInstellingen().houdToets, HoudToets::rechterOption);
     ASSERT_TRUE(r.macInstellingen().wisselSneltoets);
     EXPECT_EQ(r.macInstellingen().wisselSneltoets->label, "Z");
     EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption);
 
-    for (const char* kapot : {R"({"houdToets":"linkerShift"})", R"({"wisselSneltoets":null})", R"("fn")",
-                              R"({"houdToets":"uit","wisselSneltoets":{"toetscode":"6","modificaties":3,"label":"Z"}})"}) {
-        voorkeuren.waarden["mac.instellingen"] = *json::ontleed(kapot);
+    // What does not decode reads as the defaults.
+    for (const char* kapot : {R"("fn")", R"([1,2])", R"({"houdToets":"linkerShift"})", "{kapot"}) {
+        zetMac(kapot);
         EXPECT_EQ(maak().macInstellingen(), MacInstellingen::standaard()) << kapot;
         EXPECT_EQ(monitor->houdToets, HoudToets::fn) << kapot;
     }
 }
 
 TEST_F(RegelaarTest, BouwenStartNogNiets) {
-    opgeslagenToestemming = CloudToestemming{2, Datum{5}, {ToestemmingsDoel::mistralViaServer}};
+    const CloudToestemming toestemming{2, Datum{5}, {ToestemmingsDoel::mistralViaServer}};
+    opslag.schrijfCloudToestemming(toestemming);
     toestemmingen.nu = nep::NepToestemmingen::alles();
     auto& r = maak();
     EXPECT_EQ(r.toestemmingen(), nep::NepToestemmingen::alles());
-    EXPECT_EQ(r.cloudToestemming(), opgeslagenToestemming);
+    EXPECT_EQ(r.cloudToestemming(), toestemming);
     EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::geen);
     EXPECT_EQ(r.gekozenTab(), MacRegelaar::InstellingenTab::algemeen);
     EXPECT_TRUE(r.logregels().empty());
-    EXPECT_TRUE(opslag->regels.empty());
+    EXPECT_TRUE(opslag.logboek().empty());
     EXPECT_TRUE(systeemLog->regels.empty());
     EXPECT_TRUE(monitor->aanroepen.empty());
     EXPECT_FALSE(monitor->opLog || monitor->opHoudActie || monitor->opWissel);
@@ -125,12 +127,12 @@ TEST_F(RegelaarTest, BouwenStartNogNiets) {
 }
 
 TEST_F(RegelaarTest, StartregelsInVolgordeVoorDeMonitorVerbondenIs) {
-    opgeslagenLogboek = {LogRegel{Uuid::nieuw(), Datum{1}, LogRegel::Bron::toetsenbord, "van gisteren"}};
+    opslag.log(LogRegel{Uuid::nieuw(), Datum{1}, LogRegel::Bron::toetsenbord, "van gisteren"});
     auto& r = maak();
     std::optional<std::size_t> regelsBijRegistratie;
     monitor->bijAanroep = [&](const std::string& a) {
         if (a == "registreerWissel" && !regelsBijRegistratie) {
-            regelsBijRegistratie = opslag->regels.size();
+            regelsBijRegistratie = opslag.logboek().size();
             EXPECT_TRUE(monitor->opLog && monitor->opHoudActie && monitor->opWissel);
         }
     };
@@ -139,7 +141,7 @@ TEST_F(RegelaarTest, StartregelsInVolgordeVoorDeMonitorVerbondenIs) {
                                               "Toestemmingen bij start: microfoon nog niet gevraagd, invoermonitoring "
                                               "nog niet gevraagd, toegankelijkheid nee"));
     EXPECT_EQ(regelsBijRegistratie, 3u);
-    EXPECT_EQ(r.logregels(), opslag->regels);
+    EXPECT_EQ(r.logregels(), opslag.logboek());
     EXPECT_EQ(systeemLog->regels.size(), 2u);
 }
 
@@ -179,7 +181,7 @@ TEST_F(RegelaarTest, ToestemmingenDieBijDeStartVeranderdZijnKrijgenEenRegelEnEen
 TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
     auto& r = maak();
     r.opstarten();
-    const auto regels = opslag->regels.size();
+    const auto regels = opslag.logboek().size();
     const int gelezen = toestemmingen.gelezen;
 
     klok.verstrijk(1.9);
@@ -187,7 +189,7 @@ TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
     klok.verstrijk(0.1);
     EXPECT_EQ(toestemmingen.gelezen, gelezen + 1);
     // Unchanged permissions: no line, but the monitor still chooses its route.
-    EXPECT_EQ(opslag->regels.size(), regels);
+    EXPECT_EQ(opslag.logboek().size(), regels);
     EXPECT_EQ(std::count(monitor->aanroepen.begin(), monitor->aanroepen.end(), "pasAan"), 2);
 
     toestemmingen.nu = nep::NepToestemmingen::alles();
@@ -198,8 +200,7 @@ TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
 }
 
 TEST_F(RegelaarTest, WisselSneltoetsBezetGeeftEenRegel) {
-    voorkeuren.waarden["mac.instellingen"] =
-        *json::ontleed(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":6,"modificaties":3,"label":"Z"}})");
+    zetMac(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":6,"modificaties":3,"label":"Z"}})");
     auto& r = maak();
     monitor->wisselBezet = true;
     r.opstarten();
@@ -212,7 +213,7 @@ TEST_F(RegelaarTest, ZonderWisselSneltoetsNietsGelogd) {
     auto& r = maak();
     monitor->wisselBezet = true;
     EXPECT_TRUE(r.registreerWisselSneltoets());
-    EXPECT_TRUE(opslag->regels.empty());
+    EXPECT_TRUE(opslag.logboek().empty());
 }
 
 TEST_F(RegelaarTest, SyncNeemtEenNieuwerRecordGeheelOver) {
@@ -224,16 +225,16 @@ TEST_F(RegelaarTest, SyncNeemtEenNieuwerRecordGeheelOver) {
     sync->antwoord = wolk;
     r.opstarten();
     EXPECT_EQ(r.instellingen(), wolk);
-    EXPECT_EQ(opslag->instellingen(), wolk);
+    EXPECT_EQ(opslag.instellingen(), wolk);
     EXPECT_EQ(logboekTeksten().back(), "Woordenlijst en stijlen bijgewerkt via iCloud (3 termen)");
 
     // A change from outside runs another pass; one that returns nothing changes nothing.
     sync->antwoord.reset();
-    const int geschreven = opslag->instellingenGeschreven;
+    const auto opgeslagen = bytes("instellingen");
     ASSERT_TRUE(sync->handler);
     sync->handler();
     EXPECT_EQ(sync->passen, 2);
-    EXPECT_EQ(opslag->instellingenGeschreven, geschreven);
+    EXPECT_EQ(bytes("instellingen"), opgeslagen);
 }
 
 TEST_F(RegelaarTest, UitgegevenTerugroepenHoudenDeRegelaarZwak) {
@@ -266,8 +267,24 @@ TEST_F(RegelaarTest, AfsluitenTijdensVerwerkenLaatHetDictaatMetRust) {
     auto& r = maak();
     r.opstarten();
     r.zetToestand(MacRegelaar::Toestand::verwerken);
-    const auto regels = opslag->regels.size();
+    const auto regels = opslag.logboek().size();
     r.afsluiten();
     EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::verwerken);
-    EXPECT_EQ(opslag->regels.size(), regels);
+    EXPECT_EQ(opslag.logboek().size(), regels);
+}
+
+TEST_F(RegelaarTest, DeSyncVanDeKernNeemtBijDeStartEenNieuwereWolkOver) {
+    auto wolk = std::make_shared<GeheugenWolk>();
+    SyncInhoud inhoud = syncInhoud(ZegwerkInstellingen::standaard());
+    inhoud.woorden = {"Zegwerk", "Korbelin"};
+    inhoud.bijgewerkt = Datum{1.6e12};
+    wolk->schrijfData(json::schrijf(inhoud.naarJson()), InstellingenSync::sleutel);
+    eigenSync = std::make_unique<KernSync>(std::make_unique<InstellingenSync>(wolk, [] { return Datum{1.7e12}; }));
+
+    auto& r = maak();
+    r.opstarten();
+    EXPECT_EQ(r.instellingen().woorden(), (std::vector<std::string>{"Zegwerk", "Korbelin"}));
+    EXPECT_EQ(r.instellingen().motor, Motor::zegwerk);
+    EXPECT_EQ(opslag.instellingen().woorden(), r.instellingen().woorden());
+    EXPECT_EQ(logboekTeksten().back(), "Woordenlijst en stijlen bijgewerkt via iCloud (2 termen)");
 }

@@ -1,4 +1,5 @@
-// A controller over in-memory ports on a virtual clock.
+// A controller over in-memory ports on a virtual clock, with the core's shared defaults store over an
+// in-memory defaults store.
 #pragma once
 
 #include "fakes/Nep.h"
@@ -17,10 +18,10 @@ protected:
     nep::NepToestemmingen toestemmingen;
     nep::NepOpnemers opnemers;
     nep::NepUiterlijk uiterlijk;
-    nep::GeheugenVoorkeuren voorkeuren;
+    std::shared_ptr<GeheugenStandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
+    GedeeldeOpslag opslag{standaard}; // the same store the controller uses
 
     // Owned by the controller once it is made; kept here for looking.
-    nep::GeheugenOpslag* opslag = nullptr;
     nep::NepMonitor* monitor = nullptr;
     nep::NepIndicator* indicator = nullptr;
     nep::NepBalk* balk = nullptr;
@@ -28,20 +29,12 @@ protected:
     nep::NepLog* systeemLog = nullptr;
     nep::NepSync* sync = nullptr;
 
-    // What the store holds before the controller is made.
-    std::optional<std::string> opgeslagenInstellingen;
-    std::optional<CloudToestemming> opgeslagenToestemming;
-    std::vector<LogRegel> opgeslagenLogboek;
     bool metSync = false;
+    std::unique_ptr<Sync> eigenSync; // used instead of the fake when set
 
     std::unique_ptr<MacRegelaar> regelaar;
 
     MacRegelaar& maak() {
-        auto opslagNieuw = std::make_unique<nep::GeheugenOpslag>();
-        opslagNieuw->instellingenTekst = opgeslagenInstellingen;
-        opslagNieuw->toestemming = opgeslagenToestemming;
-        opslagNieuw->regels = opgeslagenLogboek;
-        opslag = opslagNieuw.get();
         auto ind = std::make_unique<nep::NepIndicator>();
         indicator = ind.get();
         auto b = std::make_unique<nep::NepBalk>();
@@ -50,19 +43,19 @@ protected:
         venster = v.get();
         auto l = std::make_unique<nep::NepLog>();
         systeemLog = l.get();
-        std::unique_ptr<nep::NepSync> s;
+        std::unique_ptr<Sync> s = std::move(eigenSync);
         if (metSync) {
-            s = std::make_unique<nep::NepSync>();
-            sync = s.get();
+            auto n = std::make_unique<nep::NepSync>();
+            sync = n.get();
+            s = std::move(n);
         }
         regelaar = std::make_unique<MacRegelaar>(MacRegelaar::Onderdelen{
             .planner = klok,
             .toestemmingenBron = toestemmingen,
             .opnemers = opnemers,
             .uiterlijk = uiterlijk,
-            .voorkeuren = voorkeuren,
-            .maakKluis = {},
-            .maakOpslag = [&opslagNieuw]() -> std::unique_ptr<Opslag> { return std::move(opslagNieuw); },
+            .standaard = standaard,
+            .maakKluis = [] { return std::make_shared<GeheugenSleutelkluis>(); },
             .indicator = std::move(ind),
             .balk = std::move(b),
             .venster = std::move(v),
@@ -78,9 +71,22 @@ protected:
         return *regelaar;
     }
 
+    // The controller made by `maak`, handed over to an owner of its own.
+    std::unique_ptr<MacRegelaar> neem() {
+        maak();
+        return std::move(regelaar);
+    }
+
+    // The bytes stored under a key, as a defaults file holds them.
+    std::optional<std::string> bytes(std::string_view sleutel) const {
+        auto g = standaard->momentopname().gegevens(sleutel);
+        return g ? std::optional(g->bytes) : std::nullopt;
+    }
+    void zetMac(const std::string& json) { standaard->zet("mac.instellingen", Gegevens{json}); }
+
     std::vector<std::string> logboekTeksten() const {
         std::vector<std::string> uit;
-        for (const auto& r : opslag->regels) uit.push_back(r.tekst);
+        for (const auto& r : opslag.logboek()) uit.push_back(r.tekst);
         return uit;
     }
 };

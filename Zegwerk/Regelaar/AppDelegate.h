@@ -10,7 +10,7 @@ namespace zegwerk::app {
 
 class AppDelegate {
 public:
-    AppDelegate(MacRegelaar::Onderdelen onderdelen, Planner& planner,
+    AppDelegate(const std::function<std::unique_ptr<MacRegelaar>()>& maakRegelaar, Planner& planner,
                 std::function<std::unique_ptr<Updates>()> maakUpdates);
 
     MacRegelaar& regelaar() { return *regelaar_; }

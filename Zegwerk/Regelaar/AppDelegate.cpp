@@ -1,11 +1,10 @@
-#include "AppDelegate.h"
+#include "Regelaar/AppDelegate.h"
 
 namespace zegwerk::app {
 
-AppDelegate::AppDelegate(MacRegelaar::Onderdelen onderdelen, Planner& planner,
+AppDelegate::AppDelegate(const std::function<std::unique_ptr<MacRegelaar>()>& maakRegelaar, Planner& planner,
                          std::function<std::unique_ptr<Updates>()> maakUpdates)
-    : planner_(planner), maakUpdates_(std::move(maakUpdates)),
-      regelaar_(std::make_unique<MacRegelaar>(std::move(onderdelen))) {}
+    : planner_(planner), maakUpdates_(std::move(maakUpdates)), regelaar_(maakRegelaar()) {}
 
 void AppDelegate::opgestart() {
     regelaar_->opstarten();

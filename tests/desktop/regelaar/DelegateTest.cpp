@@ -1,0 +1,88 @@
+// Launch, reopen and termination of the application delegate.
+#include "regelaar/Opzet.h"
+
+#include "Regelaar/AppDelegate.h"
+
+#include <gmock/gmock.h>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+using Tab = MacRegelaar::InstellingenTab;
+using Stand = Toestemmingen::Stand;
+
+namespace {
+
+struct TelUpdates : Updates {
+    explicit TelUpdates(int& gemaakt) { ++gemaakt; }
+    void controleerNu() override {}
+};
+
+} // namespace
+
+class DelegateTest : public RegelaarTest {
+protected:
+    int updatesGemaakt = 0;
+    std::unique_ptr<AppDelegate> delegate;
+
+    AppDelegate& maakDelegate() {
+        delegate = std::make_unique<AppDelegate>([this] { return neem(); }, klok,
+                                                 [this] { return std::make_unique<TelUpdates>(updatesGemaakt); });
+        return *delegate;
+    }
+};
+
+TEST_F(DelegateTest, LanceringMetAlleToestemmingenOpentGeenVenster) {
+    toestemmingen.nu = nep::NepToestemmingen::alles();
+    auto& d = maakDelegate();
+    d.opgestart();
+    klok.voerWachtendeUit();
+    EXPECT_TRUE(venster->getoond.empty());
+    EXPECT_EQ(updatesGemaakt, 1);
+    EXPECT_EQ(d.regelaar().logregels().size(), 2u);
+}
+
+TEST_F(DelegateTest, LanceringZonderToestemmingOpentDeToestemmingenNaAfloop) {
+    for (const Toestemmingen& t : {Toestemmingen{Stand::onbekend, Stand::toegestaan, true},
+                                   Toestemmingen{Stand::toegestaan, Stand::geweigerd, true},
+                                   Toestemmingen{Stand::toegestaan, Stand::toegestaan, false}}) {
+        toestemmingen.nu = t;
+        auto& d = maakDelegate();
+        d.opgestart();
+        // Only after the launch call has returned.
+        EXPECT_TRUE(venster->getoond.empty());
+        klok.voerWachtendeUit();
+        EXPECT_THAT(venster->getoond, ::testing::ElementsAre(Tab::toestemmingen)) << t.samenvatting();
+        EXPECT_EQ(d.regelaar().gekozenTab(), Tab::toestemmingen);
+    }
+}
+
+TEST_F(DelegateTest, LanceringLeestDeToestemmingenNaHetOpstarten) {
+    // Missing when the controller is made, granted by the time start-up refreshes them.
+    auto& d = maakDelegate();
+    toestemmingen.nu = nep::NepToestemmingen::alles();
+    d.opgestart();
+    klok.voerWachtendeUit();
+    EXPECT_TRUE(venster->getoond.empty());
+}
+
+TEST_F(DelegateTest, HeropenenKiestDePaginaEnToontOokEenZichtbaarVenster) {
+    auto& d = maakDelegate();
+    d.opgestart();
+    klok.voerWachtendeUit();
+    d.heropen();
+    toestemmingen.nu = nep::NepToestemmingen::alles();
+    d.regelaar().verversToestemmingen();
+    d.heropen();
+    d.heropen();
+    EXPECT_THAT(venster->getoond,
+                ::testing::ElementsAre(Tab::toestemmingen, Tab::toestemmingen, Tab::algemeen, Tab::algemeen));
+}
+
+TEST_F(DelegateTest, AfsluitenLooptEenmaal) {
+    auto& d = maakDelegate();
+    d.opgestart();
+    d.wordtAfgesloten();
+    d.wordtAfgesloten();
+    EXPECT_THAT(balk->aanroepen, ::testing::ElementsAre("start", "stop"));
+    EXPECT_EQ(std::count(monitor->aanroepen.begin(), monitor->aanroepen.end(), "stop"), 1);
+}
