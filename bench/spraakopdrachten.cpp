@@ -19,19 +19,22 @@ std::string tienMinuten(bool metOpdrachten) {
         "aanhalingstekens openen prima aanhalingstekens sluiten punt Klopt dat vraagteken Nee, schrap dat. "
         "Een punt van discussie blijft 3 komma 5 procent nieuwe alinea ";
     std::string t;
-    while (t.size() < 9000) t += metOpdrachten ? met : zonder;
+    while (t.size() < 9000)
+        t += metOpdrachten ? met : zonder;
     return t;
 }
 
 void zonderOpdrachten(benchmark::State& state) {
     const std::string tekst = tienMinuten(false);
-    for (auto _ : state) benchmark::DoNotOptimize(zegwerk::Spraakopdrachten::pasToe(tekst));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zegwerk::Spraakopdrachten::pasToe(tekst));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * tekst.size()));
 }
 
 void metOpdrachten(benchmark::State& state) {
     const std::string tekst = tienMinuten(true);
-    for (auto _ : state) benchmark::DoNotOptimize(zegwerk::Spraakopdrachten::pasToe(tekst));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zegwerk::Spraakopdrachten::pasToe(tekst));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * tekst.size()));
 }
 

@@ -40,7 +40,9 @@ std::size_t woorden(std::string_view tekst) {
     return n;
 }
 
-bool isKort(std::string_view tekst, int grens) { return static_cast<long long>(woorden(tekst)) < grens; }
+bool isKort(std::string_view tekst, int grens) {
+    return static_cast<long long>(woorden(tekst)) < grens;
+}
 
 std::string netjes(std::string_view invoer, Stijl stijl) {
     static const tekst::Patroon opvulling(
@@ -54,8 +56,10 @@ std::string netjes(std::string_view invoer, Stijl stijl) {
     t = spatiesAanEinde.vervangLetterlijk(t, "");
     t = spatiesAanBegin.vervangLetterlijk(t, "");
     t = tekst::trimWitEnRegels(t);
-    while (!t.empty() && t.front() == ',' && tekenhulp::eersteTeken(t) == ",") t = tekst::trimSpaties(t.substr(1));
-    while (!t.empty() && tekenhulp::laatsteTeken(t) == ",") t.pop_back();
+    while (!t.empty() && t.front() == ',' && tekenhulp::eersteTeken(t) == ",")
+        t = tekst::trimSpaties(t.substr(1));
+    while (!t.empty() && tekenhulp::laatsteTeken(t) == ",")
+        t.pop_back();
 
     // Filler words only: give the dictation back as it was spoken.
     if (!heeftLetterOfGetal(t)) return std::string(invoer);

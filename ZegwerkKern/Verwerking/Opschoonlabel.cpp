@@ -14,7 +14,7 @@ namespace {
 using Woorden = std::vector<std::string>;
 
 bool isAarzeling(std::string_view w) {
-    static const tekenhulp::WoordSet set{"eh",  "ehm", "uh",      "uhm",      "um",  "hmm",
+    static const tekenhulp::WoordSet set{"eh",  "ehm",     "uh",       "uhm", "um", "hmm",
                                          "euh", "\u00E4h", "\u00E4hm", "ehh", "mmm"};
     return set.bevat(w);
 }
@@ -41,7 +41,9 @@ Woorden woorden(std::string_view tekst) {
 }
 
 // Drops the hesitation sounds and returns how many there were.
-std::size_t zonderAarzelingen(Woorden& w) { return std::erase_if(w, [](const std::string& x) { return isAarzeling(x); }); }
+std::size_t zonderAarzelingen(Woorden& w) {
+    return std::erase_if(w, [](const std::string& x) { return isAarzeling(x); });
+}
 
 bool bevatNee(const Woorden& w) {
     for (const auto& x : w)
@@ -59,7 +61,8 @@ std::optional<Opschoonlabel> vindZelfcorrectie(const Woorden& ruw, const Woorden
         samen.insert(samen.end(), ruw.begin() + static_cast<std::ptrdiff_t>(p + 1), ruw.end());
         if (!tekst::gelijk(samen, schoon)) continue;
 
-        Woorden oud(ruw.begin() + static_cast<std::ptrdiff_t>(p - lengte), ruw.begin() + static_cast<std::ptrdiff_t>(p));
+        Woorden oud(ruw.begin() + static_cast<std::ptrdiff_t>(p - lengte),
+                    ruw.begin() + static_cast<std::ptrdiff_t>(p));
         Woorden nieuw(ruw.begin() + static_cast<std::ptrdiff_t>(p + 1),
                       ruw.begin() + static_cast<std::ptrdiff_t>(p + 1 + lengte));
         if (bevatNee(oud) || bevatNee(nieuw) || tekst::gelijk(oud, nieuw)) continue;

@@ -11,10 +11,12 @@
 namespace zegwerk {
 
 class Opschoonlabel {
-public:
+  public:
     enum class Soort { ehWeggehaald, zelfcorrectie, opgeschoond };
 
-    static Opschoonlabel ehWeggehaald(int aantal) { return Opschoonlabel(Soort::ehWeggehaald, aantal, {}, {}); }
+    static Opschoonlabel ehWeggehaald(int aantal) {
+        return Opschoonlabel(Soort::ehWeggehaald, aantal, {}, {});
+    }
     static Opschoonlabel zelfcorrectie(std::string oud, std::string nieuw) {
         return Opschoonlabel(Soort::zelfcorrectie, 0, std::move(oud), std::move(nieuw));
     }
@@ -30,7 +32,7 @@ public:
     // Case and payload; the strings by canonical equivalence.
     friend bool operator==(const Opschoonlabel& a, const Opschoonlabel& b);
 
-private:
+  private:
     Opschoonlabel(Soort s, int aantal, std::string oud, std::string nieuw)
         : soort_(s), aantal_(aantal), oud_(std::move(oud)), nieuw_(std::move(nieuw)) {}
 
@@ -42,7 +44,6 @@ private:
 
 } // namespace zegwerk
 
-template <>
-struct std::hash<zegwerk::Opschoonlabel> {
+template <> struct std::hash<zegwerk::Opschoonlabel> {
     std::size_t operator()(const zegwerk::Opschoonlabel& l) const noexcept;
 };

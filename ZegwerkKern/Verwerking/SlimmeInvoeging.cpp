@@ -13,7 +13,7 @@ namespace {
 using namespace std::string_view_literals;
 
 bool isGeenSpatieNa(std::string_view teken) {
-    static constexpr std::array<std::string_view, 9> set{"("sv, "["sv, "{"sv, "\""sv, "'"sv,
+    static constexpr std::array<std::string_view, 9> set{"("sv,      "["sv,      "{"sv,      "\""sv,    "'"sv,
                                                          "\u201C"sv, "\u2018"sv, "\u201E"sv, "\u00AB"sv};
     return std::find(set.begin(), set.end(), teken) != set.end();
 }
@@ -30,8 +30,9 @@ bool isLetterOfCijfer(std::string_view teken) {
 
 } // namespace
 
-std::string pas(std::string_view tekst, const std::optional<std::string>& voor, const std::optional<std::string>& na,
-                const std::vector<std::string>& woorden, bool hoofdletters) {
+std::string pas(std::string_view tekst, const std::optional<std::string>& voor,
+                const std::optional<std::string>& na, const std::vector<std::string>& woorden,
+                bool hoofdletters) {
     if (tekst.empty()) return std::string(tekst);
     std::string_view ervoor = voor ? std::string_view(*voor) : std::string_view();
 
@@ -66,7 +67,8 @@ std::string pas(std::string_view tekst, const std::optional<std::string>& voor, 
 
     if (na) {
         auto volgend = tekenhulp::eersteTeken(*na);
-        if (!volgend.empty() && isLetterOfCijfer(volgend) && !tekenhulp::isWitTeken(tekenhulp::laatsteTeken(uit)))
+        if (!volgend.empty() && isLetterOfCijfer(volgend) &&
+            !tekenhulp::isWitTeken(tekenhulp::laatsteTeken(uit)))
             uit += ' ';
     }
     return uit;

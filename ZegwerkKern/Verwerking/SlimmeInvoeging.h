@@ -10,8 +10,9 @@
 
 namespace zegwerk::SlimmeInvoeging {
 
-std::string pas(std::string_view tekst, const std::optional<std::string>& voor, const std::optional<std::string>& na,
-                const std::vector<std::string>& woorden, bool hoofdletters);
+std::string pas(std::string_view tekst, const std::optional<std::string>& voor,
+                const std::optional<std::string>& na, const std::vector<std::string>& woorden,
+                bool hoofdletters);
 
 // Whether text inserted after `voor` starts a sentence.
 bool isZinsbegin(std::string_view voor);

@@ -20,7 +20,7 @@ bool isSluitTeken(char32_t c) {
 }
 
 bool isTussenwerpsel(std::string_view kern) {
-    static const tekenhulp::WoordSet set{"nee", "neen", "oh", "o", "oeps", "sorry", "eh",
+    static const tekenhulp::WoordSet set{"nee", "neen", "oh",  "o",   "oeps",  "sorry", "eh",
                                          "ehm", "uh",   "uhm", "nou", "wacht", "ja"};
     return set.bevat(kern);
 }
@@ -30,7 +30,9 @@ bool isZinseinde(std::string_view tekst) {
     return !t.empty() && isEenVan(tekenhulp::laatsteTeken(t), ".?!");
 }
 
-std::string kernVan(std::string_view woord) { return tekst::kleineLetters(zonderKernTekens(woord)); }
+std::string kernVan(std::string_view woord) {
+    return tekst::kleineLetters(zonderKernTekens(woord));
+}
 
 Bouwer::Vorige Bouwer::vorigWoord() const {
     Vorige v;
@@ -87,8 +89,8 @@ void Bouwer::voerUit(const Bewerking& b) {
     case S::leesteken: {
         if (stukken_.empty() || stukken_.back().soort != Stuk::Soort::woord) break;
         auto& stuk = stukken_.back();
-        // A mark already there (transcribed or spoken) gives way to the spoken one, but the word itself stays.
-        // The last character is then one ASCII byte, so more bytes mean more characters.
+        // A mark already there (transcribed or spoken) gives way to the spoken one, but the word itself
+        // stays. The last character is then one ASCII byte, so more bytes mean more characters.
         while (stuk.tekst.size() > 1 && isEenVan(tekenhulp::laatsteTeken(stuk.tekst), ",;:.!?"))
             stuk.tekst.pop_back();
         stuk.tekst += b.teken;
@@ -155,7 +157,8 @@ void Bouwer::rondPuntAf() {
 void Bouwer::haalKommaWeg() {
     if (stukken_.empty()) return;
     auto& stuk = stukken_.back();
-    if (stuk.soort == Stuk::Soort::woord && !stuk.uitgesproken && isEenVan(tekenhulp::laatsteTeken(stuk.tekst), ",;"))
+    if (stuk.soort == Stuk::Soort::woord && !stuk.uitgesproken &&
+        isEenVan(tekenhulp::laatsteTeken(stuk.tekst), ",;"))
         stuk.tekst.pop_back();
 }
 
@@ -173,7 +176,8 @@ void Bouwer::sluitLijst() {
             items.push_back(std::move(na));
         }
     }
-    for (auto& item : items) stukken_.push_back({Stuk::Soort::lijstregel, std::move(item), false});
+    for (auto& item : items)
+        stukken_.push_back({Stuk::Soort::lijstregel, std::move(item), false});
 }
 
 void Bouwer::schrapLaatsteZin() {
@@ -181,22 +185,23 @@ void Bouwer::schrapLaatsteZin() {
     auto begin = [&](std::size_t eind) {
         // Index just after the last boundary piece before `eind`.
         std::size_t s = eind;
-        while (s > 0 && !isGrens(stukken_[s - 1])) --s;
+        while (s > 0 && !isGrens(stukken_[s - 1]))
+            --s;
         return s;
     };
 
     std::size_t s = begin(stukken_.size());
-    bool alleenTussenwerpsels = std::all_of(stukken_.begin() + static_cast<std::ptrdiff_t>(s), stukken_.end(),
-                                            [](const Stuk& st) {
-                                                return st.soort == Stuk::Soort::woord &&
-                                                       isTussenwerpsel(kernVan(st.tekst));
-                                            });
+    bool alleenTussenwerpsels =
+        std::all_of(stukken_.begin() + static_cast<std::ptrdiff_t>(s), stukken_.end(), [](const Stuk& st) {
+            return st.soort == Stuk::Soort::woord && isTussenwerpsel(kernVan(st.tekst));
+        });
     stukken_.resize(s);
     // "Nee, schrap dat": with only interjections after it, the finished sentence before goes too.
     if (alleenTussenwerpsels && !stukken_.empty() && stukken_.back().soort == Stuk::Soort::woord)
         stukken_.resize(begin(stukken_.size() - 1));
     voorvoegsel_.clear();
-    hoofdletter_ = stukken_.empty() || stukken_.back().soort != Stuk::Soort::woord || isZinseinde(stukken_.back().tekst);
+    hoofdletter_ =
+        stukken_.empty() || stukken_.back().soort != Stuk::Soort::woord || isZinseinde(stukken_.back().tekst);
 }
 
 std::string Bouwer::metHoofdletter(std::string_view t) {
@@ -214,7 +219,8 @@ std::string Bouwer::metHoofdletter(std::string_view t) {
     std::size_t pos = 0;
     for (auto teken : tekenhulp::tekenReeks(t)) {
         if (tekenhulp::isLetterTeken(teken))
-            return std::string(t.substr(0, pos)) + tekst::hoofdletters(teken) + std::string(t.substr(pos + teken.size()));
+            return std::string(t.substr(0, pos)) + tekst::hoofdletters(teken) +
+                   std::string(t.substr(pos + teken.size()));
         pos += teken.size();
     }
     return std::string(t);

@@ -12,13 +12,13 @@
 namespace zegwerk::Spraakopdrachten {
 
 // Shared with the walk over the transcript.
-bool isSluitTeken(char32_t c);                // closing quote or bracket
-bool isTussenwerpsel(std::string_view kern);  // "nee", "oh", "ja", ...
-bool isZinseinde(std::string_view tekst);     // ends in . ? ! once closing quotes and brackets are trimmed
-std::string kernVan(std::string_view woord);  // trimmed of kernTekens and lower-cased
+bool isSluitTeken(char32_t c);               // closing quote or bracket
+bool isTussenwerpsel(std::string_view kern); // "nee", "oh", "ja", ...
+bool isZinseinde(std::string_view tekst);    // ends in . ? ! once closing quotes and brackets are trimmed
+std::string kernVan(std::string_view woord); // trimmed of kernTekens and lower-cased
 
 class Bouwer {
-public:
+  public:
     struct Stuk {
         enum class Soort { woord, lijstregel, regel, alinea };
         Soort soort = Soort::woord;
@@ -40,7 +40,7 @@ public:
 
     const std::vector<Stuk>& stukken() const { return stukken_; }
 
-private:
+  private:
     void voerUitInLijst(const Bewerking& b);
     void rondPuntAf();
     void haalKommaWeg();

@@ -10,9 +10,13 @@
 
 namespace zegwerk {
 
-bool isKernTeken(char32_t c) { return std::find(kernTekens.begin(), kernTekens.end(), c) != kernTekens.end(); }
+bool isKernTeken(char32_t c) {
+    return std::find(kernTekens.begin(), kernTekens.end(), c) != kernTekens.end();
+}
 
-std::string_view zonderKernTekens(std::string_view woord) { return tekenhulp::trimScalars(woord, isKernTeken); }
+std::string_view zonderKernTekens(std::string_view woord) {
+    return tekenhulp::trimScalars(woord, isKernTeken);
+}
 
 namespace Spraakopdrachten {
 
@@ -21,25 +25,25 @@ namespace {
 using tekenhulp::WoordSet;
 
 const WoordSet& lidwoorden() {
-    static const WoordSet set{"de",   "een", "die", "deze", "elke", "iedere", "geen", "welke", "mijn", "jouw",
-                              "je",   "uw",  "zijn", "haar", "onze", "hun",   "zo'n", "the",   "a"};
+    static const WoordSet set{"de", "een", "die",  "deze", "elke", "iedere", "geen", "welke", "mijn", "jouw",
+                              "je", "uw",  "zijn", "haar", "onze", "hun",    "zo'n", "the",   "a"};
     return set;
 }
 
 const WoordSet& voorNaamwoord() {
-    static const WoordSet set{"een",       "het",        "de",      "dit",     "dat",     "die",      "deze",
-                              "elk",       "elke",       "ieder",   "iedere",  "geen",    "welk",     "welke",
-                              "mijn",      "jouw",       "je",      "uw",      "zijn",    "haar",     "ons",
-                              "onze",      "hun",        "goed",    "goede",   "belangrijk", "belangrijke", "ander",
-                              "andere",    "eerste",     "tweede",  "derde",   "laatste", "volgende", "vorige",
-                              "zwak",      "zwakke",     "sterk",   "sterke",  "dikke",   "groot",    "grote",
-                              "nieuw",     "nieuwe",     "op",      "zo'n",    "zulk",    "zulke",    "dubbele"};
+    static const WoordSet set{"een",    "het",    "de",     "dit",    "dat",        "die",         "deze",
+                              "elk",    "elke",   "ieder",  "iedere", "geen",       "welk",        "welke",
+                              "mijn",   "jouw",   "je",     "uw",     "zijn",       "haar",        "ons",
+                              "onze",   "hun",    "goed",   "goede",  "belangrijk", "belangrijke", "ander",
+                              "andere", "eerste", "tweede", "derde",  "laatste",    "volgende",    "vorige",
+                              "zwak",   "zwakke", "sterk",  "sterke", "dikke",      "groot",       "grote",
+                              "nieuw",  "nieuwe", "op",     "zo'n",   "zulk",       "zulke",       "dubbele"};
     return set;
 }
 
 const WoordSet& getalwoorden() {
-    static const WoordSet set{"nul",   "één",  "twee",    "drie",   "vier",    "vijf",    "zes",
-                              "zeven", "acht", "negen",   "tien",   "elf",     "twaalf",  "twintig",
+    static const WoordSet set{"nul",    "één",     "twee",    "drie",    "vier",   "vijf",   "zes",
+                              "zeven",  "acht",    "negen",   "tien",    "elf",    "twaalf", "twintig",
                               "dertig", "veertig", "vijftig", "honderd", "duizend"};
     return set;
 }
@@ -54,7 +58,9 @@ const WoordSet& opsommingAlsWoord() {
     return set;
 }
 
-bool inSet(const WoordSet& set, const std::optional<std::string>& w) { return w && set.bevat(*w); }
+bool inSet(const WoordSet& set, const std::optional<std::string>& w) {
+    return w && set.bevat(*w);
+}
 
 bool eindigtOpLeesteken(std::string_view w) {
     auto c = tekst::laatsteScalar(w);
@@ -108,14 +114,16 @@ bool isBeginwoord(std::string_view kern) {
 
 } // namespace
 
-bool isActief(bool instelling, Stijl stijl) { return instelling && stijl != Stijl::letterlijk; }
+bool isActief(bool instelling, Stijl stijl) {
+    return instelling && stijl != Stijl::letterlijk;
+}
 
 namespace {
 
 // Walks the words and line breaks of a transcript in order. Every line feed is a line break; words are the
 // runs between white-space scalars (a carriage return is white space).
 class Woordloper {
-public:
+  public:
     explicit Woordloper(std::string_view t) : t_(t) {}
 
     // The next word, or "\n" with `isRegeleinde` set; false at the end.
@@ -133,13 +141,14 @@ public:
         }
         if (pos_ >= t_.size()) return false;
         std::size_t begin = pos_;
-        while (pos_ < t_.size() && !isWitOp(pos_, lengte)) pos_ += lengte;
+        while (pos_ < t_.size() && !isWitOp(pos_, lengte))
+            pos_ += lengte;
         woord = t_.substr(begin, pos_ - begin);
         isRegeleinde = false;
         return true;
     }
 
-private:
+  private:
     // Whether a white-space scalar starts at i; `lengte` gets the bytes of the scalar there.
     bool isWitOp(std::size_t i, std::size_t& lengte) const {
         unsigned char b = static_cast<unsigned char>(t_[i]);
@@ -165,8 +174,10 @@ void kernIn(std::string_view woord, std::string& uit) {
     }
     auto isTeken = [](char c) { return isKernTeken(static_cast<unsigned char>(c)); };
     std::size_t b = 0, e = woord.size();
-    while (b < e && isTeken(woord[b])) ++b;
-    while (e > b && isTeken(woord[e - 1])) --e;
+    while (b < e && isTeken(woord[b]))
+        ++b;
+    while (e > b && isTeken(woord[e - 1]))
+        --e;
     uit.clear();
     uit.append(woord.substr(b, e - b));
     for (char& c : uit)
@@ -187,7 +198,7 @@ Token maakToken(std::string_view woord, bool isRegeleinde) {
 // The tokens of a transcript made as the walk reaches them, keeping only those the phrase search may still
 // look at: a long dictation never holds all its tokens at once.
 class TokenVenster {
-public:
+  public:
     explicit TokenVenster(std::string_view t) : loper_(t) {}
 
     // The token at position i (not below the last `laatLos`), none past the end.
@@ -202,10 +213,11 @@ public:
     }
 
     void laatLos(std::size_t tot) {
-        for (; basis_ < tot && !buffer_.empty(); ++basis_) buffer_.pop_front();
+        for (; basis_ < tot && !buffer_.empty(); ++basis_)
+            buffer_.pop_front();
     }
 
-private:
+  private:
     Woordloper loper_;
     std::deque<Token> buffer_;
     std::size_t basis_ = 0;
@@ -236,7 +248,8 @@ std::vector<Token> maakTokens(std::string_view transcript) {
     Woordloper loper(transcript);
     std::string_view w;
     bool isRegeleinde;
-    while (loper.volgende(w, isRegeleinde)) tokens.push_back(maakToken(w, isRegeleinde));
+    while (loper.volgende(w, isRegeleinde))
+        tokens.push_back(maakToken(w, isRegeleinde));
     return tokens;
 }
 
@@ -264,14 +277,15 @@ bool isOpdracht(const Bewerking& b, std::string_view laatste, const Token* volge
     case S::alinea:
         if (inSet(lidwoorden(), vorigWoord)) return false;
         if (o.inLijst) return true;
-        return !volgend || eindigtOpLeesteken(laatste) || volgendRegel || begintMetHoofdletter(volgend->origineel) ||
-               (o.naLeesteken && !o.eersteToken);
+        return !volgend || eindigtOpLeesteken(laatste) || volgendRegel ||
+               begintMetHoofdletter(volgend->origineel) || (o.naLeesteken && !o.eersteToken);
     case S::aanhalingOpen:
     case S::aanhalingSluit:
     case S::eindeOpsomming:
         return true;
     case S::schrapZin:
-        return (o.zinsbegin || (o.inLijst && o.naLeesteken)) && (!volgend || isZinseinde(laatste) || volgendRegel);
+        return (o.zinsbegin || (o.inLijst && o.naLeesteken)) &&
+               (!volgend || isZinseinde(laatste) || volgendRegel);
     case S::opsomming:
         return volgend && !volgendRegel && !inSet(voorNaamwoord(), vorigWoord) &&
                !opsommingAlsWoord().bevat(volgend->kern);

@@ -16,8 +16,8 @@ namespace zegwerk {
 
 // Punctuation and quotation characters trimmed from a word to form its comparison form.
 inline constexpr std::array<char32_t, 18> kernTekens{
-    U'.', U',', U';', U':', U'!', U'?', U'"', U'\'', U'\u201C', U'\u201D',
-    U'\u201E', U'\u2018', U'\u2019', U'(', U')', U'[', U']', U'\u2026'};
+    U'.',      U',',      U';',      U':',      U'!', U'?', U'"', U'\'', U'\u201C',
+    U'\u201D', U'\u201E', U'\u2018', U'\u2019', U'(', U')', U'[', U']',  U'\u2026'};
 bool isKernTeken(char32_t c);
 // The word without `kernTekens` at either end.
 std::string_view zonderKernTekens(std::string_view woord);
@@ -33,7 +33,16 @@ struct Token {
 
 // What a phrase does; `leesteken` carries its punctuation mark.
 struct Bewerking {
-    enum class Soort { regel, alinea, aanhalingOpen, aanhalingSluit, schrapZin, opsomming, eindeOpsomming, leesteken };
+    enum class Soort {
+        regel,
+        alinea,
+        aanhalingOpen,
+        aanhalingSluit,
+        schrapZin,
+        opsomming,
+        eindeOpsomming,
+        leesteken
+    };
     Soort soort = Soort::regel;
     std::string teken;
 
@@ -49,8 +58,9 @@ struct Frase {
 const std::vector<Frase>& frasen();
 
 struct Omgeving {
-    bool naLeesteken = true; // the last token ended in . , ; : ! ? or the last step was a command or a line break
-    bool zinsbegin = true;   // the next word begins a sentence
+    bool naLeesteken =
+        true; // the last token ended in . , ; : ! ? or the last step was a command or a line break
+    bool zinsbegin = true; // the next word begins a sentence
     bool eersteToken = false;
     bool inLijst = false;
 };

@@ -10,7 +10,9 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
-static bool ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+static bool ascii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
 
 std::string_view eersteTeken(std::string_view s) {
     if (s.size() <= 1) return s;

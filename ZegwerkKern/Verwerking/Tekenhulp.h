@@ -6,10 +6,10 @@
 #include "Basis/Tekst.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <initializer_list>
 #include <unordered_set>
 #include <vector>
 
@@ -36,22 +36,20 @@ bool isWitTeken(std::string_view teken);
 std::size_t utf8Lengte(char32_t c);
 
 // Removes scalars for which `hoort` holds from both ends.
-template <class Pred>
-std::string_view trimScalars(std::string_view s, Pred hoort);
+template <class Pred> std::string_view trimScalars(std::string_view s, Pred hoort);
 
 // A set of fixed words, compared by canonical equivalence (the words themselves are stored in NFC).
 class WoordSet {
-public:
+  public:
     WoordSet(std::initializer_list<std::string_view> woorden) : woorden_(woorden) {}
     bool bevat(std::string_view w) const;
     std::size_t grootte() const { return woorden_.size(); }
 
-private:
+  private:
     std::unordered_set<std::string_view> woorden_;
 };
 
-template <class Pred>
-std::string_view trimScalars(std::string_view s, Pred hoort) {
+template <class Pred> std::string_view trimScalars(std::string_view s, Pred hoort) {
     std::size_t b = 0, e = s.size();
     while (b < e) {
         char32_t c = *tekst::eersteScalar(s.substr(b, e - b));

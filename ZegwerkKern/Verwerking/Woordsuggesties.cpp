@@ -1,5 +1,7 @@
 #include "Verwerking/Woordsuggesties.h"
 
+#include "Verwerking/Spraakopdrachten.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -9,18 +11,8 @@ namespace zegwerk {
 
 namespace {
 
-// Punctuation and quotes trimmed from a word for comparison (the spoken-command set), plus the hyphen.
-bool isRandTeken(char32_t c) {
-    switch (c) {
-    case U'.': case U',': case U';': case U':': case U'!': case U'?':
-    case U'"': case U'\'': case U'\u201C': case U'\u201D': case U'\u201E': case U'\u2018': case U'\u2019':
-    case U'(': case U')': case U'[': case U']': case U'\u2026':
-    case U'-':
-        return true;
-    default:
-        return false;
-    }
-}
+// The spoken-command trim set, plus the hyphen.
+bool isRandTeken(char32_t c) { return c == U'-' || isKernTeken(c); }
 
 bool isNumeriek(char32_t c) {
     return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;

@@ -12,16 +12,11 @@ namespace {
 std::string bouw(const std::vector<std::string>& stappen) {
     using S = Bewerking::Soort;
     static const std::map<std::string, Bewerking> opdrachten{
-        {"<regel>", {S::regel, {}}},
-        {"<alinea>", {S::alinea, {}}},
-        {"<open>", {S::aanhalingOpen, {}}},
-        {"<sluit>", {S::aanhalingSluit, {}}},
-        {"<schrap>", {S::schrapZin, {}}},
-        {"<lijst>", {S::opsomming, {}}},
-        {"<einde>", {S::eindeOpsomming, {}}},
-        {"<.>", Bewerking::leesteken(".")},
-        {"<,>", Bewerking::leesteken(",")},
-        {"<:>", Bewerking::leesteken(":")},
+        {"<regel>", {S::regel, {}}},          {"<alinea>", {S::alinea, {}}},
+        {"<open>", {S::aanhalingOpen, {}}},   {"<sluit>", {S::aanhalingSluit, {}}},
+        {"<schrap>", {S::schrapZin, {}}},     {"<lijst>", {S::opsomming, {}}},
+        {"<einde>", {S::eindeOpsomming, {}}}, {"<.>", Bewerking::leesteken(".")},
+        {"<,>", Bewerking::leesteken(",")},   {"<:>", Bewerking::leesteken(":")},
         {"<?>", Bewerking::leesteken("?")},
     };
     Bouwer b;
@@ -87,7 +82,8 @@ TEST(Bouwer, Stappen) {
     };
     for (const auto& g : gevallen) {
         std::string stappen;
-        for (const auto& s : g.stappen) stappen += "[" + s + "]";
+        for (const auto& s : g.stappen)
+            stappen += "[" + s + "]";
         EXPECT_EQ(bouw(g.stappen), g.verwacht) << stappen;
     }
 }
@@ -95,7 +91,9 @@ TEST(Bouwer, Stappen) {
 TEST(Bouwer, VorigWoord) {
     Bouwer b;
     EXPECT_FALSE(b.vorigWoord().woord);
-    b.voegToe("\xE2\x80\x9C" "De\xE2\x80\x9D,", false);
+    b.voegToe("\xE2\x80\x9C"
+              "De\xE2\x80\x9D,",
+              false);
     EXPECT_EQ(b.vorigWoord().woord, "de");
     EXPECT_FALSE(b.vorigWoord().inLijst);
     b.voegToe("\n", true);

@@ -15,11 +15,16 @@ TEST(KortDictaat, WoordenTellen) {
         {"om 10:30 uur", 3},
         {"-- !", 0},
         {"e-mail", 1},
-        {"a\xC2\xA0" "b\tc\nd\r\ne", 5},
+        {"a\xC2\xA0"
+         "b\tc\nd\r\ne",
+         5},
         {"\xC2\xBD \xE2\x80\xA6", 1},
-        {" caf" "e\xCC\x81 ", 1},
+        {" caf"
+         "e\xCC\x81 ",
+         1},
     };
-    for (const auto& g : gevallen) EXPECT_EQ(KortDictaat::woorden(g.tekst), g.woorden) << g.tekst;
+    for (const auto& g : gevallen)
+        EXPECT_EQ(KortDictaat::woorden(g.tekst), g.woorden) << g.tekst;
     EXPECT_EQ(LangDictaat::woorden("een twee"), 2u);
 
     EXPECT_EQ(KortDictaat::grens, 8);

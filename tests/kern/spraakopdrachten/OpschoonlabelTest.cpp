@@ -22,19 +22,24 @@ TEST(Opschoonlabel, Bepaal) {
         {"ehm uh ik bel je", "Uh, ik bel je.", {L::ehWeggehaald(1)}},
         {"uh UH, a\xCC\x88h ja", "Ja.", {L::ehWeggehaald(3)}},
         {"ik bel je", "Eh, ik bel je.", {L::opgeschoond()}},
-        {"we zien elkaar dinsdag nee woensdag", "We zien elkaar woensdag.", {L::zelfcorrectie("dinsdag", "woensdag")}},
+        {"we zien elkaar dinsdag nee woensdag",
+         "We zien elkaar woensdag.",
+         {L::zelfcorrectie("dinsdag", "woensdag")}},
         {"eh we zien elkaar dinsdag nee woensdag",
          "We zien elkaar woensdag.",
          {L::ehWeggehaald(1), L::zelfcorrectie("dinsdag", "woensdag")}},
         {"om drie uur nee om vier uur", "Om vier uur.", {L::zelfcorrectie("drie", "vier")}},
-        {"kom maandag nee dinsdag of woensdag", "Kom dinsdag of woensdag.", {L::zelfcorrectie("maandag", "dinsdag")}},
+        {"kom maandag nee dinsdag of woensdag",
+         "Kom dinsdag of woensdag.",
+         {L::zelfcorrectie("maandag", "dinsdag")}},
         {"Nee, dat klopt", "Dat klopt.", {L::opgeschoond()}},
         // The cleaned text kept "nee": no self-correction.
         {"eerst dinsdag nee woensdag toch", "Nee, woensdag toch.", {L::opgeschoond()}},
         // Same words either side of "nee" are no correction.
         {"ja ja nee ja ja", "Ja ja.", {L::opgeschoond()}},
     };
-    for (const auto& g : gevallen) EXPECT_EQ(Opschoonlabel::bepaal(g.ruw, g.schoon), g.verwacht) << g.ruw << " -> " << g.schoon;
+    for (const auto& g : gevallen)
+        EXPECT_EQ(Opschoonlabel::bepaal(g.ruw, g.schoon), g.verwacht) << g.ruw << " -> " << g.schoon;
 }
 
 TEST(Opschoonlabel, GelijkheidEnHash) {
@@ -44,6 +49,7 @@ TEST(Opschoonlabel, GelijkheidEnHash) {
     auto nfc = Opschoonlabel::zelfcorrectie("caf\xC3\xA9", "thee");
     auto nfd = Opschoonlabel::zelfcorrectie("cafe\xCC\x81", "thee");
     EXPECT_EQ(nfc, nfd);
-    std::unordered_set<Opschoonlabel> set{nfc, nfd, Opschoonlabel::opgeschoond(), Opschoonlabel::opgeschoond()};
+    std::unordered_set<Opschoonlabel> set{nfc, nfd, Opschoonlabel::opgeschoond(),
+                                          Opschoonlabel::opgeschoond()};
     EXPECT_EQ(set.size(), 2u);
 }

@@ -45,7 +45,8 @@ TEST(SlimmeInvoeging, Pas) {
 }
 
 TEST(SlimmeInvoeging, Zinsbegin) {
-    for (std::string s : {"", "   ", "Klaar!\n", "Klaar.\r\n", "Klaar? (", "Ja.\t\xE2\x80\x9C ", "x\xE2\x80\xA8"})
+    for (std::string s :
+         {"", "   ", "Klaar!\n", "Klaar.\r\n", "Klaar? (", "Ja.\t\xE2\x80\x9C ", "x\xE2\x80\xA8"})
         EXPECT_TRUE(SlimmeInvoeging::isZinsbegin(s)) << s;
     for (std::string s : {"Hij zei: \xE2\x80\x9C", "klaar", "Klaar.\xC2\xA0", "Klaar\xE2\x80\xA6"})
         EXPECT_FALSE(SlimmeInvoeging::isZinsbegin(s)) << s;
@@ -55,7 +56,10 @@ TEST(SlimmeInvoeging, EersteWoordEnHoofdletters) {
     EXPECT_EQ(SlimmeInvoeging::eersteWoord("  ...zo'n-ding, ja"), "zo'n-ding");
     EXPECT_EQ(SlimmeInvoeging::eersteWoord("'t Is 3e keer"), "t");
     EXPECT_EQ(SlimmeInvoeging::eersteWoord("!!! ?"), "");
-    EXPECT_EQ(SlimmeInvoeging::eersteWoord("caf" "e\xCC\x81!"), "caf" "e\xCC\x81");
+    EXPECT_EQ(SlimmeInvoeging::eersteWoord("caf"
+                                           "e\xCC\x81!"),
+              "caf"
+              "e\xCC\x81");
 
     EXPECT_TRUE(SlimmeInvoeging::behoudtHoofdletter("", {}));
     EXPECT_TRUE(SlimmeInvoeging::behoudtHoofdletter("AMSTERDAM", {"amsterdam"}));

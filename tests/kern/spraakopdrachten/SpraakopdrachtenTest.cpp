@@ -13,7 +13,8 @@ struct Geval {
 };
 
 void controleer(const std::vector<Geval>& gevallen) {
-    for (const auto& g : gevallen) EXPECT_EQ(pasToe(g.invoer), g.verwacht) << "invoer: " << g.invoer;
+    for (const auto& g : gevallen)
+        EXPECT_EQ(pasToe(g.invoer), g.verwacht) << "invoer: " << g.invoer;
 }
 
 } // namespace
@@ -27,7 +28,10 @@ TEST(Spraakopdrachten, LeestekensNaarGelangVanDeOmgeving) {
         {"3 komma 5", "3 komma 5"},
         {"drie komma vijf", "drie komma vijf"},
         // "één" written with combining accents is still a number word.
-        {"e\xCC\x81" "e\xCC\x81n komma twee", "e\xCC\x81" "e\xCC\x81n komma twee"},
+        {"e\xCC\x81"
+         "e\xCC\x81n komma twee",
+         "e\xCC\x81"
+         "e\xCC\x81n komma twee"},
         {"Wat denk je komma 5 of 6", "Wat denk je, 5 of 6"},
         {"Dat is een groot vraagteken", "Dat is een groot vraagteken"},
         {"Is dat zo vraagteken", "Is dat zo?"},
@@ -94,8 +98,10 @@ TEST(Spraakopdrachten, Opsommingen) {
         {"Boodschappen opsomming appels en peren einde opsomming", "Boodschappen\n- appels en peren"},
         {"opsomming melk! brood? kaas. eieren einde opsomming", "- melk! brood? kaas\n- eieren"},
         {"Lijst opsomming melk, brood, schrap dat. kaas einde opsomming", "Lijst\n- melk\n- kaas"},
-        {"Lijst opsomming melk, brood schrap dat. kaas einde opsomming", "Lijst\n- melk\n- brood schrap dat\n- kaas"},
-        {"Lijst opsomming melk punt brood komma kaas nieuwe alinea klaar", "Lijst\n- melk\n- brood\n- kaas\n\nKlaar"},
+        {"Lijst opsomming melk, brood schrap dat. kaas einde opsomming",
+         "Lijst\n- melk\n- brood schrap dat\n- kaas"},
+        {"Lijst opsomming melk punt brood komma kaas nieuwe alinea klaar",
+         "Lijst\n- melk\n- brood\n- kaas\n\nKlaar"},
         {"Lijst opsomming de nieuwe regel, ja einde opsomming", "Lijst\n- de nieuwe regel\n- ja"},
     });
 }
@@ -103,15 +109,17 @@ TEST(Spraakopdrachten, Opsommingen) {
 TEST(Spraakopdrachten, ZonderOpdrachtOnveranderd) {
     // Byte for byte: spacing, line ends, odd characters and unnormalised text stay.
     for (std::string s : {std::string(""), std::string("   "), std::string("  Geen  opdracht hier \r\n\n"),
-                          std::string("caf" "e\xCC\x81  \t!"), std::string("punten en komma's"),
-                          std::string("\xE2\x80\x9C\xE2\x80\x9D")})
+                          std::string("caf"
+                                      "e\xCC\x81  \t!"),
+                          std::string("punten en komma's"), std::string("\xE2\x80\x9C\xE2\x80\x9D")})
         EXPECT_EQ(pasToe(s), s);
     // One command word that stays words still makes the text rebuilt.
     EXPECT_EQ(pasToe("een   punt  "), "een punt");
 }
 
 TEST(Spraakopdrachten, Tokens) {
-    auto t = maakTokens("Punt. a\n\n\xE2\x80\x9C" "\xC3\x89\xC3\x89N\xE2\x80\x9D ...\xC2\xA0x");
+    auto t = maakTokens("Punt. a\n\n\xE2\x80\x9C"
+                        "\xC3\x89\xC3\x89N\xE2\x80\x9D ...\xC2\xA0x");
     std::vector<Token> verwacht{
         {"Punt.", "punt", false},
         {"a", "a", false},
@@ -130,7 +138,8 @@ TEST(Spraakopdrachten, Tokens) {
 TEST(Spraakopdrachten, GetalwoordenEnHoofdletters) {
     for (auto s : {"3", "12", "vijf", "\xC3\xA9\xC3\xA9n", "\xC2\xBD", "\xD9\xA3", "nul"})
         EXPECT_TRUE(isGetalwoord(std::string_view(s))) << s;
-    for (auto s : {"3,5", "12e", "", "een", "drieën"}) EXPECT_FALSE(isGetalwoord(std::string_view(s))) << s;
+    for (auto s : {"3,5", "12e", "", "een", "drieën"})
+        EXPECT_FALSE(isGetalwoord(std::string_view(s))) << s;
     EXPECT_FALSE(isGetalwoord(std::nullopt));
 
     EXPECT_TRUE(begintMetHoofdletter("Daar"));
@@ -148,7 +157,9 @@ TEST(Spraakopdrachten, ActiefBehalveLetterlijk) {
 }
 
 TEST(Spraakopdrachten, KernTekens) {
-    EXPECT_EQ(zonderKernTekens("(\xE2\x80\x9E" "zo'n\xE2\x80\xA6)"), "zo'n");
+    EXPECT_EQ(zonderKernTekens("(\xE2\x80\x9E"
+                               "zo'n\xE2\x80\xA6)"),
+              "zo'n");
     EXPECT_EQ(zonderKernTekens("...?!"), "");
     EXPECT_EQ(zonderKernTekens("-x-"), "-x-");
 }
