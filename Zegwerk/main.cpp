@@ -1,11 +1,18 @@
 // Zegwerk on the Linux desktop: a tray item with a menu, no main window.
 #include "AppDelegate.h"
 #include "fakes/Nep.h"
+#include "Basis/Tijd.h"
 #include "platform/EenInstantie.h"
+#include "platform/Herstart.h"
 #include "platform/Journaal.h"
+#include "platform/Meldingen.h"
 #include "platform/MenuBalkItem.h"
 #include "platform/QtPlanner.h"
+#include "platform/Sneltoetsen.h"
+#include "platform/SneltoetsenEvdev.h"
+#include "platform/SneltoetsenX11.h"
 #include "platform/Systeem.h"
+#include "platform/ToestemmingenLinux.h"
 #include "platform/Voorlopig.h"
 
 #include <QApplication>
@@ -19,6 +26,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("zegwerk");
     QApplication::setApplicationDisplayName("Zegwerk");
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // A relaunch: tell the old instance this one runs, and take over once it has gone.
+    if (herstartAfronden(QCoreApplication::arguments()) == HerstartStap::stoppen) return 0;
 
     EenInstantie instantie(EenInstantie::standaardMap());
     switch (instantie.probeer()) {
@@ -36,7 +46,8 @@ int main(int argc, char** argv) {
     AfsluitSignalen signalen;
     QtPlanner planner;
     QtUiterlijk uiterlijk;
-    voorlopig::OnbekendeToestemmingen toestemmingen;
+    LinuxToestemmingen toestemmingen;
+    DbusNotificaties meldingen;
     voorlopig::GeenOpnemers opnemers;
     // The shared defaults store and the application's own defaults keep nothing between runs until the
     // store on disk is in.
@@ -55,8 +66,19 @@ int main(int argc, char** argv) {
             .balk = std::make_unique<voorlopig::GeenBalk>(),
             .venster = std::make_unique<voorlopig::InstellingenVensterSchets>(),
             .logger = std::make_unique<Journaal>(),
-            .maakMonitor = [](HoudToets) { return std::make_unique<voorlopig::GeenMonitor>(); },
+            .maakMonitor =
+                [&planner](HoudToets toets) {
+                    return std::make_unique<LinuxSneltoetsMonitor>(
+                        toets, LinuxSneltoetsMonitor::Onderdelen{
+                                   .planner = planner,
+                                   .klok = [] { return zegwerk::klok::seconden(); },
+                                   .maakTap = [] { return std::make_unique<EvdevLuisteraar>(); },
+                                   .maakMonitor = [] { return std::make_unique<X11Luisteraar>(); },
+                                   .wissel = std::make_unique<X11Wissel>(),
+                               });
+                },
             .sync = nullptr,
+            .notificaties = &meldingen,
         },
         planner, [] { return std::make_unique<voorlopig::GeenUpdates>(); });
 

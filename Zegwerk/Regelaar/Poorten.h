@@ -4,6 +4,7 @@
 
 #include "Basis/Json.h"
 #include "Basis/Tijd.h"
+#include "Regelaar/AXVeld.h"
 #include "Regelaar/Kern.h"
 #include "Regelaar/Toestemmingen.h"
 
@@ -92,6 +93,8 @@ public:
     // the outcome on the main thread.
     virtual void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
                       std::function<void(Uitkomst)> klaar) = 0;
+    // Where a paste would land now: the focused application and, with accessibility, its field.
+    virtual std::optional<DesktopPlakDoel> huidigPlakDoel() = 0;
 };
 
 // Modal dialogs of the controller; each brings the application to the front first.

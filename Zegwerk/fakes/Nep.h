@@ -215,6 +215,8 @@ class NepPlakker : public Plakker {
 public:
     Uitkomst uitkomst = Uitkomst::verstuurd;
     std::vector<std::string> geplakt;
+    std::optional<DesktopPlakDoel> doel;
+    std::optional<DesktopPlakDoel> huidigPlakDoel() override { return doel; }
     void plak(std::string tekst, bool, std::function<bool()> doelKlopt, std::function<void(Uitkomst)> klaar) override {
         if (!doelKlopt()) return klaar(Uitkomst::doelGewijzigd);
         geplakt.push_back(std::move(tekst));

@@ -24,7 +24,8 @@ void AudioMeting::wisselSampleRate(double naar) {
 }
 
 double AudioMeting::duur() const {
-    if (sampleRate > 0) return static_cast<double>(aantalSamples - samplesVoorWissel) / sampleRate + duurVoorWissel;
+    if (sampleRate > 0)
+        return static_cast<double>(aantalSamples - samplesVoorWissel) / sampleRate + duurVoorWissel;
     return duurVoorWissel;
 }
 
@@ -54,11 +55,14 @@ InvoerOverleg MicrofoonStart::overleg(const std::optional<InvoerFormaat>& hardwa
 StartStap MicrofoonStart::volgendeStap(InvoerOverleg overleg, double verstreken) {
     if (overleg == InvoerOverleg::gelijk) return StartStap::doorgaan();
     // The tolerance keeps the sixth wait (1.25 + 0.25) from being refused by rounding.
-    if (std::isnan(verstreken) || verstreken + wachtStap > maximaleWacht + 0.0001) return StartStap::opgeven();
+    if (std::isnan(verstreken) || verstreken + wachtStap > maximaleWacht + 0.0001)
+        return StartStap::opgeven();
     return StartStap::wacht(wachtStap);
 }
 
-bool MicrofoonStart::isOpstartwissel(double opgenomenDuur) { return opgenomenDuur < opstartAudioGrens; }
+bool MicrofoonStart::isOpstartwissel(double opgenomenDuur) {
+    return opgenomenDuur < opstartAudioGrens;
+}
 
 bool MicrofoonStart::stemverwerkingGebruiken(bool gevraagd, bool bluetoothInvoer) {
     return gevraagd && !bluetoothInvoer;

@@ -12,10 +12,10 @@ namespace zegwerk {
 // The meter of one recording. The duration stays right when the sample rate changes part-way: the
 // samples before the change are counted at the rate they came in at.
 struct AudioMeting {
-    double sampleRate = 0;        // Hz of the samples now being added
-    int64_t aantalSamples = 0;    // all samples since the start
-    double somKwadraten = 0;      // sum of the squares of all samples since the start
-    double duurVoorWissel = 0;    // seconds recorded before the last rate change
+    double sampleRate = 0;         // Hz of the samples now being added
+    int64_t aantalSamples = 0;     // all samples since the start
+    double somKwadraten = 0;       // sum of the squares of all samples since the start
+    double duurVoorWissel = 0;     // seconds recorded before the last rate change
     int64_t samplesVoorWissel = 0; // aantalSamples at the last rate change
 
     static constexpr double vloer = -160.0;
@@ -77,7 +77,8 @@ inline constexpr double wachtStap = 0.25;
 // A configuration change before this much audio is part of starting the microphone.
 inline constexpr double opstartAudioGrens = 0.5;
 
-InvoerOverleg overleg(const std::optional<InvoerFormaat>& hardware, const std::optional<InvoerFormaat>& engine);
+InvoerOverleg overleg(const std::optional<InvoerFormaat>& hardware,
+                      const std::optional<InvoerFormaat>& engine);
 // `verstreken` is the sum of the waits so far, not wall-clock time.
 StartStap volgendeStap(InvoerOverleg overleg, double verstreken);
 bool isOpstartwissel(double opgenomenDuur);

@@ -19,8 +19,7 @@ namespace zegwerk {
 enum class AudioFormaat { m4a, wav };
 inline constexpr std::array<AudioFormaat, 2> alleAudioFormaten{AudioFormaat::m4a, AudioFormaat::wav};
 std::string_view rauw(AudioFormaat f);
-template <>
-std::optional<AudioFormaat> uitRauw<AudioFormaat>(std::string_view r);
+template <> std::optional<AudioFormaat> uitRauw<AudioFormaat>(std::string_view r);
 
 namespace audioFormaat {
 // Every recording is mono at this rate, in either format.
@@ -42,7 +41,7 @@ struct Opname {
 
 // A speech engine. It keeps no mutable state, so one engine may serve several dictations in turn.
 class TranscriptieMotor {
-public:
+  public:
     virtual ~TranscriptieMotor() = default;
 
     // The recording format the engine wants; none when it needs no file.

@@ -26,19 +26,20 @@ struct OpschoonAntwoord {
 // A cleaner. It keeps no mutable state; a failing one throws HerkenningsFout (or whatever its own
 // layers throw). The blocking calls may end early when `stop` is requested.
 class Opschoner {
-public:
+  public:
     virtual ~Opschoner() = default;
 
     virtual Opschoonniveau niveau() const { return Opschoonniveau::licht; }
     // The same cleaner at another level; none for a cleaner without levels.
     virtual std::shared_ptr<const Opschoner> opNiveau(Opschoonniveau) const { return nullptr; }
 
-    virtual std::string schoonOp(const std::string& tekst, const std::vector<std::string>& woorden, Stijl stijl,
-                                 bool spraakopdrachten, std::stop_token stop) const = 0;
+    virtual std::string schoonOp(const std::string& tekst, const std::vector<std::string>& woorden,
+                                 Stijl stijl, bool spraakopdrachten, std::stop_token stop) const = 0;
 
     // Cleaners that get no details from their service answer with the plain text.
-    virtual OpschoonAntwoord schoonOpMetDetails(const std::string& tekst, const std::vector<std::string>& woorden,
-                                                Stijl stijl, bool spraakopdrachten, std::stop_token stop) const {
+    virtual OpschoonAntwoord schoonOpMetDetails(const std::string& tekst,
+                                                const std::vector<std::string>& woorden, Stijl stijl,
+                                                bool spraakopdrachten, std::stop_token stop) const {
         return {schoonOp(tekst, woorden, stijl, spraakopdrachten, stop), std::nullopt, std::nullopt};
     }
 
@@ -62,7 +63,7 @@ std::string ontdaan(std::string_view tekst);
 
 // The parts of the number count, for the checks above and their tests.
 std::size_t getallenTelling(std::string_view tekst);
-bool isGetal(std::size_t i, const std::vector<std::string>& tokens);
+bool isGetal(std::size_t i, const std::vector<std::string_view>& tokens);
 
 } // namespace Opschoning
 

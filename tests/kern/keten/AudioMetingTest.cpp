@@ -52,7 +52,7 @@ TEST(AudioMeting, NiveauInDecibel) {
         {std::vector<float>(2048, 0.f), -160},
         {std::vector<float>(2048, 0.5f), 20 * std::log10(0.5)}, // about -6.02
         {std::vector<float>(2048, 1.f), 0},
-        {{1.f, -1.f, 1.f, -1.f}, 0}, // full-scale square wave
+        {{1.f, -1.f, 1.f, -1.f}, 0},             // full-scale square wave
         {std::vector<float>(2048, 1e-9f), -160}, // -180 dB, held at the floor
     };
     for (const auto& g : gevallen) {

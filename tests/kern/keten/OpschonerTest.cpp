@@ -8,12 +8,15 @@ using namespace zegwerk;
 
 namespace {
 
-std::string x(std::size_t n) { return std::string(n, 'x'); }
+std::string x(std::size_t n) {
+    return std::string(n, 'x');
+}
 
 // Repeats one user-perceived character n times.
 std::string herhaal(std::string_view teken, std::size_t n) {
     std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += teken;
+    for (std::size_t i = 0; i < n; ++i)
+        s += teken;
     return s;
 }
 
@@ -38,7 +41,8 @@ TEST(Opschoning, AcceptatieGrens) {
         {herhaal("e\u0301", 10), herhaal("e\u0301", 44), false},
     };
     for (std::size_t i = 0; i < std::size(gevallen); ++i)
-        EXPECT_EQ(Opschoning::isVeilig(gevallen[i].ruw, gevallen[i].schoon), gevallen[i].veilig) << "geval " << i;
+        EXPECT_EQ(Opschoning::isVeilig(gevallen[i].ruw, gevallen[i].schoon), gevallen[i].veilig)
+            << "geval " << i;
 }
 
 TEST(Opschoning, MaximumTokens) {
@@ -76,7 +80,8 @@ TEST(Opschoning, GetallenTelling) {
         {"zesje", 0},
         {"", 0},
     };
-    for (const auto& g : gevallen) EXPECT_EQ(Opschoning::getallenTelling(g.tekst), g.getallen) << g.tekst;
+    for (const auto& g : gevallen)
+        EXPECT_EQ(Opschoning::getallenTelling(g.tekst), g.getallen) << g.tekst;
 }
 
 TEST(Opschoning, VerliestGetallen) {
@@ -98,10 +103,10 @@ namespace {
 
 // A cleaner that only implements the required operation, to see the defaults at work.
 class Kaal : public Opschoner {
-public:
+  public:
     mutable bool laatsteSpraakopdrachten = false;
-    std::string schoonOp(const std::string& tekst, const std::vector<std::string>&, Stijl, bool spraakopdrachten,
-                         std::stop_token) const override {
+    std::string schoonOp(const std::string& tekst, const std::vector<std::string>&, Stijl,
+                         bool spraakopdrachten, std::stop_token) const override {
         laatsteSpraakopdrachten = spraakopdrachten;
         if (tekst == "fout") throw std::runtime_error("kapot");
         return "[" + tekst + "]";

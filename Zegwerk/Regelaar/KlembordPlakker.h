@@ -1,0 +1,91 @@
+// The paster: the dictated text goes onto the clipboard and a paste keystroke goes to the focused field;
+// the user's own clipboard comes back afterwards when wanted. Pastes run one after another, each after
+// the previous one has finished its wait and its restore, all on the main thread.
+#pragma once
+
+#include "Regelaar/AXVeld.h"
+#include "Regelaar/Poorten.h"
+#include "Verwerking/KlembordTransacties.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zegwerk::app {
+
+// The system clipboard as the paster needs it. `schrijf` marks the text as transient (clipboard managers
+// skip it, since the old contents come back); `zetTekst` writes plain text that stays.
+class PlakKlembord : public Klembord<KlembordInhoud> {
+public:
+    // Replaces the contents by plain text; returns the change count after the write.
+    virtual int64_t zetTekst(const std::string& tekst) = 0;
+    // Counts the times another program fetched data (not only the list of formats) of our own contents.
+    // On X11 a program reads the clipboard from its owner only when it pastes, so replacing our text
+    // before it was fetched would paste the replacement instead.
+    virtual int64_t leesbeurten() const = 0;
+};
+
+// The accessibility side of pasting: whether keystrokes may be synthesised, where the focus is, and the
+// paste keystroke itself.
+class PlakToegang {
+public:
+    virtual ~PlakToegang() = default;
+    virtual bool vertrouwd() = 0;
+    virtual std::optional<DesktopPlakDoel> huidigPlakDoel() = 0;
+    // The paste chord to the focused window (Control+V on X11), after releasing held modifiers.
+    virtual void stuurCmdV() = 0;
+};
+
+class KlembordPlakker final : public Plakker {
+public:
+    // How long the target gets to take the text before the clipboard changes again.
+    static constexpr double wachttijd = 0.6;
+    // When the target has not fetched the text by then, it is waited for, at most this long after the
+    // keystroke, in steps of `leesStap`.
+    static constexpr double maximaleLeeswacht = 2.0;
+    static constexpr double leesStap = 0.05;
+
+    KlembordPlakker(Planner& planner, PlakKlembord& klembord, PlakToegang& toegang);
+    ~KlembordPlakker() override;
+
+    void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
+              std::function<void(Uitkomst)> klaar) override;
+    std::optional<DesktopPlakDoel> huidigPlakDoel() override { return toegang_.huidigPlakDoel(); }
+
+    // A paste is running or waiting.
+    bool isBezig() const { return bezig_ || !rij_.empty(); }
+    const KlembordTransacties<PlakKlembord>& transacties() const { return transacties_; }
+
+private:
+    struct Opdracht {
+        std::string tekst;
+        bool herstel = false;
+        std::function<bool()> doelKlopt;
+        std::function<void(Uitkomst)> klaar;
+    };
+    // What the running paste left on the clipboard, for the wait after its keystroke.
+    struct Lopend {
+        std::optional<int64_t> transactie; // set when the old contents are to come back
+        int64_t onzeVersie = 0;            // change count of our own write
+        int64_t leesbeurten = 0;           // reads counted before the keystroke
+    };
+
+    void volgende();
+    void voerUit(Opdracht opdracht);
+    void naWachttijd(Lopend lopend, double verstreken);
+
+    Planner& planner_;
+    PlakKlembord& klembord_;
+    PlakToegang& toegang_;
+    KlembordTransacties<PlakKlembord> transacties_;
+    std::deque<Opdracht> rij_;
+    bool bezig_ = false;
+    std::unique_ptr<Wekker> wekker_;
+    // Hand-overs to the main loop cannot be withdrawn; they check this first.
+    std::shared_ptr<KlembordPlakker*> zelf_;
+};
+
+} // namespace zegwerk::app

@@ -1,0 +1,30 @@
+#include "AudioFout.h"
+
+#include "Basis/Lokalisatie.h"
+
+namespace zegwerk {
+
+namespace {
+std::string tekst(OpnameFout::Geval geval) {
+    switch (geval) {
+    case OpnameFout::Geval::geenInvoer: return gelokaliseerd("Geen microfoon-invoer gevonden.");
+    case OpnameFout::Geval::omzetten: return gelokaliseerd("Audio omzetten naar 16 kHz mislukt.");
+    }
+    return {};
+}
+} // namespace
+
+OpnameFout::OpnameFout(Geval geval) : std::runtime_error(tekst(geval)), geval_(geval) {}
+
+std::string beschrijving(const std::exception_ptr& fout) {
+    if (!fout) return {};
+    try {
+        std::rethrow_exception(fout);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "onbekende fout";
+    }
+}
+
+} // namespace zegwerk

@@ -1,0 +1,31 @@
+// Failures of the microphone recorder and of the audio layers beneath it.
+#pragma once
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace zegwerk {
+
+// The recorder's own failures; what() is the localised description.
+class OpnameFout : public std::runtime_error {
+public:
+    enum class Geval { geenInvoer, omzetten };
+
+    explicit OpnameFout(Geval geval);
+    Geval geval() const { return geval_; }
+
+private:
+    Geval geval_;
+};
+
+// A failure reported by the sound server, the codec library or the file system; what() says what failed.
+class AudioSysteemFout : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The description of a caught failure, for messages and log lines.
+std::string beschrijving(const std::exception_ptr& fout);
+
+} // namespace zegwerk

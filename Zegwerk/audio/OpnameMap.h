@@ -1,0 +1,26 @@
+// The private folder that holds the recording files. The shared temporary directory would let other
+// users read dictated audio, so recordings live in a folder only this user can enter (0700), as files
+// only this user can read (0600).
+#pragma once
+
+#include <filesystem>
+
+namespace zegwerk::opnamemap {
+
+// $XDG_RUNTIME_DIR/zegwerk, or zegwerk-<uid> in the temporary directory when there is no runtime directory.
+// Nothing is created.
+std::filesystem::path standaard();
+
+// Makes the folder (0700) when it is missing, and refuses one that is not a real directory owned by this
+// user; a folder of ours that others may enter is closed again. Throws AudioSysteemFout.
+void zekerPrive(const std::filesystem::path& map);
+
+// Creates a new file that must not exist yet, readable and writable by this user only, and returns its
+// open descriptor. Throws AudioSysteemFout.
+int maakBestand(const std::filesystem::path& pad);
+
+// Deletes every entry whose name begins with "zegwerk-opname-"; a folder that cannot be listed counts as
+// empty. Returns how many deletions succeeded.
+int ruimOp(const std::filesystem::path& map);
+
+} // namespace zegwerk::opnamemap

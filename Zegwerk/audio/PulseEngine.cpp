@@ -1,0 +1,375 @@
+#include "PulseEngine.h"
+
+#include "AudioFout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <pulse/pulseaudio.h>
+
+namespace zegwerk {
+
+namespace {
+
+// Holds the client library's lock for a scope; the lock is recursive.
+class Vergrendeld {
+public:
+    explicit Vergrendeld(pa_threaded_mainloop* lus) : lus_(lus) {
+        if (lus_) pa_threaded_mainloop_lock(lus_);
+    }
+    ~Vergrendeld() {
+        if (lus_) pa_threaded_mainloop_unlock(lus_);
+    }
+    Vergrendeld(const Vergrendeld&) = delete;
+    Vergrendeld& operator=(const Vergrendeld&) = delete;
+
+private:
+    pa_threaded_mainloop* lus_;
+};
+
+struct BronAntwoord {
+    pa_threaded_mainloop* lus;
+    std::optional<PulseEngine::Bron> bron;
+};
+
+struct ServerAntwoord {
+    pa_threaded_mainloop* lus;
+    std::optional<std::string> standaardBron;
+};
+
+bool isBluetooth(const pa_proplist* p) {
+    const char* bus = pa_proplist_gets(p, PA_PROP_DEVICE_BUS);
+    const char* api = pa_proplist_gets(p, PA_PROP_DEVICE_API);
+    return (bus && std::strcmp(bus, "bluetooth") == 0) || (api && std::strncmp(api, "bluez", 5) == 0);
+}
+
+PulseEngine::Bron leesBron(const pa_source_info* i) {
+    PulseEngine::Bron b;
+    b.naam = i->name ? i->name : "";
+    b.index = i->index;
+    b.formaat = InvoerFormaat{static_cast<double>(i->sample_spec.rate), static_cast<int>(i->sample_spec.channels)};
+    if (i->active_port && i->active_port->name) b.poort = i->active_port->name;
+    b.bluetooth = isBluetooth(i->proplist);
+    return b;
+}
+
+void wacht(pa_threaded_mainloop* lus, pa_operation* o) {
+    if (!o) return;
+    while (pa_operation_get_state(o) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(lus);
+    pa_operation_unref(o);
+}
+
+} // namespace
+
+struct PulseTerugroep {
+    static void contextStaat(pa_context* c, void* p) {
+        auto* e = static_cast<PulseEngine*>(p);
+        // The server went away while recording: the input is gone.
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(c)) && e->loopt_) e->stopIntern(true);
+        pa_threaded_mainloop_signal(e->lus_, 0);
+    }
+
+    static void serverInfo(pa_context*, const pa_server_info* i, void* p) {
+        auto* a = static_cast<ServerAntwoord*>(p);
+        if (i && i->default_source_name) a->standaardBron = i->default_source_name;
+        pa_threaded_mainloop_signal(a->lus, 0);
+    }
+
+    static void bronInfo(pa_context*, const pa_source_info* i, int eind, void* p) {
+        auto* a = static_cast<BronAntwoord*>(p);
+        if (!eind && i) a->bron = leesBron(i);
+        pa_threaded_mainloop_signal(a->lus, 0);
+    }
+
+    // After a server change: another default source stops a running stream.
+    static void serverNaWijziging(pa_context*, const pa_server_info* i, void* p) {
+        auto* e = static_cast<PulseEngine*>(p);
+        if (e->loopt_ && i && i->default_source_name && e->bron_.naam != i->default_source_name) e->stopIntern(true);
+    }
+
+    static void bronNaWijziging(pa_context*, const pa_source_info* i, int eind, void* p) {
+        if (eind || !i) return;
+        static_cast<PulseEngine*>(p)->bronGewijzigd(leesBron(i));
+    }
+
+    static void abonnement(pa_context* c, pa_subscription_event_type_t t, uint32_t index, void* p) {
+        auto* e = static_cast<PulseEngine*>(p);
+        if (!e->loopt_) return;
+        const auto faciliteit = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const auto soort = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        if (faciliteit == PA_SUBSCRIPTION_EVENT_SERVER) {
+            if (auto* o = pa_context_get_server_info(c, &serverNaWijziging, e)) pa_operation_unref(o);
+        } else if (faciliteit == PA_SUBSCRIPTION_EVENT_SOURCE && index == e->bron_.index) {
+            if (soort == PA_SUBSCRIPTION_EVENT_REMOVE)
+                e->stopIntern(true);
+            else if (soort == PA_SUBSCRIPTION_EVENT_CHANGE)
+                if (auto* o = pa_context_get_source_info_by_index(c, index, &bronNaWijziging, e)) pa_operation_unref(o);
+        }
+    }
+
+    static void stroomStaat(pa_stream* s, void* p) {
+        auto* e = static_cast<PulseEngine*>(p);
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s)) && e->loopt_ && s == e->stroom_) e->stopIntern(true);
+        pa_threaded_mainloop_signal(e->lus_, 0);
+    }
+
+    static void stroomVerplaatst(pa_stream* s, void* p) {
+        auto* e = static_cast<PulseEngine*>(p);
+        if (e->loopt_ && s == e->stroom_) e->stopIntern(true);
+    }
+
+    static void stroomLeesbaar(pa_stream* s, size_t, void* p) {
+        auto* e = static_cast<PulseEngine*>(p);
+        while (e->loopt_ && pa_stream_readable_size(s) > 0) {
+            const void* data = nullptr;
+            size_t n = 0;
+            if (pa_stream_peek(s, &data, &n) < 0 || n == 0) return;
+            // No data with a size is a hole in the stream; there is nothing to hand on.
+            if (data)
+                e->ontvang(static_cast<const float*>(data),
+                           static_cast<int>(n / (sizeof(float) * static_cast<size_t>(e->stroomFormaat_.kanalen))));
+            pa_stream_drop(s);
+        }
+    }
+};
+
+PulseEngine::PulseEngine() = default;
+
+PulseEngine::~PulseEngine() {
+    if (!lus_) return;
+    {
+        Vergrendeld slot(lus_);
+        stopIntern(false);
+        ruimStroomOp();
+        tap_ = nullptr;
+        opWijziging_ = nullptr;
+        if (ctx_) {
+            pa_context_set_state_callback(ctx_, nullptr, nullptr);
+            pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
+            pa_context_disconnect(ctx_);
+            pa_context_unref(ctx_);
+            ctx_ = nullptr;
+        }
+    }
+    pa_threaded_mainloop_stop(lus_);
+    pa_threaded_mainloop_free(lus_);
+}
+
+bool PulseEngine::verbind() {
+    if (!lus_) {
+        lus_ = pa_threaded_mainloop_new();
+        if (!lus_) return false;
+        if (pa_threaded_mainloop_start(lus_) < 0) {
+            pa_threaded_mainloop_free(lus_);
+            lus_ = nullptr;
+            return false;
+        }
+    }
+    Vergrendeld slot(lus_);
+    if (ctx_ && pa_context_get_state(ctx_) == PA_CONTEXT_READY) return true;
+    if (ctx_) {
+        // A context that failed stays failed; a fresh one may find a server that came back.
+        ruimStroomOp();
+        pa_context_set_state_callback(ctx_, nullptr, nullptr);
+        pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
+        pa_context_disconnect(ctx_);
+        pa_context_unref(ctx_);
+    }
+    ctx_ = pa_context_new(pa_threaded_mainloop_get_api(lus_), "Zegwerk");
+    if (!ctx_) return false;
+    pa_context_set_state_callback(ctx_, &PulseTerugroep::contextStaat, this);
+    // Never start a sound server of our own: without one there is no microphone to record.
+    if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    for (;;) {
+        auto staat = pa_context_get_state(ctx_);
+        if (staat == PA_CONTEXT_READY) break;
+        if (!PA_CONTEXT_IS_GOOD(staat)) return false;
+        pa_threaded_mainloop_wait(lus_);
+    }
+    pa_context_set_subscribe_callback(ctx_, &PulseTerugroep::abonnement, this);
+    auto masker = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE);
+    if (auto* o = pa_context_subscribe(ctx_, masker, nullptr, nullptr)) pa_operation_unref(o);
+    return true;
+}
+
+std::optional<PulseEngine::Bron> PulseEngine::standaardBron() {
+    if (!verbind()) return std::nullopt;
+    Vergrendeld slot(lus_);
+    ServerAntwoord server{lus_, std::nullopt};
+    wacht(lus_, pa_context_get_server_info(ctx_, &PulseTerugroep::serverInfo, &server));
+    if (!server.standaardBron) return std::nullopt;
+    BronAntwoord bron{lus_, std::nullopt};
+    wacht(lus_, pa_context_get_source_info_by_name(ctx_, server.standaardBron->c_str(), &PulseTerugroep::bronInfo, &bron));
+    return bron.bron;
+}
+
+std::optional<InvoerFormaat> PulseEngine::hardwareFormaat() {
+    auto bron = standaardBron();
+    if (!bron) return std::nullopt;
+    return bron->formaat;
+}
+
+std::optional<InvoerFormaat> PulseEngine::uitvoerFormaat() {
+    auto formaat = hardwareFormaat();
+    // Noise suppression works on one channel; the server mixes the device down for it.
+    if (formaat && stemverwerking_) formaat->kanalen = 1;
+    return formaat;
+}
+
+void PulseEngine::zetStemverwerking(bool aan) {
+    if (aan && !stemverwerking_) {
+        auto formaat = hardwareFormaat();
+        Ruisonderdrukker proef(formaat ? static_cast<int>(formaat->sampleRate) : 48000, tapFrames_);
+    }
+    stemverwerking_ = aan;
+}
+
+void PulseEngine::installeerTap(int bufferFrames, InvoerFormaat formaat, TapBlok blok) {
+    Vergrendeld slot(lus_);
+    tap_ = std::move(blok);
+    tapFormaat_ = formaat;
+    tapFrames_ = bufferFrames > 0 ? bufferFrames : 2048;
+}
+
+void PulseEngine::verwijderTap() {
+    Vergrendeld slot(lus_);
+    tap_ = nullptr;
+}
+
+void PulseEngine::zetOpConfiguratieWijziging(std::function<void()> blok) {
+    Vergrendeld slot(lus_);
+    opWijziging_ = std::move(blok);
+}
+
+bool PulseEngine::invoerIsBluetooth() {
+    auto bron = standaardBron();
+    return bron && bron->bluetooth;
+}
+
+void PulseEngine::start() {
+    if (!verbind()) throw AudioSysteemFout("Geen verbinding met de geluidsserver");
+    auto bron = standaardBron();
+    if (!bron) throw AudioSysteemFout("Geen invoerapparaat op de geluidsserver");
+
+    Vergrendeld slot(lus_);
+    if (loopt_) return;
+    ruimStroomOp();
+    InvoerFormaat formaat = tapFormaat_.bruikbaar() ? tapFormaat_ : bron->formaat;
+    if (!tapFormaat_.bruikbaar() && stemverwerking_) formaat.kanalen = 1;
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(formaat.sampleRate),
+                        static_cast<uint8_t>(formaat.kanalen)};
+    pa_channel_map kaart;
+    if (!pa_sample_spec_valid(&spec) || !pa_channel_map_init_extend(&kaart, spec.channels, PA_CHANNEL_MAP_DEFAULT))
+        throw AudioSysteemFout("Invoerformaat niet bruikbaar");
+
+    std::unique_ptr<Ruisonderdrukker> ruis;
+    if (stemverwerking_ && formaat.kanalen == 1)
+        ruis = std::make_unique<Ruisonderdrukker>(static_cast<int>(formaat.sampleRate), tapFrames_);
+
+    stroom_ = pa_stream_new(ctx_, "Dictaat", &spec, &kaart);
+    if (!stroom_) throw AudioSysteemFout("Opnamestroom maken mislukt: " + std::string(pa_strerror(pa_context_errno(ctx_))));
+    pa_stream_set_state_callback(stroom_, &PulseTerugroep::stroomStaat, this);
+    pa_stream_set_read_callback(stroom_, &PulseTerugroep::stroomLeesbaar, this);
+    pa_stream_set_moved_callback(stroom_, &PulseTerugroep::stroomVerplaatst, this);
+
+    // Half a buffer per fragment keeps the delay from the microphone to the tap short.
+    pa_buffer_attr attr;
+    std::memset(&attr, 0xff, sizeof attr);
+    attr.fragsize = static_cast<uint32_t>(tapFrames_ / 2) * static_cast<uint32_t>(pa_frame_size(&spec));
+    auto vlaggen = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_record(stroom_, bron->naam.c_str(), &attr, vlaggen) < 0) {
+        std::string fout = pa_strerror(pa_context_errno(ctx_));
+        ruimStroomOp();
+        throw AudioSysteemFout("Opname starten mislukt: " + fout);
+    }
+    for (;;) {
+        auto staat = pa_stream_get_state(stroom_);
+        if (staat == PA_STREAM_READY) break;
+        if (!PA_STREAM_IS_GOOD(staat)) {
+            std::string fout = pa_strerror(pa_context_errno(ctx_));
+            ruimStroomOp();
+            throw AudioSysteemFout("Opname starten mislukt: " + fout);
+        }
+        pa_threaded_mainloop_wait(lus_);
+    }
+
+    bron_ = *bron;
+    bron_.index = pa_stream_get_device_index(stroom_);
+    stroomFormaat_ = formaat;
+    stroomFrames_ = tapFrames_;
+    ruis_ = std::move(ruis);
+    verzamel_.assign(static_cast<size_t>(formaat.kanalen), std::vector<float>(static_cast<size_t>(stroomFrames_)));
+    kanaalPtrs_.clear();
+    for (auto& k : verzamel_) kanaalPtrs_.push_back(k.data());
+    verzameld_ = 0;
+    loopt_ = true;
+}
+
+void PulseEngine::stop() {
+    Vergrendeld slot(lus_);
+    stopIntern(false);
+    ruimStroomOp();
+}
+
+void PulseEngine::reset() {
+    Vergrendeld slot(lus_);
+    stopIntern(false);
+    ruimStroomOp();
+}
+
+void PulseEngine::stopIntern(bool melden) {
+    // Runs in the library's callbacks too, where the stream may not be freed: that waits for ruimStroomOp.
+    bool wasLopend = loopt_.exchange(false);
+    if (stroom_) {
+        pa_stream_set_read_callback(stroom_, nullptr, nullptr);
+        pa_stream_set_moved_callback(stroom_, nullptr, nullptr);
+        if (pa_stream_get_state(stroom_) == PA_STREAM_READY) pa_stream_disconnect(stroom_);
+    }
+    verzameld_ = 0;
+    ruis_.reset();
+    if (melden && wasLopend && opWijziging_) opWijziging_();
+}
+
+void PulseEngine::ruimStroomOp() {
+    if (!stroom_) return;
+    pa_stream_set_state_callback(stroom_, nullptr, nullptr);
+    pa_stream_set_read_callback(stroom_, nullptr, nullptr);
+    pa_stream_set_moved_callback(stroom_, nullptr, nullptr);
+    auto staat = pa_stream_get_state(stroom_);
+    if (staat == PA_STREAM_READY || staat == PA_STREAM_CREATING) pa_stream_disconnect(stroom_);
+    pa_stream_unref(stroom_);
+    stroom_ = nullptr;
+}
+
+void PulseEngine::bronGewijzigd(const Bron& nu) {
+    // The source changes state all the time (idle, running, volume); only another format or port counts.
+    if (!loopt_ || nu.index != bron_.index) return;
+    if (nu.formaat == bron_.formaat && nu.poort == bron_.poort) return;
+    bron_.formaat = nu.formaat;
+    bron_.poort = nu.poort;
+    if (opWijziging_) opWijziging_();
+}
+
+void PulseEngine::ontvang(const float* data, int frames) {
+    const int kanalen = stroomFormaat_.kanalen;
+    while (frames > 0) {
+        int n = std::min(frames, stroomFrames_ - verzameld_);
+        for (int c = 0; c < kanalen; ++c) {
+            float* doel = verzamel_[static_cast<size_t>(c)].data() + verzameld_;
+            for (int i = 0; i < n; ++i) doel[i] = data[i * kanalen + c];
+        }
+        data += static_cast<size_t>(n) * static_cast<size_t>(kanalen);
+        frames -= n;
+        verzameld_ += n;
+        if (verzameld_ == stroomFrames_) lever();
+    }
+}
+
+void PulseEngine::lever() {
+    verzameld_ = 0;
+    if (ruis_) ruis_->verwerk(verzamel_[0].data(), stroomFrames_);
+    if (!tap_) return;
+    TapBuffer buffer{stroomFormaat_.sampleRate, stroomFormaat_.kanalen, stroomFrames_, kanaalPtrs_.data()};
+    tap_(buffer);
+}
+
+} // namespace zegwerk

@@ -1,0 +1,118 @@
+#include "platform/AtspiFocus.h"
+
+#include <atspi/atspi.h>
+
+#include <utility>
+#include <vector>
+
+namespace zegwerk::app {
+
+namespace {
+
+// Owns one reference of a GObject.
+template <class T> struct Ref {
+    T* p = nullptr;
+    explicit Ref(T* q = nullptr) : p(q) {}
+    Ref(Ref&& o) noexcept : p(std::exchange(o.p, nullptr)) {}
+    Ref& operator=(Ref&& o) noexcept {
+        std::swap(p, o.p);
+        return *this;
+    }
+    Ref(const Ref&) = delete;
+    ~Ref() {
+        if (p) g_object_unref(p);
+    }
+};
+
+void wis(GError*& fout) {
+    if (fout) g_error_free(fout);
+    fout = nullptr;
+}
+
+bool verbonden() {
+    // Once per run: without a bus now there is none later either, and each attempt would warn again.
+    static const bool ok = [] {
+        if (atspi_init() > 1) return false;
+        return true;
+    }();
+    return ok;
+}
+
+struct Zoektocht {
+    std::chrono::steady_clock::time_point grens;
+    int bezocht = 0;
+    static constexpr int maximum = 5000;
+
+    bool opTijd() { return ++bezocht <= maximum && std::chrono::steady_clock::now() < grens; }
+};
+
+bool heeft(AtspiAccessible* a, AtspiStateType staat, bool& showing) {
+    Ref<AtspiStateSet> staten(atspi_accessible_get_state_set(a));
+    if (!staten.p) return false;
+    showing = atspi_state_set_contains(staten.p, ATSPI_STATE_SHOWING);
+    return atspi_state_set_contains(staten.p, staat);
+}
+
+// Depth first through what is on screen; the focused object always is.
+AtspiAccessible* zoekFocus(AtspiAccessible* wortel, Zoektocht& z) {
+    std::vector<std::pair<Ref<AtspiAccessible>, bool>> stapel; // object, is the application itself
+    stapel.emplace_back(Ref<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(wortel))), true);
+    GError* fout = nullptr;
+    while (!stapel.empty() && z.opTijd()) {
+        auto [object, isApp] = std::move(stapel.back());
+        stapel.pop_back();
+        bool showing = false;
+        if (!isApp && heeft(object.p, ATSPI_STATE_FOCUSED, showing)) return std::exchange(object.p, nullptr);
+        if (!isApp && !showing) continue;
+        const int aantal = atspi_accessible_get_child_count(object.p, &fout);
+        if (fout) {
+            wis(fout);
+            continue;
+        }
+        for (int i = aantal - 1; i >= 0; --i) {
+            Ref<AtspiAccessible> kind(atspi_accessible_get_child_at_index(object.p, i, &fout));
+            wis(fout);
+            if (kind.p) stapel.emplace_back(std::move(kind), false);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::milliseconds tijdslimiet) {
+    if (procesId <= 0 || !verbonden()) return std::nullopt;
+    atspi_set_timeout(static_cast<gint>(tijdslimiet.count()), -1);
+    Zoektocht z{std::chrono::steady_clock::now() + tijdslimiet};
+
+    Ref<AtspiAccessible> bureaublad(atspi_get_desktop(0));
+    if (!bureaublad.p) return std::nullopt;
+    // Focus moves all the time; an answer from the cache could be stale.
+    atspi_accessible_set_cache_mask(bureaublad.p, ATSPI_CACHE_NONE);
+
+    GError* fout = nullptr;
+    const int apps = atspi_accessible_get_child_count(bureaublad.p, &fout);
+    if (fout) {
+        wis(fout);
+        return std::nullopt;
+    }
+    for (int i = 0; i < apps && z.opTijd(); ++i) {
+        Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(bureaublad.p, i, &fout));
+        wis(fout);
+        if (!app.p) continue;
+        const guint pid = atspi_accessible_get_process_id(app.p, &fout);
+        if (fout) {
+            wis(fout);
+            continue;
+        }
+        if (pid != static_cast<guint>(procesId)) continue;
+        Ref<AtspiAccessible> gevonden(zoekFocus(app.p, z));
+        if (!gevonden.p) continue;
+        ::AtspiObject* o = ATSPI_OBJECT(gevonden.p);
+        if (!o->path || !o->app || !o->app->bus_name) continue;
+        return ToegankelijkObject{o->app->bus_name, o->path};
+    }
+    return std::nullopt;
+}
+
+} // namespace zegwerk::app

@@ -1,0 +1,24 @@
+// User notifications as freedesktop notifications on the session bus. Sending never waits and never
+// fails: without a bus or a notification service the user simply sees nothing.
+#pragma once
+
+#include "Regelaar/Poorten.h"
+
+#include <QString>
+
+namespace zegwerk::app {
+
+class DbusNotificaties : public Notificaties {
+  public:
+    // `bus`: the name of a connection made with QDBusConnection::connectToBus; empty for the session bus.
+    explicit DbusNotificaties(QString bus = {}) : bus_(std::move(bus)) {}
+    void toon(const std::string& titel, const std::string& tekst) override;
+
+  private:
+    QString bus_;
+};
+
+// The body as plain text for servers that read markup in it.
+QString zonderOpmaak(const QString& tekst);
+
+} // namespace zegwerk::app

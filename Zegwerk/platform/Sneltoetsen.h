@@ -1,0 +1,130 @@
+// The hold-key and toggle-shortcut monitor. It listens to the hold key through one of two routes, never
+// changing or holding back a key: `tap` reads the keyboards under /dev/input (evdev; needs read access to
+// them, the Linux form of input monitoring), `nsEvent` takes the X server's raw key events (XInput2; needs
+// an X session with XTest and XInput2, the Linux form of accessibility). The toggle shortcut is a key grab
+// on the X server. What it decides (route, watchdog, safety poll, actions) lives here, on the Planner's
+// timers; the listeners and the grab are small pieces behind the interfaces below.
+#pragma once
+
+#include "Regelaar/Poorten.h"
+#include "platform/Toetsvertaling.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zegwerk::app {
+
+// One route's source of keyboard events. Everything it reports arrives on the main thread.
+class Toetsluisteraar {
+  public:
+    // Why a source stopped delivering for a while (events were lost on the way).
+    enum class Uitval { timeOut, gebruikersinvoer };
+    struct Ontvanger {
+        std::function<void(const ToetsGebeurtenis&)> gebeurtenis;
+        std::function<void(Uitval)> uitgevallen;
+    };
+
+    virtual ~Toetsluisteraar() = default;
+    // Starts listening; false when the system refused (no device could be read, no display).
+    virtual bool start(Ontvanger ontvanger) = 0;
+    virtual void stop() = 0;
+    // Whether the source is delivering now.
+    virtual bool aan() const = 0;
+    // Back on after a loss: the state is read afresh from the devices.
+    virtual void zetAan() = 0;
+    // The modifier flags as they are now on this source's keyboards.
+    virtual ToetsVlaggen huidigeVlaggen() const = 0;
+};
+
+// The toggle shortcut's registration with the system.
+class WisselRegistratie {
+  public:
+    virtual ~WisselRegistratie() = default;
+    // False when the system refused the combination (taken by another client, or no such key).
+    virtual bool registreer(const zegwerk::Toetscombinatie& combinatie,
+                            std::function<void()> opIngedrukt) = 0;
+    virtual void verwijder() = 0;
+};
+
+class LinuxSneltoetsMonitor : public SneltoetsMonitor {
+  public:
+    struct Onderdelen {
+        Planner& planner;
+        // A monotonic clock in seconds (uptime).
+        std::function<double()> klok;
+        std::function<std::unique_ptr<Toetsluisteraar>()> maakTap;
+        std::function<std::unique_ptr<Toetsluisteraar>()> maakMonitor;
+        std::unique_ptr<WisselRegistratie> wissel;
+    };
+
+    LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen onderdelen);
+    ~LinuxSneltoetsMonitor() override;
+
+    void pasAan(bool invoermonitoring, bool toegankelijkheid) override;
+    void zetHoudtoets(HoudToets toets) override;
+    bool registreerWissel(const std::optional<Toetscombinatie>& combinatie) override;
+    void verwijderWissel() override;
+    void stop() override;
+    Mechanisme mechanisme() const override { return mechanisme_; }
+
+    // For tests and the permissions page's explanation.
+    bool tapMislukt() const { return tapMislukt_; }
+    bool tapLevertNiets() const { return tapLevertNiets_; }
+    bool vangnetLoopt() const { return vangnet_ != nullptr; }
+
+    // The route's own text in the log lines.
+    static std::string routeTekst(Mechanisme m);
+
+  private:
+    void zetMechanisme(Mechanisme nieuw);
+    void maakTap();
+    void monitorsAan();
+    void monitorsUit();
+    void verwerkTap(const ToetsGebeurtenis& g);
+    void tapUitgevallen(Toetsluisteraar::Uitval reden);
+    void verwerkMonitor(const ToetsGebeurtenis& g);
+    void waakhond(double t);
+    void verwerkToets(const ToetsGebeurtenis& g);
+    void stuurActie(HoudToetsHerkenner::Actie actie);
+    void startVangnet();
+    void controleerVangnet();
+    void logModificatie(const ToetsGebeurtenis& g);
+    void log(const std::string& regel);
+    void opHoofdthread() const;
+
+    Planner& planner_;
+    std::function<double()> klok_;
+    std::function<std::unique_ptr<Toetsluisteraar>()> maakTap_;
+    std::function<std::unique_ptr<Toetsluisteraar>()> maakMonitor_;
+    std::unique_ptr<WisselRegistratie> wissel_;
+
+    Mechanisme mechanisme_ = Mechanisme::geen;
+    HoudToetsHerkenner herkenner_;
+    std::unique_ptr<Toetsluisteraar> tap_;
+    bool tapLevertNiets_ = false;
+    bool tapMislukt_ = false;
+    double laatsteTapGebeurtenis_;
+    int tapGemist_ = 0;
+    std::unique_ptr<Toetsluisteraar> monitor_;
+    std::unique_ptr<Wekker> vangnet_;
+    std::vector<std::unique_ptr<Wekker>> waakhonden_;
+    bool wisselGeregistreerd_ = false;
+    bool houdtoetsOmlaag_ = false;
+    bool eersteGelogd_ = false;
+    std::set<uint16_t> andereGelogd_;
+
+    std::thread::id hoofdthread_;
+    // Deferred work holds this weakly: it does nothing once the monitor is gone.
+    std::shared_ptr<LinuxSneltoetsMonitor*> zelf_;
+};
+
+// The core's hold key for the application's.
+zegwerk::HoudToets kernHoudToets(HoudToets t);
+// The core's shortcut record for the application's.
+zegwerk::Toetscombinatie kernCombinatie(const Toetscombinatie& c);
+
+} // namespace zegwerk::app

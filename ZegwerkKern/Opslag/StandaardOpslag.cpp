@@ -1,0 +1,337 @@
+#include "Opslag/StandaardOpslag.h"
+
+#include "Basis/JsonHulp.h"
+#include "Basis/Tijd.h"
+#include "Opslag/Constanten.h"
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zegwerk {
+
+namespace fs = std::filesystem;
+
+// ---- StandaardInhoud ----
+
+std::optional<StandaardWaarde> StandaardInhoud::waarde(std::string_view sleutel) const {
+    auto it = waarden_.find(sleutel);
+    if (it == waarden_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<Gegevens> StandaardInhoud::gegevens(std::string_view sleutel) const {
+    auto w = waarde(sleutel);
+    if (!w) return std::nullopt;
+    if (auto* g = std::get_if<Gegevens>(&*w)) return *g;
+    return std::nullopt;
+}
+
+bool StandaardInhoud::bevat(std::string_view sleutel) const { return waarden_.find(sleutel) != waarden_.end(); }
+
+std::vector<std::string> StandaardInhoud::sleutels() const {
+    std::vector<std::string> uit;
+    uit.reserve(waarden_.size());
+    for (const auto& [k, v] : waarden_) uit.push_back(k);
+    return uit;
+}
+
+void StandaardInhoud::zet(const std::string& sleutel, StandaardWaarde waarde) {
+    waarden_.insert_or_assign(sleutel, std::move(waarde));
+    gewijzigd_.insert(sleutel);
+}
+
+void StandaardInhoud::verwijder(const std::string& sleutel) {
+    if (auto it = waarden_.find(sleutel); it != waarden_.end()) waarden_.erase(it);
+    gewijzigd_.insert(sleutel);
+}
+
+// ---- StandaardOpslag ----
+
+bool StandaardOpslag::zet(const std::string& sleutel, StandaardWaarde waarde) {
+    return wijzig([&](StandaardInhoud& inhoud) { inhoud.zet(sleutel, waarde); });
+}
+
+bool StandaardOpslag::verwijder(const std::string& sleutel) {
+    return wijzig([&](StandaardInhoud& inhoud) { inhoud.verwijder(sleutel); });
+}
+
+// ---- GeheugenStandaardOpslag ----
+
+StandaardInhoud GeheugenStandaardOpslag::momentopname() const {
+    std::lock_guard lock(slot_);
+    return StandaardInhoud(waarden_);
+}
+
+bool GeheugenStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>& wijziging) {
+    std::lock_guard lock(slot_);
+    StandaardInhoud inhoud(waarden_);
+    wijziging(inhoud);
+    waarden_ = inhoud.waarden();
+    return true;
+}
+
+// ---- BestandStandaardOpslag ----
+
+namespace {
+
+constexpr std::string_view base64Tekens = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string naarBase64(std::string_view in) {
+    std::string uit;
+    uit.reserve((in.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    auto b = [&](std::size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(in[k])); };
+    for (; i + 3 <= in.size(); i += 3) {
+        uint32_t n = (b(i) << 16) | (b(i + 1) << 8) | b(i + 2);
+        for (int s = 18; s >= 0; s -= 6) uit += base64Tekens[(n >> s) & 63];
+    }
+    if (std::size_t rest = in.size() - i; rest > 0) {
+        uint32_t n = b(i) << 16;
+        if (rest == 2) n |= b(i + 1) << 8;
+        uit += base64Tekens[(n >> 18) & 63];
+        uit += base64Tekens[(n >> 12) & 63];
+        uit += rest == 2 ? base64Tekens[(n >> 6) & 63] : '=';
+        uit += '=';
+    }
+    return uit;
+}
+
+std::optional<std::string> uitBase64(std::string_view in) {
+    if (in.size() % 4 != 0) return std::nullopt;
+    std::string uit;
+    uit.reserve(in.size() / 4 * 3);
+    for (std::size_t i = 0; i < in.size(); i += 4) {
+        uint32_t n = 0;
+        int vulling = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            char c = in[i + k];
+            n <<= 6;
+            if (c == '=') {
+                // Padding only at the very end, at most two.
+                if (i + 4 != in.size() || k < 2) return std::nullopt;
+                ++vulling;
+                continue;
+            }
+            if (vulling) return std::nullopt;
+            auto p = base64Tekens.find(c);
+            if (p == std::string_view::npos) return std::nullopt;
+            n |= static_cast<uint32_t>(p);
+        }
+        uit += static_cast<char>((n >> 16) & 0xFF);
+        if (vulling < 2) uit += static_cast<char>((n >> 8) & 0xFF);
+        if (vulling < 1) uit += static_cast<char>(n & 0xFF);
+    }
+    return uit;
+}
+
+Json naarBestandsWaarde(const StandaardWaarde& w) {
+    return std::visit(
+        [](const auto& v) -> Json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, Gegevens>) {
+                Json j = Json::object();
+                j["data"] = naarBase64(v.bytes);
+                return j;
+            } else {
+                return Json(v);
+            }
+        },
+        w);
+}
+
+std::optional<StandaardWaarde> uitBestandsWaarde(const Json& j) {
+    if (j.is_boolean()) return StandaardWaarde{j.get<bool>()};
+    if (j.is_number_integer()) {
+        if (auto n = json::leesGeheel(j)) return StandaardWaarde{*n};
+        return StandaardWaarde{j.get<double>()};
+    }
+    if (j.is_number_float()) return StandaardWaarde{j.get<double>()};
+    if (j.is_string()) return StandaardWaarde{j.get<std::string>()};
+    if (j.is_object() && j.size() == 1) {
+        if (const Json* d = json::veld(j, "data"); d && d->is_string())
+            if (auto bytes = uitBase64(d->get_ref<const std::string&>())) return StandaardWaarde{Gegevens{std::move(*bytes)}};
+    }
+    return std::nullopt;
+}
+
+struct Bestandsinhoud {
+    bool bestaat = false;
+    bool leesfout = false; // present but not readable from disk (rights, I/O)
+    std::string bytes;
+};
+
+Bestandsinhoud leesBestand(const fs::path& pad) {
+    Bestandsinhoud uit;
+    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        uit.leesfout = errno != ENOENT;
+        uit.bestaat = uit.leesfout;
+        return uit;
+    }
+    uit.bestaat = true;
+    std::array<char, 16384> buf{};
+    for (;;) {
+        ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            uit.leesfout = true;
+            break;
+        }
+        if (n == 0) break;
+        uit.bytes.append(buf.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return uit;
+}
+
+// The document of a file, or none when it is no JSON object.
+std::optional<Json> ontleedDocument(const std::string& bytes) {
+    auto j = json::ontleed(bytes);
+    if (!j || !j->is_object()) return std::nullopt;
+    return j;
+}
+
+StandaardInhoud::Waarden waardenVan(const Json& doc) {
+    StandaardInhoud::Waarden w;
+    for (const auto& [k, v] : doc.items()) w.insert_or_assign(k, uitBestandsWaarde(v));
+    return w;
+}
+
+bool schrijfAlles(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Writes `data` to a fresh temporary file beside `doel` and renames it into place. The data reaches the
+// disk before the rename, so even after a power cut the file is the old one or the new one, whole.
+bool vervangAtomair(const fs::path& doel, std::string_view data) {
+    std::string sjabloon = doel.string() + ".XXXXXX";
+    int fd = ::mkostemp(sjabloon.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool goed = ::fchmod(fd, 0600) == 0 && schrijfAlles(fd, data) && ::fsync(fd) == 0;
+    goed = (::close(fd) == 0) && goed;
+    if (goed && ::rename(sjabloon.c_str(), doel.c_str()) == 0) return true;
+    ::unlink(sjabloon.c_str());
+    return false;
+}
+
+// Keeps an unreadable file's bytes beside it under a name not used yet.
+void bewaarKapotBestand(const fs::path& pad, std::string_view bytes) {
+    std::string basis = pad.string() + ".kapot-" + std::to_string(static_cast<int64_t>(Datum::nu().ms));
+    for (int poging = 0; poging < 100; ++poging) {
+        std::string naam = poging == 0 ? basis : basis + "-" + std::to_string(poging);
+        int fd = ::open(naam.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return;
+        }
+        bool goed = schrijfAlles(fd, bytes) && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!goed) ::unlink(naam.c_str());
+        return;
+    }
+}
+
+// Holds an exclusive flock on the lock file for its lifetime. flock excludes per open file, so two
+// threads of one process exclude each other just as two processes do.
+class Bestandsslot {
+public:
+    explicit Bestandsslot(const fs::path& pad) {
+        fd_ = ::open(pad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
+    }
+    ~Bestandsslot() {
+        if (fd_ >= 0) ::close(fd_); // closing releases the lock
+    }
+    Bestandsslot(const Bestandsslot&) = delete;
+    Bestandsslot& operator=(const Bestandsslot&) = delete;
+    bool vast() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+bool geldigeDomeinnaam(std::string_view d) {
+    if (d.empty() || d.size() > 200 || d.front() == '.') return false;
+    for (char c : d) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+                  c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BestandStandaardOpslag::BestandStandaardOpslag(fs::path bestand) : bestand_(std::move(bestand)) {}
+
+std::shared_ptr<BestandStandaardOpslag> BestandStandaardOpslag::voorDomein(std::string_view domein) {
+    if (!geldigeDomeinnaam(domein)) return nullptr;
+    auto map = mappen::configMap();
+    if (!map) return nullptr;
+    return std::make_shared<BestandStandaardOpslag>(*map / (std::string(domein) + ".json"));
+}
+
+StandaardInhoud BestandStandaardOpslag::momentopname() const {
+    // No lock needed: the file is only ever replaced whole by a rename.
+    auto inhoud = leesBestand(bestand_);
+    if (!inhoud.bestaat || inhoud.leesfout) return {};
+    auto doc = ontleedDocument(inhoud.bytes);
+    if (!doc) return {};
+    return StandaardInhoud(waardenVan(*doc));
+}
+
+bool BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>& wijziging) {
+    fs::path map = bestand_.parent_path();
+    if (!map.empty()) {
+        std::error_code fout;
+        fs::create_directories(map.parent_path(), fout);
+        if (::mkdir(map.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    Bestandsslot slot(fs::path(bestand_.string() + ".lock"));
+    if (!slot.vast()) return false;
+
+    auto oud = leesBestand(bestand_);
+    // A file we cannot read now is not ours to overwrite.
+    if (oud.leesfout) return false;
+    std::optional<Json> doc;
+    if (oud.bestaat) doc = ontleedDocument(oud.bytes);
+    bool kapot = oud.bestaat && !doc;
+    if (!doc) doc = Json::object();
+
+    StandaardInhoud inhoud(waardenVan(*doc));
+    wijziging(inhoud);
+    if (inhoud.gewijzigd().empty()) return true;
+
+    // Only the changed keys are touched, so values of a kind we cannot read survive a write.
+    for (const auto& sleutel : inhoud.gewijzigd()) {
+        auto w = inhoud.waarde(sleutel);
+        if (w)
+            (*doc)[sleutel] = naarBestandsWaarde(*w);
+        else if (!inhoud.bevat(sleutel))
+            doc->erase(sleutel);
+    }
+    if (kapot && !oud.bytes.empty()) bewaarKapotBestand(bestand_, oud.bytes);
+    return vervangAtomair(bestand_, json::schrijf(*doc) + "\n");
+}
+
+} // namespace zegwerk

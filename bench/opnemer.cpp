@@ -1,0 +1,129 @@
+// The recorder: how long finishing a 60-second recording takes (the encoder runs while recording, so
+// the finish only drains it; aim under 20 ms), and the CPU time each second of audio costs while recording.
+#include "AudioOpnemer.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+using namespace zegwerk;
+
+namespace {
+
+// An engine that hands buffers to the tap only when the benchmark says so.
+class BankEngine final : public AudioEngine {
+public:
+    std::optional<InvoerFormaat> hardwareFormaat() override { return formaat; }
+    std::optional<InvoerFormaat> uitvoerFormaat() override { return formaat; }
+    bool stemverwerking() const override { return false; }
+    void zetStemverwerking(bool) override {}
+    void installeerTap(int, InvoerFormaat, TapBlok blok) override { tap = std::move(blok); }
+    void verwijderTap() override { tap = nullptr; }
+    void bereidVoor() override {}
+    void start() override { loopt = true; }
+    void stop() override { loopt = false; }
+    bool isRunning() const override { return loopt; }
+    void reset() override {}
+    void zetOpConfiguratieWijziging(std::function<void()>) override {}
+    bool invoerIsBluetooth() override { return false; }
+
+    InvoerFormaat formaat{48000, 2};
+    TapBlok tap;
+    bool loopt = false;
+};
+
+// A second of something voice-like at 48 kHz stereo: a wandering tone with noise, in buffers of 2048.
+struct Signaal {
+    std::vector<std::vector<float>> kanalen;
+    Signaal() : kanalen(2, std::vector<float>(48000 + 2048)) {
+        uint32_t r = 1;
+        for (size_t i = 0; i < kanalen[0].size(); ++i) {
+            double t = double(i) / 48000;
+            r = r * 1664525u + 1013904223u;
+            float v = 0.3f * float(std::sin(2 * M_PI * (180 + 60 * std::sin(2 * M_PI * 3 * t)) * t)) +
+                      0.02f * (float(r >> 8) / 16777216.0f - 0.5f);
+            kanalen[0][i] = kanalen[1][i] = v;
+        }
+    }
+    void lever(BankEngine& e, double seconden) const {
+        const long buffers = std::lround(seconden * 48000 / 2048);
+        for (long b = 0; b < buffers; ++b) {
+            size_t begin = size_t(b * 2048) % 48000;
+            const float* p[] = {kanalen[0].data() + begin, kanalen[1].data() + begin};
+            e.tap(TapBuffer{48000, 2, 2048, p});
+        }
+    }
+};
+
+std::filesystem::path bankMap() {
+    static std::filesystem::path map = [] {
+        std::string s = (std::filesystem::temp_directory_path() / "zegwerk-bank-XXXXXX").string();
+        if (!::mkdtemp(s.data())) std::abort();
+        return std::filesystem::path(s) / "opnames";
+    }();
+    return map;
+}
+
+std::unique_ptr<AudioOpnemer> maak(BankEngine*& engine) {
+    auto e = std::make_unique<BankEngine>();
+    engine = e.get();
+    AudioOpnemer::Omgeving o;
+    o.engine = std::move(e);
+    o.naarHoofdthread = [](std::function<void()>) {};
+    o.map = bankMap();
+    return std::make_unique<AudioOpnemer>(std::move(o));
+}
+
+double cpuSeconden() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+AudioFormaat formaatVan(const benchmark::State& state) { return state.range(0) ? AudioFormaat::wav : AudioFormaat::m4a; }
+
+void RondAfNaZestigSeconden(benchmark::State& state) {
+    static const Signaal signaal;
+    for (auto _ : state) {
+        BankEngine* engine = nullptr;
+        auto o = maak(engine);
+        o->start(false);
+        o->begin(formaatVan(state));
+        signaal.lever(*engine, 60);
+        auto begin = std::chrono::steady_clock::now();
+        auto afronding = o->rondAf();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        if (afronding.fout || !afronding.opname.bestand) state.SkipWithError("opname mislukt");
+        o->annuleer();
+        if (afronding.opname.bestand) std::filesystem::remove(*afronding.opname.bestand);
+    }
+}
+BENCHMARK(RondAfNaZestigSeconden)->ArgName("wav")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// CPU time of the tap (meter, level, conversion to 16 kHz mono, encoding, writing) per second of audio.
+void CpuPerSecondeAudio(benchmark::State& state) {
+    static const Signaal signaal;
+    BankEngine* engine = nullptr;
+    auto o = maak(engine);
+    o->start(false);
+    o->begin(formaatVan(state));
+    double cpu = 0, audio = 0;
+    for (auto _ : state) {
+        double voor = cpuSeconden();
+        signaal.lever(*engine, 10);
+        cpu += cpuSeconden() - voor;
+        audio += std::lround(10.0 * 48000 / 2048) * 2048.0 / 48000;
+    }
+    auto afronding = o->rondAf();
+    o->annuleer();
+    if (afronding.opname.bestand) std::filesystem::remove(*afronding.opname.bestand);
+    state.counters["cpu_ms_per_audio_s"] = 1000 * cpu / audio;
+}
+BENCHMARK(CpuPerSecondeAudio)->ArgName("wav")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,253 @@
+// Recordings from a real sound server: scripts/met-diensten starts PulseAudio with a sink "stil" whose
+// monitor feeds the default source "zegwerk-mic". Without that server these tests skip.
+#include "AudioOpnemer.h"
+#include "Hulp.h"
+#include "PulseEngine.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <pulse/error.h>
+#include <pulse/simple.h>
+#include <thread>
+
+using namespace zegwerk;
+using namespace zegwerk::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string voerUit(const std::string& opdracht) {
+    std::string uit;
+    if (FILE* p = ::popen((opdracht + " 2>/dev/null").c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) uit += buf;
+        ::pclose(p);
+    }
+    while (!uit.empty() && (uit.back() == '\n' || uit.back() == ' ')) uit.pop_back();
+    return uit;
+}
+
+// Plays a tone into a sink until it is dropped; the sink's clock paces it.
+class Speler {
+public:
+    Speler(const char* sink, double hz, float amplitude) {
+        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 1};
+        // A short buffer keeps the null sink rendering in small steps, so its monitor keeps up with real time.
+        pa_buffer_attr attr{static_cast<uint32_t>(-1), 44100 / 20 * sizeof(float), static_cast<uint32_t>(-1),
+                            static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)};
+        int fout = 0;
+        s_ = pa_simple_new(nullptr, "zegwerk-test", PA_STREAM_PLAYBACK, sink, "toon", &spec, nullptr, &attr, &fout);
+        if (!s_) return;
+        draad_ = std::thread([this, hz, amplitude] {
+            std::vector<float> blok(441);
+            long i = 0;
+            while (!stop_) {
+                for (auto& v : blok) v = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * double(i++) / 44100));
+                if (pa_simple_write(s_, blok.data(), blok.size() * sizeof(float), nullptr) < 0) return;
+            }
+        });
+    }
+    ~Speler() {
+        stop_ = true;
+        if (draad_.joinable()) draad_.join();
+        if (s_) pa_simple_free(s_);
+    }
+    bool speelt() const { return s_ != nullptr; }
+
+private:
+    pa_simple* s_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::thread draad_;
+};
+
+// Blocks the recorder posts for the main thread; the test runs them as its main loop would.
+class Hoofdthread {
+public:
+    AudioOpnemer::NaarHoofdthread poster() {
+        return [this](std::function<void()> f) {
+            std::lock_guard vast(m_);
+            rij_.push_back(std::move(f));
+            cv_.notify_all();
+        };
+    }
+    bool wachtEnVoerUit(std::chrono::milliseconds max) {
+        std::unique_lock vast(m_);
+        if (!cv_.wait_for(vast, max, [this] { return !rij_.empty(); })) return false;
+        auto rij = std::move(rij_);
+        rij_.clear();
+        vast.unlock();
+        for (auto& f : rij) f();
+        return true;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<std::function<void()>> rij_;
+};
+
+// An idle null sink sleeps up to two seconds between renders, so a tone played into it reaches its
+// monitor only after a while. Waits (at most 3 s) until the running recorder hears it.
+bool wachtOpToon(AudioOpnemer& o) {
+    for (int i = 0; i < 60; ++i) {
+        {
+            std::lock_guard vast(o.slot);
+            if (o.niveau > -30) return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+class EchtApparaat : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PulseEngine().hardwareFormaat()) GTEST_SKIP() << "geen geluidsserver (draai onder scripts/met-diensten)";
+        if (voerUit("pactl get-default-source") != "zegwerk-mic")
+            GTEST_SKIP() << "de standaardinvoer is niet de virtuele microfoon van scripts/met-diensten";
+    }
+
+    std::unique_ptr<AudioOpnemer> maak() {
+        AudioOpnemer::Omgeving o;
+        o.engine = std::make_unique<PulseEngine>();
+        o.naarHoofdthread = hoofd.poster();
+        o.map = map.pad();
+        return std::make_unique<AudioOpnemer>(std::move(o));
+    }
+
+    TijdelijkeMap map;
+    Hoofdthread hoofd;
+};
+
+} // namespace
+
+TEST_F(EchtApparaat, OpnameWordtAacZestienKiloHertzMono) {
+    Speler speler("stil", 440, 0.5f);
+    ASSERT_TRUE(speler.speelt());
+
+    auto o = maak();
+    EXPECT_FALSE(o->invoerIsBluetooth());
+    o->start(false);
+    ASSERT_TRUE(o->invoerFormaat);
+    EXPECT_TRUE(o->engine().isRunning());
+    ASSERT_TRUE(wachtOpToon(*o));
+    o->begin(AudioFormaat::m4a);
+    auto begin = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(2s);
+    auto [opname, fout] = o->rondAf();
+    const double wandklok = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    o->annuleer();
+    EXPECT_FALSE(o->engine().isRunning());
+
+    EXPECT_FALSE(fout) << beschrijving(fout);
+    EXPECT_FALSE(opname.onvolledig);
+    // The server hands over audio in fragments, so the end of the recording may still be on its way.
+    EXPECT_NEAR(opname.meting.duur(), wandklok, 0.35);
+    // A sine of amplitude 0.5 is 20·log10(0.5/√2) ≈ -9 dB.
+    EXPECT_NEAR(opname.meting.niveauDB(), -9.0, 3.0);
+    ASSERT_TRUE(opname.bestand);
+    auto d = decodeer(*opname.bestand);
+    EXPECT_EQ(d.codec, "aac");
+    EXPECT_EQ(d.sampleRate, 16000);
+    EXPECT_EQ(d.kanalen, 1);
+    EXPECT_NEAR(d.duur, opname.meting.duur(), 0.1);
+    EXPECT_NEAR(mediaanFrequentie(d.samples, 16000, 0, d.samples.size()), 440, 3);
+}
+
+TEST_F(EchtApparaat, RuisonderdrukkingGeeftEenKanaal) {
+    Speler speler("stil", 440, 0.3f);
+    auto o = maak();
+    o->start(true);
+    EXPECT_TRUE(o->ruisonderdrukkingActief);
+    EXPECT_EQ(o->invoerFormaat->kanalen, 1);
+    ASSERT_TRUE(wachtOpToon(*o));
+    o->begin(AudioFormaat::m4a);
+    std::this_thread::sleep_for(1s);
+    auto [opname, fout] = o->rondAf();
+    o->annuleer();
+    EXPECT_FALSE(fout) << beschrijving(fout);
+    EXPECT_NEAR(opname.meting.duur(), 1.0, 0.25);
+    auto d = decodeer(*opname.bestand);
+    EXPECT_EQ(d.kanalen, 1);
+    EXPECT_NEAR(d.duur, opname.meting.duur(), 0.1);
+}
+
+// Another default input mid-recording stops the engine; the restart goes on in the same file.
+TEST_F(EchtApparaat, WisselVanInvoerTijdensDeOpname) {
+    struct Opruimen {
+        std::string sink, bron;
+        ~Opruimen() {
+            voerUit("pactl set-default-source zegwerk-mic");
+            if (!bron.empty()) voerUit("pactl unload-module " + bron);
+            if (!sink.empty()) voerUit("pactl unload-module " + sink);
+        }
+    } opruimen;
+    opruimen.sink = voerUit("pactl load-module module-null-sink sink_name=stil2");
+    opruimen.bron = voerUit("pactl load-module module-virtual-source source_name=zegwerk-mic2 master=stil2.monitor");
+    ASSERT_FALSE(opruimen.sink.empty());
+    ASSERT_FALSE(opruimen.bron.empty());
+
+    Speler eerste("stil", 440, 0.5f), tweede("stil2", 660, 0.5f);
+    // The new sink's first sleep after loading (see wachtOpToon) must be over before the switch.
+    std::this_thread::sleep_for(2200ms);
+    auto o = maak();
+    int wijzigingen = 0;
+    o->opConfiguratieWijziging = [&] { ++wijzigingen; };
+    o->start(false);
+    ASSERT_TRUE(wachtOpToon(*o));
+    o->begin(AudioFormaat::m4a);
+    std::this_thread::sleep_for(1s);
+
+    voerUit("pactl set-default-source zegwerk-mic2");
+    ASSERT_TRUE(hoofd.wachtEnVoerUit(3s));
+    EXPECT_GE(wijzigingen, 1);
+    EXPECT_FALSE(o->engine().isRunning());
+    double duurVoor;
+    {
+        std::lock_guard vast(o->slot);
+        duurVoor = o->meting->duur();
+    }
+    EXPECT_NEAR(duurVoor, 1.0, 0.35);
+    EXPECT_EQ(o->herstartNaWijziging(), FormaatBesluit::ongewijzigd);
+    EXPECT_TRUE(o->engine().isRunning());
+    std::this_thread::sleep_for(1s);
+    auto [opname, fout] = o->rondAf();
+    o->annuleer();
+
+    EXPECT_FALSE(fout) << beschrijving(fout);
+    EXPECT_NEAR(opname.meting.duur(), duurVoor + 1.0, 0.35);
+    auto d = decodeer(*opname.bestand);
+    EXPECT_NEAR(d.duur, opname.meting.duur(), 0.1);
+    // The first part hears the first microphone, the last part the second.
+    EXPECT_NEAR(mediaanFrequentie(d.samples, 16000, 0, 12000), 440, 5);
+    ASSERT_GT(d.samples.size(), 13000u);
+    EXPECT_NEAR(mediaanFrequentie(d.samples, 16000, d.samples.size() - 13000, d.samples.size()), 660, 5);
+}
+
+TEST(EchtApparaatZonderServer, StartFaaltNetjes) {
+    // With no server at all the start gives up with the recorder's own error.
+    const char* oud = std::getenv("PULSE_SERVER");
+    std::string bewaard = oud ? oud : "";
+    ::setenv("PULSE_SERVER", "unix:/nonexistent/zegwerk-geen-server", 1);
+    std::vector<double> slapen;
+    AudioOpnemer::Omgeving o;
+    o.slaap = [&](double s) { slapen.push_back(s); };
+    TijdelijkeMap map;
+    o.map = map.pad();
+    AudioOpnemer opnemer(std::move(o));
+    EXPECT_FALSE(opnemer.invoerIsBluetooth());
+    try {
+        opnemer.start(false);
+        ADD_FAILURE();
+    } catch (const OpnameFout& e) {
+        EXPECT_EQ(e.geval(), OpnameFout::Geval::geenInvoer);
+    }
+    EXPECT_EQ(slapen.size(), 6u);
+    opnemer.annuleer();
+    if (oud) ::setenv("PULSE_SERVER", bewaard.c_str(), 1);
+    else ::unsetenv("PULSE_SERVER");
+}

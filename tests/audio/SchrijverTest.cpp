@@ -1,0 +1,222 @@
+#include "AudioFout.h"
+#include "AudioSchrijver.h"
+#include "Hulp.h"
+#include "Omzetter.h"
+#include "OpnameMap.h"
+#include "Ruisonderdrukker.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zegwerk;
+using namespace zegwerk::test;
+
+namespace {
+
+std::vector<float> sinusSamples(double hz, int rate, double seconden, float amplitude) {
+    std::vector<float> s(static_cast<size_t>(seconden * rate));
+    for (size_t i = 0; i < s.size(); ++i) s[i] = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * double(i) / rate));
+    return s;
+}
+
+void schrijfInStukken(AudioSchrijver& w, const std::vector<float>& s, size_t stuk) {
+    for (size_t i = 0; i < s.size(); i += stuk) w.schrijf(s.data() + i, static_cast<int>(std::min(stuk, s.size() - i)));
+}
+
+} // namespace
+
+TEST(Schrijver, M4aIsAacZestienKiloHertzMonoMetDeJuisteDuur) {
+    TijdelijkeMap map;
+    opnamemap::zekerPrive(map.pad());
+    auto pad = map.pad() / "a.m4a";
+    auto w = maakM4aSchrijver(opnamemap::maakBestand(pad));
+    // Odd pieces, as the converter hands them out, and a length that is no whole number of AAC frames.
+    auto s = sinusSamples(440, 16000, 2.5, 0.5f);
+    schrijfInStukken(*w, s, 683);
+    w->sluit();
+
+    auto d = decodeer(pad);
+    EXPECT_EQ(d.codec, "aac");
+    EXPECT_EQ(d.sampleRate, 16000);
+    EXPECT_EQ(d.kanalen, 1);
+    EXPECT_NEAR(d.bitRate, 32000, 4000);
+    EXPECT_NEAR(d.duur, 2.5, 0.001);
+    EXPECT_GE(d.gedecodeerdeDuur(), 2.5);
+    EXPECT_LE(d.gedecodeerdeDuur(), 2.5 + 1024.0 / 16000);
+    EXPECT_NEAR(d.rms(1600, 38400), 0.5 / std::sqrt(2.0), 0.03);
+    EXPECT_NEAR(frequentie(d.samples, 16000, 1600), 440, 2);
+    // The container is an m4a (ftyp brand "M4A ").
+    std::ifstream f(pad, std::ios::binary);
+    char kop[12];
+    f.read(kop, 12);
+    EXPECT_EQ(std::string(kop + 4, 8), "ftypM4A ");
+}
+
+TEST(Schrijver, WavIsZestienBitsPcmMetJuisteKop) {
+    TijdelijkeMap map;
+    opnamemap::zekerPrive(map.pad());
+    auto pad = map.pad() / "a.wav";
+    auto w = maakWavSchrijver(opnamemap::maakBestand(pad));
+    std::vector<float> s = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 2.0f, -2.0f};
+    w->schrijf(s.data(), static_cast<int>(s.size()));
+    w->sluit();
+
+    std::ifstream f(pad, std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_EQ(b.size(), 44u + 14u);
+    auto le32 = [&](size_t o) { return uint32_t(b[o]) | uint32_t(b[o + 1]) << 8 | uint32_t(b[o + 2]) << 16 | uint32_t(b[o + 3]) << 24; };
+    auto le16 = [&](size_t o) { return int16_t(uint16_t(b[o] | b[o + 1] << 8)); };
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(le32(4), 36u + 14u);
+    EXPECT_EQ(le16(20), 1);     // PCM
+    EXPECT_EQ(le16(22), 1);     // mono
+    EXPECT_EQ(le32(24), 16000u);
+    EXPECT_EQ(le16(34), 16);
+    EXPECT_EQ(le32(40), 14u);
+    std::vector<int16_t> verwacht = {0, 16384, -16384, 32767, -32767, 32767, -32767};
+    for (size_t i = 0; i < verwacht.size(); ++i) EXPECT_NEAR(le16(44 + 2 * i), verwacht[i], 1) << i;
+
+    auto d = decodeer(pad);
+    EXPECT_EQ(d.sampleRate, 16000);
+    EXPECT_EQ(d.kanalen, 1);
+    EXPECT_EQ(d.samples.size(), 7u);
+}
+
+// A full disk: both writers must say so instead of leaving a broken file that looks complete.
+TEST(Schrijver, VolleSchijfWordtGemeld) {
+    auto s = sinusSamples(440, 16000, 3, 0.5f);
+    for (auto maak : {&maakM4aSchrijver, &maakWavSchrijver}) {
+        int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        bool gemeld = false;
+        try {
+            auto w = maak(fd);
+            schrijfInStukken(*w, s, 683);
+            w->sluit();
+        } catch (const AudioSysteemFout& e) {
+            gemeld = true;
+            EXPECT_NE(std::string(e.what()).find("Audiobestand schrijven mislukt"), std::string::npos);
+        }
+        EXPECT_TRUE(gemeld);
+    }
+}
+
+TEST(Omzetter, AchtenveertigKiloHertzStereoWordtZestienKiloHertzMono) {
+    Omzetter o(48000, 2);
+    EXPECT_EQ(o.capaciteitVoor(2048), 682 + 64);
+    EXPECT_EQ(Omzetter(44100, 1).capaciteitVoor(2048), 743 + 64);
+
+    // One second of a 1 kHz tone, the same in both channels, in buffers of 2048.
+    std::vector<float> uit;
+    std::vector<float> l(2048), r(2048), buf(static_cast<size_t>(o.capaciteitVoor(2048)));
+    for (long begin = 0; begin < 48000; begin += 2048) {
+        int n = static_cast<int>(std::min<long>(2048, 48000 - begin));
+        for (int i = 0; i < n; ++i) l[size_t(i)] = r[size_t(i)] = 0.8f * float(std::sin(2 * M_PI * 1000 * double(begin + i) / 48000));
+        const float* k[] = {l.data(), r.data()};
+        int m = o.zetOm(k, n, buf.data(), o.capaciteitVoor(n));
+        ASSERT_LE(m, o.capaciteitVoor(n));
+        uit.insert(uit.end(), buf.begin(), buf.begin() + m);
+    }
+    int m = o.leeg(buf.data(), static_cast<int>(buf.size()));
+    uit.insert(uit.end(), buf.begin(), buf.begin() + m);
+
+    EXPECT_NEAR(double(uit.size()), 16000, 2);
+    EXPECT_NEAR(frequentie(uit, 16000, 100), 1000, 3);
+    // Equal channels keep their level: the downmix averages, it does not add.
+    double som = 0;
+    for (size_t i = 1000; i < 15000; ++i) som += double(uit[i]) * uit[i];
+    EXPECT_NEAR(std::sqrt(som / 14000), 0.8 / std::sqrt(2.0), 0.02);
+}
+
+TEST(Omzetter, OnbruikbaarFormaatGeeftFout) {
+    EXPECT_THROW(Omzetter(0, 2), AudioSysteemFout);
+    EXPECT_THROW(Omzetter(48000, 0), AudioSysteemFout);
+    EXPECT_THROW(Omzetter(std::nan(""), 1), AudioSysteemFout);
+}
+
+TEST(OpnameMap, PriveMapEnBestanden) {
+    TijdelijkeMap map;
+    opnamemap::zekerPrive(map.pad());
+    struct stat st {};
+    ASSERT_EQ(::stat(map.pad().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A folder of ours that others could enter is closed again.
+    ::chmod(map.pad().c_str(), 0755);
+    opnamemap::zekerPrive(map.pad());
+    ::stat(map.pad().c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    auto pad = map.pad() / "zegwerk-opname-x.m4a";
+    int fd = opnamemap::maakBestand(pad);
+    ::close(fd);
+    ::stat(pad.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Never opens a file that is already there.
+    EXPECT_THROW(opnamemap::maakBestand(pad), AudioSysteemFout);
+}
+
+TEST(OpnameMap, WeigertEenLinkOpDePlekVanDeMap) {
+    TijdelijkeMap map;
+    auto elders = map.pad().parent_path() / "elders";
+    std::filesystem::create_directory(elders);
+    std::filesystem::create_directory_symlink(elders, map.pad());
+    EXPECT_THROW(opnamemap::zekerPrive(map.pad()), AudioSysteemFout);
+}
+
+TEST(OpnameMap, StandaardLigtInDeRuntimeMap) {
+    const char* oud = std::getenv("XDG_RUNTIME_DIR");
+    std::string bewaard = oud ? oud : "";
+    TijdelijkeMap map;
+    std::filesystem::create_directories(map.pad());
+    ::setenv("XDG_RUNTIME_DIR", map.pad().c_str(), 1);
+    EXPECT_EQ(opnamemap::standaard(), map.pad() / "zegwerk");
+    ::setenv("XDG_RUNTIME_DIR", "relatief", 1);
+    EXPECT_EQ(opnamemap::standaard().filename(), "zegwerk-" + std::to_string(::geteuid()));
+    if (oud) ::setenv("XDG_RUNTIME_DIR", bewaard.c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(OpnameMap, OpruimenTeltAlleenGeslaagdeVerwijderingen) {
+    TijdelijkeMap map;
+    opnamemap::zekerPrive(map.pad());
+    for (auto naam : {"zegwerk-opname-A.m4a", "zegwerk-opname-B.wav", "zegwerk-opnameC.m4a", "ander.m4a"})
+        std::ofstream(map.pad() / naam) << "x";
+    // An entry that cannot be unlinked (a folder) is skipped without counting.
+    std::filesystem::create_directory(map.pad() / "zegwerk-opname-map");
+    EXPECT_EQ(opnamemap::ruimOp(map.pad()), 2);
+    EXPECT_TRUE(std::filesystem::exists(map.pad() / "zegwerk-opnameC.m4a"));
+    EXPECT_TRUE(std::filesystem::exists(map.pad() / "ander.m4a"));
+    EXPECT_FALSE(std::filesystem::exists(map.pad() / "zegwerk-opname-A.m4a"));
+    EXPECT_EQ(opnamemap::ruimOp(map.pad() / "bestaat-niet"), 0);
+}
+
+TEST(Ruisonderdrukker, BlokkenVanHoogstensTwintigMilliseconden) {
+    EXPECT_EQ(Ruisonderdrukker(48000, 2048).blok(), 512);
+    EXPECT_EQ(Ruisonderdrukker(44100, 2048).blok(), 512);
+    EXPECT_EQ(Ruisonderdrukker(16000, 2048).blok(), 256);
+    EXPECT_EQ(Ruisonderdrukker(8000, 2048).blok(), 128);
+}
+
+TEST(Ruisonderdrukker, DemptSteadyRuis) {
+    // Three seconds of soft white noise: once the suppressor has learned it, little is left.
+    Ruisonderdrukker r(48000, 2048);
+    uint32_t toestand = 12345;
+    auto ruis = [&] {
+        toestand = toestand * 1664525u + 1013904223u;
+        return (static_cast<float>(toestand >> 8) / 16777216.0f - 0.5f) * 0.1f;
+    };
+    double inKwadraat = 0, uitKwadraat = 0;
+    std::vector<float> buf(2048);
+    for (int b = 0; b < 3 * 48000 / 2048; ++b) {
+        for (auto& v : buf) v = ruis();
+        const bool laatste = b >= 2 * 48000 / 2048;
+        if (laatste) for (float v : buf) inKwadraat += double(v) * v;
+        r.verwerk(buf.data(), 2048);
+        if (laatste) for (float v : buf) uitKwadraat += double(v) * v;
+    }
+    EXPECT_LT(10 * std::log10(uitKwadraat / inKwadraat), -6.0);
+}

@@ -1,0 +1,229 @@
+// The small system services: permissions, notifications, the login item and the relaunch.
+#include "Echt.h"
+#include "platform/Herstart.h"
+#include "platform/Inlogitem.h"
+#include "platform/Meldingen.h"
+#include "platform/ToestemmingenLinux.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zegwerk::app {
+namespace {
+
+// --- permissions ---
+
+TEST(LinuxToestemmingen, ZonderToetsenbordEnZonderSchermOntbrekenBeide) {
+    QTemporaryDir leeg;
+    LinuxToestemmingen bron(leeg.path(), ":9999");
+    Toestemmingen t = bron.huidig();
+    EXPECT_EQ(t.samenvatting(), "microfoon ja, invoermonitoring nee, toegankelijkheid nee");
+    // Nothing changed: two reads are equal, so the controller logs nothing new.
+    EXPECT_EQ(bron.huidig(), t);
+}
+
+TEST(LinuxToestemmingen, XSessieGeeftToegankelijkheid) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "no X display (run under scripts/met-diensten)";
+    QTemporaryDir leeg;
+    EXPECT_TRUE(LinuxToestemmingen(leeg.path()).huidig().toegankelijkheid);
+}
+
+TEST(PrivacyUitleg, DrieAnkersEnVerderNiets) {
+    for (const char* anker : {"Privacy_Microphone", "Privacy_ListenEvent", "Privacy_Accessibility"}) {
+        auto uitleg = privacyUitleg(anker);
+        ASSERT_TRUE(uitleg) << anker;
+        EXPECT_FALSE(uitleg->titel.empty());
+        EXPECT_FALSE(uitleg->tekst.empty());
+    }
+    EXPECT_NE(privacyUitleg("Privacy_ListenEvent")->tekst.find("input"), std::string::npos);
+    EXPECT_FALSE(privacyUitleg("Privacy_Camera"));
+    EXPECT_FALSE(privacyUitleg(""));
+}
+
+// --- notifications ---
+
+// Stands in for the desktop's notification service on the test's session bus.
+class NepMeldingsdienst : public QDBusVirtualObject {
+  public:
+    struct Melding {
+        QString programma, titel, tekst;
+        int verloop = 0;
+    };
+    std::vector<Melding> ontvangen;
+
+    bool handleMessage(const QDBusMessage& bericht, const QDBusConnection& verbinding) override {
+        if (bericht.member() != QLatin1String("Notify")) return false;
+        const QList<QVariant> a = bericht.arguments();
+        if (a.size() != 8) return false;
+        ontvangen.push_back({a[0].toString(), a[3].toString(), a[4].toString(), a[7].toInt()});
+        verbinding.send(bericht.createReply(QVariant::fromValue(1u)));
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+
+TEST(DbusNotificaties, BereiktDeDienstAlsPlatteTekst) {
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus (run under scripts/met-diensten)";
+    QDBusConnection dienstBus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "nep-meldingsdienst");
+    NepMeldingsdienst dienst;
+    if (!dienstBus.registerService("org.freedesktop.Notifications")) {
+        QDBusConnection::disconnectFromBus("nep-meldingsdienst");
+        GTEST_SKIP() << "a notification service runs on this bus already";
+    }
+    ASSERT_TRUE(dienstBus.registerVirtualObject("/org/freedesktop/Notifications", &dienst));
+
+    DbusNotificaties meldingen;
+    meldingen.toon("Tekst staat op het klembord", "Plak met <Ctrl+V> & ga door");
+    EXPECT_TRUE(wachtTot([&] { return !dienst.ontvangen.empty(); }));
+    ASSERT_EQ(dienst.ontvangen.size(), 1u);
+    EXPECT_EQ(dienst.ontvangen[0].programma, "Zegwerk");
+    EXPECT_EQ(dienst.ontvangen[0].titel, "Tekst staat op het klembord");
+    EXPECT_EQ(dienst.ontvangen[0].tekst, "Plak met &lt;Ctrl+V&gt; &amp; ga door");
+    EXPECT_EQ(dienst.ontvangen[0].verloop, -1);
+
+    dienstBus.unregisterObject("/org/freedesktop/Notifications");
+    dienstBus.unregisterService("org.freedesktop.Notifications");
+    QDBusConnection::disconnectFromBus("nep-meldingsdienst");
+}
+
+TEST(DbusNotificaties, ZonderBusGebeurtNiets) {
+    DbusNotificaties meldingen(QStringLiteral("bestaat-niet"));
+    meldingen.toon("titel", "tekst"); // no bus of that name: nothing is sent, nothing fails
+}
+
+// --- login item ---
+
+class InlogitemTest : public ::testing::Test {
+  protected:
+    QTemporaryDir map;
+    QString bestand() const { return map.path() + "/autostart/zegwerk.desktop"; }
+    QString inhoud() const {
+        QFile f(bestand());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+TEST_F(InlogitemTest, AanEnUit) {
+    Inlogitem item(bestand(), "/opt/zegwerk/bin/zegwerk");
+    EXPECT_EQ(item.stand(), InlogStand::uit);
+    // Off when it was never on: nothing changes, nothing to say.
+    EXPECT_EQ(item.zetStartBijInloggen(false), std::nullopt);
+    EXPECT_FALSE(QFile::exists(bestand()));
+
+    EXPECT_EQ(item.zetStartBijInloggen(true), std::nullopt);
+    EXPECT_EQ(item.stand(), InlogStand::aan);
+    EXPECT_TRUE(inhoud().contains("\nExec=/opt/zegwerk/bin/zegwerk\n"));
+    EXPECT_TRUE(inhoud().startsWith("[Desktop Entry]\n"));
+    EXPECT_EQ(item.zetStartBijInloggen(true), std::nullopt);
+    EXPECT_EQ(item.melding(), std::nullopt);
+
+    EXPECT_EQ(item.zetStartBijInloggen(false), std::nullopt);
+    EXPECT_FALSE(QFile::exists(bestand()));
+    EXPECT_EQ(item.stand(), InlogStand::uit);
+}
+
+TEST_F(InlogitemTest, UitgezetDoorDeGebruikerTeltAlsUit) {
+    for (const char* regel : {"Hidden=true", "X-GNOME-Autostart-enabled=false"}) {
+        ASSERT_TRUE(QDir().mkpath(map.path() + "/autostart"));
+        QFile f(bestand());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[Desktop Entry]\nType=Application\nExec=zegwerk\n") + regel + "\n");
+        f.close();
+        Inlogitem item(bestand(), "/usr/bin/zegwerk");
+        EXPECT_EQ(item.stand(), InlogStand::uit) << regel;
+        EXPECT_EQ(item.zetStartBijInloggen(true), std::nullopt);
+        EXPECT_EQ(item.stand(), InlogStand::aan) << regel;
+    }
+}
+
+TEST_F(InlogitemTest, MisluktSchrijvenGeeftDeMelding) {
+    // The folder cannot be made: a file stands in its place.
+    QFile blok(map.path() + "/autostart");
+    ASSERT_TRUE(blok.open(QIODevice::WriteOnly));
+    blok.close();
+    Inlogitem item(bestand(), "/usr/bin/zegwerk");
+    EXPECT_EQ(item.zetStartBijInloggen(true),
+              "Instellen mislukt. Zet Zegwerk.app eerst in de map Programma's.");
+    EXPECT_EQ(item.stand(), InlogStand::uit);
+}
+
+TEST(DesktopExec, PadWordtVeiligGeciteerd) {
+    struct Geval {
+        QString pad, exec;
+    };
+    for (const Geval& g : {
+             Geval{"/usr/bin/zegwerk", "/usr/bin/zegwerk"},
+             Geval{"/opt/Zeg werk/zegwerk", "\"/opt/Zeg werk/zegwerk\""},
+             Geval{"/opt/100%/zegwerk", "/opt/100%%/zegwerk"},
+             // Inside quotes " ` $ \ get a backslash, and every backslash is doubled once more.
+             Geval{"/a/$b\"c`d\\e;f", "\"/a/\\\\$b\\\\\"c\\\\`d\\\\\\\\e;f\""},
+             Geval{"/a/x\ny", "\"/a/x\\ny\""},
+         })
+        EXPECT_EQ(desktopExec(g.pad), g.exec) << g.pad.toStdString();
+}
+
+// --- relaunch ---
+
+class HerstartTest : public ::testing::Test {
+  protected:
+    QTemporaryDir tijdelijk;
+    QString map() const { return tijdelijk.path() + "/run"; }
+    int gestopt = 0, mislukt = 0;
+
+    void start(Herstart& h) {
+        h.start([this] { ++gestopt; }, [this] { ++mislukt; });
+    }
+};
+
+TEST_F(HerstartTest, NieuweInstantieDraaitEnPasDanStoptDeze) {
+    Herstart h(QCoreApplication::applicationFilePath(), map());
+    start(h);
+    EXPECT_TRUE(h.bezig());
+    ASSERT_TRUE(wachtTot([&] { return gestopt + mislukt > 0; }, 20000));
+    EXPECT_EQ(gestopt, 1);
+    EXPECT_EQ(mislukt, 0);
+    EXPECT_FALSE(h.bezig());
+}
+
+TEST_F(HerstartTest, ProgrammaDatNietStartLaatDezeDraaien) {
+    Herstart h(tijdelijk.path() + "/bestaat-niet", map());
+    start(h);
+    ASSERT_TRUE(wachtTot([&] { return gestopt + mislukt > 0; }));
+    EXPECT_EQ(mislukt, 1);
+    EXPECT_EQ(gestopt, 0);
+}
+
+TEST_F(HerstartTest, ProgrammaDatMeteenStoptLaatDezeDraaien) {
+    Herstart h("/bin/false", map());
+    start(h);
+    ASSERT_TRUE(wachtTot([&] { return gestopt + mislukt > 0; }, 5000));
+    EXPECT_EQ(mislukt, 1);
+    EXPECT_EQ(gestopt, 0);
+}
+
+TEST_F(HerstartTest, ZwijgendProgrammaLooptAfNaDeWachttijd) {
+    Herstart h("/bin/sleep", map(), 500);
+    start(h); // "sleep --herstart ..." does not start, or sleeps without a word
+    ASSERT_TRUE(wachtTot([&] { return gestopt + mislukt > 0; }, 5000));
+    EXPECT_EQ(mislukt, 1);
+    EXPECT_EQ(gestopt, 0);
+}
+
+TEST(HerstartAfronden, ZonderVlagOfZonderOudeInstantie) {
+    EXPECT_EQ(herstartAfronden({"zegwerk"}), HerstartStap::geen);
+    EXPECT_EQ(herstartAfronden({"zegwerk", herstartVlag}), HerstartStap::stoppen);
+    QTemporaryDir leeg;
+    EXPECT_EQ(herstartAfronden({"zegwerk", herstartVlag, leeg.path() + "/weg"}), HerstartStap::stoppen);
+}
+
+} // namespace
+} // namespace zegwerk::app

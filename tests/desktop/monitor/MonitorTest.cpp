@@ -1,0 +1,473 @@
+// The monitor's decisions over stand-in listeners on a virtual clock: route choice, deaf-tap watchdog,
+// safety poll, queued actions, the toggle shortcut and the log lines.
+#include "fakes/Nep.h"
+#include "platform/Sneltoetsen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zegwerk::app {
+namespace {
+
+using M = SneltoetsMonitor::Mechanisme;
+
+const std::string tapGemaakt = "CGEventTap gemaakt (main run loop, common modes, aan)";
+const std::string viaTap = "Houdtoets actief via CGEventTap (Invoermonitoring)";
+const std::string viaMonitor = "Houdtoets actief via NSEvent-monitor (Toegankelijkheid)";
+const std::string nietActief = "Houdtoets niet actief: geen Invoermonitoring en geen Toegankelijkheid";
+const std::string tapMislukt = "CGEventTap maken mislukt";
+const std::string tapDoof = "CGEventTap ontvangt geen toetsen terwijl de NSEvent-monitor ze wel ziet: "
+                            "Invoermonitoring werkt niet voor deze versie";
+
+struct Bron {
+    bool startGelukt = true;
+    int gemaakt = 0;
+    int aangezet = 0;
+    bool gestart = false;
+    uint64_t vlaggen = 0;
+    Toetsluisteraar::Ontvanger ontvanger;
+
+    void modificatie(uint16_t code, uint64_t v) {
+        vlaggen = v;
+        ASSERT_TRUE(gestart);
+        ontvanger.gebeurtenis({ToetsGebeurtenis::Soort::vlaggenGewijzigd, code, ToetsVlaggen(v)});
+    }
+    void toets() {
+        ASSERT_TRUE(gestart);
+        ontvanger.gebeurtenis({ToetsGebeurtenis::Soort::toetsOmlaag, 0, ToetsVlaggen(vlaggen)});
+    }
+};
+
+class NepLuisteraar : public Toetsluisteraar {
+  public:
+    explicit NepLuisteraar(Bron& b) : b_(b) {}
+    bool start(Ontvanger o) override {
+        if (!b_.startGelukt) return false;
+        b_.ontvanger = std::move(o);
+        b_.gestart = true;
+        return true;
+    }
+    void stop() override {
+        b_.gestart = false;
+        b_.ontvanger = {};
+    }
+    bool aan() const override { return b_.gestart; }
+    void zetAan() override { ++b_.aangezet; }
+    ToetsVlaggen huidigeVlaggen() const override { return ToetsVlaggen(b_.vlaggen); }
+
+  private:
+    Bron& b_;
+};
+
+struct Wissel {
+    bool bezet = false;
+    std::optional<zegwerk::Toetscombinatie> geregistreerd;
+    int verwijderd = 0;
+    std::function<void()> druk;
+};
+
+class NepWissel : public WisselRegistratie {
+  public:
+    explicit NepWissel(Wissel& w) : w_(w) {}
+    bool registreer(const zegwerk::Toetscombinatie& c, std::function<void()> opIngedrukt) override {
+        if (w_.bezet) return false;
+        w_.geregistreerd = c;
+        w_.druk = std::move(opIngedrukt);
+        return true;
+    }
+    void verwijder() override {
+        ++w_.verwijderd;
+        w_.geregistreerd.reset();
+        w_.druk = {};
+    }
+
+  private:
+    Wissel& w_;
+};
+
+// The application's shortcut record, whichever form its modifier field has.
+Toetscombinatie combinatie(uint32_t code, int64_t modificaties) {
+    Toetscombinatie c;
+    c.toetscode = code;
+    c.modificaties = decltype(c.modificaties)(modificaties);
+    c.label = "K";
+    return c;
+}
+
+const uint64_t rechterOptionOmlaag = vlaggenVanModificatie(macToets::rechterOption);
+const uint64_t shiftOmlaag = vlaggenVanModificatie(macToets::shift);
+
+class MonitorTest : public ::testing::Test {
+  protected:
+    nep::VirtueleKlok klok;
+    Bron tap, monitorBron;
+    Wissel wissel;
+    std::vector<std::string> regels;
+    std::vector<HoudActie> acties;
+    std::unique_ptr<LinuxSneltoetsMonitor> monitor;
+
+    void maak(HoudToets toets = HoudToets::rechterOption) {
+        monitor = std::make_unique<LinuxSneltoetsMonitor>(
+            toets, LinuxSneltoetsMonitor::Onderdelen{
+                       .planner = klok,
+                       .klok = [this] { return klok.tijd(); },
+                       .maakTap =
+                           [this] {
+                               ++tap.gemaakt;
+                               return std::make_unique<NepLuisteraar>(tap);
+                           },
+                       .maakMonitor =
+                           [this] {
+                               ++monitorBron.gemaakt;
+                               return std::make_unique<NepLuisteraar>(monitorBron);
+                           },
+                       .wissel = std::make_unique<NepWissel>(wissel),
+                   });
+        monitor->opLog = [this](const std::string& r) { regels.push_back(r); };
+        monitor->opHoudActie = [this](HoudActie a) { acties.push_back(a); };
+    }
+
+    void SetUp() override { maak(); }
+
+    // Presses the hold key on `bron`, holds it for `duur` seconds and lets go.
+    void houd(Bron& bron, double duur) {
+        bron.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+        klok.verstrijk(duur);
+        bron.modificatie(macToets::rechterOption, 0);
+        klok.voerWachtendeUit();
+    }
+};
+
+TEST_F(MonitorTest, RouteVolgtToestemmingenEnWatGemaaktKonWorden) {
+    struct Geval {
+        bool invoermonitoring, toegankelijkheid, tapLukt, monitorLukt;
+        M route;
+        std::vector<std::string> log;
+    };
+    const std::vector<Geval> gevallen{
+        {true, true, true, true, M::tap, {tapGemaakt, viaTap}},
+        {true, false, true, true, M::tap, {tapGemaakt, viaTap}},
+        {false, true, true, true, M::nsEvent, {viaMonitor}},
+        {false, false, true, true, M::geen, {}},
+        {true, true, false, true, M::nsEvent, {tapMislukt, viaMonitor}},
+        {true, false, false, true, M::geen, {tapMislukt}},
+        {false, true, true, false, M::geen, {}},
+    };
+    for (const Geval& g : gevallen) {
+        tap = {};
+        monitorBron = {};
+        tap.startGelukt = g.tapLukt;
+        monitorBron.startGelukt = g.monitorLukt;
+        regels.clear();
+        maak();
+        monitor->pasAan(g.invoermonitoring, g.toegankelijkheid);
+        SCOPED_TRACE(::testing::Message()
+                     << g.invoermonitoring << g.toegankelijkheid << g.tapLukt << g.monitorLukt);
+        EXPECT_EQ(monitor->mechanisme(), g.route);
+        EXPECT_EQ(regels, g.log);
+        // The monitors run whenever accessibility is there, also beside a working tap.
+        EXPECT_EQ(monitorBron.gestart, g.toegankelijkheid && g.monitorLukt);
+    }
+}
+
+TEST_F(MonitorTest, GeweigerdeTapWordtNietOpnieuwGeprobeerd) {
+    tap.startGelukt = false;
+    monitor->pasAan(true, false);
+    tap.startGelukt = true;
+    monitor->pasAan(true, false);
+    monitor->pasAan(true, true);
+    EXPECT_EQ(tap.gemaakt, 1);
+    EXPECT_TRUE(monitor->tapMislukt());
+    EXPECT_EQ(std::count(regels.begin(), regels.end(), tapMislukt), 1);
+    EXPECT_EQ(monitor->mechanisme(), M::nsEvent);
+}
+
+TEST_F(MonitorTest, RouteWisseltAlleenBijVerandering) {
+    monitor->pasAan(true, true);
+    monitor->pasAan(true, true);
+    monitor->pasAan(false, true);
+    monitor->pasAan(false, false);
+    EXPECT_EQ(regels, (std::vector<std::string>{tapGemaakt, viaTap, viaMonitor, nietActief}));
+    // The tap stays made while the route has moved away from it.
+    EXPECT_TRUE(tap.gestart);
+    EXPECT_FALSE(monitorBron.gestart);
+    monitor->pasAan(true, false);
+    EXPECT_EQ(regels.back(), viaTap);
+    EXPECT_EQ(tap.gemaakt, 1);
+}
+
+TEST_F(MonitorTest, VasthoudenGeeftBeginEnEindeNaHetEvenement) {
+    monitor->pasAan(true, false);
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    // Never inside the event that caused it.
+    EXPECT_TRUE(acties.empty());
+    klok.voerWachtendeUit();
+    EXPECT_EQ(acties, std::vector<HoudActie>{HoudActie::begin});
+    EXPECT_TRUE(monitor->vangnetLoopt());
+    klok.verstrijk(0.5);
+    tap.modificatie(macToets::rechterOption, 0);
+    klok.voerWachtendeUit();
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
+    EXPECT_FALSE(monitor->vangnetLoopt());
+}
+
+TEST_F(MonitorTest, KortTikkenAnnuleert) {
+    monitor->pasAan(true, false);
+    houd(tap, 0.2);
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
+}
+
+TEST_F(MonitorTest, EenToetsTijdensVasthoudenAnnuleertEenKeer) {
+    monitor->pasAan(true, false);
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    klok.verstrijk(0.4);
+    tap.toets();
+    tap.toets(); // the letter's auto-repeat
+    klok.verstrijk(0.4);
+    tap.modificatie(macToets::rechterOption, 0);
+    klok.verstrijk(0.1);
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
+    EXPECT_FALSE(monitor->vangnetLoopt());
+}
+
+TEST_F(MonitorTest, EenAndereModificatieTijdensVasthoudenAnnuleert) {
+    monitor->pasAan(false, true);
+    monitorBron.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    klok.verstrijk(0.5);
+    monitorBron.modificatie(macToets::shift, rechterOptionOmlaag | shiftOmlaag);
+    klok.voerWachtendeUit();
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
+}
+
+TEST_F(MonitorTest, VangnetVangtEenVerlorenLoslaten) {
+    monitor->pasAan(true, false);
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    klok.verstrijk(0.25);
+    EXPECT_EQ(acties, std::vector<HoudActie>{HoudActie::begin});
+    // The release event never comes; the keyboard's state says the key is up.
+    tap.vlaggen = 0;
+    klok.verstrijk(0.25); // first poll that sees it up
+    EXPECT_EQ(acties.size(), 1u);
+    klok.verstrijk(0.25);
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
+    EXPECT_FALSE(monitor->vangnetLoopt());
+    // The down line comes again for the next press.
+    regels.clear();
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    EXPECT_EQ(regels, std::vector<std::string>{"Houdtoets ingedrukt"});
+}
+
+TEST_F(MonitorTest, VangnetZolangDeToetsVastIs) {
+    monitor->pasAan(true, false);
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    klok.verstrijk(3.0);
+    EXPECT_EQ(acties, std::vector<HoudActie>{HoudActie::begin});
+    EXPECT_TRUE(monitor->vangnetLoopt());
+}
+
+TEST_F(MonitorTest, WerkendeTapTeltGeenMissers) {
+    monitor->pasAan(true, true);
+    for (int i = 0; i < 4; ++i) {
+        tap.modificatie(macToets::shift, shiftOmlaag);
+        klok.verstrijk(0.1);
+        monitorBron.modificatie(macToets::shift, shiftOmlaag);
+        klok.verstrijk(1.0);
+    }
+    EXPECT_EQ(monitor->mechanisme(), M::tap);
+    EXPECT_FALSE(monitor->tapLevertNiets());
+}
+
+TEST_F(MonitorTest, DoveTapWijktNaTweeMissersVoorDeMonitors) {
+    monitor->pasAan(true, true);
+    regels.clear();
+    monitorBron.modificatie(macToets::shift, shiftOmlaag);
+    klok.verstrijk(0.5);
+    EXPECT_EQ(monitor->mechanisme(), M::tap) << "one miss changes nothing";
+    EXPECT_TRUE(regels.empty());
+    monitorBron.modificatie(macToets::shift, 0);
+    klok.verstrijk(0.5);
+    EXPECT_EQ(monitor->mechanisme(), M::nsEvent);
+    EXPECT_TRUE(monitor->tapLevertNiets());
+    EXPECT_EQ(regels, (std::vector<std::string>{tapDoof, viaMonitor}));
+
+    // For the rest of the run: the tap stays made but is not chosen, and what it sends now only stamps.
+    monitor->pasAan(true, true);
+    EXPECT_EQ(monitor->mechanisme(), M::nsEvent);
+    EXPECT_TRUE(tap.gestart);
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    klok.voerWachtendeUit();
+    EXPECT_TRUE(acties.empty());
+    // The hold key now works through the monitors.
+    houd(monitorBron, 0.5);
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
+}
+
+TEST_F(MonitorTest, TapGebeurtenisTussenTweeMissersZetDeTellingTerug) {
+    monitor->pasAan(true, true);
+    monitorBron.modificatie(macToets::shift, shiftOmlaag);
+    klok.verstrijk(2.0); // miss one
+    tap.modificatie(macToets::shift, 0);
+    klok.verstrijk(2.0);
+    monitorBron.modificatie(macToets::shift, shiftOmlaag);
+    klok.verstrijk(2.0); // miss one again, not two
+    EXPECT_EQ(monitor->mechanisme(), M::tap);
+    monitorBron.modificatie(macToets::shift, 0);
+    klok.verstrijk(2.0);
+    EXPECT_EQ(monitor->mechanisme(), M::nsEvent);
+}
+
+TEST_F(MonitorTest, RoutewisselTijdensVasthoudenAnnuleertEerst) {
+    monitor->pasAan(true, true);
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    klok.verstrijk(0.5);
+    regels.clear();
+    monitor->pasAan(false, true);
+    klok.voerWachtendeUit();
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
+    EXPECT_EQ(regels, std::vector<std::string>{viaMonitor});
+    EXPECT_FALSE(monitor->vangnetLoopt());
+    // The press is forgotten: its release through the new route ends nothing.
+    monitorBron.modificatie(macToets::rechterOption, 0);
+    klok.verstrijk(0.1);
+    EXPECT_EQ(acties.size(), 2u);
+}
+
+TEST_F(MonitorTest, NieuweHoudtoetsTijdensVasthoudenAnnuleert) {
+    monitor->pasAan(true, false);
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    klok.verstrijk(0.5);
+    monitor->zetHoudtoets(HoudToets::rechterCommand);
+    klok.voerWachtendeUit();
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
+    EXPECT_EQ(monitor->mechanisme(), M::tap);
+    // The new key works.
+    acties.clear();
+    tap.modificatie(macToets::rechterOption, 0);
+    tap.modificatie(macToets::rechterCommand, vlaggenVanModificatie(macToets::rechterCommand));
+    klok.verstrijk(0.6);
+    tap.modificatie(macToets::rechterCommand, 0);
+    klok.voerWachtendeUit();
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
+}
+
+TEST_F(MonitorTest, LogregelsVanModificaties) {
+    monitor->pasAan(true, false);
+    regels.clear();
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag); // same state again
+    klok.verstrijk(0.5);
+    tap.modificatie(macToets::rechterOption, 0);
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    EXPECT_EQ(regels, (std::vector<std::string>{
+                          "Eerste modificatietoets ontvangen via CGEventTap (Invoermonitoring)",
+                          "Houdtoets ingedrukt", "Houdtoets losgelaten", "Houdtoets ingedrukt"}));
+}
+
+TEST_F(MonitorTest, HoudtoetsUitNoemtAndereHoudtoetsenEenKeer) {
+    maak(HoudToets::uit);
+    monitor->pasAan(false, true);
+    regels.clear();
+    const uint64_t fn = vlaggenVanModificatie(macToets::fn);
+    const uint64_t rcmd = vlaggenVanModificatie(macToets::rechterCommand);
+    monitorBron.modificatie(macToets::fn, 0); // a release logs nothing but the first line
+    monitorBron.modificatie(macToets::fn, fn);
+    monitorBron.modificatie(macToets::fn, 0);
+    monitorBron.modificatie(macToets::fn, fn);
+    monitorBron.modificatie(macToets::rechterCommand, fn | rcmd);
+    klok.verstrijk(1.0);
+    monitorBron.modificatie(macToets::rechterCommand, fn);
+    monitorBron.modificatie(macToets::fn, 0);
+    klok.verstrijk(1.0);
+    const std::string uit = houdToets::omschrijving(zegwerk::HoudToets::uit);
+    EXPECT_EQ(regels,
+              (std::vector<std::string>{
+                  "Eerste modificatietoets ontvangen via NSEvent-monitor (Toegankelijkheid)",
+                  houdToets::omschrijving(zegwerk::HoudToets::fn) + " gezien, maar de houdtoets is " + uit,
+                  houdToets::omschrijving(zegwerk::HoudToets::rechterCommand) +
+                      " gezien, maar de houdtoets is " + uit,
+              }));
+    EXPECT_TRUE(acties.empty());
+    // A new hold key forgets which keys were named.
+    monitor->zetHoudtoets(HoudToets::uit);
+    monitorBron.modificatie(macToets::fn, fn);
+    EXPECT_EQ(regels.size(), 4u);
+}
+
+TEST_F(MonitorTest, GewoneToetsenLatenNietsAchterInHetLog) {
+    monitor->pasAan(true, true);
+    regels.clear();
+    for (int i = 0; i < 50; ++i)
+        tap.toets();
+    klok.verstrijk(1.0);
+    EXPECT_TRUE(regels.empty());
+    EXPECT_TRUE(acties.empty());
+}
+
+TEST_F(MonitorTest, UitgevallenTapWordtWeerAangezet) {
+    monitor->pasAan(true, false);
+    regels.clear();
+    tap.ontvanger.uitgevallen(Toetsluisteraar::Uitval::timeOut);
+    tap.ontvanger.uitgevallen(Toetsluisteraar::Uitval::gebruikersinvoer);
+    EXPECT_EQ(tap.aangezet, 2);
+    EXPECT_EQ(regels, (std::vector<std::string>{"CGEventTap stond uit (time-out), weer aangezet",
+                                                "CGEventTap stond uit (gebruikersinvoer), weer aangezet"}));
+}
+
+TEST_F(MonitorTest, StopEindigtStilEnLaatDeWisselStaan) {
+    zegwerk::Toetscombinatie k{40, zegwerk::Toetscombinatie::Modificaties(1 | 2), "K"};
+    ASSERT_TRUE(monitor->registreerWissel(combinatie(40, 3)));
+    monitor->pasAan(true, true);
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    klok.voerWachtendeUit();
+    regels.clear();
+    monitor->stop();
+    klok.verstrijk(1.0);
+    EXPECT_EQ(monitor->mechanisme(), M::geen);
+    EXPECT_TRUE(regels.empty());
+    EXPECT_EQ(acties, std::vector<HoudActie>{HoudActie::begin});
+    EXPECT_FALSE(monitor->vangnetLoopt());
+    EXPECT_FALSE(tap.gestart);
+    EXPECT_FALSE(monitorBron.gestart);
+
+    int gewisseld = 0;
+    monitor->opWissel = [&] { ++gewisseld; };
+    ASSERT_TRUE(wissel.druk);
+    EXPECT_EQ(wissel.geregistreerd, k);
+    wissel.druk();
+    EXPECT_EQ(gewisseld, 1);
+    monitor->verwijderWissel();
+    EXPECT_FALSE(wissel.geregistreerd);
+}
+
+TEST_F(MonitorTest, WisselRegistreren) {
+    EXPECT_TRUE(monitor->registreerWissel(combinatie(40, 8)));
+    EXPECT_TRUE(wissel.geregistreerd);
+    // No combination: the old one goes, and that is fine.
+    EXPECT_TRUE(monitor->registreerWissel(std::nullopt));
+    EXPECT_FALSE(wissel.geregistreerd);
+    EXPECT_EQ(wissel.verwijderd, 1);
+    // Shift alone is no valid combination: nothing to register.
+    EXPECT_TRUE(monitor->registreerWissel(combinatie(40, 4)));
+    EXPECT_FALSE(wissel.geregistreerd);
+    wissel.bezet = true;
+    EXPECT_FALSE(monitor->registreerWissel(combinatie(40, 8)));
+    EXPECT_FALSE(wissel.geregistreerd);
+    monitor->verwijderWissel();
+    EXPECT_EQ(wissel.verwijderd, 1) << "nothing registered, nothing to remove";
+}
+
+TEST_F(MonitorTest, NietsNaAfloopVanDeMonitor) {
+    monitor->pasAan(true, true);
+    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    monitorBron.modificatie(macToets::shift, shiftOmlaag | rechterOptionOmlaag);
+    monitor.reset();
+    klok.verstrijk(2.0);
+    EXPECT_TRUE(acties.empty());
+}
+
+} // namespace
+} // namespace zegwerk::app

@@ -1,0 +1,258 @@
+// The paster's order, waits and restores on a virtual clock, with a clipboard and a target in memory.
+// The target reads the clipboard some time after the keystroke, as an X11 program does.
+#include "Regelaar/KlembordPlakker.h"
+#include "fakes/Nep.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+
+namespace {
+
+constexpr const char* tekstSoort = "text/plain";
+constexpr const char* tijdelijk = "org.nspasteboard.TransientType";
+
+KlembordInhoud tekstEnBeeld() {
+    return {{{tekstSoort, "oud"}, {"image/png", std::string("\x89PNG\0\1", 6)}}};
+}
+
+class NepKlembord : public PlakKlembord {
+public:
+    KlembordInhoud inhoud;
+    int64_t teller = 0;
+    int64_t gelezen = 0;
+
+    int64_t wijzigingsteller() const override { return teller; }
+    KlembordInhoud momentopname() override { return inhoud; }
+    int64_t schrijf(const std::string& tekst) override {
+        inhoud.items = {{tekstSoort, tekst}, {tijdelijk, ""}};
+        return ++teller;
+    }
+    int64_t zetTekst(const std::string& tekst) override {
+        inhoud.items = {{tekstSoort, tekst}};
+        return ++teller;
+    }
+    void herstel(const KlembordInhoud& opname) override {
+        inhoud = opname;
+        ++teller;
+    }
+    int64_t leesbeurten() const override { return gelezen; }
+
+    // Another program takes the clipboard.
+    void kopieer(KlembordInhoud nieuw) {
+        inhoud = std::move(nieuw);
+        ++teller;
+    }
+    std::optional<std::string> tekst() const {
+        auto it = inhoud.items.find(tekstSoort);
+        return it == inhoud.items.end() ? std::nullopt : std::optional(it->second);
+    }
+};
+
+// The focused program: on each keystroke it fetches the clipboard `leesNa` seconds later (never when
+// that is empty).
+class NepDoel : public PlakToegang {
+public:
+    NepDoel(nep::VirtueleKlok& klok, NepKlembord& klembord) : klok_(klok), klembord_(klembord) {}
+
+    bool isVertrouwd = true;
+    std::optional<double> leesNa = 0.05;
+    std::vector<double> toetsen;        // times of the keystrokes
+    std::vector<std::string> ontvangen; // what each paste put into the field
+
+    bool vertrouwd() override { return isVertrouwd; }
+    std::optional<DesktopPlakDoel> huidigPlakDoel() override { return std::nullopt; }
+    void stuurCmdV() override {
+        toetsen.push_back(klok_.tijd());
+        if (!leesNa) return;
+        lezers_.push_back(klok_.eenmalig(*leesNa, [this] {
+            ++klembord_.gelezen;
+            ontvangen.push_back(klembord_.tekst().value_or(""));
+        }));
+    }
+
+private:
+    nep::VirtueleKlok& klok_;
+    NepKlembord& klembord_;
+    std::vector<std::unique_ptr<Wekker>> lezers_;
+};
+
+struct Opzet {
+    nep::VirtueleKlok klok;
+    NepKlembord klembord;
+    NepDoel doel{klok, klembord};
+    std::optional<KlembordPlakker> plakker;
+    std::vector<std::pair<double, Plakker::Uitkomst>> uitkomsten;
+
+    Opzet() { plakker.emplace(klok, klembord, doel); }
+
+    void plak(
+        const std::string& tekst, bool herstel, std::function<bool()> doelKlopt = [] { return true; }) {
+        plakker->plak(tekst, herstel, std::move(doelKlopt),
+                      [this](Plakker::Uitkomst u) { uitkomsten.emplace_back(klok.tijd(), u); });
+    }
+};
+
+struct Plakken : ::testing::Test, Opzet {};
+
+TEST_F(Plakken, HerstelZetAllesTerugEnZonderHerstelBlijftDeTekst) {
+    struct Geval {
+        const char* naam;
+        KlembordInhoud voor;
+        bool herstel;
+    };
+    const Geval gevallen[] = {
+        {"tekst en beeld, herstellen", tekstEnBeeld(), true},
+        {"leeg, herstellen", {}, true},
+        {"tekst en beeld, laten staan", tekstEnBeeld(), false},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        Opzet t;
+        t.klembord.kopieer(g.voor);
+        t.plak("gedicteerd", g.herstel);
+        t.klok.voerWachtendeUit();
+        ASSERT_EQ(t.doel.toetsen.size(), 1u);
+        // The outcome comes with the keystroke, before the wait.
+        ASSERT_EQ(t.uitkomsten.size(), 1u);
+        EXPECT_EQ(t.uitkomsten[0], std::pair(0.0, Plakker::Uitkomst::verstuurd));
+        // Only text that is to be replaced again carries the marker.
+        EXPECT_EQ(t.klembord.inhoud.items.contains(tijdelijk), g.herstel);
+
+        t.klok.verstrijk(0.59);
+        EXPECT_EQ(t.klembord.tekst(), "gedicteerd");
+        t.klok.verstrijk(0.02);
+        EXPECT_EQ(t.doel.ontvangen, std::vector<std::string>{"gedicteerd"});
+        if (g.herstel)
+            EXPECT_EQ(t.klembord.inhoud, g.voor);
+        else
+            EXPECT_EQ(t.klembord.inhoud, (KlembordInhoud{{{tekstSoort, "gedicteerd"}}}));
+        EXPECT_FALSE(t.plakker->isBezig());
+        EXPECT_FALSE(t.plakker->transacties().isBezig());
+    }
+}
+
+TEST_F(Plakken, TweePlakkenKortNaElkaarKomenOpVolgorde) {
+    klembord.kopieer(tekstEnBeeld());
+    plak("een", true);
+    klok.verstrijk(0.1);
+    plak("twee", true);
+    klok.verstrijk(0.4);
+    // The second keystroke waits for the first paste's wait and restore.
+    EXPECT_EQ(doel.toetsen.size(), 1u);
+    klok.verstrijk(1.0);
+    ASSERT_EQ(doel.toetsen.size(), 2u);
+    EXPECT_NEAR(doel.toetsen[1], 0.6, 1e-9);
+    EXPECT_EQ(doel.ontvangen, (std::vector<std::string>{"een", "twee"}));
+    EXPECT_EQ(klembord.inhoud, tekstEnBeeld());
+    ASSERT_EQ(uitkomsten.size(), 2u);
+    EXPECT_NEAR(uitkomsten[1].first, 0.6, 1e-9);
+}
+
+TEST_F(Plakken, EenKopieVanDeGebruikerTijdensHetWachtenBlijftStaan) {
+    klembord.kopieer(tekstEnBeeld());
+    plak("gedicteerd", true);
+    klok.verstrijk(0.3);
+    klembord.kopieer({{{tekstSoort, "kopie"}}});
+    klok.verstrijk(1.0);
+    EXPECT_EQ(klembord.tekst(), "kopie");
+    EXPECT_EQ(doel.ontvangen, std::vector<std::string>{"gedicteerd"});
+    // The next paste saves the user's copy, not the contents from before the first one.
+    plak("later", true);
+    klok.verstrijk(1.0);
+    EXPECT_EQ(klembord.tekst(), "kopie");
+}
+
+TEST_F(Plakken, ZonderToegankelijkheidAlleenHetKlembordEnMeteen) {
+    klembord.kopieer(tekstEnBeeld());
+    plak("een", true);
+    klok.voerWachtendeUit();
+    ASSERT_EQ(doel.toetsen.size(), 1u);
+    doel.isVertrouwd = false;
+    // Not behind the paste that is still waiting.
+    plak("twee", true);
+    ASSERT_EQ(uitkomsten.size(), 2u);
+    EXPECT_EQ(uitkomsten[1], std::pair(0.0, Plakker::Uitkomst::opKlembord));
+    EXPECT_EQ(klembord.inhoud, (KlembordInhoud{{{tekstSoort, "twee"}}}));
+    klok.verstrijk(3.0);
+    EXPECT_EQ(doel.toetsen.size(), 1u);
+    // The waiting paste finds the clipboard changed and leaves the text there.
+    EXPECT_EQ(klembord.tekst(), "twee");
+}
+
+TEST_F(Plakken, GewijzigdDoelKrijgtGeenToetsEnHoudtDeRijNietOp) {
+    klembord.kopieer(tekstEnBeeld());
+    bool klopt = true;
+    int gevraagd = 0;
+    auto check = [&] {
+        ++gevraagd;
+        return klopt;
+    };
+    plak("een", true, check);
+    klok.voerWachtendeUit();
+    plak("twee", true, check);
+    plak("drie", true, check);
+    // The focus moves during the first paste's wait: the check is asked at each paste's turn.
+    klok.verstrijk(0.3);
+    EXPECT_EQ(gevraagd, 1);
+    klopt = false;
+    klok.verstrijk(0.31);
+    EXPECT_EQ(gevraagd, 3);
+    ASSERT_EQ(uitkomsten.size(), 3u);
+    EXPECT_EQ(uitkomsten[1].second, Plakker::Uitkomst::doelGewijzigd);
+    EXPECT_EQ(uitkomsten[2].second, Plakker::Uitkomst::doelGewijzigd);
+    EXPECT_EQ(doel.toetsen.size(), 1u);
+    EXPECT_EQ(klembord.inhoud, (KlembordInhoud{{{tekstSoort, "drie"}}}));
+    EXPECT_FALSE(plakker->isBezig());
+}
+
+TEST_F(Plakken, HerstelWachtTotHetDoelDeTekstHeeftGelezen) {
+    klembord.kopieer(tekstEnBeeld());
+    doel.leesNa = 1.2; // a busy program
+    plak("gedicteerd", true);
+    klok.verstrijk(1.15);
+    EXPECT_EQ(klembord.tekst(), "gedicteerd");
+    klok.verstrijk(0.15);
+    EXPECT_EQ(doel.ontvangen, std::vector<std::string>{"gedicteerd"});
+    EXPECT_EQ(klembord.inhoud, tekstEnBeeld());
+}
+
+TEST_F(Plakken, EenDoelDatNooitLeestHoudtHetKlembordHoogstensTweeSecondenVast) {
+    klembord.kopieer(tekstEnBeeld());
+    doel.leesNa.reset();
+    plak("een", false);
+    plak("twee", true);
+    klok.verstrijk(1.99);
+    EXPECT_EQ(doel.toetsen.size(), 1u);
+    EXPECT_EQ(klembord.tekst(), "een");
+    klok.verstrijk(0.02);
+    ASSERT_EQ(doel.toetsen.size(), 2u);
+    klok.verstrijk(2.0);
+    // The second paste saved the first one's text, which had no restore of its own.
+    EXPECT_EQ(klembord.tekst(), "een");
+    EXPECT_FALSE(plakker->isBezig());
+}
+
+TEST_F(Plakken, WegGooienTijdensHetWachtenLaatNietsAchter) {
+    plak("een", true);
+    plak("twee", true);
+    plakker.reset();
+    klok.verstrijk(3.0);
+    EXPECT_TRUE(doel.toetsen.empty());
+    EXPECT_TRUE(uitkomsten.empty());
+
+    plakker.emplace(klok, klembord, doel);
+    plak("drie", true);
+    klok.voerWachtendeUit();
+    plakker.reset();
+    klok.verstrijk(3.0);
+    EXPECT_EQ(doel.toetsen.size(), 1u);
+    EXPECT_EQ(uitkomsten.size(), 1u);
+}
+
+} // namespace

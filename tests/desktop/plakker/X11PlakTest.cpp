@@ -1,0 +1,314 @@
+// The paster on a real X11 display: the system clipboard, XTest keystrokes and the focus of a second
+// program (plak_doelveld) with text fields. Skips without an X11 display (scripts/met-diensten has one).
+// Texts are compared without printing them.
+#include "Regelaar/KlembordPlakker.h"
+#include "platform/QtPlanner.h"
+#include "platform/Systeemklembord.h"
+#include "platform/X11Toegang.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <optional>
+#include <string>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+
+namespace {
+
+template <class F> bool wachtOp(F voorwaarde, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!voorwaarde()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Keeps the event loop running, so the clipboard is served while time passes.
+void wacht(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QByteArray b64(const std::string& s) {
+    return QByteArray::fromStdString(s).toBase64();
+}
+
+// The second program, driven line by line.
+class Doelveld {
+public:
+    ~Doelveld() {
+        if (proces_.state() == QProcess::NotRunning) return;
+        proces_.closeWriteChannel();
+        if (!wachtOp([&] { return proces_.state() == QProcess::NotRunning; }, 5000)) {
+            proces_.kill();
+            proces_.waitForFinished(2000);
+        }
+    }
+
+    bool start() {
+        auto omgeving = QProcessEnvironment::systemEnvironment();
+        omgeving.insert("QT_QPA_PLATFORM", "xcb");
+        omgeving.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        omgeving.insert("ASAN_OPTIONS", "detect_leaks=0");
+        proces_.setProcessEnvironment(omgeving);
+        proces_.setProcessChannelMode(QProcess::SeparateChannels);
+        proces_.setStandardErrorFile(QProcess::nullDevice());
+        proces_.start(ZEGWERK_DOELVELD, {});
+        auto regel = leesRegel(20000);
+        if (!regel || !regel->startsWith("klaar ")) return false;
+        venster = regel->mid(6).toUInt();
+        return venster != 0;
+    }
+
+    std::optional<QByteArray> vraag(const QByteArray& opdracht) {
+        proces_.write(opdracht + "\n");
+        return leesRegel(10000);
+    }
+
+    std::string veld(int nummer) {
+        auto antwoord = vraag("veld");
+        if (!antwoord) return "<geen antwoord>";
+        const auto delen = antwoord->split(' ');
+        if (delen.size() != 3) return "<onleesbaar>";
+        return delen[nummer] == "-" ? std::string() : QByteArray::fromBase64(delen[nummer]).toStdString();
+    }
+
+    struct Klembord {
+        std::optional<std::string> tekst;
+        bool beeld = false;
+        bool tijdelijk = false;
+        bool hint = false;
+    };
+    Klembord klembord() {
+        Klembord k;
+        auto antwoord = vraag("klembord");
+        if (!antwoord) return k;
+        const auto delen = antwoord->split(' ');
+        if (delen.size() != 5) return k;
+        if (delen[1] != "-") k.tekst = QByteArray::fromBase64(delen[1]).toStdString();
+        k.beeld = delen[2] == "beeld=1";
+        k.tijdelijk = delen[3] == "tijdelijk=1";
+        k.hint = delen[4] == "hint=1";
+        return k;
+    }
+
+    qint64 pid() const { return proces_.processId(); }
+    uint32_t venster = 0;
+
+private:
+    std::optional<QByteArray> leesRegel(int ms) {
+        if (!wachtOp([&] { return proces_.canReadLine() || proces_.state() == QProcess::NotRunning; }, ms))
+            return std::nullopt;
+        if (!proces_.canReadLine()) return std::nullopt;
+        return proces_.readLine().trimmed();
+    }
+
+    QProcess proces_;
+};
+
+// Trusts nothing, and counts the keystrokes it would have sent.
+class ZonderToegang : public PlakToegang {
+public:
+    explicit ZonderToegang(PlakToegang& echt) : echt_(echt) {}
+    int toetsen = 0;
+    bool vertrouwd() override { return false; }
+    std::optional<DesktopPlakDoel> huidigPlakDoel() override { return echt_.huidigPlakDoel(); }
+    void stuurCmdV() override {
+        ++toetsen;
+        echt_.stuurCmdV();
+    }
+
+private:
+    PlakToegang& echt_;
+};
+
+const std::string dictaat = "Hallo wereld — één keer ✓";
+
+struct X11Plakken : ::testing::Test {
+    std::optional<Doelveld> doelveld;
+    std::optional<QtPlanner> planner;
+    std::optional<Systeemklembord> klembord;
+    std::optional<X11Toegang> toegang;
+    std::optional<KlembordPlakker> plakker;
+    std::optional<DesktopPlakDoel> start;
+    std::vector<Plakker::Uitkomst> uitkomsten;
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "geen X11-scherm";
+        planner.emplace();
+        klembord.emplace();
+        toegang.emplace();
+        ASSERT_TRUE(toegang->vertrouwd()) << "X11 zonder XTest of XInput";
+        doelveld.emplace();
+        ASSERT_TRUE(doelveld->start());
+        ASSERT_TRUE(wachtOp([&] {
+            start = toegang->huidigPlakDoel();
+            return start && start->procesId == doelveld->pid();
+        })) << "het tweede programma kreeg de focus niet";
+        // A program announces itself on the accessibility bus a little after its window shows; a field
+        // seen before that would differ from the one seen at the paste.
+        wachtOp(
+            [&] {
+                start = toegang->huidigPlakDoel();
+                return start && start->veld && !start->veld->pad.empty();
+            },
+            3000);
+        ASSERT_TRUE(start && start->procesId == doelveld->pid());
+        plakker.emplace(*planner, *klembord, *toegang);
+    }
+
+    void plak(const std::string& tekst, bool herstel) {
+        plakker->plak(
+            tekst, herstel,
+            [this] { return DesktopPlakDoel::beslis(start, toegang->huidigPlakDoel()).isPlakken(); },
+            [this](Plakker::Uitkomst u) { uitkomsten.push_back(u); });
+    }
+    bool klaar(std::size_t aantal) {
+        return wachtOp([&] { return uitkomsten.size() >= aantal && !plakker->isBezig(); });
+    }
+};
+
+TEST_F(X11Plakken, PlaktInHetVeldEnZetTekstEnBeeldTerug) {
+    ASSERT_EQ(doelveld->vraag("kopieer-tekst-en-beeld"), "ok");
+    ASSERT_TRUE(wachtOp([&] { return doelveld->klembord().beeld; }));
+
+    plak(dictaat, true);
+    ASSERT_TRUE(wachtOp([&] { return !uitkomsten.empty(); }));
+    EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::verstuurd);
+    // While the paste waits, clipboard managers are told to pass the text by.
+    const auto tijdens = doelveld->klembord();
+    EXPECT_TRUE(tijdens.tekst == dictaat) << "tijdens het wachten staat niet het dictaat op het klembord";
+    EXPECT_TRUE(tijdens.tijdelijk);
+    EXPECT_TRUE(tijdens.hint);
+
+    ASSERT_TRUE(klaar(1));
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg de tekst niet";
+    const auto na = doelveld->klembord();
+    EXPECT_TRUE(na.tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
+    EXPECT_TRUE(na.beeld) << "het oude beeld kwam niet terug";
+    EXPECT_FALSE(na.tijdelijk);
+}
+
+TEST_F(X11Plakken, ZonderHerstelBlijftHetDictaatZonderMarkering) {
+    ASSERT_EQ(doelveld->vraag("kopieer-tekst-en-beeld"), "ok");
+    plak(dictaat, false);
+    ASSERT_TRUE(klaar(1));
+    EXPECT_GE(klembord->leesbeurten(), 1) << "het ophalen van de tekst werd niet gezien";
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg de tekst niet";
+    const auto na = doelveld->klembord();
+    EXPECT_TRUE(na.tekst == dictaat) << "het dictaat bleef niet op het klembord";
+    EXPECT_FALSE(na.beeld);
+    EXPECT_FALSE(na.tijdelijk);
+    EXPECT_FALSE(na.hint);
+}
+
+TEST_F(X11Plakken, EenTraagProgrammaKrijgtTochHetDictaat) {
+    // The old contents are this process's own, so saving them does not wait for the busy program.
+    klembord->zetTekst("oud klembord ✓");
+    // It reads the clipboard only after the usual wait is over; the old contents must not be back yet.
+    // (Its field cannot be asked for while it stands still, so this paste skips the check.)
+    ASSERT_EQ(doelveld->vraag("slaap 1300"), "ok");
+    plakker->plak(
+        dictaat, true, [] { return true; }, [this](Plakker::Uitkomst u) { uitkomsten.push_back(u); });
+    ASSERT_TRUE(klaar(1));
+    EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::verstuurd);
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg niet het dictaat";
+    EXPECT_TRUE(doelveld->klembord().tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
+}
+
+TEST_F(X11Plakken, EenKopieTijdensHetWachtenBlijftStaan) {
+    ASSERT_EQ(doelveld->vraag("kopieer-tekst-en-beeld"), "ok");
+    plak(dictaat, true);
+    ASSERT_TRUE(wachtOp([&] { return !uitkomsten.empty(); }));
+    wacht(300);
+    ASSERT_EQ(doelveld->vraag("kopieer " + b64("kopie van de gebruiker")), "ok");
+    ASSERT_TRUE(klaar(1));
+    wacht(200);
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg de tekst niet";
+    EXPECT_TRUE(doelveld->klembord().tekst == "kopie van de gebruiker") << "de kopie van de gebruiker is weg";
+}
+
+TEST_F(X11Plakken, TweePlakkenKortNaElkaarKomenOpVolgorde) {
+    ASSERT_EQ(doelveld->vraag("kopieer-tekst-en-beeld"), "ok");
+    plak("eerste zin. ", true);
+    wacht(100);
+    plak("tweede zin.", true);
+    ASSERT_TRUE(klaar(2));
+    EXPECT_EQ(uitkomsten, (std::vector{Plakker::Uitkomst::verstuurd, Plakker::Uitkomst::verstuurd}));
+    EXPECT_TRUE(doelveld->veld(1) == "eerste zin. tweede zin.") << "niet beide teksten, of niet op volgorde";
+    const auto na = doelveld->klembord();
+    EXPECT_TRUE(na.tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
+    EXPECT_TRUE(na.beeld);
+}
+
+TEST_F(X11Plakken, EenIngehoudenModificatieStaatHetPlakkenNietInDeWeg) {
+    // Control+Shift+V is no paste in a text field; the held Shift has to come up first.
+    Display* d = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    ASSERT_NE(d, nullptr);
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XFlush(d);
+    plak(dictaat, false);
+    const bool gedaan = klaar(1);
+    XTestFakeKeyEvent(d, shift, False, CurrentTime);
+    XFlush(d);
+    ASSERT_TRUE(gedaan);
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg de tekst niet";
+}
+
+TEST_F(X11Plakken, ZonderToegankelijkheidAlleenHetKlembordEnGeenToets) {
+    ZonderToegang zonder(*toegang);
+    KlembordPlakker beperkt(*planner, *klembord, zonder);
+    std::optional<Plakker::Uitkomst> uitkomst;
+    beperkt.plak(
+        dictaat, true, [] { return true; }, [&](Plakker::Uitkomst u) { uitkomst = u; });
+    EXPECT_EQ(uitkomst, Plakker::Uitkomst::opKlembord);
+    EXPECT_FALSE(beperkt.isBezig());
+    wacht(800);
+    EXPECT_EQ(zonder.toetsen, 0);
+    EXPECT_TRUE(doelveld->veld(1).empty()) << "er kwam toch tekst in het veld";
+    const auto na = doelveld->klembord();
+    EXPECT_TRUE(na.tekst == dictaat) << "het dictaat staat niet op het klembord";
+    EXPECT_FALSE(na.tijdelijk);
+}
+
+TEST_F(X11Plakken, DoelIsHetGefocusteProgrammaEnZijnVeld) {
+    ASSERT_TRUE(start->bundleId.has_value());
+    EXPECT_EQ(*start->bundleId, "plakdoel");
+    ASSERT_TRUE(start->veld.has_value());
+    EXPECT_EQ(start->veld->venster, doelveld->venster);
+
+    ASSERT_EQ(doelveld->vraag("focus 2"), "ok");
+    if (start->veld->pad.empty()) GTEST_SKIP() << "geen toegankelijkheidsbus: alleen het venster telt";
+    std::optional<DesktopPlakDoel> nu;
+    ASSERT_TRUE(wachtOp([&] {
+        nu = toegang->huidigPlakDoel();
+        return nu && nu->veld && nu->veld->pad != start->veld->pad;
+    })) << "het andere veld werd niet gezien";
+    EXPECT_EQ(nu->veld->bus, start->veld->bus);
+    EXPECT_EQ(DesktopPlakDoel::beslis(start, nu).reden(), PlakReden::anderVeld);
+
+    // A paste whose field lost the focus goes to the clipboard only.
+    plak(dictaat, true);
+    ASSERT_TRUE(klaar(1));
+    EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::doelGewijzigd);
+    wacht(300);
+    EXPECT_TRUE(doelveld->veld(1).empty() && doelveld->veld(2).empty()) << "er kwam toch tekst in een veld";
+}
+
+} // namespace

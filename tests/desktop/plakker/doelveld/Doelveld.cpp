@@ -1,0 +1,121 @@
+// A second program for the paster's tests: a window with two text fields that takes commands on stdin
+// and answers on stdout, one line each. Texts travel base64-encoded, so no test text shows up in a log.
+//
+//   kopieer-tekst-en-beeld   the clipboard gets a text and a picture (answer: ok)
+//   kopieer <b64>            the clipboard gets this text (ok)
+//   focus <1|2>              the focus goes to that field (ok)
+//   slaap <ms>               answers ok, then stands still that long, as a busy program does
+//   veld                     veld <b64 of field 1> <b64 of field 2>
+//   klembord                 klembord <b64 text or -> beeld=<0|1> tijdelijk=<0|1> hint=<0|1>
+// At start it prints "klaar <window id>" once the window is shown.
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+QImage beeld() {
+    QImage b(16, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            b.setPixel(x, y, qRgba(x * 16, y * 16, 128, 255));
+    return b;
+}
+
+void zeg(const QByteArray& regel) {
+    std::fwrite(regel.constData(), 1, static_cast<size_t>(regel.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QByteArray b64(const QString& s) {
+    return s.isEmpty() ? QByteArray("-") : s.toUtf8().toBase64();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("plakdoel");
+
+    QWidget venster;
+    venster.setWindowTitle("Doelveld");
+    auto* laag = new QVBoxLayout(&venster);
+    auto* veld1 = new QLineEdit;
+    auto* veld2 = new QLineEdit;
+    veld1->setAccessibleName("veld 1");
+    veld2->setAccessibleName("veld 2");
+    laag->addWidget(veld1);
+    laag->addWidget(veld2);
+    venster.resize(400, 120);
+    venster.show();
+    venster.activateWindow();
+    veld1->setFocus();
+
+    QSocketNotifier invoer(STDIN_FILENO, QSocketNotifier::Read);
+    std::string buffer;
+    QObject::connect(&invoer, &QSocketNotifier::activated, [&] {
+        char blok[4096];
+        const ssize_t n = ::read(STDIN_FILENO, blok, sizeof blok);
+        if (n <= 0) {
+            app.quit();
+            return;
+        }
+        buffer.append(blok, static_cast<size_t>(n));
+        for (auto eind = buffer.find('\n'); eind != std::string::npos; eind = buffer.find('\n')) {
+            const QByteArray regel = QByteArray::fromStdString(buffer.substr(0, eind));
+            buffer.erase(0, eind + 1);
+            QClipboard* kb = QGuiApplication::clipboard();
+            if (regel == "kopieer-tekst-en-beeld") {
+                auto* inhoud = new QMimeData;
+                inhoud->setText(QStringLiteral("oud klembord ✓"));
+                inhoud->setImageData(beeld());
+                kb->setMimeData(inhoud);
+                zeg("ok");
+            } else if (regel.startsWith("kopieer ")) {
+                kb->setText(QString::fromUtf8(QByteArray::fromBase64(regel.mid(8))));
+                zeg("ok");
+            } else if (regel == "focus 1" || regel == "focus 2") {
+                venster.activateWindow();
+                (regel.endsWith('1') ? veld1 : veld2)->setFocus();
+                zeg("ok");
+            } else if (regel.startsWith("slaap ")) {
+                zeg("ok");
+                QThread::msleep(regel.mid(6).toULong());
+            } else if (regel == "veld") {
+                zeg("veld " + b64(veld1->text()) + " " + b64(veld2->text()));
+            } else if (regel == "klembord") {
+                const QMimeData* inhoud = kb->mimeData();
+                QByteArray antwoord = "klembord ";
+                antwoord += inhoud && inhoud->hasText() ? b64(inhoud->text()) : QByteArray("-");
+                const bool metBeeld =
+                    inhoud && inhoud->hasImage() &&
+                    qvariant_cast<QImage>(inhoud->imageData()).convertToFormat(QImage::Format_ARGB32) ==
+                        beeld();
+                antwoord += metBeeld ? " beeld=1" : " beeld=0";
+                antwoord += inhoud && inhoud->hasFormat("org.nspasteboard.TransientType") ? " tijdelijk=1"
+                                                                                          : " tijdelijk=0";
+                antwoord +=
+                    inhoud && inhoud->data("x-kde-passwordManagerHint") == "secret" ? " hint=1" : " hint=0";
+                zeg(antwoord);
+            } else {
+                zeg("onbekend");
+            }
+        }
+    });
+
+    QTimer::singleShot(0,
+                       [&] { zeg("klaar " + QByteArray::number(static_cast<qulonglong>(venster.winId()))); });
+    return app.exec();
+}

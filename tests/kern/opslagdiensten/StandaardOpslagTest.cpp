@@ -1,0 +1,218 @@
+#include "Hulp.h"
+#include "Opslag/StandaardOpslag.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+
+using namespace zegwerk;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string leesAlles(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void schrijfAlles(const fs::path& p, const std::string& s) {
+    std::ofstream uit(p, std::ios::binary | std::ios::trunc);
+    uit << s;
+}
+
+std::vector<fs::path> kopieen(const fs::path& map) {
+    std::vector<fs::path> uit;
+    for (const auto& e : fs::directory_iterator(map))
+        if (e.path().filename().string().find(".kapot-") != std::string::npos) uit.push_back(e.path());
+    return uit;
+}
+
+int64_t geheel(const StandaardOpslag& o, std::string_view k) {
+    auto w = o.waarde(k);
+    return w && std::holds_alternative<int64_t>(*w) ? std::get<int64_t>(*w) : -1;
+}
+
+} // namespace
+
+class BestandOpslag : public ::testing::Test {
+protected:
+    hulp::TijdelijkeMap map;
+    fs::path bestand = map.pad() / "sub" / "domein.json";
+};
+
+TEST_F(BestandOpslag, WaardenOverleven) {
+    {
+        BestandStandaardOpslag o(bestand);
+        EXPECT_TRUE(o.momentopname().sleutels().empty());
+        EXPECT_TRUE(o.zet("b", StandaardWaarde{true}));
+        EXPECT_TRUE(o.zet("n", StandaardWaarde{int64_t{-42}}));
+        EXPECT_TRUE(o.zet("d", StandaardWaarde{1.5}));
+        EXPECT_TRUE(o.zet("s", StandaardWaarde{std::string("tekst")}));
+        std::string bytes("\0\x01\xff{\"x\"", 7);
+        for (const auto& g : {std::string(), std::string("a"), std::string("ab"), bytes})
+            EXPECT_TRUE(o.zet("g" + std::to_string(g.size()), StandaardWaarde{Gegevens{g}}));
+        EXPECT_TRUE(o.verwijder("g1"));
+        EXPECT_TRUE(o.verwijder("bestaat-niet"));
+    }
+    BestandStandaardOpslag o(bestand);
+    auto i = o.momentopname();
+    EXPECT_EQ(i.waarde("b"), StandaardWaarde{true});
+    EXPECT_EQ(i.waarde("n"), StandaardWaarde{int64_t{-42}});
+    EXPECT_EQ(i.waarde("d"), StandaardWaarde{1.5});
+    EXPECT_EQ(i.waarde("s"), StandaardWaarde{std::string("tekst")});
+    EXPECT_EQ(i.gegevens("g0"), Gegevens{});
+    EXPECT_EQ(i.gegevens("g2"), Gegevens{"ab"});
+    EXPECT_EQ(i.gegevens("g7"), Gegevens{std::string("\0\x01\xff{\"x\"", 7)});
+    EXPECT_FALSE(i.bevat("g1"));
+    EXPECT_FALSE(i.gegevens("s")); // text is not bytes
+
+    struct stat st {};
+    ASSERT_EQ(::stat(bestand.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(bestand.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Nothing but the file and its lock stays behind.
+    std::set<std::string> namen;
+    for (const auto& e : fs::directory_iterator(bestand.parent_path())) namen.insert(e.path().filename());
+    EXPECT_EQ(namen, (std::set<std::string>{"domein.json", "domein.json.lock"}));
+}
+
+TEST_F(BestandOpslag, KapotBestandLeestLeegEnBlijftBewaard) {
+    BestandStandaardOpslag o(bestand);
+    ASSERT_TRUE(o.zet("a", StandaardWaarde{int64_t{1}}));
+    std::string heel = leesAlles(bestand);
+
+    for (const std::string& kapot : {heel.substr(0, heel.size() / 2), std::string("[1,2]"), std::string("\x01\x02")}) {
+        schrijfAlles(bestand, kapot);
+        EXPECT_FALSE(o.momentopname().bevat("a")) << kapot;
+        // Reading alone leaves the file alone.
+        EXPECT_EQ(leesAlles(bestand), kapot);
+        EXPECT_TRUE(kopieen(bestand.parent_path()).empty());
+
+        ASSERT_TRUE(o.zet("b", StandaardWaarde{int64_t{2}}));
+        auto k = kopieen(bestand.parent_path());
+        ASSERT_EQ(k.size(), 1u);
+        EXPECT_EQ(leesAlles(k[0]), kapot);
+        struct stat st {};
+        ASSERT_EQ(::stat(k[0].c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(geheel(o, "b"), 2);
+        fs::remove(k[0]);
+    }
+    // An empty file holds nothing worth keeping.
+    schrijfAlles(bestand, "");
+    ASSERT_TRUE(o.zet("c", StandaardWaarde{int64_t{3}}));
+    EXPECT_TRUE(kopieen(bestand.parent_path()).empty());
+}
+
+TEST_F(BestandOpslag, OnbekendeWaardenBlijvenStaan) {
+    fs::create_directories(bestand.parent_path());
+    schrijfAlles(bestand, R"({"lijst":[1,2],"raar":{"data":"!!"},"x":1})");
+    BestandStandaardOpslag o(bestand);
+    auto i = o.momentopname();
+    EXPECT_TRUE(i.bevat("lijst"));
+    EXPECT_FALSE(i.waarde("lijst"));
+    EXPECT_FALSE(i.waarde("raar"));
+    ASSERT_TRUE(o.zet("x", StandaardWaarde{int64_t{2}}));
+    EXPECT_EQ(leesAlles(bestand), "{\"lijst\":[1,2],\"raar\":{\"data\":\"!!\"},\"x\":2}\n");
+}
+
+TEST_F(BestandOpslag, EenFoutInDeWijzigingBewaartNiets) {
+    BestandStandaardOpslag o(bestand);
+    ASSERT_TRUE(o.zet("a", StandaardWaarde{int64_t{1}}));
+    EXPECT_THROW(o.wijzig([](StandaardInhoud& i) {
+        i.zet("a", StandaardWaarde{int64_t{9}});
+        throw std::runtime_error("mis");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(geheel(o, "a"), 1);
+    // The lock was let go.
+    EXPECT_TRUE(o.zet("a", StandaardWaarde{int64_t{3}}));
+}
+
+TEST_F(BestandOpslag, OnleesbaarBestandWordtNietOverschreven) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    BestandStandaardOpslag o(bestand);
+    ASSERT_TRUE(o.zet("a", StandaardWaarde{int64_t{1}}));
+    ::chmod(bestand.c_str(), 0);
+    EXPECT_FALSE(o.zet("b", StandaardWaarde{int64_t{2}}));
+    ::chmod(bestand.c_str(), 0600);
+    EXPECT_EQ(geheel(o, "a"), 1);
+    EXPECT_FALSE(o.momentopname().bevat("b"));
+}
+
+TEST(StandaardOpslagDomein, OnveiligeNamenWeigeren) {
+    hulp::TijdelijkeMap map;
+    hulp::Omgeving config("XDG_CONFIG_HOME", map.pad().string());
+    auto o = BestandStandaardOpslag::voorDomein("design.korbelin.zegwerk");
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->bestand(), map.pad() / "zegwerk" / "design.korbelin.zegwerk.json");
+    for (const char* naam : {"", "..", "../x", "a/b", ".verborgen", "a b"})
+        EXPECT_FALSE(BestandStandaardOpslag::voorDomein(naam)) << naam;
+
+    hulp::Omgeving relatief("XDG_CONFIG_HOME", "relatief");
+    hulp::Omgeving home("HOME", map.pad().string());
+    EXPECT_EQ(BestandStandaardOpslag::voorDomein("d")->bestand(), map.pad() / ".config" / "zegwerk" / "d.json");
+}
+
+// Counting up from many writers at once loses nothing: threads of one process and separate processes.
+TEST_F(BestandOpslag, GelijktijdigeSchrijversVerliezenNiets) {
+    constexpr int perSchrijver = 25;
+    auto telOp = [&](const std::string& sleutel, int schrijver) {
+        BestandStandaardOpslag o(bestand);
+        for (int n = 0; n < perSchrijver; ++n) {
+            bool ok = o.wijzig([&](StandaardInhoud& i) {
+                auto w = i.waarde(sleutel);
+                int64_t oud = w ? std::get<int64_t>(*w) : 0;
+                i.zet(sleutel, StandaardWaarde{oud + 1});
+                // Each writer also keeps a key of its own, so lost updates of other keys show too.
+                i.zet(sleutel + "." + std::to_string(schrijver), StandaardWaarde{int64_t{n}});
+            });
+            if (!ok) return false;
+        }
+        return true;
+    };
+
+    {
+        hulp::Kinderen kinderen;
+        for (int k = 1; k <= 3; ++k) kinderen.start([&, k] { return telOp("proces", k); });
+        kinderen.geefStart();
+        EXPECT_TRUE(telOp("proces", 0));
+        EXPECT_TRUE(kinderen.wachtOpAllen());
+    }
+    std::vector<std::thread> draden;
+    for (int d = 0; d < 3; ++d) draden.emplace_back([&, d] { EXPECT_TRUE(telOp("draad", d)); });
+    for (auto& d : draden) d.join();
+
+    BestandStandaardOpslag o(bestand);
+    EXPECT_EQ(geheel(o, "proces"), 4 * perSchrijver);
+    EXPECT_EQ(geheel(o, "draad"), 3 * perSchrijver);
+    EXPECT_EQ(o.momentopname().sleutels().size(), 2u + 4u + 3u);
+}
+
+TEST(GeheugenOpslag, WijzigtAlsEenStap) {
+    GeheugenStandaardOpslag o;
+    std::vector<std::thread> draden;
+    for (int d = 0; d < 4; ++d)
+        draden.emplace_back([&] {
+            for (int n = 0; n < 500; ++n)
+                o.wijzig([](StandaardInhoud& i) {
+                    auto w = i.waarde("n");
+                    i.zet("n", StandaardWaarde{(w ? std::get<int64_t>(*w) : 0) + 1});
+                });
+        });
+    for (auto& d : draden) d.join();
+    EXPECT_EQ(o.waarde("n"), StandaardWaarde{int64_t{2000}});
+    EXPECT_THROW(o.wijzig([](StandaardInhoud& i) {
+        i.verwijder("n");
+        throw 1;
+    }),
+                 int);
+    EXPECT_TRUE(o.momentopname().bevat("n"));
+}
