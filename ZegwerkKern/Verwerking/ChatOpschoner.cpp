@@ -110,7 +110,8 @@ std::string ChatOpschoner::Body::json() const {
     nlohmann::json j = nlohmann::json::object();
     j["model"] = model;
     nlohmann::json lijst = nlohmann::json::array();
-    for (const Bericht& b : messages) lijst.push_back({{"role", b.role}, {"content", b.content}});
+    for (const Bericht& b : messages)
+        lijst.push_back({{"role", b.role}, {"content", b.content}});
     j["messages"] = std::move(lijst);
     j["reasoning_effort"] = reasoning_effort;
     if (temperature) j["temperature"] = *temperature;
@@ -124,16 +125,17 @@ std::string ChatOpschoner::Body::json() const {
 
 ChatOpschoner::ChatOpschoner(Model model, std::string sleutel, std::shared_ptr<HTTPTransport> transport,
                              std::vector<std::string> voorbeelden, Opschoonniveau niveau)
-    : model_(std::move(model)), voorbeelden_(std::move(voorbeelden)), niveau_(niveau), sleutel_(std::move(sleutel)),
-      transport_(std::move(transport)) {}
+    : model_(std::move(model)), voorbeelden_(std::move(voorbeelden)), niveau_(niveau),
+      sleutel_(std::move(sleutel)), transport_(std::move(transport)) {}
 
 std::shared_ptr<const Opschoner> ChatOpschoner::opNiveau(Opschoonniveau niveau) const {
     return std::make_shared<ChatOpschoner>(model_, sleutel_, transport_, voorbeelden_, niveau);
 }
 
-HTTPVerzoek ChatOpschoner::verzoek(std::string_view tekst, const std::vector<std::string>& woorden, Stijl stijl,
-                                   std::optional<bool> spraakopdrachten, const std::vector<std::string>& voorbeelden,
-                                   Opschoonniveau niveau, const Model& model, std::string_view sleutel) {
+HTTPVerzoek ChatOpschoner::verzoek(std::string_view tekst, const std::vector<std::string>& woorden,
+                                   Stijl stijl, std::optional<bool> spraakopdrachten,
+                                   const std::vector<std::string>& voorbeelden, Opschoonniveau niveau,
+                                   const Model& model, std::string_view sleutel) {
     const int64_t grens = Opschoning::maximumTokens(tekst);
     const bool opdrachten = spraakopdrachten.value_or(stijl != Stijl::letterlijk);
 
@@ -146,8 +148,10 @@ HTTPVerzoek ChatOpschoner::verzoek(std::string_view tekst, const std::vector<std
     body.reasoning_effort = "none";
     body.temperature = model.temperatuur;
     body.service_tier = model.verwerking;
-    if (model.aanbieder == Aanbieder::openAI) body.max_completion_tokens = grens;
-    else body.max_tokens = grens;
+    if (model.aanbieder == Aanbieder::openAI)
+        body.max_completion_tokens = grens;
+    else
+        body.max_tokens = grens;
 
     HTTPVerzoek v;
     v.methode = "POST";
@@ -159,9 +163,11 @@ HTTPVerzoek ChatOpschoner::verzoek(std::string_view tekst, const std::vector<std
     return v;
 }
 
-OpschoonAntwoord ChatOpschoner::schoonOpMetDetails(const std::string& tekst, const std::vector<std::string>& woorden,
-                                                   Stijl stijl, bool spraakopdrachten, std::stop_token stop) const {
-    const HTTPVerzoek v = verzoek(tekst, woorden, stijl, spraakopdrachten, voorbeelden_, niveau_, model_, sleutel_);
+OpschoonAntwoord ChatOpschoner::schoonOpMetDetails(const std::string& tekst,
+                                                   const std::vector<std::string>& woorden, Stijl stijl,
+                                                   bool spraakopdrachten, std::stop_token stop) const {
+    const HTTPVerzoek v =
+        verzoek(tekst, woorden, stijl, spraakopdrachten, voorbeelden_, niveau_, model_, sleutel_);
     const HTTPResultaat r = HerkenningsFout::verstuur(v, *transport_, model_.aanbieder, std::move(stop));
 
     OpschoonAntwoord antwoord;
@@ -172,8 +178,8 @@ OpschoonAntwoord ChatOpschoner::schoonOpMetDetails(const std::string& tekst, con
     return antwoord;
 }
 
-std::string ChatOpschoner::schoonOp(const std::string& tekst, const std::vector<std::string>& woorden, Stijl stijl,
-                                    bool spraakopdrachten, std::stop_token stop) const {
+std::string ChatOpschoner::schoonOp(const std::string& tekst, const std::vector<std::string>& woorden,
+                                    Stijl stijl, bool spraakopdrachten, std::stop_token stop) const {
     return schoonOpMetDetails(tekst, woorden, stijl, spraakopdrachten, std::move(stop)).tekst;
 }
 

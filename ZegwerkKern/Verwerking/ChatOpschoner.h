@@ -19,7 +19,7 @@
 namespace zegwerk {
 
 class ChatOpschoner : public Opschoner {
-public:
+  public:
     // A chat target: where the request goes and what it asks for.
     struct Model {
         Aanbieder aanbieder = Aanbieder::openAI; // picks the token-limit key; named in every error
@@ -77,19 +77,21 @@ public:
     std::string schoonOp(const std::string& tekst, const std::vector<std::string>& woorden, Stijl stijl,
                          bool spraakopdrachten, std::stop_token stop) const override;
     OpschoonAntwoord schoonOpMetDetails(const std::string& tekst, const std::vector<std::string>& woorden,
-                                        Stijl stijl, bool spraakopdrachten, std::stop_token stop) const override;
+                                        Stijl stijl, bool spraakopdrachten,
+                                        std::stop_token stop) const override;
     using Opschoner::schoonOp;
 
     // The request of one clean-up. Without `spraakopdrachten` the commands count as on exactly when the
     // style is not `letterlijk`.
     static HTTPVerzoek verzoek(std::string_view tekst, const std::vector<std::string>& woorden, Stijl stijl,
-                               std::optional<bool> spraakopdrachten, const std::vector<std::string>& voorbeelden,
-                               Opschoonniveau niveau, const Model& model, std::string_view sleutel);
+                               std::optional<bool> spraakopdrachten,
+                               const std::vector<std::string>& voorbeelden, Opschoonniveau niveau,
+                               const Model& model, std::string_view sleutel);
     // The cleaned text of an answer body; throws `ongeldigAntwoord` for the provider when the answer is
     // malformed, has no content or was cut off at the token limit.
     static std::string antwoordTekst(std::string_view inhoud, Aanbieder aanbieder);
 
-private:
+  private:
     Model model_;
     std::vector<std::string> voorbeelden_;
     Opschoonniveau niveau_;

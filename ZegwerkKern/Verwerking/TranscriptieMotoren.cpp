@@ -33,13 +33,14 @@ std::optional<std::string> leesBestand(const std::filesystem::path& pad) {
     }
 }
 
-using Bouwer = HTTPVerzoek (*)(std::string_view, AudioFormaat, const std::vector<std::string>&, std::string_view,
-                               std::string_view, std::string_view);
+using Bouwer = HTTPVerzoek (*)(std::string_view, AudioFormaat, const std::vector<std::string>&,
+                               std::string_view, std::string_view, std::string_view);
 
 // What both service engines do around their own request.
 std::string transcribeerBijDienst(const Opname& opname, const std::vector<std::string>& woorden,
-                                  std::stop_token stop, Aanbieder aanbieder, Bouwer bouw, const std::string& sleutel,
-                                  HTTPTransport& transport, const std::string& eindpunt) {
+                                  std::stop_token stop, Aanbieder aanbieder, Bouwer bouw,
+                                  const std::string& sleutel, HTTPTransport& transport,
+                                  const std::string& eindpunt) {
     if (opname.meting.duur() < Opname::minimaleDuur) throw HerkenningsFout(HerkenningsFout::Geval::geenAudio);
     if (!opname.bestand || !opname.formaat) throw HerkenningsFout(HerkenningsFout::Geval::geenAudio);
     const std::optional<std::string> audio = leesBestand(*opname.bestand);
@@ -51,8 +52,8 @@ std::string transcribeerBijDienst(const Opname& opname, const std::vector<std::s
     return TranscriptieAntwoord::tekstUitAntwoord(r.inhoud, aanbieder);
 }
 
-HTTPVerzoek formulierVerzoek(const MultipartFormulier& formulier, std::string_view sleutel, std::string_view eindpunt,
-                             double timeout) {
+HTTPVerzoek formulierVerzoek(const MultipartFormulier& formulier, std::string_view sleutel,
+                             std::string_view eindpunt, double timeout) {
     HTTPVerzoek v;
     v.methode = "POST";
     v.adres = std::string(eindpunt);
@@ -83,8 +84,8 @@ OpenAITranscriptie::OpenAITranscriptie(std::string sleutel, std::shared_ptr<HTTP
 
 std::string OpenAITranscriptie::transcribeer(const Opname& opname, const std::vector<std::string>& woorden,
                                              std::stop_token stop) const {
-    return transcribeerBijDienst(opname, woorden, std::move(stop), Aanbieder::openAI, &OpenAITranscriptie::verzoek,
-                                 sleutel_, *transport_, eindpunt_);
+    return transcribeerBijDienst(opname, woorden, std::move(stop), Aanbieder::openAI,
+                                 &OpenAITranscriptie::verzoek, sleutel_, *transport_, eindpunt_);
 }
 
 std::string OpenAITranscriptie::prompt(const std::vector<std::string>& woorden) {
@@ -129,7 +130,8 @@ HTTPVerzoek MistralTranscriptie::verzoek(std::string_view audio, AudioFormaat fo
                                          std::string_view eindpunt, std::string_view grens) {
     MultipartFormulier f{std::string(grens)};
     f.veld("model", model);
-    for (const std::string& term : Woordenlijst::mistralContextBias(woorden)) f.veld(contextVeld, term);
+    for (const std::string& term : Woordenlijst::mistralContextBias(woorden))
+        f.veld(contextVeld, term);
     voegBestandToe(f, audio, formaat);
     return formulierVerzoek(f, sleutel, eindpunt, timeout);
 }
@@ -144,7 +146,8 @@ std::string TestTranscriptie::transcribeer(const Opname& opname, const std::vect
 std::string ResultaatTekst::test(const AudioMeting& meting) {
     // One decimal with a decimal comma, whatever the process locale is.
     char buf[64];
-    const auto [eind, fout] = std::to_chars(buf, buf + sizeof buf, meting.duur(), std::chars_format::fixed, 1);
+    const auto [eind, fout] =
+        std::to_chars(buf, buf + sizeof buf, meting.duur(), std::chars_format::fixed, 1);
     std::string duur = fout == std::errc{} ? std::string(buf, eind) : std::string("0.0");
     for (char& c : duur)
         if (c == '.') c = ',';

@@ -15,7 +15,7 @@
 namespace zegwerk {
 
 class OpenAITranscriptie : public TranscriptieMotor {
-public:
+  public:
     static constexpr std::string_view model = "gpt-transcribe";
     static constexpr double timeout = 30;
     static constexpr AudioFormaat formaat = AudioFormaat::m4a;
@@ -33,8 +33,9 @@ public:
                              std::stop_token stop) const override;
 
     // The request `transcribeer` sends for these file bytes.
-    static HTTPVerzoek verzoek(std::string_view audio, AudioFormaat formaat, const std::vector<std::string>& woorden,
-                               std::string_view sleutel, std::string_view eindpunt, std::string_view grens);
+    static HTTPVerzoek verzoek(std::string_view audio, AudioFormaat formaat,
+                               const std::vector<std::string>& woorden, std::string_view sleutel,
+                               std::string_view eindpunt, std::string_view grens);
     // The context sentence, followed by the word list's terms when there are any.
     static std::string prompt(const std::vector<std::string>& woorden);
 
@@ -42,14 +43,14 @@ public:
     const std::shared_ptr<HTTPTransport>& transport() const { return transport_; }
     const std::string& eindpunt() const { return eindpunt_; }
 
-private:
+  private:
     std::string sleutel_;
     std::shared_ptr<HTTPTransport> transport_;
     std::string eindpunt_;
 };
 
 class MistralTranscriptie : public TranscriptieMotor {
-public:
+  public:
     static constexpr std::string_view model = "voxtral-mini-2602";
     static constexpr double timeout = 30;
     static constexpr AudioFormaat formaat = AudioFormaat::wav;
@@ -63,14 +64,15 @@ public:
     std::string transcribeer(const Opname& opname, const std::vector<std::string>& woorden,
                              std::stop_token stop) const override;
 
-    static HTTPVerzoek verzoek(std::string_view audio, AudioFormaat formaat, const std::vector<std::string>& woorden,
-                               std::string_view sleutel, std::string_view eindpunt, std::string_view grens);
+    static HTTPVerzoek verzoek(std::string_view audio, AudioFormaat formaat,
+                               const std::vector<std::string>& woorden, std::string_view sleutel,
+                               std::string_view eindpunt, std::string_view grens);
 
     const std::string& sleutel() const { return sleutel_; }
     const std::shared_ptr<HTTPTransport>& transport() const { return transport_; }
     const std::string& eindpunt() const { return eindpunt_; }
 
-private:
+  private:
     std::string sleutel_;
     std::shared_ptr<HTTPTransport> transport_;
     std::string eindpunt_;
@@ -78,7 +80,7 @@ private:
 
 // Answers with a sentence about the recording's length and level; sends nothing and never fails.
 class TestTranscriptie : public TranscriptieMotor {
-public:
+  public:
     std::optional<AudioFormaat> audioFormaat() const override { return std::nullopt; }
     std::string transcribeer(const Opname& opname, const std::vector<std::string>& woorden,
                              std::stop_token stop) const override;

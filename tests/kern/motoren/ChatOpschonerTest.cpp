@@ -15,7 +15,9 @@ using Model = ChatOpschoner::Model;
 namespace {
 
 // A JSON string literal as the body carries it.
-std::string js(const std::string& s) { return nlohmann::json(s).dump(); }
+std::string js(const std::string& s) {
+    return nlohmann::json(s).dump();
+}
 
 std::string antwoord(const std::string& content, const std::string& extra = "") {
     return R"({"id":"x","choices":[{"index":0,"message":{"role":"assistant","content":)" + js(content) + "}" +
@@ -25,8 +27,8 @@ std::string antwoord(const std::string& content, const std::string& extra = "") 
 } // namespace
 
 TEST(ChatOpschoner, Doelen) {
-    EXPECT_EQ(Model::openAI(), (Model{Aanbieder::openAI, "https://api.openai.com/v1/chat/completions", "gpt-6-luna",
-                                      std::nullopt, "fast"}));
+    EXPECT_EQ(Model::openAI(), (Model{Aanbieder::openAI, "https://api.openai.com/v1/chat/completions",
+                                      "gpt-6-luna", std::nullopt, "fast"}));
     EXPECT_EQ(Model::mistral(), (Model{Aanbieder::mistral, "https://api.mistral.ai/v1/chat/completions",
                                        "mistral-small-2603", 0.2, std::nullopt}));
     Model z = Model::openAI();
@@ -68,10 +70,11 @@ TEST(ChatOpschoner, VerzoekEnBody) {
     const auto mistral = ChatOpschoner::verzoek(tekst, woorden, Stijl::neutraal, std::nullopt, {},
                                                 Opschoonniveau::strak, Model::mistral(), "proef-sleutel");
     EXPECT_EQ(mistral.adres, "https://api.mistral.ai/v1/chat/completions");
-    EXPECT_EQ(mistral.inhoud, R"({"max_tokens":320,"messages":[{"content":)" + js(systeem) +
-                                  R"(,"role":"system"},{"content":)" + js(gebruiker) +
-                                  R"(,"role":"user"}],"model":"mistral-small-2603","reasoning_effort":"none",)"
-                                  R"("temperature":0.2})");
+    EXPECT_EQ(mistral.inhoud,
+              R"({"max_tokens":320,"messages":[{"content":)" + js(systeem) +
+                  R"(,"role":"system"},{"content":)" + js(gebruiker) +
+                  R"(,"role":"user"}],"model":"mistral-small-2603","reasoning_effort":"none",)"
+                  R"("temperature":0.2})");
 
     // Through the relay: the same body; only address and bearer differ.
     for (Aanbieder a : alleAanbieders) {
@@ -103,8 +106,8 @@ TEST(ChatOpschoner, SpraakopdrachtenEnTokengrens) {
     const auto v = ChatOpschoner::verzoek("éééééééééé", {}, Stijl::neutraal, {}, {}, Opschoonniveau::licht,
                                           Model::mistral(), "k");
     EXPECT_EQ(nlohmann::json::parse(v.inhoud)["max_tokens"], 86);
-    const auto leeg = ChatOpschoner::verzoek("", {}, Stijl::neutraal, {}, {}, Opschoonniveau::licht, Model::openAI(),
-                                             "k");
+    const auto leeg =
+        ChatOpschoner::verzoek("", {}, Stijl::neutraal, {}, {}, Opschoonniveau::licht, Model::openAI(), "k");
     EXPECT_EQ(nlohmann::json::parse(leeg.inhoud)["max_completion_tokens"], 60);
 }
 
@@ -122,7 +125,8 @@ TEST(ChatOpschoner, AntwoordTekst) {
         {antwoord("Klaar.", R"(,"finish_reason":"content_filter")"), "Klaar."},
         {antwoord("Klaar.", R"(,"finish_reason":"length")"), std::nullopt},
         {antwoord("Klaar.", R"(,"finish_reason":3)"), std::nullopt},
-        {R"({"choices":[{"message":{"content":"Kort."}},{"message":{"content":"Veel langer antwoord."}}]})", "Kort."},
+        {R"({"choices":[{"message":{"content":"Kort."}},{"message":{"content":"Veel langer antwoord."}}]})",
+         "Kort."},
         // The answer is one record: a second choice that does not read spoils it.
         {R"({"choices":[{"message":{"content":"Kort."}},{"message":3}]})", std::nullopt},
         {R"({"choices":[]})", std::nullopt},
@@ -157,16 +161,29 @@ TEST(ChatOpschoner, DetailsUitHetAntwoord) {
         std::optional<double> dienstTijd;
     };
     const std::vector<Geval> gevallen{
-        {R"({"service_tier":"fast","choices":[{"message":{"content":"Hoi."}}]})", {{"openai-processing-ms", "850"}},
-         "fast", 0.85},
-        {R"({"choices":[{"message":{"content":"Hoi."}}]})", {{"OpenAI-Processing-Ms", "1200.5"}}, std::nullopt, 1.2005},
-        {R"({"service_tier":null,"choices":[{"message":{"content":"Hoi."}}]})", {{"openai-processing-ms", "abc"}},
-         std::nullopt, std::nullopt},
-        {R"({"service_tier":7,"choices":[{"message":{"content":"Hoi."}}]})", {{"openai-processing-ms", " 850"}},
-         std::nullopt, std::nullopt},
+        {R"({"service_tier":"fast","choices":[{"message":{"content":"Hoi."}}]})",
+         {{"openai-processing-ms", "850"}},
+         "fast",
+         0.85},
+        {R"({"choices":[{"message":{"content":"Hoi."}}]})",
+         {{"OpenAI-Processing-Ms", "1200.5"}},
+         std::nullopt,
+         1.2005},
+        {R"({"service_tier":null,"choices":[{"message":{"content":"Hoi."}}]})",
+         {{"openai-processing-ms", "abc"}},
+         std::nullopt,
+         std::nullopt},
+        {R"({"service_tier":7,"choices":[{"message":{"content":"Hoi."}}]})",
+         {{"openai-processing-ms", " 850"}},
+         std::nullopt,
+         std::nullopt},
         {R"({"service_tier":"default","choices":[{"message":{"content":"Hoi."}}]})",
-         {{"openai-processing-ms", "850 "}}, "default", std::nullopt},
-        {R"({"choices":[{"message":{"content":"Hoi."}}]})", {{"openai-processing-ms", "8,5"}}, std::nullopt,
+         {{"openai-processing-ms", "850 "}},
+         "default",
+         std::nullopt},
+        {R"({"choices":[{"message":{"content":"Hoi."}}]})",
+         {{"openai-processing-ms", "8,5"}},
+         std::nullopt,
          std::nullopt},
         {R"({"choices":[{"message":{"content":"Hoi."}}]})", {}, std::nullopt, std::nullopt},
     };
@@ -192,10 +209,12 @@ TEST(ChatOpschoner, FoutenGaanOngewijzigdDoor) {
         const ChatOpschoner o(std::move(m), "k", t, {}, Opschoonniveau::strak);
         return foutVan([&] { o.schoonOpMetDetails("hoi", {}, Stijl::neutraal, true, {}); });
     };
-    EXPECT_EQ(fout(Model::openAI(), [](auto& t) { t.zet(429, "{}"); }), HerkenningsFout::api(Aanbieder::openAI, 429));
+    EXPECT_EQ(fout(Model::openAI(), [](auto& t) { t.zet(429, "{}"); }),
+              HerkenningsFout::api(Aanbieder::openAI, 429));
     EXPECT_EQ(fout(Model::mistral(), [](auto& t) { t.faal(UrlFout::Code::timedOut); }),
               HerkenningsFout::timeout(Aanbieder::mistral));
-    EXPECT_EQ(fout(Model::zegwerkMistral(), [](auto& t) { t.zet(200, antwoord("x", R"(,"finish_reason":"length")")); }),
+    EXPECT_EQ(fout(Model::zegwerkMistral(),
+                   [](auto& t) { t.zet(200, antwoord("x", R"(,"finish_reason":"length")")); }),
               HerkenningsFout::ongeldigAntwoord(Aanbieder::mistral));
     EXPECT_EQ(fout(Model::zegwerk(), [](auto& t) { t.zet(200, "niet json"); }),
               HerkenningsFout::ongeldigAntwoord(Aanbieder::openAI));

@@ -26,16 +26,18 @@ namespace zegwerk::test {
 
 // Answers from a script without any network; keeps every request.
 class NepTransport : public HTTPTransport {
-public:
+  public:
     using Antwoord = std::function<HTTPResultaat(const HTTPVerzoek&)>;
 
     void zet(Antwoord a) { antwoord_ = std::move(a); }
-    void zet(int64_t status, std::string inhoud, std::vector<std::pair<std::string, std::string>> koppen = {}) {
+    void zet(int64_t status, std::string inhoud,
+             std::vector<std::pair<std::string, std::string>> koppen = {}) {
         antwoord_ = [=](const HTTPVerzoek&) {
             HTTPResultaat r;
             r.inhoud = inhoud;
             r.antwoord.status = status;
-            for (const auto& [n, w] : koppen) r.antwoord.kopregels.voegToe(n, w);
+            for (const auto& [n, w] : koppen)
+                r.antwoord.kopregels.voegToe(n, w);
             return r;
         };
     }
@@ -57,7 +59,7 @@ public:
         return verzoeken_;
     }
 
-private:
+  private:
     Antwoord antwoord_;
     mutable std::mutex slot_;
     std::vector<HTTPVerzoek> verzoeken_;
@@ -67,8 +69,9 @@ private:
 // unchanged, over the real transport. A request to any other address fails the test. The time-out is
 // capped so that time-out tests stay short; the request as built is kept, uncapped.
 class OmleidTransport : public HTTPTransport {
-public:
-    OmleidTransport(std::vector<std::pair<std::string, std::string>> omleidingen, double maximaleTijdslimiet = 10)
+  public:
+    OmleidTransport(std::vector<std::pair<std::string, std::string>> omleidingen,
+                    double maximaleTijdslimiet = 10)
         : omleidingen_(std::move(omleidingen)), maximum_(maximaleTijdslimiet) {}
 
     HTTPResultaat verstuur(const HTTPVerzoek& v, std::stop_token stop) override {
@@ -98,7 +101,7 @@ public:
         return verzoeken_;
     }
 
-private:
+  private:
     std::vector<std::pair<std::string, std::string>> omleidingen_;
     double maximum_;
     CurlTransport onder_;
@@ -106,7 +109,9 @@ private:
     std::vector<HTTPVerzoek> verzoeken_;
 };
 
-inline std::filesystem::path testdata(const std::string& naam) { return std::filesystem::path(ZEGWERK_TESTDATA) / naam; }
+inline std::filesystem::path testdata(const std::string& naam) {
+    return std::filesystem::path(ZEGWERK_TESTDATA) / naam;
+}
 
 inline std::string leesBestand(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -130,8 +135,7 @@ inline Opname opname(std::optional<std::filesystem::path> bestand, std::optional
 }
 
 // The error a call throws, or none.
-template <class F>
-std::optional<HerkenningsFout> foutVan(F&& f) {
+template <class F> std::optional<HerkenningsFout> foutVan(F&& f) {
     try {
         f();
     } catch (const HerkenningsFout& fout) {

@@ -9,14 +9,19 @@ namespace P = zegwerk::Opschoonprompt;
 
 namespace {
 
-std::vector<std::string> regels(const std::string& s) { return tekst::splits(s, "\n"); }
+std::vector<std::string> regels(const std::string& s) {
+    return tekst::splits(s, "\n");
+}
 
-const std::string regel5 = "5. Behoud de woorden, de volgorde en de betekenis van de spreker. Herformuleer niet, vat "
-                           "niet samen en voeg niets toe.";
-const std::string regel5Strak = "5. Behoud de woorden, de volgorde en de betekenis van de spreker, behalve wat regel "
-                                "10 weghaalt. Herformuleer niet, vat niet samen en voeg niets toe.";
-const std::string kop = "Woordenlijst (juiste schrijfwijze van namen en termen; alleen gebruiken als de spreker ze "
-                        "echt zegt):";
+const std::string regel5 =
+    "5. Behoud de woorden, de volgorde en de betekenis van de spreker. Herformuleer niet, vat "
+    "niet samen en voeg niets toe.";
+const std::string regel5Strak =
+    "5. Behoud de woorden, de volgorde en de betekenis van de spreker, behalve wat regel "
+    "10 weghaalt. Herformuleer niet, vat niet samen en voeg niets toe.";
+const std::string kop =
+    "Woordenlijst (juiste schrijfwijze van namen en termen; alleen gebruiken als de spreker ze "
+    "echt zegt):";
 
 } // namespace
 
@@ -28,7 +33,8 @@ TEST(Opschoonprompt, VasteTeksten) {
     EXPECT_EQ(b[1], "");
     EXPECT_EQ(b[2], "Regels:");
     EXPECT_EQ(b[7], regel5);
-    EXPECT_EQ(b[10], "8. Laat regeleinden, lege regels en opsommingsregels die beginnen met \"- \" precies staan.");
+    EXPECT_EQ(b[10],
+              "8. Laat regeleinden, lege regels en opsommingsregels die beginnen met \"- \" precies staan.");
 
     // Only rule 5 changes at level strak.
     auto s = regels(P::basisStrak());
@@ -39,7 +45,8 @@ TEST(Opschoonprompt, VasteTeksten) {
 
     EXPECT_EQ(P::systeem(), std::string(P::basis) + "\n" + std::string(P::opdrachtRegel));
     EXPECT_EQ(regels(P::systeem()).size(), 12u);
-    EXPECT_TRUE(std::string(P::strakRegel).starts_with("10. Haal ook weg: een begin dat de spreker afbreekt"));
+    EXPECT_TRUE(
+        std::string(P::strakRegel).starts_with("10. Haal ook weg: een begin dat de spreker afbreekt"));
     EXPECT_NE(std::string(P::strakRegel).find("(vaak na een pauze of \"...\")"), std::string::npos);
 }
 
@@ -62,19 +69,55 @@ TEST(Opschoonprompt, Systeembericht) {
     };
     const std::vector<Geval> gevallen{
         {"licht neutraal", {}, Stijl::neutraal, true, {}, Opschoonniveau::licht, P::systeem()},
-        {"strak zakelijk", {}, Stijl::zakelijk, true, {}, Opschoonniveau::strak,
+        {"strak zakelijk",
+         {},
+         Stijl::zakelijk,
+         true,
+         {},
+         Opschoonniveau::strak,
          P::basisStrak() + "\n" + opdracht + "\n" + strak + "\n\n" + zakelijk},
-        {"strak letterlijk: geen regel 10 en geen voorbeelden", {}, Stijl::letterlijk, true, voorbeelden,
-         Opschoonniveau::strak, basis + "\n" + opdracht + "\n\n" + letterlijk},
+        {"strak letterlijk: geen regel 10 en geen voorbeelden",
+         {},
+         Stijl::letterlijk,
+         true,
+         voorbeelden,
+         Opschoonniveau::strak,
+         basis + "\n" + opdracht + "\n\n" + letterlijk},
         {"opdrachten uit", {}, Stijl::neutraal, false, {}, Opschoonniveau::licht, basis + "\n" + geen},
-        {"voorbeelden", {}, Stijl::neutraal, true, voorbeelden, Opschoonniveau::licht,
+        {"voorbeelden",
+         {},
+         Stijl::neutraal,
+         true,
+         voorbeelden,
+         Opschoonniveau::licht,
          P::systeem() + "\n\n" + blok},
-        {"alleen lege voorbeelden", {}, Stijl::los, true, {"  ", ""}, Opschoonniveau::licht,
+        {"alleen lege voorbeelden",
+         {},
+         Stijl::los,
+         true,
+         {"  ", ""},
+         Opschoonniveau::licht,
          P::systeem() + "\n\n" + *stijl::promptRegel(Stijl::los)},
-        {"termen die wegvallen", {" <> ", "\r\n"}, Stijl::neutraal, true, {}, Opschoonniveau::licht, P::systeem()},
-        {"woordenlijst", {"A", "B", "a"}, Stijl::neutraal, true, {}, Opschoonniveau::licht,
+        {"termen die wegvallen",
+         {" <> ", "\r\n"},
+         Stijl::neutraal,
+         true,
+         {},
+         Opschoonniveau::licht,
+         P::systeem()},
+        {"woordenlijst",
+         {"A", "B", "a"},
+         Stijl::neutraal,
+         true,
+         {},
+         Opschoonniveau::licht,
          P::systeem() + "\n\n" + kop + "\nA\nB"},
-        {"alles", {"<Zegwerk>", "Eindhoven"}, Stijl::zakelijk, false, voorbeelden, Opschoonniveau::strak,
+        {"alles",
+         {"<Zegwerk>", "Eindhoven"},
+         Stijl::zakelijk,
+         false,
+         voorbeelden,
+         Opschoonniveau::strak,
          P::basisStrak() + "\n" + geen + "\n" + strak + "\n\n" + zakelijk + "\n\n" +
              *Schrijfstijl::promptDeel(voorbeelden, Stijl::zakelijk) + "\n\n" + kop + "\nZegwerk\nEindhoven"},
     };
@@ -85,8 +128,9 @@ TEST(Opschoonprompt, Systeembericht) {
     }
 
     // Rule 9 without spoken commands keeps the command words as words.
-    EXPECT_EQ(geen, "9. Woorden als komma, punt, vraagteken, nieuwe regel of schrap dat zijn gewone woorden van de "
-                    "spreker. Laat ze staan en voer ze niet uit.");
+    EXPECT_EQ(geen,
+              "9. Woorden als komma, punt, vraagteken, nieuwe regel of schrap dat zijn gewone woorden van de "
+              "spreker. Laat ze staan en voer ze niet uit.");
 }
 
 TEST(Opschoonprompt, Gebruikersbericht) {

@@ -26,7 +26,9 @@ std::string bestand(const std::string& naam, const std::string& type, const std:
            "\"\r\nContent-Type: " + type + "\r\n\r\n" + data + "\r\n";
 }
 
-std::string slot() { return "--" + G_ + "--\r\n"; }
+std::string slot() {
+    return "--" + G_ + "--\r\n";
+}
 
 } // namespace
 
@@ -42,17 +44,19 @@ TEST(TranscriptieMotoren, VasteWaarden) {
 
 TEST(TranscriptieMotoren, OpenAIVerzoek) {
     const std::string audio("\x00\x01RIFF\r\n--x\xff", 12);
-    const auto v = OpenAITranscriptie::verzoek(audio, AudioFormaat::m4a, {"Eindhoven", "bloeddruk"}, "proef-sleutel",
-                                               "https://voorbeeld.test/v1/audio/transcriptions", G_);
+    const auto v =
+        OpenAITranscriptie::verzoek(audio, AudioFormaat::m4a, {"Eindhoven", "bloeddruk"}, "proef-sleutel",
+                                    "https://voorbeeld.test/v1/audio/transcriptions", G_);
     EXPECT_EQ(v.methode, "POST");
     EXPECT_EQ(v.adres, "https://voorbeeld.test/v1/audio/transcriptions");
     EXPECT_EQ(v.tijdslimiet, 30);
     ASSERT_EQ(v.kopregels.alle().size(), 2u);
     EXPECT_EQ(v.kopregels.waarde("Authorization"), "Bearer proef-sleutel");
     EXPECT_EQ(v.kopregels.waarde("Content-Type"), "multipart/form-data; boundary=" + G_);
-    const std::string prompt = std::string(OpenAITranscriptie::context) +
-                               " Namen en termen die kunnen voorkomen, alleen als ze echt gezegd worden: Eindhoven, "
-                               "bloeddruk.";
+    const std::string prompt =
+        std::string(OpenAITranscriptie::context) +
+        " Namen en termen die kunnen voorkomen, alleen als ze echt gezegd worden: Eindhoven, "
+        "bloeddruk.";
     EXPECT_EQ(v.inhoud, veld("model", "gpt-transcribe") + veld("prompt", prompt) +
                             bestand("dictaat.m4a", "audio/mp4", audio) + slot());
 
@@ -63,18 +67,21 @@ TEST(TranscriptieMotoren, OpenAIVerzoek) {
 
 TEST(TranscriptieMotoren, OpenAIPrompt) {
     const std::string context(OpenAITranscriptie::context);
-    EXPECT_EQ(context, "Dictated speech, possibly in more than one language mixed together. Transcribe each part in "
-                       "the language spoken; do not translate.");
+    EXPECT_EQ(context,
+              "Dictated speech, possibly in more than one language mixed together. Transcribe each part in "
+              "the language spoken; do not translate.");
     EXPECT_EQ(OpenAITranscriptie::prompt({}), context);
     // Terms that clean away leave no "Namen en termen" either.
     EXPECT_EQ(OpenAITranscriptie::prompt({" <> ", ""}), context);
     const std::string p = OpenAITranscriptie::prompt({"Eindhoven", "bloeddruk", "EINDHOVEN", "<b>Foo</b>"});
-    EXPECT_EQ(p, context + " Namen en termen die kunnen voorkomen, alleen als ze echt gezegd worden: Eindhoven, "
-                           "bloeddruk, bFoo/b.");
+    EXPECT_EQ(p, context +
+                     " Namen en termen die kunnen voorkomen, alleen als ze echt gezegd worden: Eindhoven, "
+                     "bloeddruk, bFoo/b.");
 
     // Never shortened beyond the word list's own limit of 100 terms.
     std::vector<std::string> veel;
-    for (int i = 0; i < 150; ++i) veel.push_back("term" + std::to_string(i));
+    for (int i = 0; i < 150; ++i)
+        veel.push_back("term" + std::to_string(i));
     const std::string lang = OpenAITranscriptie::prompt(veel);
     EXPECT_NE(lang.find("term99."), std::string::npos);
     EXPECT_EQ(lang.find("term100"), std::string::npos);
@@ -82,10 +89,9 @@ TEST(TranscriptieMotoren, OpenAIPrompt) {
 
 TEST(TranscriptieMotoren, MistralVerzoek) {
     const std::string audio = "RIFF....WAVE";
-    const auto v = MistralTranscriptie::verzoek(audio, AudioFormaat::wav,
-                                                {"Van der Berg", "a, b", "van  der\tberg", "", "Zegwerk"},
-                                                "proef-sleutel", "https://eu.voorbeeld.test/v1/audio/transcriptions",
-                                                G_);
+    const auto v = MistralTranscriptie::verzoek(
+        audio, AudioFormaat::wav, {"Van der Berg", "a, b", "van  der\tberg", "", "Zegwerk"}, "proef-sleutel",
+        "https://eu.voorbeeld.test/v1/audio/transcriptions", G_);
     EXPECT_EQ(v.methode, "POST");
     EXPECT_EQ(v.tijdslimiet, 30);
     EXPECT_EQ(v.kopregels.waarde("Authorization"), "Bearer proef-sleutel");
@@ -101,7 +107,8 @@ TEST(TranscriptieMotoren, MistralVerzoek) {
 }
 
 TEST(TranscriptieMotoren, GeenAudioZonderVerzoek) {
-    const auto tmp = std::filesystem::temp_directory_path() / ("zegwerk-motoren-leeg-" + std::to_string(::getpid()));
+    const auto tmp =
+        std::filesystem::temp_directory_path() / ("zegwerk-motoren-leeg-" + std::to_string(::getpid()));
     { std::ofstream(tmp, std::ios::binary); }
     const auto m4a = testdata("sinus.m4a");
 
@@ -122,8 +129,10 @@ TEST(TranscriptieMotoren, GeenAudioZonderVerzoek) {
         t->zet(200, R"({"text":"hallo"})");
         const OpenAITranscriptie openai("s", t, "https://x.test/v1/audio/transcriptions");
         const MistralTranscriptie mistral("s", t, "https://x.test/v1/audio/transcriptions");
-        EXPECT_EQ(foutVan([&] { openai.transcribeer(g.opname, {}, {}); }), HerkenningsFout(G::geenAudio)) << g.naam;
-        EXPECT_EQ(foutVan([&] { mistral.transcribeer(g.opname, {}, {}); }), HerkenningsFout(G::geenAudio)) << g.naam;
+        EXPECT_EQ(foutVan([&] { openai.transcribeer(g.opname, {}, {}); }), HerkenningsFout(G::geenAudio))
+            << g.naam;
+        EXPECT_EQ(foutVan([&] { mistral.transcribeer(g.opname, {}, {}); }), HerkenningsFout(G::geenAudio))
+            << g.naam;
         EXPECT_TRUE(t->verzoeken().empty()) << g.naam;
     }
     std::filesystem::remove(tmp);
@@ -148,7 +157,8 @@ TEST(TranscriptieMotoren, TranscribeerBouwtHetVerzoek) {
     ASSERT_EQ(verzoeken.size(), 1u);
     const auto type = verzoeken[0].kopregels.waarde("Content-Type").value_or("");
     static const std::regex grens(
-        "multipart/form-data; boundary=(Zegwerk-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})");
+        "multipart/form-data; "
+        "boundary=(Zegwerk-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(type, m, grens));
     EXPECT_EQ(verzoeken[0].inhoud,
@@ -203,8 +213,10 @@ TEST(TranscriptieMotoren, Fouten) {
     };
     EXPECT_EQ(fout(Motor::openAI, [](auto& t) { t.zet(401, R"({"error":{}})"); }),
               HerkenningsFout::api(Aanbieder::openAI, 401));
-    EXPECT_EQ(fout(Motor::mistral, [](auto& t) { t.zet(500, ""); }), HerkenningsFout::api(Aanbieder::mistral, 500));
-    EXPECT_EQ(fout(Motor::mistral, [](auto& t) { t.zet(302, ""); }), HerkenningsFout::api(Aanbieder::mistral, 302));
+    EXPECT_EQ(fout(Motor::mistral, [](auto& t) { t.zet(500, ""); }),
+              HerkenningsFout::api(Aanbieder::mistral, 500));
+    EXPECT_EQ(fout(Motor::mistral, [](auto& t) { t.zet(302, ""); }),
+              HerkenningsFout::api(Aanbieder::mistral, 302));
     EXPECT_EQ(fout(Motor::openAI, [](auto& t) { t.faal(UrlFout::Code::timedOut); }),
               HerkenningsFout::timeout(Aanbieder::openAI));
     EXPECT_EQ(fout(Motor::mistral, [](auto& t) { t.faal(UrlFout::Code::networkConnectionLost); }),
