@@ -255,17 +255,18 @@ void PulseEngine::start() {
     ruimStroomOp();
     InvoerFormaat formaat = tapFormaat_.bruikbaar() ? tapFormaat_ : bron->formaat;
     if (!tapFormaat_.bruikbaar() && stemverwerking_) formaat.kanalen = 1;
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(formaat.sampleRate),
+    pa_sample_spec monsterFormaat{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(formaat.sampleRate),
                         static_cast<uint8_t>(formaat.kanalen)};
     pa_channel_map kaart;
-    if (!pa_sample_spec_valid(&spec) || !pa_channel_map_init_extend(&kaart, spec.channels, PA_CHANNEL_MAP_DEFAULT))
+    if (!pa_sample_spec_valid(&monsterFormaat) ||
+        !pa_channel_map_init_extend(&kaart, monsterFormaat.channels, PA_CHANNEL_MAP_DEFAULT))
         throw AudioSysteemFout("Invoerformaat niet bruikbaar");
 
     std::unique_ptr<Ruisonderdrukker> ruis;
     if (stemverwerking_ && formaat.kanalen == 1)
         ruis = std::make_unique<Ruisonderdrukker>(static_cast<int>(formaat.sampleRate), tapFrames_);
 
-    stroom_ = pa_stream_new(ctx_, "Dictaat", &spec, &kaart);
+    stroom_ = pa_stream_new(ctx_, "Dictaat", &monsterFormaat, &kaart);
     if (!stroom_) throw AudioSysteemFout("Opnamestroom maken mislukt: " + std::string(pa_strerror(pa_context_errno(ctx_))));
     pa_stream_set_state_callback(stroom_, &PulseTerugroep::stroomStaat, this);
     pa_stream_set_read_callback(stroom_, &PulseTerugroep::stroomLeesbaar, this);
@@ -274,7 +275,7 @@ void PulseEngine::start() {
     // Half a buffer per fragment keeps the delay from the microphone to the tap short.
     pa_buffer_attr attr;
     std::memset(&attr, 0xff, sizeof attr);
-    attr.fragsize = static_cast<uint32_t>(tapFrames_ / 2) * static_cast<uint32_t>(pa_frame_size(&spec));
+    attr.fragsize = static_cast<uint32_t>(tapFrames_ / 2) * static_cast<uint32_t>(pa_frame_size(&monsterFormaat));
     auto vlaggen = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_record(stroom_, bron->naam.c_str(), &attr, vlaggen) < 0) {
         std::string fout = pa_strerror(pa_context_errno(ctx_));

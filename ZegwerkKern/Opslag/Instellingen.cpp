@@ -164,21 +164,6 @@ std::optional<E> leesEnum(const Json& j) {
     return uitRauw<E>(*s);
 }
 
-template <class V>
-bool gelijkeMaps(const TekstMap<V>& a, const TekstMap<V>& b) {
-    if (a.size() != b.size()) return false;
-    for (const auto& [k, v] : a) {
-        auto it = b.find(k);
-        if (it == b.end()) return false;
-        if constexpr (std::is_same_v<V, std::vector<std::string>>) {
-            if (!tekst::gelijk(v, it->second)) return false;
-        } else {
-            if (!(v == it->second)) return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 Json ZegwerkInstellingen::naarJson() const {
@@ -257,8 +242,8 @@ std::optional<ZegwerkInstellingen> ZegwerkInstellingen::uitJson(const Json& j) {
 
 bool operator==(const ZegwerkInstellingen& a, const ZegwerkInstellingen& b) {
     return a.motor == b.motor && a.opschonen == b.opschonen && tekst::gelijk(a.woorden_, b.woorden_) &&
-           gelijkeMaps(a.vervangingen, b.vervangingen) && gelijkeMaps(a.herkomst, b.herkomst) &&
-           gelijkeMaps(a.toepassingen, b.toepassingen) && a.standaardStijl == b.standaardStijl &&
+           tekstMapsGelijk(a.vervangingen, b.vervangingen) && tekstMapsGelijk(a.herkomst, b.herkomst) &&
+           tekstMapsGelijk(a.toepassingen, b.toepassingen) && a.standaardStijl == b.standaardStijl &&
            a.stijlPerApp == b.stijlPerApp && a.syncBijgewerkt == b.syncBijgewerkt && a.weergave == b.weergave &&
            a.ruisonderdrukking == b.ruisonderdrukking && a.microfoonKlaar == b.microfoonKlaar &&
            a.abcKnop == b.abcKnop && a.spraakopdrachten == b.spraakopdrachten &&

@@ -21,6 +21,22 @@ namespace zegwerk {
 template <class V>
 using TekstMap = std::map<std::string, V, tekst::CanoniekeVolgorde>;
 
+// Maps as maps: same keys (canonically), equal values, lists of text compared canonically.
+template <class V>
+bool tekstMapsGelijk(const TekstMap<V>& a, const TekstMap<V>& b) {
+    if (a.size() != b.size()) return false;
+    for (const auto& [k, v] : a) {
+        auto it = b.find(k);
+        if (it == b.end()) return false;
+        if constexpr (std::is_same_v<V, std::vector<std::string>>) {
+            if (!tekst::gelijk(v, it->second)) return false;
+        } else {
+            if (!(v == it->second)) return false;
+        }
+    }
+    return true;
+}
+
 enum class Motor { openAI, mistral, test, zegwerk };
 inline constexpr std::array<Motor, 4> alleMotoren{Motor::openAI, Motor::mistral, Motor::test, Motor::zegwerk};
 std::string_view rauw(Motor m);

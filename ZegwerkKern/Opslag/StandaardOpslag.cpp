@@ -1,5 +1,6 @@
 #include "Opslag/StandaardOpslag.h"
 
+#include "Basis/Bestand.h"
 #include "Basis/JsonHulp.h"
 #include "Basis/Tijd.h"
 #include "Opslag/Constanten.h"
@@ -204,23 +205,13 @@ StandaardInhoud::Waarden waardenVan(const Json& doc) {
     return w;
 }
 
-bool schrijfAlles(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Writes `data` to a fresh temporary file beside `doel` and renames it into place. The data reaches the
 // disk before the rename, so even after a power cut the file is the old one or the new one, whole.
 bool vervangAtomair(const fs::path& doel, std::string_view data) {
     std::string sjabloon = doel.string() + ".XXXXXX";
     int fd = ::mkostemp(sjabloon.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool goed = ::fchmod(fd, 0600) == 0 && schrijfAlles(fd, data) && ::fsync(fd) == 0;
+    bool goed = ::fchmod(fd, 0600) == 0 && bestand::schrijfAlles(fd, data) && ::fsync(fd) == 0;
     goed = (::close(fd) == 0) && goed;
     if (goed && ::rename(sjabloon.c_str(), doel.c_str()) == 0) return true;
     ::unlink(sjabloon.c_str());
@@ -237,7 +228,7 @@ void bewaarKapotBestand(const fs::path& pad, std::string_view bytes) {
             if (errno == EEXIST) continue;
             return;
         }
-        bool goed = schrijfAlles(fd, bytes) && ::fsync(fd) == 0;
+        bool goed = bestand::schrijfAlles(fd, bytes) && ::fsync(fd) == 0;
         ::close(fd);
         if (!goed) ::unlink(naam.c_str());
         return;

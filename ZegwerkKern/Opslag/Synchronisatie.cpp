@@ -1,5 +1,6 @@
 #include "Opslag/Synchronisatie.h"
 
+#include "Basis/Bestand.h"
 #include "Basis/JsonHulp.h"
 
 #include <atomic>
@@ -20,20 +21,6 @@
 namespace zegwerk {
 
 namespace {
-
-template <class V> bool gelijkeMaps(const TekstMap<V>& a, const TekstMap<V>& b) {
-    if (a.size() != b.size()) return false;
-    for (const auto& [k, v] : a) {
-        auto it = b.find(k);
-        if (it == b.end()) return false;
-        if constexpr (std::is_same_v<V, std::vector<std::string>>) {
-            if (!tekst::gelijk(v, it->second)) return false;
-        } else {
-            if (!(v == it->second)) return false;
-        }
-    }
-    return true;
-}
 
 template <class V> TekstMap<V> vanTermen(const TekstMap<V>& lokaal, const std::set<std::string>& termen) {
     TekstMap<V> uit;
@@ -59,8 +46,8 @@ bool leesOptioneleMap(const Json& j, std::string_view sleutel, TekstMap<V>& doel
 } // namespace
 
 bool SyncInhoud::inhoudGelijk(const SyncInhoud& b) const {
-    return tekst::gelijk(woorden, b.woorden) && gelijkeMaps(vervangingen, b.vervangingen) &&
-           gelijkeMaps(herkomst, b.herkomst) && standaardStijl == b.standaardStijl &&
+    return tekst::gelijk(woorden, b.woorden) && tekstMapsGelijk(vervangingen, b.vervangingen) &&
+           tekstMapsGelijk(herkomst, b.herkomst) && standaardStijl == b.standaardStijl &&
            stijlPerApp == b.stijlPerApp;
 }
 
@@ -270,16 +257,6 @@ std::optional<std::string> leesBestand(const std::filesystem::path& pad) {
     return inhoud;
 }
 
-bool schrijfAlles(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 std::filesystem::path thuismap() {
     if (const char* h = std::getenv("HOME"); h && *h == '/') return h;
     if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
@@ -441,7 +418,7 @@ void MapWolk::schrijfData(std::string data, std::string_view sleutelTekst) {
     std::string tijdelijk = (kern_->map / ("." + sleutel + std::string(achtervoegsel) + ".XXXXXX")).string();
     int fd = ::mkstemp(tijdelijk.data());
     if (fd < 0) return mislukt();
-    bool ok = ::fchmod(fd, 0600) == 0 && schrijfAlles(fd, data) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0600) == 0 && bestand::schrijfAlles(fd, data) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(tijdelijk.c_str());

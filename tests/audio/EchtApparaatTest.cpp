@@ -35,12 +35,12 @@ std::string voerUit(const std::string& opdracht) {
 class Speler {
 public:
     Speler(const char* sink, double hz, float amplitude) {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 1};
+        pa_sample_spec monsterFormaat{PA_SAMPLE_FLOAT32LE, 44100, 1};
         // A short buffer keeps the null sink rendering in small steps, so its monitor keeps up with real time.
         pa_buffer_attr attr{static_cast<uint32_t>(-1), 44100 / 20 * sizeof(float), static_cast<uint32_t>(-1),
                             static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)};
         int fout = 0;
-        s_ = pa_simple_new(nullptr, "zegwerk-test", PA_STREAM_PLAYBACK, sink, "toon", &spec, nullptr, &attr, &fout);
+        s_ = pa_simple_new(nullptr, "zegwerk-test", PA_STREAM_PLAYBACK, sink, "toon", &monsterFormaat, nullptr, &attr, &fout);
         if (!s_) return;
         draad_ = std::thread([this, hz, amplitude] {
             std::vector<float> blok(441);

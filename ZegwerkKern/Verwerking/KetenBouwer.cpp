@@ -1,0 +1,81 @@
+#include "Verwerking/KetenBouwer.h"
+
+#include "Verwerking/ChatOpschoner.h"
+#include "Verwerking/HerkenningsFout.h"
+#include "Verwerking/TranscriptieMotoren.h"
+
+#include <utility>
+
+namespace zegwerk::KetenBouwer {
+
+namespace {
+
+std::string geheim(Motor motor, const Sleutelkluis& kluis) {
+    switch (motor) {
+    case Motor::openAI:
+    case Motor::mistral: {
+        const Aanbieder a = motor == Motor::openAI ? Aanbieder::openAI : Aanbieder::mistral;
+        if (auto sleutel = kluis.lees(a)) return std::move(*sleutel);
+        throw HerkenningsFout::geenSleutel(a);
+    }
+    case Motor::zegwerk:
+        if (auto token = kluis.leesToegang()) return std::move(*token);
+        throw HerkenningsFout(HerkenningsFout::Geval::geenToegang);
+    case Motor::test:
+        break;
+    }
+    return {};
+}
+
+std::shared_ptr<const TranscriptieMotor>
+motorVoor(Aanbieder a, std::string sleutel, std::shared_ptr<HTTPTransport> transport, std::string eindpunt) {
+    if (a == Aanbieder::openAI)
+        return std::make_shared<OpenAITranscriptie>(std::move(sleutel), std::move(transport),
+                                                    std::move(eindpunt));
+    return std::make_shared<MistralTranscriptie>(std::move(sleutel), std::move(transport),
+                                                 std::move(eindpunt));
+}
+
+} // namespace
+
+ZegwerkKeten maak(const ZegwerkInstellingen& instellingen, const Sleutelkluis& kluis,
+                  std::shared_ptr<HTTPTransport> transport, ZegwerkServerTransport::FoutHaak bijServerFout) {
+    const Motor motor = instellingen.motor;
+    const std::string sleutel = geheim(motor, kluis);
+
+    ZegwerkKeten keten;
+    std::optional<ChatOpschoner::Model> model;
+    switch (motor) {
+    case Motor::openAI:
+    case Motor::mistral: {
+        const Aanbieder a = motor == Motor::openAI ? Aanbieder::openAI : Aanbieder::mistral;
+        keten.transcriptie =
+            motorVoor(a, sleutel, transport,
+                      a == Aanbieder::openAI ? OpenAITranscriptie::adres() : MistralTranscriptie::adres());
+        model = ChatOpschoner::Model::voor(a);
+        break;
+    }
+    case Motor::zegwerk: {
+        const Aanbieder a = instellingen.serverAanbieder;
+        transport =
+            std::make_shared<ZegwerkServerTransport>(std::move(transport), a, std::move(bijServerFout));
+        keten.transcriptie = motorVoor(a, sleutel, transport, ZegwerkServer::transcriptieAdres());
+        model = ChatOpschoner::Model::viaServer(a);
+        break;
+    }
+    case Motor::test:
+        keten.transcriptie = std::make_shared<TestTranscriptie>();
+        break;
+    }
+
+    if (instellingen.opschonen && model)
+        keten.opschoner = std::make_shared<ChatOpschoner>(
+            *model, sleutel, transport, instellingen.stijlVoorbeelden, instellingen.opschoonNiveau);
+    keten.woorden = instellingen.woorden();
+    keten.vervangingen = instellingen.vervangingen;
+    keten.spraakopdrachten = instellingen.spraakopdrachten;
+    keten.kortDictaatGrens = KortDictaat::grens;
+    return keten;
+}
+
+} // namespace zegwerk::KetenBouwer
