@@ -9,6 +9,7 @@
 #include "Regelaar/KernSync.h"
 #include "Regelaar/KlembordPlakker.h"
 #include "platform/AudioOpnemers.h"
+#include "platform/Dialogen.h"
 #include "platform/EenInstantie.h"
 #include "platform/Herstart.h"
 #include "platform/Journaal.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     QtUiterlijk uiterlijk;
     LinuxToestemmingen toestemmingen;
     DbusNotificaties meldingen;
+    QtDialogen dialogen;
     AudioOpnemers opnemers;
     Systeemklembord klembord;
     X11Toegang toegang;
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
                 },
             .sync = KernSync::vanDeApp(configuratie::lees().value_or(Json::object()), planner),
             .plakker = &plakker,
+            .dialogen = &dialogen,
             .notificaties = &meldingen,
         });
     };

@@ -2,6 +2,8 @@
 
 #include "Opslag/BerichtCodec.h"
 #include "Regelaar/Teksten.h"
+#include "Verwerking/CurlTransport.h"
+#include "Verwerking/KetenBouwer.h"
 
 #include <QPointer>
 
@@ -52,6 +54,14 @@ MacRegelaar::MacRegelaar(Onderdelen o)
     cloudToestemming_ = opslag_->cloudToestemming();
     klembordHerstellen_ = schakelaar(*standaard_, "mac.klembordHerstellen");
     toonBalk_ = schakelaar(*standaard_, "mac.toonBalk");
+
+    // Every dictation's requests share one transport, which keeps no state between requests.
+    if (!maakKeten_) {
+        auto transport = std::make_shared<CurlTransport>();
+        maakKeten_ = [transport](const ZegwerkInstellingen& s, Sleutelkluis& kluis) {
+            return KetenBouwer::maak(s, kluis, transport);
+        };
+    }
 
     achtergrond_ = std::make_unique<Achtergrond>(planner_);
 }

@@ -76,8 +76,8 @@ public:
         Plakker* plakker = nullptr;
         Dialogen* dialogen = nullptr;
         Notificaties* notificaties = nullptr;
-        // Builds one dictation's processing chain from its settings snapshot and the key store. Runs on a
-        // worker thread; throwing fails that dictation (a missing access token, for one).
+        // Builds one dictation's processing chain; empty takes the one the settings describe, over the
+        // network. Runs on a worker thread; throwing fails that dictation (a missing access token, for one).
         std::function<ZegwerkKeten(const ZegwerkInstellingen&, Sleutelkluis&)> maakKeten = {};
     };
 

@@ -360,7 +360,6 @@ void MacRegelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen
     std::shared_ptr<Sleutelkluis> kluis = kluis_;
     achtergrond_->start<KetenResultaat>(
         [maak, kluis, opname, instellingen, stijl, planner, zwak, bestemming](std::stop_token stop) {
-            if (!maak) throw std::logic_error("geen keten");
             ZegwerkKeten keten = maak(instellingen, *kluis);
             return keten.verwerk(
                 opname, stijl, [&] { controleerOpHoofdthread(*planner, zwak, bestemming, stop); }, stop);

@@ -2,6 +2,7 @@
 
 #include "Basis/Tekst.h"
 #include "Regelaar/Teksten.h"
+#include "Verwerking/Feedback.h"
 
 namespace zegwerk::app {
 

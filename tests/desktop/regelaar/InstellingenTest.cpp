@@ -1,0 +1,219 @@
+// Settings changes through the controller: applying a record, the desktop settings, the consent dialog
+// and adding a term, each keeping the property, the store and the log book in step.
+#include "regelaar/Opzet.h"
+
+#include "Basis/JsonHulp.h"
+#include "Opslag/BerichtCodec.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Eigenschap = MacRegelaar::Eigenschap;
+using Melding = MacRegelaar::Melding;
+
+namespace {
+
+struct Wijzigingen {
+    explicit Wijzigingen(MacRegelaar& r) {
+        QObject::connect(&r, &MacRegelaar::gewijzigd, [this](Eigenschap e) { ++aantal[e]; });
+    }
+    std::map<Eigenschap, int> aantal;
+};
+
+std::vector<std::string> termen(std::size_t n) {
+    std::vector<std::string> uit;
+    for (std::size_t i = 0; i < n; ++i) uit.push_back("term" + std::to_string(i));
+    return uit;
+}
+
+} // namespace
+
+class Instellingen : public RegelaarTest {
+protected:
+    void SetUp() override { metSync = true; }
+
+    MacRegelaar& opgestart() {
+        auto& r = maak();
+        r.opstarten();
+        sync->passen = 0;
+        return r;
+    }
+};
+
+TEST_F(Instellingen, GelijkRecordDoetNiets) {
+    auto& r = opgestart();
+    const auto regels = logboekTeksten();
+    const auto voor = bytes("instellingen");
+    Wijzigingen w(r);
+    r.pasInstellingenToe(r.instellingen());
+    EXPECT_EQ(bytes("instellingen"), voor);
+    EXPECT_EQ(logboekTeksten(), regels);
+    EXPECT_EQ(sync->passen, 0);
+    EXPECT_THAT(w.aantal, IsEmpty());
+}
+
+TEST_F(Instellingen, AlleenOpschonenWordtBewaardZonderRegel) {
+    auto& r = opgestart();
+    const auto regels = logboekTeksten();
+    auto s = r.instellingen();
+    s.opschonen = !s.opschonen;
+    r.pasInstellingenToe(s);
+    EXPECT_EQ(opslag.instellingen(), s);
+    EXPECT_EQ(r.instellingen(), s);
+    EXPECT_EQ(logboekTeksten(), regels);
+    EXPECT_EQ(sync->passen, 0); // outside the synchronised part
+    EXPECT_FALSE(r.instellingen().syncBijgewerkt);
+}
+
+TEST_F(Instellingen, MotorEnRuisonderdrukkingWordenGelogdInDieVolgorde) {
+    auto& r = opgestart();
+    auto s = r.instellingen();
+    s.motor = Motor::test;
+    s.ruisonderdrukking = false;
+    r.pasInstellingenToe(s);
+    auto regels = logboekTeksten();
+    ASSERT_GE(regels.size(), 2u);
+    EXPECT_EQ(regels[regels.size() - 2], "Engine: " + motor::omschrijving(Motor::test));
+    EXPECT_EQ(regels.back(), "Ruisonderdrukking uit");
+}
+
+TEST_F(Instellingen, WoordenlijstKrijgtEenTijdstempelEnEenSyncPas) {
+    auto& r = opgestart();
+    klok.verstrijk(12);
+    auto s = r.instellingen();
+    s.zetWoorden({"Zegwerk"});
+    r.pasInstellingenToe(s);
+    EXPECT_EQ(r.instellingen().syncBijgewerkt, klok.nu());
+    EXPECT_EQ(opslag.instellingen().syncBijgewerkt, klok.nu());
+    EXPECT_EQ(sync->passen, 1);
+
+    // What the pass answers is not adopted here.
+    ZegwerkInstellingen anders = r.instellingen();
+    anders.zetWoorden({"Anders"});
+    sync->antwoord = anders;
+    klok.verstrijk(1);
+    auto t = r.instellingen();
+    t.zetWoorden({"Zegwerk", "Korbelin"});
+    r.pasInstellingenToe(t);
+    EXPECT_EQ(sync->passen, 2);
+    EXPECT_EQ(r.instellingen().woorden(), (std::vector<std::string>{"Zegwerk", "Korbelin"}));
+}
+
+TEST_F(Instellingen, MacInstellingen) {
+    auto& r = opgestart();
+    std::vector<std::string> volgorde;
+    monitor->bijAanroep = [&](const std::string& a) { volgorde.push_back(a + " bij " + std::to_string(logboekTeksten().size())); };
+
+    // The same hold key again leaves the monitor alone.
+    r.zetMacInstellingen(r.macInstellingen());
+    EXPECT_THAT(volgorde, IsEmpty());
+
+    MacInstellingen m = r.macInstellingen();
+    m.houdToets = HoudToets::rechterOption;
+    const auto regels = logboekTeksten().size();
+    r.zetMacInstellingen(m);
+    EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption);
+    // The monitor first, then the line.
+    EXPECT_THAT(volgorde, ElementsAre("zetHoudtoets bij " + std::to_string(regels)));
+    EXPECT_EQ(logboekTeksten().back(), "Houdtoets: " + omschrijving(HoudToets::rechterOption));
+    EXPECT_EQ(BerichtCodec::decodeer<MacInstellingen>(bytes("mac.instellingen")), m);
+
+    // A combination set and removed registers each time.
+    volgorde.clear();
+    m.wisselSneltoets = Toetscombinatie{49, Toetscombinatie::Modificaties(9), "Spatie"};
+    r.zetMacInstellingen(m);
+    m.wisselSneltoets.reset();
+    r.zetMacInstellingen(m);
+    ASSERT_EQ(volgorde.size(), 2u);
+    EXPECT_EQ(volgorde[0].rfind("registreerWissel", 0), 0u);
+    EXPECT_EQ(volgorde[1].rfind("registreerWissel", 0), 0u);
+    EXPECT_EQ(BerichtCodec::decodeer<MacInstellingen>(bytes("mac.instellingen")), m);
+}
+
+TEST_F(Instellingen, ToestemmingDialoog) {
+    // An earlier valid consent keeps its destination; one of version 1 is replaced.
+    struct Geval {
+        std::optional<CloudToestemming> eerder;
+        std::set<ToestemmingsDoel> daarna;
+    };
+    const std::vector<Geval> gevallen{
+        {CloudToestemming{2, Datum{1}, {ToestemmingsDoel::openAIViaServer}},
+         {ToestemmingsDoel::openAIViaServer, ToestemmingsDoel::mistralViaServer}},
+        {CloudToestemming{1, Datum{1}, {ToestemmingsDoel::openAIViaServer}}, {ToestemmingsDoel::mistralViaServer}},
+        {std::nullopt, {ToestemmingsDoel::mistralViaServer}},
+    };
+    dialogen.akkoord = true;
+    for (const auto& g : gevallen) {
+        opslag.schrijfCloudToestemming(g.eerder);
+        regelaar.reset();
+        auto& r = maak();
+        EXPECT_TRUE(r.vraagCloudToestemming());
+        ASSERT_TRUE(r.cloudToestemming());
+        EXPECT_EQ(r.cloudToestemming()->versie, 2);
+        EXPECT_EQ(r.cloudToestemming()->doelen, g.daarna);
+        EXPECT_EQ(r.cloudToestemming()->datum, klok.nu());
+        EXPECT_EQ(opslag.cloudToestemming(), r.cloudToestemming());
+        EXPECT_EQ(logboekTeksten().back(), "Toestemming gegeven voor de spraakdienst (versie 2)");
+    }
+}
+
+TEST_F(Instellingen, TermToevoegen) {
+    auto& r = opgestart();
+    auto s = r.instellingen();
+    s.zetWoorden({"Zegwerk"});
+    r.pasInstellingenToe(s);
+    r.zetWoordVoorstellen({"korbelin", "Amsterdam"});
+    Wijzigingen w(r);
+
+    EXPECT_EQ(r.voegWoordToe("Korbelin"), std::nullopt);
+    EXPECT_EQ(r.instellingen().woorden(), (std::vector<std::string>{"Zegwerk", "Korbelin"}));
+    EXPECT_EQ(opslag.instellingen().woorden(), r.instellingen().woorden());
+    EXPECT_THAT(r.woordVoorstellen(), ElementsAre("Amsterdam"));
+    EXPECT_EQ(logboekTeksten().back(), "Term toegevoegd aan de woordenlijst (2 termen)");
+    EXPECT_EQ(w.aantal[Eigenschap::woordVoorstellen], 1);
+
+    // Announced once also when no suggestion matched.
+    EXPECT_EQ(r.voegWoordToe(" Utrecht\t"), std::nullopt);
+    EXPECT_EQ(w.aantal[Eigenschap::woordVoorstellen], 2);
+    EXPECT_EQ(r.instellingen().woorden().back(), "Utrecht");
+
+    // Refused: only the message; nothing else changes.
+    const auto regels = logboekTeksten();
+    EXPECT_EQ(r.voegWoordToe("zegwerk"), "Staat al in de woordenlijst.");
+    EXPECT_EQ(r.voegWoordToe("   "), "Staat al in de woordenlijst.");
+    EXPECT_EQ(logboekTeksten(), regels);
+    EXPECT_EQ(r.instellingen().woorden().size(), 3u);
+}
+
+TEST_F(Instellingen, VolleLijstNoemtHonderd) {
+    auto& r = opgestart();
+    auto s = r.instellingen();
+    s.zetWoorden(termen(100));
+    r.pasInstellingenToe(s);
+    // The count decides the message: a duplicate in a list of 100 is told as a full list.
+    EXPECT_EQ(r.voegWoordToe("TERM1"), "De woordenlijst is vol (100 termen).");
+    // The technical maximum is higher; a new term is still added.
+    EXPECT_EQ(r.voegWoordToe("nieuw"), std::nullopt);
+    EXPECT_EQ(r.instellingen().woorden().size(), 101u);
+}
+
+TEST_F(Instellingen, WoordDialoogToontEenWeigeringAlsGewoneMelding) {
+    auto& r = opgestart();
+    dialogen.getypt = "Korbelin";
+    r.vraagWoordToe();
+    EXPECT_EQ(r.instellingen().woorden(), (std::vector<std::string>{"Korbelin"}));
+    EXPECT_FALSE(r.melding());
+    r.vraagWoordToe();
+    EXPECT_EQ(r.melding(), (Melding{"Staat al in de woordenlijst.", false}));
+    dialogen.getypt.reset(); // "Annuleer"
+    r.toonMelding("x", false);
+    r.vraagWoordToe();
+    EXPECT_EQ(r.melding(), (Melding{"x", false}));
+    EXPECT_EQ(r.instellingen().woorden().size(), 1u);
+    EXPECT_EQ(dialogen.gevraagd, 3);
+}
