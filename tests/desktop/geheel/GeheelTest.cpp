@@ -1,0 +1,355 @@
+// Whole dictations through the real application: the program started with ZEGWERK_SERVER pointing at a
+// stand-in relay on 127.0.0.1, its access token in the session's Secret Service, the microphone from the
+// sound server's virtual source, the hold key pressed through XTest and the text pasted into a second
+// program's field. Needs scripts/met-diensten (X display, sound server, keyring); skips without.
+// Dictated text and the token are compared, never printed.
+#include "Opslag/GedeeldeOpslag.h"
+#include "Opslag/KeychainSleutelkluis.h"
+#include "Opslag/StandaardOpslag.h"
+#include "Opslag/Toestemming.h"
+#include "netwerk/StandInServer.h"
+#include "plakker/Doelveld.h"
+#include "platform/X11Toegang.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+using namespace zegwerk::app::test;
+using zegwerk::test::GeplandAntwoord;
+using zegwerk::test::StandInServer;
+
+namespace {
+
+const std::string token = "proef-toegang-4d1f";
+// Eight words or more, so the clean-up runs through the relay as well.
+const std::string ruw = "dit is een dictaat van acht woorden lang";
+const std::string schoon = "Dit is een dictaat van acht woorden lang.";
+
+std::string transcriptie(const std::string& tekst) { return R"({"text":")" + tekst + R"("})"; }
+std::string chat(const std::string& tekst) {
+    return R"({"choices":[{"message":{"role":"assistant","content":")" + tekst +
+           R"("},"finish_reason":"stop"}]})";
+}
+
+// Stands in for the desktop's notification service on the session bus.
+class Meldingsdienst : public QDBusVirtualObject {
+public:
+    std::vector<std::pair<QString, QString>> ontvangen; // title and body
+    bool handleMessage(const QDBusMessage& bericht, const QDBusConnection& verbinding) override {
+        if (bericht.member() != QLatin1String("Notify")) return false;
+        const QList<QVariant> a = bericht.arguments();
+        if (a.size() != 8) return false;
+        ontvangen.emplace_back(a[3].toString(), a[4].toString());
+        verbinding.send(bericht.createReply(QVariant::fromValue(1u)));
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+
+bool geluidsserver() {
+    QProcess pactl;
+    pactl.setStandardOutputFile(QProcess::nullDevice());
+    pactl.setStandardErrorFile(QProcess::nullDevice());
+    pactl.start("pactl", {"info"});
+    return pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+}
+
+class Toetsenbord {
+public:
+    Toetsenbord() : dpy_(XOpenDisplay(nullptr)) {}
+    ~Toetsenbord() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    bool open() const { return dpy_ != nullptr; }
+    void druk(KeySym sym) { stuur(sym, True); }
+    void los(KeySym sym) { stuur(sym, False); }
+
+private:
+    void stuur(KeySym sym, Bool omlaag) {
+        XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, sym), omlaag, CurrentTime);
+        XSync(dpy_, False);
+    }
+    Display* dpy_;
+};
+
+class Geheel : public ::testing::Test {
+protected:
+    QTemporaryDir thuis;
+    std::filesystem::path bestand; // the application's defaults file
+    std::optional<StandInServer> relay;
+    std::optional<Toetsenbord> bord;
+    std::optional<X11Toegang> toegang;
+    std::optional<Doelveld> doelveld;
+    std::optional<DesktopPlakDoel> doel;
+    QProcess app;
+    Meldingsdienst meldingen;
+    bool meldingsdienst = false;
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X display (run under scripts/met-diensten)";
+        if (!QDBusConnection::sessionBus().isConnected() || !KeychainSleutelkluis::beschikbaar())
+            GTEST_SKIP() << "no Secret Service (run under scripts/met-diensten)";
+        if (!geluidsserver()) GTEST_SKIP() << "no sound server (run under scripts/met-diensten)";
+        bord.emplace();
+        toegang.emplace();
+        ASSERT_TRUE(bord->open() && toegang->vertrouwd()) << "X11 without XTest or XInput";
+
+        KeychainSleutelkluis().bewaarToegang(token);
+        relay.emplace();
+        ASSERT_TRUE(thuis.isValid());
+        bestand = std::filesystem::path(thuis.path().toStdString()) / "config" / "zegwerk" /
+                  "design.korbelin.zegwerk.json";
+        std::filesystem::create_directories(bestand.parent_path());
+        // The right Option key (Alt_R on X11) is the hold key.
+        std::make_shared<BestandStandaardOpslag>(bestand)->zet("mac.instellingen",
+                                                              Gegevens{R"({"houdToets":"rechterOption"})"});
+
+        QDBusConnection dienstBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "geheel-meldingen");
+        meldingsdienst = dienstBus.registerService("org.freedesktop.Notifications") &&
+                         dienstBus.registerVirtualObject("/org/freedesktop/Notifications", &meldingen);
+    }
+
+    void TearDown() override {
+        stopApp();
+        doelveld.reset();
+        if (meldingsdienst) {
+            QDBusConnection dienstBus("geheel-meldingen");
+            dienstBus.unregisterObject("/org/freedesktop/Notifications");
+            dienstBus.unregisterService("org.freedesktop.Notifications");
+        }
+        QDBusConnection::disconnectFromBus("geheel-meldingen");
+        if (KeychainSleutelkluis::beschikbaar()) KeychainSleutelkluis().wisToegang();
+    }
+
+    GedeeldeOpslag opslag() const { return GedeeldeOpslag(std::make_shared<BestandStandaardOpslag>(bestand)); }
+
+    void geefToestemming() {
+        opslag().schrijfCloudToestemming(
+            CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, Datum::nu()));
+    }
+
+    std::vector<std::string> logboek() const {
+        std::vector<std::string> uit;
+        for (const auto& r : opslag().logboek()) uit.push_back(r.tekst);
+        return uit;
+    }
+    bool heeftRegel(const std::string& begin) const {
+        for (const auto& t : logboek())
+            if (t.rfind(begin, 0) == 0) return true;
+        return false;
+    }
+    bool wachtOpRegel(const std::string& begin, int ms = 20000) {
+        return wachtOp([&] { return heeftRegel(begin); }, ms);
+    }
+
+    // The second program, focused, and known on the accessibility bus.
+    void startDoelveld(std::optional<Doelveld>& d) {
+        d.emplace();
+        ASSERT_TRUE(d->start());
+        ASSERT_TRUE(wachtOp([&] {
+            doel = toegang->huidigPlakDoel();
+            return doel && doel->procesId == d->pid();
+        })) << "the second program did not get the focus";
+        wachtOp(
+            [&] {
+                doel = toegang->huidigPlakDoel();
+                return doel && doel->veld && !doel->veld->pad.empty();
+            },
+            3000);
+    }
+
+    void startApp() {
+        auto omgeving = QProcessEnvironment::systemEnvironment();
+        omgeving.insert("ZEGWERK_SERVER", QString::fromStdString(relay->adres()));
+        omgeving.insert("XDG_CONFIG_HOME", thuis.path() + "/config");
+        omgeving.insert("QT_QPA_PLATFORM", "xcb");
+        omgeving.insert("ASAN_OPTIONS", "detect_leaks=0");
+        app.setProcessEnvironment(omgeving);
+        app.setProcessChannelMode(QProcess::SeparateChannels);
+        app.setStandardOutputFile(QProcess::nullDevice());
+        app.setStandardErrorFile(QProcess::nullDevice());
+        app.start(ZEGWERK_APP, {});
+        ASSERT_TRUE(app.waitForStarted(10000));
+        // Started, and listening to the hold key.
+        ASSERT_TRUE(wachtOpRegel("Houdtoets actief via ")) << ::testing::PrintToString(logboek());
+        // Input monitoring is missing here, so the settings window comes up at start; the program started
+        // after it takes the focus from it.
+        wacht(1500);
+    }
+
+    void stopApp() {
+        if (app.state() == QProcess::NotRunning) return;
+        app.terminate();
+        if (!wachtOp([&] { return app.state() == QProcess::NotRunning; }, 10000)) {
+            app.kill();
+            app.waitForFinished(2000);
+        }
+    }
+
+    // Holds the hold key for `ms` milliseconds, as a user does. Starting the microphone takes the
+    // sound server a moment, so a dictation holds the key a few seconds.
+    void houdVast(int ms) {
+        bord->druk(XK_Alt_R);
+        wacht(ms);
+        bord->los(XK_Alt_R);
+    }
+
+    std::size_t opnamesOver() const {
+        const char* run = std::getenv("XDG_RUNTIME_DIR");
+        if (!run) return 0;
+        std::error_code ec;
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(run) / "zegwerk", ec))
+            if (e.path().filename().string().rfind("zegwerk-opname-", 0) == 0) ++n;
+        return n;
+    }
+
+    bool verzoekKlopt(const zegwerk::test::OntvangenVerzoek& v) const {
+        return v.kop("Authorization") == "Bearer " + token && v.kop("X-Zegwerk-Aanbieder") == "mistral";
+    }
+
+    bool heeftMelding(const QString& titel) const {
+        for (const auto& [t, _] : meldingen.ontvangen)
+            if (t == titel) return true;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(Geheel, HoudtoetsPlaktInHetAndereProgrammaEnHetKlembordKomtTerug) {
+    geefToestemming();
+    relay->zet("/v1/audio/transcriptions", GeplandAntwoord::json(200, transcriptie(ruw)));
+    relay->zet("/v1/chat/completions", GeplandAntwoord::json(200, chat(schoon)));
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
+    ASSERT_EQ(doelveld->vraag("kopieer " + b64("het oude klembord")), "ok");
+
+    houdVast(3000);
+    ASSERT_TRUE(wachtOp([&] { return doelveld->veld(1) == schoon; }, 30000))
+        << "the field did not get the text (" << doelveld->veld(1).size() << " bytes in it, clipboard "
+        << doelveld->klembord().tekst.value_or("").size() << " bytes); log: " << ::testing::PrintToString(logboek());
+    // The old clipboard comes back once the paste is done.
+    EXPECT_TRUE(wachtOp([&] { return doelveld->klembord().tekst == std::optional<std::string>("het oude klembord"); }))
+        << "the old clipboard did not come back";
+
+    const auto verzoeken = relay->verzoeken();
+    ASSERT_EQ(verzoeken.size(), 2u);
+    EXPECT_EQ(verzoeken[0].pad, "/v1/audio/transcriptions");
+    EXPECT_EQ(verzoeken[1].pad, "/v1/chat/completions");
+    for (const auto& v : verzoeken) EXPECT_TRUE(verzoekKlopt(v)) << "token or provider header missing on " << v.pad;
+    const auto* audio = verzoeken[0].deel("file");
+    ASSERT_NE(audio, nullptr);
+    EXPECT_GT(audio->inhoud.size(), 100u);
+    EXPECT_TRUE(wachtOpRegel("Cmd+V verstuurd"));
+    EXPECT_TRUE(heeftRegel("Dictaat gestart (Zegwerk-server, m4a, houdtoets, "));
+    EXPECT_TRUE(heeftRegel("Resultaat klaar: 40 tekens ruw, 41 tekens klaar"));
+    ASSERT_TRUE(opslag().laatsteDiagnose());
+    EXPECT_FALSE(opslag().laatsteDiagnose()->foutcode);
+    EXPECT_EQ(opnamesOver(), 0u);
+    for (const auto& r : logboek()) EXPECT_EQ(r.find("dictaat van acht"), std::string::npos);
+}
+
+TEST_F(Geheel, EenAnderProgrammaTijdensHetVerwerkenKrijgtHetKlembord) {
+    geefToestemming();
+    relay->zet("/v1/audio/transcriptions",
+               GeplandAntwoord::json(200, transcriptie(ruw)).na(std::chrono::milliseconds(3000)));
+    relay->zet("/v1/chat/completions", GeplandAntwoord::json(200, chat(schoon)));
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
+
+    houdVast(3000);
+    ASSERT_TRUE(wachtOp([&] { return relay->aantal() >= 1; }, 20000)) << ::testing::PrintToString(logboek());
+    // While the relay thinks, the user moves on to another program.
+    std::optional<Doelveld> ander;
+    ASSERT_NO_FATAL_FAILURE(startDoelveld(ander));
+
+    ASSERT_TRUE(wachtOpRegel("Niet geplakt (andere app dan bij de start): tekst op het klembord gezet", 30000))
+        << ::testing::PrintToString(logboek());
+    EXPECT_TRUE(wachtOp([&] { return ander->klembord().tekst == std::optional<std::string>(schoon); }))
+        << "the text is not on the clipboard";
+    EXPECT_TRUE(doelveld->veld(1).empty());
+    EXPECT_TRUE(ander->veld(1).empty());
+    if (meldingsdienst) {
+        EXPECT_TRUE(wachtOp([&] { return heeftMelding("Tekst staat op je klembord"); }));
+    }
+    EXPECT_EQ(opnamesOver(), 0u);
+}
+
+TEST_F(Geheel, ServerfoutGeeftMeldingEnDiagnoseEnPlaktNiets) {
+    geefToestemming();
+    relay->zet("/v1/audio/transcriptions", GeplandAntwoord::json(500, R"({"fout":"intern"})"));
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
+
+    houdVast(3000);
+    ASSERT_TRUE(wachtOpRegel("Fout: ", 30000)) << ::testing::PrintToString(logboek());
+    // The line comes just before the diagnosis is stored.
+    ASSERT_TRUE(wachtOp([&] { return opslag().laatsteDiagnose().has_value(); }));
+    EXPECT_EQ(opslag().laatsteDiagnose()->foutcode, "server-500") << ::testing::PrintToString(logboek());
+    EXPECT_EQ(relay->aantal(), 1u);
+    EXPECT_TRUE(relay->verzoeken().size() == 1 && verzoekKlopt(relay->verzoeken()[0]));
+    if (meldingsdienst) {
+        EXPECT_TRUE(wachtOp([&] { return heeftMelding("Zegwerk"); }));
+    }
+    wacht(500);
+    EXPECT_TRUE(doelveld->veld(1).empty());
+    EXPECT_FALSE(heeftRegel("Cmd+V verstuurd"));
+    EXPECT_EQ(opnamesOver(), 0u);
+}
+
+TEST_F(Geheel, KorteTikVerstuurtNiets) {
+    geefToestemming();
+    relay->zet("/v1/audio/transcriptions", GeplandAntwoord::json(200, transcriptie(ruw)));
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
+
+    houdVast(100);
+    ASSERT_TRUE(wachtOpRegel("Opname geannuleerd (korte tik of toetscombinatie)"))
+        << ::testing::PrintToString(logboek());
+    wacht(1000);
+    EXPECT_EQ(relay->aantal(), 0u);
+    EXPECT_TRUE(doelveld->veld(1).empty());
+    EXPECT_EQ(opnamesOver(), 0u);
+}
+
+TEST_F(Geheel, ZonderToestemmingGaatErNietsWeg) {
+    // No consent stored: the press asks for it; "Niet nu" (Escape) leaves it at that.
+    relay->zet("/v1/audio/transcriptions", GeplandAntwoord::json(200, transcriptie(ruw)));
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
+
+    bord->druk(XK_Alt_R);
+    wacht(800);
+    bord->los(XK_Alt_R);
+    // The dialog takes the focus; Escape is its second button.
+    wachtOp([&] {
+        auto nu = toegang->huidigPlakDoel();
+        return nu && nu->procesId == static_cast<int32_t>(app.processId());
+    }, 5000);
+    bord->druk(XK_Escape);
+    bord->los(XK_Escape);
+    ASSERT_TRUE(wachtOpRegel("Toestemming voor de spraakdienst: niet nu")) << ::testing::PrintToString(logboek());
+    wacht(1000);
+    EXPECT_EQ(relay->aantal(), 0u);
+    EXPECT_FALSE(heeftRegel("Dictaat gestart"));
+    EXPECT_FALSE(opslag().cloudToestemming());
+}
