@@ -22,9 +22,12 @@ constexpr double maximumDuur = 600.0;
 
 std::string_view rauw(MacRegelaar::Bron bron) {
     switch (bron) {
-    case MacRegelaar::Bron::houdtoets: return "houdtoets";
-    case MacRegelaar::Bron::wisselsneltoets: return "wisselsneltoets";
-    case MacRegelaar::Bron::menu: return "menu";
+    case MacRegelaar::Bron::houdtoets:
+        return "houdtoets";
+    case MacRegelaar::Bron::wisselsneltoets:
+        return "wisselsneltoets";
+    case MacRegelaar::Bron::menu:
+        return "menu";
     }
     return {};
 }
@@ -51,9 +54,12 @@ std::string decimalen(double waarde, int aantal) {
 
 std::string_view redenTekst(PlakReden reden) {
     switch (reden) {
-    case PlakReden::onbekendDoel: return "doel onbekend";
-    case PlakReden::andereApp: return "andere app";
-    case PlakReden::anderVeld: return "ander veld";
+    case PlakReden::onbekendDoel:
+        return "doel onbekend";
+    case PlakReden::andereApp:
+        return "andere app";
+    case PlakReden::anderVeld:
+        return "ander veld";
     }
     return {};
 }
@@ -112,7 +118,8 @@ void MacRegelaar::startDictaat(Bron bron) {
     case Toestemmingen::Stand::geweigerd:
         toonMelding(appTekst("Microfoon staat uit. Zie Instellingen > Toestemmingen."), true);
         return;
-    case Toestemmingen::Stand::toegestaan: break;
+    case Toestemmingen::Stand::toegestaan:
+        break;
     }
 
     if (CloudToestemming::nodig(cloudToestemming_, gekozenDoel(instellingen_))) {
@@ -192,8 +199,8 @@ void MacRegelaar::startDictaat(Bron bron) {
     std::string ruis = opnemer_->ruisonderdrukkingActief() ? "actief" : gevraagd ? "lukte niet" : "uit";
     std::string regel = "Dictaat gestart (" + motor::omschrijving(dictaatInstellingen_.motor);
     if (formaat) regel += ", " + std::string(audioFormaat::bestandsextensie(*formaat));
-    regel += ", " + std::string(rauw(bron)) + ", stijl " + stijl::naam(dictaatStijl_) + ", ruisonderdrukking " +
-             ruis + ")";
+    regel += ", " + std::string(rauw(bron)) + ", stijl " + stijl::naam(dictaatStijl_) +
+             ", ruisonderdrukking " + ruis + ")";
     log(regel);
 }
 
@@ -249,7 +256,9 @@ void MacRegelaar::stopMaximum() {
 
 void MacRegelaar::verwerkHoudActie(HoudActie actie) {
     switch (actie) {
-    case HoudActie::begin: startDictaat(Bron::houdtoets); break;
+    case HoudActie::begin:
+        startDictaat(Bron::houdtoets);
+        break;
     case HoudActie::einde:
         // A dictation started by the toggle shortcut, the bar or the menu outlives the hold key.
         if (bron_ == Bron::houdtoets) stopDictaat();
@@ -262,9 +271,14 @@ void MacRegelaar::verwerkHoudActie(HoudActie actie) {
 
 void MacRegelaar::wisselDictaat() {
     switch (toestand_) {
-    case Toestand::klaar: startDictaat(Bron::wisselsneltoets); break;
-    case Toestand::neemtOp: stopDictaat(); break;
-    case Toestand::verwerken: break;
+    case Toestand::klaar:
+        startDictaat(Bron::wisselsneltoets);
+        break;
+    case Toestand::neemtOp:
+        stopDictaat();
+        break;
+    case Toestand::verwerken:
+        break;
     }
 }
 
@@ -304,7 +318,8 @@ void MacRegelaar::audioGewijzigd(Opnemer& opnemer) {
     } catch (...) {
         const std::string fout = beschrijving(std::current_exception());
         if (kort) {
-            annuleerDictaat(false, "Microfoon opnieuw starten vlak na de start mislukt, niets verstuurd: " + fout);
+            annuleerDictaat(false,
+                            "Microfoon opnieuw starten vlak na de start mislukt, niets verstuurd: " + fout);
             toonMelding(appTekst("Opname starten mislukt. Is er een microfoon?"), true);
         } else {
             log("Microfoon opnieuw starten mislukt, dictaat afgerond met de audio tot nu toe: " + fout);
@@ -315,18 +330,24 @@ void MacRegelaar::audioGewijzigd(Opnemer& opnemer) {
 
     switch (besluit) {
     case FormaatBesluit::geenDictaat:
-    case FormaatBesluit::ongewijzigd: log("Audio-instellingen veranderd, microfoon opnieuw gestart"); break;
+    case FormaatBesluit::ongewijzigd:
+        log("Audio-instellingen veranderd, microfoon opnieuw gestart");
+        break;
     case FormaatBesluit::omzetterVernieuwen:
-        log(kort ? "Microfoon schakelde vlak na de start om (bijvoorbeeld Bluetooth), opnieuw gestart met het "
-                   "nieuwe formaat"
-                 : "Audio-instellingen veranderd, andere microfoonformaat: opname loopt door in hetzelfde bestand");
+        log(kort
+                ? "Microfoon schakelde vlak na de start om (bijvoorbeeld Bluetooth), opnieuw gestart met het "
+                  "nieuwe formaat"
+                : "Audio-instellingen veranderd, andere microfoonformaat: opname loopt door in hetzelfde "
+                  "bestand");
         break;
     case FormaatBesluit::afrondenMetDeelopname:
         if (kort) {
-            annuleerDictaat(false, "Opname onderbroken: de microfoon was vlak na de start niet bruikbaar, niets "
-                                   "verstuurd");
+            annuleerDictaat(false,
+                            "Opname onderbroken: de microfoon was vlak na de start niet bruikbaar, niets "
+                            "verstuurd");
         } else {
-            log("Audio-instellingen veranderd, microfoon niet meer bruikbaar: dictaat afgerond met de audio tot "
+            log("Audio-instellingen veranderd, microfoon niet meer bruikbaar: dictaat afgerond met de audio "
+                "tot "
                 "nu toe");
             stopDictaat();
         }
@@ -342,7 +363,8 @@ void MacRegelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen
         std::error_code fout;
         const auto grootte = std::filesystem::file_size(*opname.bestand, fout);
         if (!fout)
-            log("Opname " + decimalen(opname.meting.duur(), 1) + " s, " + std::to_string(grootte / 1024) + " kB");
+            log("Opname " + decimalen(opname.meting.duur(), 1) + " s, " + std::to_string(grootte / 1024) +
+                " kB");
     }
 
     const std::optional<ToestemmingsDoel> bestemming = gekozenDoel(instellingen);
@@ -420,8 +442,9 @@ void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
             " dan bij de start): tekst op het klembord gezet");
         toonMelding(appTekst("Tekst staat op je klembord. Plak met ⌘V."), false);
         if (notificaties_)
-            notificaties_->toon(appTekst("Tekst staat op je klembord"),
-                                appTekst("Je wisselde van app of veld tijdens het verwerken. Plak met ⌘V waar je wilt."));
+            notificaties_->toon(
+                appTekst("Tekst staat op je klembord"),
+                appTekst("Je wisselde van app of veld tijdens het verwerken. Plak met ⌘V waar je wilt."));
         return;
     }
 
@@ -433,15 +456,17 @@ void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
             MacRegelaar& z = *zwak;
             switch (uitkomst) {
             case Plakker::Uitkomst::verstuurd:
-                z.log(z.klembordHerstellen_ ? "Cmd+V verstuurd" : "Cmd+V verstuurd, tekst blijft op het klembord");
+                z.log(z.klembordHerstellen_ ? "Cmd+V verstuurd"
+                                            : "Cmd+V verstuurd, tekst blijft op het klembord");
                 z.indicator_->verbergPaneel();
                 break;
             case Plakker::Uitkomst::opKlembord:
                 z.log("Geen Toegankelijkheid: tekst op het klembord gezet");
                 z.toonMelding(appTekst("Tekst staat op het klembord. Plak met ⌘V."), false);
                 if (z.notificaties_)
-                    z.notificaties_->toon(appTekst("Tekst staat op het klembord"),
-                                          appTekst("Plak met ⌘V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf."));
+                    z.notificaties_->toon(
+                        appTekst("Tekst staat op het klembord"),
+                        appTekst("Plak met ⌘V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf."));
                 break;
             case Plakker::Uitkomst::doelGewijzigd:
                 z.log("Niet geplakt (doel veranderd vlak voor plakken): tekst op het klembord gezet");
@@ -462,7 +487,9 @@ void MacRegelaar::mislukt(const HerkenningsFout& fout, const Opname& opname, Dat
     verwijderAudio(opname);
 }
 
-double MacRegelaar::verwerkingstijd(Datum start) const { return planner_.nu().secondenSinds(start); }
+double MacRegelaar::verwerkingstijd(Datum start) const {
+    return planner_.nu().secondenSinds(start);
+}
 
 void MacRegelaar::controleerToestemming(std::optional<ToestemmingsDoel> doel) const {
     CloudToestemming::controleer(cloudToestemming_, doel);
@@ -479,6 +506,8 @@ void MacRegelaar::verwijderAudio(const Opname& opname) {
     std::filesystem::remove(*opname.bestand, genegeerd);
 }
 
-std::string MacRegelaar::foutTekst(const HerkenningsFout& fout) { return fout.melding(); }
+std::string MacRegelaar::foutTekst(const HerkenningsFout& fout) {
+    return fout.melding();
+}
 
 } // namespace zegwerk::app

@@ -61,8 +61,9 @@ bool MacRegelaar::vraagCloudToestemming() {
 
 void MacRegelaar::vraagWoordToe() {
     if (!dialogen_) return;
-    auto term = dialogen_->vraagTekst(appTekst("Woord toevoegen"), appTekst("Schrijf het zoals je het wilt zien."),
-                                      appTekst("Naam of term"), appTekst("Voeg toe"), appTekst("Annuleer"));
+    auto term =
+        dialogen_->vraagTekst(appTekst("Woord toevoegen"), appTekst("Schrijf het zoals je het wilt zien."),
+                              appTekst("Naam of term"), appTekst("Voeg toe"), appTekst("Annuleer"));
     if (!term) return;
     if (auto melding = voegWoordToe(*term)) toonMelding(*melding, false);
 }
@@ -72,7 +73,8 @@ std::optional<std::string> MacRegelaar::voegWoordToe(const std::string& term) {
     if (!lijst) {
         // The count decides the message, whatever the reason of the refusal.
         if (instellingen_.woorden().size() >= Woordenlijst::maximum)
-            return appTekst("De woordenlijst is vol (%lld termen).", {static_cast<int64_t>(Woordenlijst::maximum)});
+            return appTekst("De woordenlijst is vol (%lld termen).",
+                            {static_cast<int64_t>(Woordenlijst::maximum)});
         return appTekst("Staat al in de woordenlijst.");
     }
     ZegwerkInstellingen kopie = instellingen_;

@@ -159,7 +159,9 @@ public:
     double opgenomenDuur() override { return s_->duur; }
     FormaatBesluit herstartNaWijziging() override;
     double niveau() override { return -30; }
-    void zetOpConfiguratieWijziging(std::function<void()> blok) override { s_->opWijziging = std::move(blok); }
+    void zetOpConfiguratieWijziging(std::function<void()> blok) override {
+        s_->opWijziging = std::move(blok);
+    }
 
 private:
     std::shared_ptr<NepOpnemerStaat> s_;

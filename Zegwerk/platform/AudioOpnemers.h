@@ -13,7 +13,7 @@
 namespace zegwerk::app {
 
 class AudioDictaatOpnemer final : public Opnemer {
-public:
+  public:
     AudioDictaatOpnemer() = default;
     explicit AudioDictaatOpnemer(AudioOpnemer::Omgeving omgeving) : a_(std::move(omgeving)) {}
 
@@ -48,12 +48,12 @@ public:
         a_.opConfiguratieWijziging = std::move(blok);
     }
 
-private:
+  private:
     AudioOpnemer a_;
 };
 
 class AudioOpnemers : public Opnemers {
-public:
+  public:
     int ruimOudeOpnamesOp() override { return AudioOpnemer::ruimOudeOpnamesOp(); }
     std::unique_ptr<Opnemer> maak() override { return std::make_unique<AudioDictaatOpnemer>(); }
 };

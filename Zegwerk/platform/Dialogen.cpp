@@ -12,7 +12,9 @@ namespace zegwerk::app {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Above every other window and active, so the question is seen at once.
 void naarVoren(QWidget& venster) {

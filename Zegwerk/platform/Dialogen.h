@@ -7,7 +7,7 @@
 namespace zegwerk::app {
 
 class QtDialogen : public Dialogen {
-public:
+  public:
     bool vraag(const std::string& titel, const std::string& tekst, const std::string& ja,
                const std::string& nee) override;
     std::optional<std::string> vraagTekst(const std::string& titel, const std::string& tekst,

@@ -43,7 +43,9 @@ const std::string token = "proef-toegang-4d1f";
 const std::string ruw = "dit is een dictaat van acht woorden lang";
 const std::string schoon = "Dit is een dictaat van acht woorden lang.";
 
-std::string transcriptie(const std::string& tekst) { return R"({"text":")" + tekst + R"("})"; }
+std::string transcriptie(const std::string& tekst) {
+    return R"({"text":")" + tekst + R"("})";
+}
 std::string chat(const std::string& tekst) {
     return R"({"choices":[{"message":{"role":"assistant","content":")" + tekst +
            R"("},"finish_reason":"stop"}]})";
@@ -51,7 +53,7 @@ std::string chat(const std::string& tekst) {
 
 // Stands in for the desktop's notification service on the session bus.
 class Meldingsdienst : public QDBusVirtualObject {
-public:
+  public:
     std::vector<std::pair<QString, QString>> ontvangen; // title and body
     bool handleMessage(const QDBusMessage& bericht, const QDBusConnection& verbinding) override {
         if (bericht.member() != QLatin1String("Notify")) return false;
@@ -73,7 +75,7 @@ bool geluidsserver() {
 }
 
 class Toetsenbord {
-public:
+  public:
     Toetsenbord() : dpy_(XOpenDisplay(nullptr)) {}
     ~Toetsenbord() {
         if (dpy_) XCloseDisplay(dpy_);
@@ -82,7 +84,7 @@ public:
     void druk(KeySym sym) { stuur(sym, True); }
     void los(KeySym sym) { stuur(sym, False); }
 
-private:
+  private:
     void stuur(KeySym sym, Bool omlaag) {
         XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, sym), omlaag, CurrentTime);
         XSync(dpy_, False);
@@ -91,7 +93,7 @@ private:
 };
 
 class Geheel : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir thuis;
     std::filesystem::path bestand; // the application's defaults file
     std::optional<StandInServer> relay;
@@ -104,7 +106,8 @@ protected:
     bool meldingsdienst = false;
 
     void SetUp() override {
-        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no X display (run under scripts/met-diensten)";
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "no X display (run under scripts/met-diensten)";
         if (!QDBusConnection::sessionBus().isConnected() || !KeychainSleutelkluis::beschikbaar())
             GTEST_SKIP() << "no Secret Service (run under scripts/met-diensten)";
         if (!geluidsserver()) GTEST_SKIP() << "no sound server (run under scripts/met-diensten)";
@@ -120,9 +123,10 @@ protected:
         std::filesystem::create_directories(bestand.parent_path());
         // The right Option key (Alt_R on X11) is the hold key.
         std::make_shared<BestandStandaardOpslag>(bestand)->zet("mac.instellingen",
-                                                              Gegevens{R"({"houdToets":"rechterOption"})"});
+                                                               Gegevens{R"({"houdToets":"rechterOption"})"});
 
-        QDBusConnection dienstBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "geheel-meldingen");
+        QDBusConnection dienstBus =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, "geheel-meldingen");
         meldingsdienst = dienstBus.registerService("org.freedesktop.Notifications") &&
                          dienstBus.registerVirtualObject("/org/freedesktop/Notifications", &meldingen);
     }
@@ -139,7 +143,9 @@ protected:
         if (KeychainSleutelkluis::beschikbaar()) KeychainSleutelkluis().wisToegang();
     }
 
-    GedeeldeOpslag opslag() const { return GedeeldeOpslag(std::make_shared<BestandStandaardOpslag>(bestand)); }
+    GedeeldeOpslag opslag() const {
+        return GedeeldeOpslag(std::make_shared<BestandStandaardOpslag>(bestand));
+    }
 
     void geefToestemming() {
         opslag().schrijfCloudToestemming(
@@ -148,7 +154,8 @@ protected:
 
     std::vector<std::string> logboek() const {
         std::vector<std::string> uit;
-        for (const auto& r : opslag().logboek()) uit.push_back(r.tekst);
+        for (const auto& r : opslag().logboek())
+            uit.push_back(r.tekst);
         return uit;
     }
     bool heeftRegel(const std::string& begin) const {
@@ -246,16 +253,19 @@ TEST_F(Geheel, HoudtoetsPlaktInHetAndereProgrammaEnHetKlembordKomtTerug) {
     houdVast(3000);
     ASSERT_TRUE(wachtOp([&] { return doelveld->veld(1) == schoon; }, 30000))
         << "the field did not get the text (" << doelveld->veld(1).size() << " bytes in it, clipboard "
-        << doelveld->klembord().tekst.value_or("").size() << " bytes); log: " << ::testing::PrintToString(logboek());
+        << doelveld->klembord().tekst.value_or("").size()
+        << " bytes); log: " << ::testing::PrintToString(logboek());
     // The old clipboard comes back once the paste is done.
-    EXPECT_TRUE(wachtOp([&] { return doelveld->klembord().tekst == std::optional<std::string>("het oude klembord"); }))
-        << "the old clipboard did not come back";
+    EXPECT_TRUE(wachtOp([&] {
+        return doelveld->klembord().tekst == std::optional<std::string>("het oude klembord");
+    })) << "the old clipboard did not come back";
 
     const auto verzoeken = relay->verzoeken();
     ASSERT_EQ(verzoeken.size(), 2u);
     EXPECT_EQ(verzoeken[0].pad, "/v1/audio/transcriptions");
     EXPECT_EQ(verzoeken[1].pad, "/v1/chat/completions");
-    for (const auto& v : verzoeken) EXPECT_TRUE(verzoekKlopt(v)) << "token or provider header missing on " << v.pad;
+    for (const auto& v : verzoeken)
+        EXPECT_TRUE(verzoekKlopt(v)) << "token or provider header missing on " << v.pad;
     const auto* audio = verzoeken[0].deel("file");
     ASSERT_NE(audio, nullptr);
     EXPECT_GT(audio->inhoud.size(), 100u);
@@ -265,7 +275,8 @@ TEST_F(Geheel, HoudtoetsPlaktInHetAndereProgrammaEnHetKlembordKomtTerug) {
     ASSERT_TRUE(opslag().laatsteDiagnose());
     EXPECT_FALSE(opslag().laatsteDiagnose()->foutcode);
     EXPECT_EQ(opnamesOver(), 0u);
-    for (const auto& r : logboek()) EXPECT_EQ(r.find("dictaat van acht"), std::string::npos);
+    for (const auto& r : logboek())
+        EXPECT_EQ(r.find("dictaat van acht"), std::string::npos);
 }
 
 TEST_F(Geheel, EenAnderProgrammaTijdensHetVerwerkenKrijgtHetKlembord) {
@@ -282,7 +293,8 @@ TEST_F(Geheel, EenAnderProgrammaTijdensHetVerwerkenKrijgtHetKlembord) {
     std::optional<Doelveld> ander;
     ASSERT_NO_FATAL_FAILURE(startDoelveld(ander));
 
-    ASSERT_TRUE(wachtOpRegel("Niet geplakt (andere app dan bij de start): tekst op het klembord gezet", 30000))
+    ASSERT_TRUE(
+        wachtOpRegel("Niet geplakt (andere app dan bij de start): tekst op het klembord gezet", 30000))
         << ::testing::PrintToString(logboek());
     EXPECT_TRUE(wachtOp([&] { return ander->klembord().tekst == std::optional<std::string>(schoon); }))
         << "the text is not on the clipboard";
@@ -341,13 +353,16 @@ TEST_F(Geheel, ZonderToestemmingGaatErNietsWeg) {
     wacht(800);
     bord->los(XK_Alt_R);
     // The dialog takes the focus; Escape is its second button.
-    wachtOp([&] {
-        auto nu = toegang->huidigPlakDoel();
-        return nu && nu->procesId == static_cast<int32_t>(app.processId());
-    }, 5000);
+    wachtOp(
+        [&] {
+            auto nu = toegang->huidigPlakDoel();
+            return nu && nu->procesId == static_cast<int32_t>(app.processId());
+        },
+        5000);
     bord->druk(XK_Escape);
     bord->los(XK_Escape);
-    ASSERT_TRUE(wachtOpRegel("Toestemming voor de spraakdienst: niet nu")) << ::testing::PrintToString(logboek());
+    ASSERT_TRUE(wachtOpRegel("Toestemming voor de spraakdienst: niet nu"))
+        << ::testing::PrintToString(logboek());
     wacht(1000);
     EXPECT_EQ(relay->aantal(), 0u);
     EXPECT_FALSE(heeftRegel("Dictaat gestart"));

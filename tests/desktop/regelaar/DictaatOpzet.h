@@ -16,12 +16,11 @@ inline DesktopPlakDoel veld(uint32_t venster, int32_t pid = 42) {
 }
 
 class DictaatTest : public RegelaarTest {
-protected:
+  protected:
     std::filesystem::path map;
 
     void SetUp() override {
-        map = std::filesystem::temp_directory_path() /
-              ("zegwerk-regelaartest-" + Uuid::nieuw().tekst());
+        map = std::filesystem::temp_directory_path() / ("zegwerk-regelaartest-" + Uuid::nieuw().tekst());
         std::filesystem::create_directories(map);
         opnemers.instellen = [this](nep::NepOpnemerStaat& s) { s.map = map; };
         toestemmingen.nu = nep::NepToestemmingen::alles();
@@ -44,8 +43,7 @@ protected:
     }
 
     // Lets the main thread run until `klaar` holds (the chain runs on a thread of its own).
-    template <class F>
-    bool wacht(F klaar) {
+    template <class F> bool wacht(F klaar) {
         for (int i = 0; i < 5000; ++i) {
             klok.voerWachtendeUit();
             if (klaar()) return true;
@@ -63,8 +61,8 @@ protected:
         return false;
     }
     std::size_t bestandenInMap() const {
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(map),
-                                                      std::filesystem::directory_iterator()));
+        return static_cast<std::size_t>(
+            std::distance(std::filesystem::directory_iterator(map), std::filesystem::directory_iterator()));
     }
 };
 

@@ -27,14 +27,15 @@ struct Wijzigingen {
 
 std::vector<std::string> termen(std::size_t n) {
     std::vector<std::string> uit;
-    for (std::size_t i = 0; i < n; ++i) uit.push_back("term" + std::to_string(i));
+    for (std::size_t i = 0; i < n; ++i)
+        uit.push_back("term" + std::to_string(i));
     return uit;
 }
 
 } // namespace
 
 class Instellingen : public RegelaarTest {
-protected:
+  protected:
     void SetUp() override { metSync = true; }
 
     MacRegelaar& opgestart() {
@@ -107,7 +108,9 @@ TEST_F(Instellingen, WoordenlijstKrijgtEenTijdstempelEnEenSyncPas) {
 TEST_F(Instellingen, MacInstellingen) {
     auto& r = opgestart();
     std::vector<std::string> volgorde;
-    monitor->bijAanroep = [&](const std::string& a) { volgorde.push_back(a + " bij " + std::to_string(logboekTeksten().size())); };
+    monitor->bijAanroep = [&](const std::string& a) {
+        volgorde.push_back(a + " bij " + std::to_string(logboekTeksten().size()));
+    };
 
     // The same hold key again leaves the monitor alone.
     r.zetMacInstellingen(r.macInstellingen());
@@ -144,7 +147,8 @@ TEST_F(Instellingen, ToestemmingDialoog) {
     const std::vector<Geval> gevallen{
         {CloudToestemming{2, Datum{1}, {ToestemmingsDoel::openAIViaServer}},
          {ToestemmingsDoel::openAIViaServer, ToestemmingsDoel::mistralViaServer}},
-        {CloudToestemming{1, Datum{1}, {ToestemmingsDoel::openAIViaServer}}, {ToestemmingsDoel::mistralViaServer}},
+        {CloudToestemming{1, Datum{1}, {ToestemmingsDoel::openAIViaServer}},
+         {ToestemmingsDoel::mistralViaServer}},
         {std::nullopt, {ToestemmingsDoel::mistralViaServer}},
     };
     dialogen.akkoord = true;

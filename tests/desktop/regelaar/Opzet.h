@@ -24,14 +24,15 @@ protected:
     // The chain every dictation gets: a scripted engine and no cleaner unless a test sets one.
     std::shared_ptr<nep::NepMotor> spraak = std::make_shared<nep::NepMotor>();
     std::shared_ptr<const Opschoner> opschoner;
-    std::function<ZegwerkKeten(const ZegwerkInstellingen&, Sleutelkluis&)> maakKeten = [this](const ZegwerkInstellingen& s, Sleutelkluis&) {
-        ZegwerkKeten k;
-        k.transcriptie = spraak;
-        k.opschoner = opschoner;
-        k.woorden = s.woorden();
-        k.spraakopdrachten = s.spraakopdrachten;
-        return k;
-    };
+    std::function<ZegwerkKeten(const ZegwerkInstellingen&, Sleutelkluis&)> maakKeten =
+        [this](const ZegwerkInstellingen& s, Sleutelkluis&) {
+            ZegwerkKeten k;
+            k.transcriptie = spraak;
+            k.opschoner = opschoner;
+            k.woorden = s.woorden();
+            k.spraakopdrachten = s.spraakopdrachten;
+            return k;
+        };
     std::shared_ptr<GeheugenStandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
     GedeeldeOpslag opslag{standaard}; // the same store the controller uses
 

@@ -145,24 +145,31 @@ TEST_P(BronRegels, AlleenWatMagStoptOfAnnuleert) {
 
 INSTANTIATE_TEST_SUITE_P(
     Regelaar, BronRegels,
-    ::testing::Values(
-        BronGeval{"houdtoetsLos", Bron::houdtoets, [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::einde); },
-                  MacRegelaar::Toestand::verwerken},
-        BronGeval{"houdtoetsLosBijWissel", Bron::wisselsneltoets,
-                  [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::einde); }, MacRegelaar::Toestand::neemtOp},
-        BronGeval{"korteTikBijWissel", Bron::wisselsneltoets,
-                  [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::annuleer); }, MacRegelaar::Toestand::neemtOp},
-        BronGeval{"houdtoetsLosBijMenu", Bron::menu, [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::einde); },
-                  MacRegelaar::Toestand::neemtOp},
-        BronGeval{"wisselStoptHoudtoets", Bron::houdtoets, [](MacRegelaar& r) { r.wisselDictaat(); },
-                  MacRegelaar::Toestand::verwerken},
-        BronGeval{"wisselStoptMenu", Bron::menu, [](MacRegelaar& r) { r.wisselDictaat(); }, MacRegelaar::Toestand::verwerken},
-        BronGeval{"tweedeStartNiets", Bron::wisselsneltoets,
-                  [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::begin); }, MacRegelaar::Toestand::neemtOp},
-        BronGeval{"korteTik", Bron::houdtoets, [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::annuleer); },
-                  MacRegelaar::Toestand::klaar},
-        BronGeval{"menuAnnuleert", Bron::wisselsneltoets,
-                  [](MacRegelaar& r) { r.annuleerDictaat(false, std::nullopt); }, MacRegelaar::Toestand::klaar}),
+    ::testing::Values(BronGeval{"houdtoetsLos", Bron::houdtoets,
+                                [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::einde); },
+                                MacRegelaar::Toestand::verwerken},
+                      BronGeval{"houdtoetsLosBijWissel", Bron::wisselsneltoets,
+                                [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::einde); },
+                                MacRegelaar::Toestand::neemtOp},
+                      BronGeval{"korteTikBijWissel", Bron::wisselsneltoets,
+                                [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::annuleer); },
+                                MacRegelaar::Toestand::neemtOp},
+                      BronGeval{"houdtoetsLosBijMenu", Bron::menu,
+                                [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::einde); },
+                                MacRegelaar::Toestand::neemtOp},
+                      BronGeval{"wisselStoptHoudtoets", Bron::houdtoets,
+                                [](MacRegelaar& r) { r.wisselDictaat(); }, MacRegelaar::Toestand::verwerken},
+                      BronGeval{"wisselStoptMenu", Bron::menu, [](MacRegelaar& r) { r.wisselDictaat(); },
+                                MacRegelaar::Toestand::verwerken},
+                      BronGeval{"tweedeStartNiets", Bron::wisselsneltoets,
+                                [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::begin); },
+                                MacRegelaar::Toestand::neemtOp},
+                      BronGeval{"korteTik", Bron::houdtoets,
+                                [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::annuleer); },
+                                MacRegelaar::Toestand::klaar},
+                      BronGeval{"menuAnnuleert", Bron::wisselsneltoets,
+                                [](MacRegelaar& r) { r.annuleerDictaat(false, std::nullopt); },
+                                MacRegelaar::Toestand::klaar}),
     [](const auto& info) { return std::string(info.param.naam); });
 
 TEST_F(DictaatTest, KorteTikVerwijdertHetBestandEnVerstuurtNiets) {
@@ -194,7 +201,8 @@ TEST_F(DictaatTest, KorteTikVerwijdertHetBestandEnVerstuurtNiets) {
 TEST_F(DictaatTest, TijdensHetVerwerkenDoetEenDrukNiets) {
     std::atomic<bool> los{false};
     spraak->antwoord = [&](const Opname&, std::stop_token stop) {
-        while (!los && !stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!los && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return std::string("hallo");
     };
     auto& r = klaarVoorDictaat();
@@ -248,17 +256,18 @@ TEST_P(Ruisonderdrukking, StartEnLogregel) {
     EXPECT_EQ(st.gevraagd, g.gevraagd);
     EXPECT_EQ(st.overgeslagenBluetooth, g.gevraagd && g.bluetooth);
     EXPECT_EQ(std::count(st.aanroepen.begin(), st.aanroepen.end(), "stopEngine"), g.startFouten);
-    EXPECT_THAT(logboekTeksten().back(), ::testing::EndsWith(std::string(", ruisonderdrukking ") + g.stand + ")"));
+    EXPECT_THAT(logboekTeksten().back(),
+                ::testing::EndsWith(std::string(", ruisonderdrukking ") + g.stand + ")"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Regelaar, Ruisonderdrukking,
-                         ::testing::Values(RuisGeval{"aan", true, false, 0, true, {true}, "actief"},
-                                           RuisGeval{"uit", false, false, 0, true, {false}, "uit"},
-                                           RuisGeval{"bluetooth", true, true, 0, true, {false}, "lukte niet"},
-                                           RuisGeval{"tweedeKeerZonder", true, false, 1, true, {true, false},
-                                                     "lukte niet"},
-                                           RuisGeval{"nietBereikt", true, false, 0, false, {true}, "lukte niet"}),
-                         [](const auto& info) { return std::string(info.param.naam); });
+INSTANTIATE_TEST_SUITE_P(
+    Regelaar, Ruisonderdrukking,
+    ::testing::Values(RuisGeval{"aan", true, false, 0, true, {true}, "actief"},
+                      RuisGeval{"uit", false, false, 0, true, {false}, "uit"},
+                      RuisGeval{"bluetooth", true, true, 0, true, {false}, "lukte niet"},
+                      RuisGeval{"tweedeKeerZonder", true, false, 1, true, {true, false}, "lukte niet"},
+                      RuisGeval{"nietBereikt", true, false, 0, false, {true}, "lukte niet"}),
+    [](const auto& info) { return std::string(info.param.naam); });
 
 TEST_F(DictaatTest, StartMisluktZonderNieuwePoging) {
     // Noise suppression off: one start only, no retry.
@@ -381,19 +390,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "Audio-instellingen veranderd, microfoon opnieuw gestart", false},
         AudioGeval{"geenDictaat", false, 2.0, FormaatBesluit::geenDictaat, MacRegelaar::Toestand::neemtOp,
                    "Audio-instellingen veranderd, microfoon opnieuw gestart", false},
-        AudioGeval{"anderFormaatKort", false, 0.2, FormaatBesluit::omzetterVernieuwen, MacRegelaar::Toestand::neemtOp,
-                   "Microfoon schakelde vlak na de start om (bijvoorbeeld Bluetooth), opnieuw gestart met het "
-                   "nieuwe formaat",
+        AudioGeval{
+            "anderFormaatKort", false, 0.2, FormaatBesluit::omzetterVernieuwen,
+            MacRegelaar::Toestand::neemtOp,
+            "Microfoon schakelde vlak na de start om (bijvoorbeeld Bluetooth), opnieuw gestart met het "
+            "nieuwe formaat",
+            false},
+        AudioGeval{
+            "anderFormaatOpDeGrens", false, 0.5, FormaatBesluit::omzetterVernieuwen,
+            MacRegelaar::Toestand::neemtOp,
+            "Audio-instellingen veranderd, andere microfoonformaat: opname loopt door in hetzelfde bestand",
+            false},
+        AudioGeval{"onbruikbaarKort", false, 0.49, FormaatBesluit::afrondenMetDeelopname,
+                   MacRegelaar::Toestand::klaar,
+                   "Opname onderbroken: de microfoon was vlak na de start niet bruikbaar, niets verstuurd",
                    false},
-        AudioGeval{"anderFormaatOpDeGrens", false, 0.5, FormaatBesluit::omzetterVernieuwen, MacRegelaar::Toestand::neemtOp,
-                   "Audio-instellingen veranderd, andere microfoonformaat: opname loopt door in hetzelfde bestand",
-                   false},
-        AudioGeval{"onbruikbaarKort", false, 0.49, FormaatBesluit::afrondenMetDeelopname, MacRegelaar::Toestand::klaar,
-                   "Opname onderbroken: de microfoon was vlak na de start niet bruikbaar, niets verstuurd", false},
-        AudioGeval{"onbruikbaarLang", false, 3.0, FormaatBesluit::afrondenMetDeelopname, MacRegelaar::Toestand::verwerken,
-                   "Audio-instellingen veranderd, microfoon niet meer bruikbaar: dictaat afgerond met de audio tot "
-                   "nu toe",
-                   false}),
+        AudioGeval{
+            "onbruikbaarLang", false, 3.0, FormaatBesluit::afrondenMetDeelopname,
+            MacRegelaar::Toestand::verwerken,
+            "Audio-instellingen veranderd, microfoon niet meer bruikbaar: dictaat afgerond met de audio tot "
+            "nu toe",
+            false}),
     [](const auto& info) { return std::string(info.param.naam); });
 
 TEST_F(DictaatTest, EenWijzigingVanEenEerdereOpnemerTeltNiet) {

@@ -26,7 +26,7 @@ constexpr const char* dictaat = "Geheime zin van Korbelin";
 } // namespace
 
 class Verwerking : public DictaatTest {
-protected:
+  protected:
     void SetUp() override {
         DictaatTest::SetUp();
         spraak->antwoord = [](const Opname&, std::stop_token) { return std::string(dictaat); };
@@ -48,8 +48,10 @@ protected:
     }
 
     void verwachtGeenDictaatInLog() const {
-        for (const auto& t : logboekTeksten()) EXPECT_THAT(t, Not(HasSubstr("Korbelin")));
-        for (const auto& t : systeemLog->regels) EXPECT_THAT(t, Not(HasSubstr("Korbelin")));
+        for (const auto& t : logboekTeksten())
+            EXPECT_THAT(t, Not(HasSubstr("Korbelin")));
+        for (const auto& t : systeemLog->regels)
+            EXPECT_THAT(t, Not(HasSubstr("Korbelin")));
     }
 };
 
@@ -130,13 +132,13 @@ TEST_P(AnderDoel, TekstOpHetKlembordMetMelding) {
     EXPECT_EQ(bestandenInMap(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Regelaar, AnderDoel,
-    ::testing::Values(DoelGeval{"andereApp", veld(1), veld(1, 7), "andere app"},
-                      DoelGeval{"anderVeld", veld(1), veld(2), "ander veld"},
-                      DoelGeval{"geenDoelBijStart", std::nullopt, veld(1), "doel onbekend"},
-                      DoelGeval{"geenDoelNu", veld(1), std::nullopt, "doel onbekend"}),
-    [](const auto& info) { return std::string(info.param.naam); });
+INSTANTIATE_TEST_SUITE_P(Regelaar, AnderDoel,
+                         ::testing::Values(DoelGeval{"andereApp", veld(1), veld(1, 7), "andere app"},
+                                           DoelGeval{"anderVeld", veld(1), veld(2), "ander veld"},
+                                           DoelGeval{"geenDoelBijStart", std::nullopt, veld(1),
+                                                     "doel onbekend"},
+                                           DoelGeval{"geenDoelNu", veld(1), std::nullopt, "doel onbekend"}),
+                         [](const auto& info) { return std::string(info.param.naam); });
 
 TEST_F(Verwerking, ZonderToegankelijkheidAlleenOpHetKlembord) {
     plakker.uitkomst = Plakker::Uitkomst::opKlembord;
@@ -145,9 +147,9 @@ TEST_F(Verwerking, ZonderToegankelijkheidAlleenOpHetKlembord) {
     EXPECT_THAT(plakker.opKlembord, ElementsAre(dictaat));
     EXPECT_EQ(logboekTeksten().back(), "Geen Toegankelijkheid: tekst op het klembord gezet");
     EXPECT_EQ(r.melding(), (Melding{"Tekst staat op het klembord. Plak met ⌘V.", false}));
-    EXPECT_THAT(notificaties.getoond,
-                ElementsAre(std::pair<std::string, std::string>(
-                    "Tekst staat op het klembord", "Plak met ⌘V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf.")));
+    EXPECT_THAT(notificaties.getoond, ElementsAre(std::pair<std::string, std::string>(
+                                          "Tekst staat op het klembord",
+                                          "Plak met ⌘V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf.")));
 }
 
 TEST_F(Verwerking, DoelVeranderdVlakVoorHetPlakken) {
@@ -165,7 +167,9 @@ TEST_F(Verwerking, FoutGeeftMeldingNotificatieEnDiagnose) {
     // A dictation that went well before keeps its place as the last one.
     spraak->antwoord = [](const Opname&, std::stop_token) { return std::string("eerder"); };
     dicteer();
-    spraak->antwoord = [](const Opname&, std::stop_token) -> std::string { throw HerkenningsFout::serverFout(500); };
+    spraak->antwoord = [](const Opname&, std::stop_token) -> std::string {
+        throw HerkenningsFout::serverFout(500);
+    };
     auto& r = dicteer();
     const auto fout = HerkenningsFout::serverFout(500);
     EXPECT_EQ(r.melding(), (Melding{fout.melding(), true}));
@@ -192,8 +196,11 @@ TEST_P(AndereFout, WordtOngeldigAntwoordVanDeDienstAchterDeServer) {
     s.motor = Motor::zegwerk;
     s.serverAanbieder = GetParam().serverAanbieder;
     opslag.schrijfInstellingen(s);
-    opslag.schrijfCloudToestemming(CloudToestemming{2, klok.nu(), {ToestemmingsDoel::openAIViaServer, ToestemmingsDoel::mistralViaServer}});
-    spraak->antwoord = [](const Opname&, std::stop_token) -> std::string { throw std::runtime_error("kapot"); };
+    opslag.schrijfCloudToestemming(CloudToestemming{
+        2, klok.nu(), {ToestemmingsDoel::openAIViaServer, ToestemmingsDoel::mistralViaServer}});
+    spraak->antwoord = [](const Opname&, std::stop_token) -> std::string {
+        throw std::runtime_error("kapot");
+    };
     auto& r = dicteer();
     ASSERT_TRUE(opslag.laatsteDiagnose());
     EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, GetParam().code);
@@ -209,7 +216,8 @@ TEST_F(Verwerking, KetenBouwenMisluktFaaltHetDictaat) {
         throw HerkenningsFout(HerkenningsFout::Geval::geenToegang);
     };
     auto& r = dicteer();
-    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, HerkenningsFout(HerkenningsFout::Geval::geenToegang).code());
+    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode,
+              HerkenningsFout(HerkenningsFout::Geval::geenToegang).code());
     EXPECT_TRUE(r.melding() && r.melding()->isFout);
     EXPECT_EQ(bestandenInMap(), 0u);
 }
@@ -227,7 +235,8 @@ TEST_F(Verwerking, SchrijffoutTijdensDeOpnameGaatNietDoor) {
     EXPECT_THAT(logboekTeksten(), Contains("Schrijven audio mislukt, dictaat gaat niet door: schijf vol"));
     ASSERT_TRUE(wachtTotKlaar());
     EXPECT_FALSE(verstuurd);
-    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, HerkenningsFout(HerkenningsFout::Geval::opnameMislukt).code());
+    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode,
+              HerkenningsFout(HerkenningsFout::Geval::opnameMislukt).code());
     EXPECT_EQ(bestandenInMap(), 0u);
 }
 
@@ -244,7 +253,8 @@ TEST_F(Verwerking, ToestemmingIngetrokkenTijdensDeOpnameVerstuurtNiets) {
     // Refused before any job starts.
     EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
     EXPECT_FALSE(gebouwd);
-    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, HerkenningsFout(HerkenningsFout::Geval::geenToestemming).code());
+    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode,
+              HerkenningsFout(HerkenningsFout::Geval::geenToestemming).code());
     EXPECT_EQ(bestandenInMap(), 0u);
     EXPECT_THAT(plakker.geplakt, IsEmpty());
 }
@@ -256,7 +266,8 @@ TEST_F(Verwerking, ToestemmingIngetrokkenVlakVoorHetVersturen) {
     std::atomic<bool> verstuurd{false};
     maakKeten = [&, vorige = maakKeten](const ZegwerkInstellingen& s, Sleutelkluis& k) {
         gebouwd.count_down();
-        while (!los) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!los)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return vorige(s, k);
     };
     spraak->antwoord = [&](const Opname&, std::stop_token) {
@@ -271,14 +282,16 @@ TEST_F(Verwerking, ToestemmingIngetrokkenVlakVoorHetVersturen) {
     los = true;
     ASSERT_TRUE(wachtTotKlaar());
     EXPECT_FALSE(verstuurd);
-    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, HerkenningsFout(HerkenningsFout::Geval::geenToestemming).code());
+    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode,
+              HerkenningsFout(HerkenningsFout::Geval::geenToestemming).code());
     EXPECT_THAT(plakker.geplakt, IsEmpty());
 }
 
 TEST_F(Verwerking, VerwerkingstijdTeltVanafDeStop) {
     std::atomic<bool> los{false};
     spraak->antwoord = [&](const Opname&, std::stop_token) {
-        while (!los) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!los)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return std::string(dictaat);
     };
     auto& r = klaarVoorDictaat();
@@ -302,7 +315,8 @@ TEST_F(Verwerking, EenRegelaarDieVerdwijntTerwijlDeKetenOpDeToestemmingWacht) {
 }
 
 TEST_F(Verwerking, DrieKeerDezelfdeNaamWordtEenVoorstel) {
-    for (int i = 0; i < 2; ++i) dicteer();
+    for (int i = 0; i < 2; ++i)
+        dicteer();
     EXPECT_THAT(regelaar->woordVoorstellen(), IsEmpty());
     EXPECT_FALSE(bevatRegel("1 voorstel"));
     auto& r = dicteer();
@@ -316,7 +330,8 @@ TEST_F(Verwerking, EenRegelaarDieVerdwijntLaatDeKetenStoppen) {
     std::atomic<bool> gestopt{false};
     spraak->antwoord = [&](const Opname&, std::stop_token stop) -> std::string {
         begonnen = true;
-        while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         gestopt = true;
         throw Geannuleerd();
     };
