@@ -2,6 +2,7 @@
 // recording, and the processing and delivery of a finished recording. The chain runs on a worker thread;
 // every step it asks of the controller (the consent check before sending) hops to the main thread, and
 // the main thread never waits for the chain.
+#include "Basis/Fout.h"
 #include "Regelaar/MacRegelaar.h"
 
 #include "Regelaar/Teksten.h"
@@ -30,18 +31,6 @@ std::string_view rauw(MacRegelaar::Bron bron) {
         return "menu";
     }
     return {};
-}
-
-// The description of a caught failure for a log line: its what(), which carries no dictated text.
-std::string beschrijving(const std::exception_ptr& fout) {
-    if (!fout) return {};
-    try {
-        std::rethrow_exception(fout);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "onbekende fout";
-    }
 }
 
 // A number with a fixed count of decimals and a decimal point, whatever the process locale says.

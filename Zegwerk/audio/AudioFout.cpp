@@ -16,15 +16,4 @@ std::string tekst(OpnameFout::Geval geval) {
 
 OpnameFout::OpnameFout(Geval geval) : std::runtime_error(tekst(geval)), geval_(geval) {}
 
-std::string beschrijving(const std::exception_ptr& fout) {
-    if (!fout) return {};
-    try {
-        std::rethrow_exception(fout);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "onbekende fout";
-    }
-}
-
 } // namespace zegwerk

@@ -1,6 +1,7 @@
 // Failures of the microphone recorder and of the audio layers beneath it.
 #pragma once
 
+#include "Basis/Fout.h"
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -25,7 +26,5 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The description of a caught failure, for messages and log lines.
-std::string beschrijving(const std::exception_ptr& fout);
 
 } // namespace zegwerk
