@@ -28,11 +28,14 @@ namespace {
 // the wrong kind fails the record (the outer optional is empty).
 template <class T, class F>
 std::optional<std::optional<T>> leesOptioneel(const Json& obj, std::string_view sleutel, F&& lezer) {
+    std::optional<std::optional<T>> uit;
+    uit.emplace(); // absent until a value is read
     const Json* v = json::veld(obj, sleutel);
-    if (!v) return std::optional<T>{};
+    if (!v) return uit;
     auto w = lezer(*v);
     if (!w) return std::nullopt;
-    return std::optional<T>{std::move(*w)};
+    uit->emplace(std::move(*w));
+    return uit;
 }
 
 std::optional<Toestand> leesToestand(const Json& j) {
