@@ -1,6 +1,7 @@
 // The text stage of one dictation over a ten-minute transcript (about 1,500 words): spoken replacements
 // with 100 terms, spoken commands, the word count, the rule tidy and the clean-up checks, run through
 // the chain with an engine and a cleaner that answer at once.
+#include "Toeval.h"
 #include "Verwerking/ZegwerkKeten.h"
 
 #include <benchmark/benchmark.h>
@@ -12,17 +13,6 @@
 using namespace zegwerk;
 
 namespace {
-
-struct Toeval {
-    uint64_t s = 0x2545F4914F6CDD1Dull;
-    uint64_t volgende() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return s;
-    }
-    std::size_t onder(std::size_t n) { return static_cast<std::size_t>(volgende() % n); }
-};
 
 const std::vector<std::string> gewoneWoorden{
     "de",      "het",      "een",       "en",       "van",       "ik",    "je",      "dat",    "die",
@@ -44,7 +34,7 @@ struct Gegevens {
 };
 
 Gegevens maak() {
-    Toeval t;
+    Toeval t{0x2545F4914F6CDD1Dull};
     auto woord = [&](std::size_t grepen) {
         std::string w;
         for (std::size_t i = 0; i < grepen; ++i)

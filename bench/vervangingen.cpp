@@ -1,4 +1,5 @@
 // Spoken replacements over a ten-minute transcript (about 1,500 words) with 100 terms of 3 variants each.
+#include "Toeval.h"
 #include "Opslag/Vervangingen.h"
 
 #include <benchmark/benchmark.h>
@@ -10,18 +11,6 @@
 using namespace zegwerk;
 
 namespace {
-
-// A fixed generator, so every run measures the same text.
-struct Toeval {
-    uint64_t s = 0x9E3779B97F4A7C15ull;
-    uint64_t volgende() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return s;
-    }
-    std::size_t onder(std::size_t n) { return static_cast<std::size_t>(volgende() % n); }
-};
 
 const std::vector<std::string> gewoneWoorden{
     "de",      "het",    "een",     "en",      "van",    "ik",       "je",       "dat",     "die",    "in",
@@ -42,7 +31,7 @@ struct Gegevens {
 };
 
 Gegevens maak() {
-    Toeval t;
+    Toeval t{0x9E3779B97F4A7C15ull};
     auto woord = [&](std::size_t grepen) {
         std::string w;
         for (std::size_t i = 0; i < grepen; ++i) w += lettergrepen[t.onder(lettergrepen.size())];
