@@ -31,7 +31,9 @@ TEST(Onboarding, Stappen) {
         EXPECT_EQ(stap::vorige(r.stap), r.vorige);
         EXPECT_EQ(stap::volgende(r.stap), r.volgende);
         EXPECT_EQ(stap::wachtOpToetsenbord(r.stap), r.wacht);
-        if (r.stap != Stap::klaar) EXPECT_LT(r.stap, Stap::klaar);
+        if (r.stap != Stap::klaar) {
+            EXPECT_LT(r.stap, Stap::klaar);
+        }
     }
     EXPECT_EQ(stap::uitRauw(6), std::nullopt);
     EXPECT_EQ(stap::uitRauw(-1), std::nullopt);
