@@ -100,6 +100,9 @@ struct VoorvertoningTelling {
     void tel(Gebeurtenis g);
     Json naarJson() const;
     static std::optional<VoorvertoningTelling> uitJson(const Json& j);
+    // The count of an event, 0 when never counted; and all counts as one log line, never any text.
+    int64_t aantal(Gebeurtenis g) const;
+    std::string logregel() const;
     friend bool operator==(const VoorvertoningTelling&, const VoorvertoningTelling&) = default;
 };
 

@@ -1,0 +1,232 @@
+#include "Telefoon/ResultaatOverdracht.h"
+
+#include "Basis/Bestand.h"
+#include "Opslag/BerichtCodec.h"
+#include "Opslag/Constanten.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace zegwerk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view voorvoegsel = "resultaat-";
+// A result is far smaller; anything bigger is not ours.
+constexpr off_t grootsteBestand = 64 * 1024 * 1024;
+
+bool isVers(Datum tijd, Datum nu) {
+    double leeftijd = nu.secondenSinds(tijd);
+    return leeftijd >= -5 && leeftijd <= ResultaatOverdracht::maxLeeftijd;
+}
+
+std::string naam(std::string_view idTekst, std::string_view extensie) {
+    return std::string(voorvoegsel) + std::string(idTekst) + std::string(extensie);
+}
+
+[[noreturn]] void gooiErrno(const char* wat) {
+    throw std::system_error(errno, std::generic_category(), wat);
+}
+
+std::optional<std::string> lees(const fs::path& pad) {
+    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > grootsteBestand) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string data;
+    char buf[8192];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
+        if (data.size() > static_cast<std::size_t>(grootsteBestand)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return data;
+}
+
+// Temp file beside the target, owner-only, on disk before the rename.
+void schrijfAtomair(const fs::path& map, const std::string& bestandsnaam, const std::string& data) {
+    std::string tijdelijk = (map / ("." + bestandsnaam + ".XXXXXX")).string();
+    int fd = ::mkostemp(tijdelijk.data(), O_CLOEXEC);
+    if (fd < 0) gooiErrno("overdracht schrijven");
+    bool goed = ::fchmod(fd, 0600) == 0 && bestand::schrijfAlles(fd, data) && ::fsync(fd) == 0;
+    int fout = errno;
+    goed = (::close(fd) == 0) && goed;
+    if (goed && ::rename(tijdelijk.c_str(), (map / bestandsnaam).c_str()) == 0) {
+        int mapFd = ::open(map.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (mapFd >= 0) {
+            ::fsync(mapFd);
+            ::close(mapFd);
+        }
+        return;
+    }
+    if (goed) fout = errno;
+    ::unlink(tijdelijk.c_str());
+    throw std::system_error(fout ? fout : EIO, std::generic_category(), "overdracht schrijven");
+}
+
+void maakMap(const fs::path& map) {
+    std::error_code fout;
+    fs::create_directories(map.parent_path(), fout);
+    if (fout) throw std::system_error(fout, "overdracht map");
+    if (::mkdir(map.c_str(), 0700) != 0 && errno != EEXIST) gooiErrno("overdracht map");
+    struct stat st {};
+    if (::lstat(map.c_str(), &st) != 0) gooiErrno("overdracht map");
+    if (!S_ISDIR(st.st_mode)) throw std::system_error(ENOTDIR, std::generic_category(), "overdracht map");
+    // A folder from before it was made private.
+    if ((st.st_mode & 07777) != 0700 && ::chmod(map.c_str(), 0700) != 0) gooiErrno("overdracht map");
+}
+
+void verwijder(const fs::path& pad) noexcept {
+    ::unlink(pad.c_str());
+}
+
+} // namespace
+
+Json ResultaatOverdracht::Metadata::naarJson() const {
+    Json j = Json::object();
+    j["zegwerkId"] = json::schrijfUuid(zegwerkId);
+    j["tijd"] = json::schrijfDatum(tijd);
+    return j;
+}
+
+std::optional<ResultaatOverdracht::Metadata> ResultaatOverdracht::Metadata::uitJson(const Json& j) {
+    const Json* id = json::veld(j, "zegwerkId");
+    const Json* tijd = json::veld(j, "tijd");
+    if (!id || !tijd) return std::nullopt;
+    auto u = json::leesUuid(*id);
+    auto t = json::leesDatum(*tijd);
+    if (!u || !t) return std::nullopt;
+    return Metadata{*u, *t};
+}
+
+ResultaatOverdracht::ResultaatOverdracht(const fs::path& basis) : map_(basis / "overdracht") {}
+
+std::optional<ResultaatOverdracht> ResultaatOverdracht::appGroup() {
+    auto container = mappen::appGroupContainer();
+    if (!container) return std::nullopt;
+    return ResultaatOverdracht(*container);
+}
+
+void ResultaatOverdracht::schrijf(const Resultaat& resultaat) const {
+    auto data = BerichtCodec::codeer(resultaat);
+    auto meta = BerichtCodec::codeer(Metadata{resultaat.zegwerkId, resultaat.tijd});
+    if (!data || !meta) throw OngeldigeWaardeFout{};
+    maakMap(map_);
+    if (!uitgeslotenVanBackup()) {
+        static constexpr char ja[] = "1";
+        if (::setxattr(map_.c_str(), backupAttribuut, ja, 1, 0) != 0 && errno != ENOTSUP)
+            gooiErrno("overdracht backup");
+    }
+    const std::string id = resultaat.zegwerkId.tekst();
+    schrijfAtomair(map_, naam(id, ".meta"), *meta);
+    schrijfAtomair(map_, naam(id, ".json"), *data);
+}
+
+std::optional<Resultaat> ResultaatOverdracht::haalOp(const Uuid& zegwerkId, Datum nu) const {
+    const fs::path pad = map_ / naam(zegwerkId.tekst(), ".json");
+    auto data = lees(pad);
+    if (!data) return std::nullopt;
+    auto resultaat = BerichtCodec::decodeer<Resultaat>(data);
+    if (!resultaat || resultaat->zegwerkId != zegwerkId || !isVers(resultaat->tijd, nu)) {
+        wis(zegwerkId);
+        return std::nullopt;
+    }
+    // Only the reader that removes the file takes the result; another reader at the same moment gets none.
+    bool genomen = ::unlink(pad.c_str()) == 0;
+    verwijder(map_ / naam(zegwerkId.tekst(), ".meta"));
+    if (!genomen) return std::nullopt;
+    return resultaat;
+}
+
+int ResultaatOverdracht::ruimOp(Datum nu) const {
+    std::error_code fout;
+    fs::directory_iterator it(map_, fout);
+    if (fout) return 0;
+
+    std::set<Uuid> gemarkeerd;
+    // Spellings of an id other than its upper-case form, so their files go too.
+    std::map<Uuid, std::set<std::string>> andereSpelling;
+    auto markeer = [&](const Uuid& id, const std::string& spelling) {
+        gemarkeerd.insert(id);
+        if (spelling != id.tekst()) andereSpelling[id].insert(spelling);
+    };
+
+    for (; it != fs::directory_iterator(); it.increment(fout)) {
+        if (fout) break;
+        const std::string bestandsnaam = it->path().filename().string();
+        if (bestandsnaam == "resultaat.json") {
+            verwijder(it->path());
+            continue;
+        }
+        if (!bestandsnaam.starts_with(voorvoegsel)) continue;
+        std::string_view rest = std::string_view(bestandsnaam).substr(voorvoegsel.size());
+        while (rest.starts_with('.'))
+            rest.remove_prefix(1);
+        if (rest.empty()) continue;
+        const std::string spelling(rest.substr(0, rest.find('.')));
+        auto id = Uuid::vanTekst(spelling);
+        if (!id) continue;
+
+        if (bestandsnaam.ends_with(".meta")) {
+            // The meta file in the id's own spelling: an id written in lower case is judged like its
+            // upper-case form instead of counting as stale on every pass.
+            auto meta = BerichtCodec::decodeer<Metadata>(lees(map_ / naam(spelling, ".meta")));
+            if (!meta || !isVers(meta->tijd, nu)) markeer(*id, spelling);
+        } else if (bestandsnaam.ends_with(".json")) {
+            bool heeftMeta = fs::exists(map_ / naam(id->tekst(), ".meta"), fout) ||
+                             fs::exists(map_ / naam(spelling, ".meta"), fout);
+            if (!heeftMeta) markeer(*id, spelling);
+        }
+    }
+
+    for (const auto& id : gemarkeerd) {
+        wis(id);
+        for (const auto& spelling : andereSpelling[id]) {
+            verwijder(map_ / naam(spelling, ".json"));
+            verwijder(map_ / naam(spelling, ".meta"));
+        }
+    }
+    return static_cast<int>(gemarkeerd.size());
+}
+
+void ResultaatOverdracht::wis(const Uuid& zegwerkId) const noexcept {
+    const std::string id = zegwerkId.tekst();
+    verwijder(map_ / naam(id, ".json"));
+    verwijder(map_ / naam(id, ".meta"));
+}
+
+bool ResultaatOverdracht::bestaat(const Uuid& zegwerkId) const {
+    std::error_code fout;
+    const std::string id = zegwerkId.tekst();
+    return fs::exists(map_ / naam(id, ".json"), fout) || fs::exists(map_ / naam(id, ".meta"), fout);
+}
+
+bool ResultaatOverdracht::uitgeslotenVanBackup() const {
+    char waarde[8] = {};
+    ssize_t n = ::getxattr(map_.c_str(), backupAttribuut, waarde, sizeof waarde);
+    return n == 1 && waarde[0] == '1';
+}
+
+} // namespace zegwerk
