@@ -189,11 +189,16 @@ bool vrij(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
+std::size_t gecodeerdeLengte(std::string_view t) {
+    std::size_t n = 0;
+    for (unsigned char c : t)
+        n += vrij(c) ? 1 : 3;
+    return n;
+}
+
 void procentCodeer(std::string& uit, std::string_view t) {
     static constexpr char hex[] = "0123456789ABCDEF";
-    // A text with broken UTF-8 keeps its readable part; the broken bytes become U+FFFD.
-    const std::string heel = tekst::isGeldigeUtf8(t) ? std::string(t) : tekst::repareerUtf8(t);
-    for (unsigned char c : heel) {
+    for (unsigned char c : t) {
         if (vrij(c)) {
             uit += static_cast<char>(c);
         } else {
@@ -209,7 +214,7 @@ void procentCodeer(std::string& uit, std::string_view t) {
 std::string VergaderingMail::escape(std::string_view t) {
     // Every special character is ASCII, and in valid UTF-8 an ASCII byte is always a code point of its
     // own, so walking bytes escapes it even when a combining mark follows.
-    const std::string heel = tekst::isGeldigeUtf8(t) ? std::string(t) : tekst::repareerUtf8(t);
+    const std::string heel = tekst::repareerUtf8(t);
     std::string uit;
     uit.reserve(heel.size() + heel.size() / 8);
     for (char c : heel) {
@@ -315,11 +320,16 @@ std::string VergaderingMail::html(const Vergadering& v, Datum datum, std::string
             escape(gelokaliseerd(
                 "Gemaakt met Zegwerk. Opgenomen en verwerkt in de EU; de audio is verwijderd."))));
 
-    std::string uit =
-        "<!doctype html>\n<html lang=\"" + escape(taal) +
-        "\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width, "
-        "initial-scale=1\">\n<title>" +
-        escape(onderwerp(datum, locale, tijdzone)) + "</title>\n</head>\n";
+    // One allocation for the whole document; a long transcript makes it large.
+    std::size_t grootte = 1024;
+    for (const std::string& r : rijen)
+        grootte += r.size() + 1;
+    std::string uit;
+    uit.reserve(grootte);
+    uit += "<!doctype html>\n<html lang=\"" + escape(taal) +
+           "\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width, "
+           "initial-scale=1\">\n<title>" +
+           escape(onderwerp(datum, locale, tijdzone)) + "</title>\n</head>\n";
     uit += "<body style=\"margin:0;padding:0;background:" + s(pagina) + ";\">\n" + s(tabel) +
            " style=\"background:" + s(pagina) +
            ";\">\n<tr><td align=\"center\" style=\"padding:24px 16px 32px 16px;\">\n";
@@ -334,12 +344,20 @@ std::string VergaderingMail::html(const Vergadering& v, Datum datum, std::string
 }
 
 std::optional<std::string> VergaderingMail::mailtoURL(std::string_view onderwerp, std::string_view t) {
-    std::string link = "mailto:?subject=";
-    procentCodeer(link, onderwerp);
-    link += "&body=";
-    procentCodeer(link, t);
-    // Every character of the link is ASCII, so its length in characters is its length in bytes.
-    if (link.size() > static_cast<std::size_t>(mailtoGrens)) return std::nullopt;
+    // A text with broken UTF-8 keeps its readable part; the broken bytes become U+FFFD.
+    const std::string kop = tekst::repareerUtf8(onderwerp);
+    const std::string body = tekst::repareerUtf8(t);
+    constexpr std::string_view begin = "mailto:?subject=", midden = "&body=";
+    // Every character of the link is ASCII, so its length in characters is its length in bytes; it is
+    // measured first so a text far too long is not encoded for nothing.
+    const std::size_t lengte = begin.size() + gecodeerdeLengte(kop) + midden.size() + gecodeerdeLengte(body);
+    if (lengte > static_cast<std::size_t>(mailtoGrens)) return std::nullopt;
+    std::string link;
+    link.reserve(lengte);
+    link += begin;
+    procentCodeer(link, kop);
+    link += midden;
+    procentCodeer(link, body);
     return link;
 }
 
