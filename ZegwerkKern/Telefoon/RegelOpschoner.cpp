@@ -16,36 +16,41 @@ bool isRandteken(char32_t c) {
     return c == U',' || c == U'.' || c == U'\u2026';
 }
 
-// Every piece between white space, stripped of ",.…" at its ends, is a filler word.
+bool isVulwoord(const std::vector<char32_t>& stuk) {
+    std::size_t b = 0, e = stuk.size();
+    while (b < e && isRandteken(stuk[b]))
+        ++b;
+    while (e > b && isRandteken(stuk[e - 1]))
+        --e;
+    // No filler is longer than four letters; anything longer needs no case mapping.
+    if (e - b > 8) return false;
+    std::string klein =
+        tekst::kleineLetters(tekst::utf8(std::vector<char32_t>(stuk.begin() + b, stuk.begin() + e)));
+    for (auto v : vulwoorden)
+        if (tekst::gelijk(klein, v)) return true;
+    return false;
+}
+
+// Every piece between white space, stripped of ",.…" at its ends, is a filler word. Stops at the first
+// piece that is not.
 bool alleenVulwoorden(std::string_view t) {
     std::vector<char32_t> stuk;
-    std::size_t stukken = 0;
-    bool alles = true;
-    auto sluit = [&] {
-        if (stuk.empty()) return;
-        ++stukken;
-        std::size_t b = 0, e = stuk.size();
-        while (b < e && isRandteken(stuk[b]))
-            ++b;
-        while (e > b && isRandteken(stuk[e - 1]))
-            --e;
-        std::string klein =
-            tekst::kleineLetters(tekst::utf8(std::vector<char32_t>(stuk.begin() + b, stuk.begin() + e)));
-        bool vul = false;
-        for (auto v : vulwoorden)
-            vul = vul || tekst::gelijk(klein, v);
-        alles = alles && vul;
-        stuk.clear();
-    };
+    bool gezien = false;
     for (char32_t c : tekst::scalars(t)) {
-        if (tekst::isWit(c)) {
-            sluit();
-        } else {
+        if (!tekst::isWit(c)) {
             stuk.push_back(c);
+            continue;
         }
+        if (stuk.empty()) continue;
+        if (!isVulwoord(stuk)) return false;
+        gezien = true;
+        stuk.clear();
     }
-    sluit();
-    return stukken > 0 && alles;
+    if (!stuk.empty()) {
+        if (!isVulwoord(stuk)) return false;
+        gezien = true;
+    }
+    return gezien;
 }
 
 // Combining marks count as part of a word, so a decomposed accent neither splits a word nor hides a
@@ -88,7 +93,11 @@ bool heeftLetterOfCijfer(std::string_view t) {
 }
 
 bool eindigtOpLeesteken(std::string_view t) {
-    auto laatste = tekst::eersteScalar(tekst::laatsteTekens(t, 1));
+    // The last character lies in the tail; no need to walk the whole text for it.
+    std::size_t vanaf = t.size() > 64 ? t.size() - 64 : 0;
+    while (vanaf > 0 && (static_cast<unsigned char>(t[vanaf]) & 0xC0) == 0x80)
+        --vanaf;
+    auto laatste = tekst::eersteScalar(tekst::laatsteTekens(t.substr(vanaf), 1));
     return laatste && tekst::isLeesteken(*laatste);
 }
 

@@ -2,13 +2,12 @@
 
 #include "Basis/Tekst.h"
 
-#include <unicode/coll.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/usearch.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -27,89 +26,108 @@ bool heeftBinnenhoofdletter(std::string_view term) {
     return false;
 }
 
-bool isWoordteken(UChar32 c) {
-    return tekst::isLetter(static_cast<char32_t>(c)) || tekst::isCijfer(static_cast<char32_t>(c));
+bool isWoordteken(char32_t c) {
+    return tekst::isLetter(c) || tekst::isCijfer(c);
+}
+bool isTeken(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
 }
 
-bool isTeken(UChar32 c) {
-    auto soort = U_GET_GC_MASK(c);
-    return (soort & U_GC_M_MASK) != 0;
+const icu::Normalizer2& nfd() {
+    static const icu::Normalizer2* n = [] {
+        UErrorCode st = U_ZERO_ERROR;
+        const icu::Normalizer2* uit = icu::Normalizer2::getNFDInstance(st);
+        if (U_FAILURE(st)) throw std::runtime_error("ICU NFD niet beschikbaar");
+        return uit;
+    }();
+    return *n;
 }
 
-// The character before `begin`, read from its base when combining marks follow it.
-bool grensVoor(const icu::UnicodeString& t, int32_t begin) {
+// A text as a comparison key: every normalisation segment (a starter with its combining marks)
+// decomposed, case-folded in full and decomposed again, so that equal keys mean equal without regard to
+// case and up to canonical equivalence, as a case-insensitive search without a locale compares ("ß"
+// and "SS" both give "ss"). The key remembers where each segment starts, in the key and in the text.
+struct Sleutel {
+    std::string sleutel;
+    std::vector<int32_t>
+        naarBron; // per key byte: the text's byte offset where a segment starts there, else -1
+
+    explicit Sleutel(std::string_view s) {
+        naarBron.reserve(s.size() + 1);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+        const auto lengte = static_cast<int32_t>(s.size());
+        int32_t i = 0;
+        while (i < lengte) {
+            const int32_t begin = i;
+            UChar32 c;
+            U8_NEXT(bytes, i, lengte, c);
+            if (c >= 0 && c < 0x80 && (i >= lengte || bytes[i] < 0x80)) {
+                // Plain ASCII followed by ASCII: a segment of its own, no ICU needed.
+                voegToe(begin, std::string(1, static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c)));
+                continue;
+            }
+            // The segment runs to the next code point that starts a new one.
+            int32_t einde = i;
+            while (einde < lengte) {
+                int32_t j = einde;
+                UChar32 d;
+                U8_NEXT(bytes, j, lengte, d);
+                if (d >= 0 && nfd().hasBoundaryBefore(d)) break;
+                einde = j;
+            }
+            i = einde;
+            UErrorCode st = U_ZERO_ERROR;
+            auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data() + begin, einde - begin));
+            auto stuk = nfd().normalize(u, st);
+            stuk.foldCase(U_FOLD_CASE_DEFAULT);
+            stuk = nfd().normalize(stuk, st);
+            if (U_FAILURE(st)) throw std::runtime_error("ICU normaliseren mislukt");
+            std::string utf8;
+            stuk.toUTF8String(utf8);
+            voegToe(begin, utf8);
+        }
+        naarBron.push_back(lengte);
+    }
+
+  private:
+    void voegToe(int32_t bron, const std::string& stuk) {
+        // Decomposing and folding never empty a segment; should it happen, the segment is left out.
+        if (stuk.empty()) return;
+        naarBron.push_back(bron);
+        naarBron.insert(naarBron.end(), stuk.size() - 1, -1);
+        sleutel += stuk;
+    }
+};
+
+// The character before `begin`, read from its base when combining marks stand before it.
+bool grensVoor(std::string_view s, int32_t begin) {
     int32_t i = begin;
     while (i > 0) {
-        UChar32 c = t.char32At(i - 1);
-        i = t.moveIndex32(i, -1);
-        if (isTeken(c)) continue;
-        return !isWoordteken(c);
+        int32_t j = i;
+        UChar32 c;
+        U8_PREV(reinterpret_cast<const uint8_t*>(s.data()), 0, j, c);
+        i = j;
+        char32_t k = c < 0 ? 0xFFFD : static_cast<char32_t>(c);
+        if (isTeken(k)) continue;
+        return !isWoordteken(k);
     }
     return true;
 }
 
 // A mark right after the stretch would split a character; it is no boundary.
-bool grensNa(const icu::UnicodeString& t, int32_t einde) {
-    if (einde >= t.length()) return true;
-    UChar32 c = t.char32At(einde);
-    return !isWoordteken(c) && !isTeken(c);
+bool grensNa(std::string_view s, int32_t einde) {
+    if (einde >= static_cast<int32_t>(s.size())) return true;
+    int32_t j = einde;
+    UChar32 c;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), j, static_cast<int32_t>(s.size()), c);
+    char32_t k = c < 0 ? 0xFFFD : static_cast<char32_t>(c);
+    return !isWoordteken(k) && !isTeken(k);
 }
 
 struct Treffer {
     int32_t begin;
     int32_t einde;
     std::size_t term;
-};
-
-// Case-insensitive and accent-sensitive without a locale, as full case folding compares: the root
-// collator at primary strength finds candidates (it also matches "ß" with "ss", which the secondary
-// level would not), and folding decides. One searcher serves every term.
-class Zoeker {
-  public:
-    explicit Zoeker(const icu::UnicodeString& tekst) : tekst_(tekst) {
-        UErrorCode st = U_ZERO_ERROR;
-        collator_.reset(icu::Collator::createInstance(icu::Locale::getRoot(), st));
-        if (U_FAILURE(st)) throw std::runtime_error("ICU collator niet beschikbaar");
-        collator_->setStrength(icu::Collator::PRIMARY);
-    }
-    ~Zoeker() {
-        if (zoeker_) usearch_close(zoeker_);
-    }
-    Zoeker(const Zoeker&) = delete;
-    Zoeker& operator=(const Zoeker&) = delete;
-
-    // Calls `gevonden(begin, einde)` for each occurrence in turn, never overlapping.
-    template <class F>
-    void zoek(const icu::UnicodeString& patroon, const std::string& gevouwen, F&& gevonden) {
-        UErrorCode st = U_ZERO_ERROR;
-        if (!zoeker_) {
-            zoeker_ = usearch_openFromCollator(patroon.getBuffer(), patroon.length(), tekst_.getBuffer(),
-                                               tekst_.length(), collator_->toUCollator(), nullptr, &st);
-        } else {
-            usearch_setPattern(zoeker_, patroon.getBuffer(), patroon.length(), &st);
-        }
-        if (U_FAILURE(st)) throw std::runtime_error("ICU zoeken niet beschikbaar");
-        int32_t vanaf = 0;
-        while (vanaf < tekst_.length()) {
-            int32_t begin = usearch_following(zoeker_, vanaf, &st);
-            if (U_FAILURE(st) || begin == USEARCH_DONE) return;
-            int32_t einde = begin + usearch_getMatchedLength(zoeker_);
-            std::string stuk;
-            tekst_.tempSubStringBetween(begin, einde).toUTF8String(stuk);
-            if (einde > begin && tekst::gelijk(tekst::vouw(stuk), gevouwen)) {
-                gevonden(begin, einde);
-                vanaf = einde;
-            } else {
-                // Not the term in another case (an accent differs): no occurrence, so it hides nothing.
-                vanaf = tekst_.moveIndex32(begin, 1);
-            }
-        }
-    }
-
-  private:
-    const icu::UnicodeString& tekst_;
-    std::unique_ptr<icu::Collator> collator_;
-    UStringSearch* zoeker_ = nullptr;
 };
 
 } // namespace
@@ -119,24 +137,29 @@ std::string Schrijfwijze::hersteld(std::string_view tekst, const std::vector<std
     aantalAanpassingen = 0;
     if (tekst.empty() || woorden.empty()) return std::string(tekst);
 
-    std::vector<std::size_t> termen;
-    for (std::size_t i = 0; i < woorden.size(); ++i)
-        if (!woorden[i].empty() && heeftBinnenhoofdletter(woorden[i])) termen.push_back(i);
-    if (termen.empty()) return std::string(tekst);
-
-    const auto t =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(tekst.data(), static_cast<int32_t>(tekst.size())));
-    std::vector<icu::UnicodeString> patronen(woorden.size());
     std::vector<Treffer> treffers;
     try {
-        Zoeker zoeker(t);
-        for (std::size_t i : termen) {
-            patronen[i] = icu::UnicodeString::fromUTF8(
-                icu::StringPiece(woorden[i].data(), static_cast<int32_t>(woorden[i].size())));
-            // The stretch found keeps its own length, which may differ from the term's ("ß" and "SS").
-            zoeker.zoek(patronen[i], tekst::vouw(woorden[i]), [&](int32_t begin, int32_t einde) {
-                if (grensVoor(t, begin) && grensNa(t, einde)) treffers.push_back({begin, einde, i});
-            });
+        std::optional<Sleutel> t;
+        for (std::size_t i = 0; i < woorden.size(); ++i) {
+            if (woorden[i].empty() || !heeftBinnenhoofdletter(woorden[i])) continue;
+            if (!t) t.emplace(tekst);
+            const std::string term = Sleutel(woorden[i]).sleutel;
+            if (term.empty()) continue;
+            std::size_t vanaf = 0;
+            while (true) {
+                auto pos = t->sleutel.find(term, vanaf);
+                if (pos == std::string::npos) break;
+                const int32_t begin = t->naarBron[pos];
+                const int32_t einde = t->naarBron[pos + term.size()];
+                if (begin < 0 || einde < 0) {
+                    // Starts or ends inside a character: not an occurrence, so it hides nothing.
+                    vanaf = pos + 1;
+                    continue;
+                }
+                // The stretch keeps its own length, which may differ from the term's ("ß" and "SS").
+                if (grensVoor(tekst, begin) && grensNa(tekst, einde)) treffers.push_back({begin, einde, i});
+                vanaf = pos + term.size();
+            }
         }
     } catch (...) {
         return std::string(tekst);
@@ -148,26 +171,23 @@ std::string Schrijfwijze::hersteld(std::string_view tekst, const std::vector<std
         return a.einde > b.einde;
     });
 
-    icu::UnicodeString uit;
+    std::string uit;
+    uit.reserve(tekst.size() + 16);
     int32_t cursor = 0;
     for (const auto& h : treffers) {
         if (h.begin < cursor) continue;
-        uit.append(t, cursor, h.begin - cursor);
-        icu::UnicodeString stuk(t, h.begin, h.einde - h.begin);
-        std::string stukUtf8;
-        stuk.toUTF8String(stukUtf8);
-        if (tekst::gelijk(stukUtf8, woorden[h.term])) {
+        uit.append(tekst.substr(cursor, h.begin - cursor));
+        auto stuk = tekst.substr(h.begin, h.einde - h.begin);
+        if (tekst::gelijk(stuk, woorden[h.term])) {
             uit.append(stuk);
         } else {
-            uit.append(patronen[h.term]);
+            uit.append(woorden[h.term]);
             ++aantalAanpassingen;
         }
         cursor = h.einde;
     }
-    uit.append(t, cursor, t.length() - cursor);
-    std::string resultaat;
-    uit.toUTF8String(resultaat);
-    return resultaat;
+    uit.append(tekst.substr(cursor));
+    return uit;
 }
 
 std::string Schrijfwijze::hersteld(std::string_view tekst, const std::vector<std::string>& woorden) {
