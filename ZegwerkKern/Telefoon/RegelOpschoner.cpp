@@ -22,7 +22,7 @@ bool isVulwoord(const std::vector<char32_t>& stuk) {
         ++b;
     while (e > b && isRandteken(stuk[e - 1]))
         --e;
-    // No filler is longer than four letters; anything longer needs no case mapping.
+    // Fillers are at most four scalars, even with a decomposed "ä"; longer pieces need no case mapping.
     if (e - b > 8) return false;
     std::string klein =
         tekst::kleineLetters(tekst::utf8(std::vector<char32_t>(stuk.begin() + b, stuk.begin() + e)));
