@@ -190,8 +190,9 @@ int ResultaatOverdracht::ruimOp(Datum nu) const {
         if (!id) continue;
 
         if (bestandsnaam.ends_with(".meta")) {
-            // The meta file in the id's own spelling: an id written in lower case is judged like its
-            // upper-case form instead of counting as stale on every pass.
+            // The meta file in the id's own spelling (only hex digits and hyphens, as it parsed as an id): an
+            // id written in lower case is judged like its upper-case form instead of counting as stale on
+            // every pass.
             auto meta = BerichtCodec::decodeer<Metadata>(lees(map_ / naam(spelling, ".meta")));
             if (!meta || !isVers(meta->tijd, nu)) markeer(*id, spelling);
         } else if (bestandsnaam.ends_with(".json")) {

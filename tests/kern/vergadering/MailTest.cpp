@@ -203,6 +203,10 @@ TEST(VergaderingMail, TaalEnKlok) {
     EXPECT_NE(VergaderingMail::html(Vergadering(), Datum{1772750000000.0}, "nl_NL", "Asia/Tokyo")
                   .find(">Vrijdag 6 maart, 7:33<br>"),
               std::string::npos);
+    EXPECT_TRUE(VergaderingMail::html(Vergadering(), datum, "x'y&z", zone)
+                    .starts_with("<!doctype html>\n<html lang=\"x&#39;y&amp;z\">"));
+    EXPECT_NE(VergaderingMail::html(Vergadering(), datum, "nl_BE", zone).find(", 9:05<br>"),
+              std::string::npos);
 }
 
 TEST(VergaderingMail, Escape) {
