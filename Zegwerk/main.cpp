@@ -8,6 +8,7 @@
 #include "Regelaar/AppDelegate.h"
 #include "Regelaar/KernSync.h"
 #include "Regelaar/KlembordPlakker.h"
+#include "gezicht/Gezicht.h"
 #include "platform/AudioOpnemers.h"
 #include "platform/Dialogen.h"
 #include "platform/EenInstantie.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         break;
     }
 
+    registreerMerkLettertype();
     AfsluitSignalen signalen;
     QtPlanner planner;
     QtUiterlijk uiterlijk;
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
             .standaard = standaard,
             .maakKluis = [] { return std::make_shared<KeychainSleutelkluis>(false); },
             .indicator = std::make_unique<voorlopig::GeenIndicator>(),
-            .balk = std::make_unique<voorlopig::GeenBalk>(),
+            .balk = std::make_unique<Balkbeheerder>(planner, std::make_unique<QtBalkOmgeving>(planner)),
             .venster = std::make_unique<voorlopig::InstellingenVensterSchets>(),
             .logger = std::make_unique<Journaal>(),
             .maakMonitor =
