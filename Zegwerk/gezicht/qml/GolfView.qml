@@ -6,8 +6,11 @@ Item {
     id: vak
     required property QtObject golfModel
 
+    // The window this view is in; the attached property follows when it moves to another.
+    readonly property var eigenVenster: Window.window
+
     function meldPijplijn() {
-        if (!vak.window)
+        if (!vak.eigenVenster)
             return
         if (GraphicsInfo.api === GraphicsInfo.Software || gpu.status === ShaderEffect.Error)
             vak.golfModel.pijplijnKlaar(false)
@@ -15,9 +18,9 @@ Item {
             vak.golfModel.pijplijnKlaar(true)
     }
     function meldVenster() {
-        vak.golfModel.zetInVenster(vak.window !== null && vak.visible)
+        vak.golfModel.zetInVenster(!!vak.eigenVenster && vak.visible)
     }
-    onWindowChanged: { meldVenster(); meldPijplijn() }
+    onEigenVensterChanged: { meldVenster(); meldPijplijn() }
     onVisibleChanged: meldVenster()
     Component.onCompleted: { meldVenster(); meldPijplijn() }
     Component.onDestruction: vak.golfModel.zetInVenster(false)
@@ -40,7 +43,7 @@ Item {
         onStatusChanged: vak.meldPijplijn()
         // The status reads Compiled only once the first frame built the node.
         Connections {
-            target: vak.window
+            target: vak.eigenVenster
             function onFrameSwapped() { if (!vak.golfModel.terugval) vak.meldPijplijn() }
         }
     }
