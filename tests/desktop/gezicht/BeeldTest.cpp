@@ -30,7 +30,9 @@ void wacht(int ms) {
     lus.exec();
 }
 
-bool metX11() { return QGuiApplication::platformName() == "xcb"; }
+bool metX11() {
+    return QGuiApplication::platformName() == "xcb";
+}
 
 QString afdruk(const QString& naam) {
     QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
@@ -74,7 +76,8 @@ struct Balkbeeld : RegelaarTest {
     // The panel and its surroundings as the screen shows them, four times enlarged.
     QImage foto(const QString& naam) {
         QRect f = omgeving->venster()->geometry().adjusted(-40, -30, 40, 4);
-        QImage beeld = QGuiApplication::primaryScreen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).toImage();
+        QImage beeld =
+            QGuiApplication::primaryScreen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).toImage();
         beeld.scaled(beeld.size() * 4, Qt::KeepAspectRatio, Qt::FastTransformation).save(afdruk(naam));
         return omgeving->venster()->grabWindow();
     }
@@ -132,7 +135,8 @@ TEST_F(Balkbeeld, KlikStartEenDictaatEnLaatDeFocusStaan) {
     XTestFakeButtonEvent(d, 1, True, 0);
     XTestFakeButtonEvent(d, 1, False, 0);
     XFlush(d);
-    for (int i = 0; i < 40 && r->toestand() != MacRegelaar::Toestand::neemtOp; ++i) wacht(25);
+    for (int i = 0; i < 40 && r->toestand() != MacRegelaar::Toestand::neemtOp; ++i)
+        wacht(25);
     EXPECT_EQ(r->toestand(), MacRegelaar::Toestand::neemtOp);
     wacht(200);
     XGetInputFocus(d, &na, &hoe);
@@ -197,7 +201,8 @@ TEST(Golfbeeld, SoftwareRendererToontDeTerugval) {
         omgeving.insert("QT_QUICK_BACKEND", "software");
         kind.setProcessEnvironment(omgeving);
         kind.setProcessChannelMode(QProcess::ForwardedChannels);
-        kind.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Golfbeeld.SoftwareRendererToontDeTerugval"});
+        kind.start(QCoreApplication::applicationFilePath(),
+                   {"--gtest_filter=Golfbeeld.SoftwareRendererToontDeTerugval"});
         ASSERT_TRUE(kind.waitForFinished(60000));
         EXPECT_EQ(kind.exitCode(), 0);
         return;
@@ -222,13 +227,14 @@ TEST(Golfbeeld, SoftwareRendererToontDeTerugval) {
 TEST(Lettertype, MerkLettertypeInBeeld) {
     if (!metX11()) GTEST_SKIP() << "needs an X display";
     QQmlComponent comp(&gezichtEngine());
-    comp.setData("import QtQuick\nimport Zegwerk.Gezicht\n"
-                 "Rectangle { width: 420; height: 110; color: Huisstijl.basis; property string familie\n"
-                 "  Text { x: 16; y: 12; text: 'Zegwerk luistert · 0123'; color: Huisstijl.tekst;\n"
-                 "         font.family: parent.familie; font.pixelSize: 28; font.weight: Huisstijl.gewicht(3) }\n"
-                 "  Text { x: 16; y: 60; text: 'Klik of gebruik je sneltoets'; color: Huisstijl.tekstZacht;\n"
-                 "         font.family: parent.familie; font.pixelSize: 17 } }",
-                 QUrl());
+    comp.setData(
+        "import QtQuick\nimport Zegwerk.Gezicht\n"
+        "Rectangle { width: 420; height: 110; color: Huisstijl.basis; property string familie\n"
+        "  Text { x: 16; y: 12; text: 'Zegwerk luistert · 0123'; color: Huisstijl.tekst;\n"
+        "         font.family: parent.familie; font.pixelSize: 28; font.weight: Huisstijl.gewicht(3) }\n"
+        "  Text { x: 16; y: 60; text: 'Klik of gebruik je sneltoets'; color: Huisstijl.tekstZacht;\n"
+        "         font.family: parent.familie; font.pixelSize: 17 } }",
+        QUrl());
     auto teken = [&](const QString& familie) {
         std::unique_ptr<QObject> wortel(comp.createWithInitialProperties({{"familie", familie}}));
         EXPECT_TRUE(wortel) << comp.errorString().toStdString();
