@@ -23,8 +23,8 @@
 #include "platform/Systeem.h"
 #include "platform/Systeemklembord.h"
 #include "platform/ToestemmingenLinux.h"
-#include "platform/Voorlopig.h"
 #include "platform/X11Toegang.h"
+#include "platform/Voorlopig.h"
 
 #include <QApplication>
 
@@ -38,9 +38,7 @@ using namespace zegwerk::app;
 #include <dlfcn.h>
 // Sanitizer builds only: the software GL driver keeps a few bytes to the end and is unloaded before
 // the leak check, which then cannot name it; kept loaded, it can be named and left out.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:swrast_dri.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
 static void houdGlStuurprogrammaGeladen() {
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
 }
@@ -66,16 +64,13 @@ int main(int argc, char** argv) {
         uitkomst = instantie->probeer();
     }
     switch (uitkomst) {
-    case EenInstantie::Uitkomst::eerste:
-        break;
-    case EenInstantie::Uitkomst::heropend:
-        return 0;
+    case EenInstantie::Uitkomst::eerste: break;
+    case EenInstantie::Uitkomst::heropend: return 0;
     case EenInstantie::Uitkomst::geenAntwoord:
         std::fprintf(stderr, "zegwerk: er draait al een Zegwerk die niet antwoordt\n");
         return 1;
     case EenInstantie::Uitkomst::zonderBewaking:
-        std::fprintf(stderr,
-                     "zegwerk: geen veilige map voor de controle op een tweede Zegwerk; start zonder\n");
+        std::fprintf(stderr, "zegwerk: geen veilige map voor de controle op een tweede Zegwerk; start zonder\n");
         break;
     }
 
@@ -91,8 +86,7 @@ int main(int argc, char** argv) {
     X11Toegang toegang;
     KlembordPlakker plakker(planner, klembord, toegang);
 
-    std::shared_ptr<StandaardOpslag> standaard =
-        BestandStandaardOpslag::voorDomein("design.korbelin.zegwerk");
+    std::shared_ptr<StandaardOpslag> standaard = BestandStandaardOpslag::voorDomein("design.korbelin.zegwerk");
     if (!standaard) {
         std::fprintf(stderr, "zegwerk: geen map voor de instellingen; er wordt niets bewaard\n");
         standaard = std::make_shared<GeheugenStandaardOpslag>();
