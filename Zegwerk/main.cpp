@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
             .uiterlijk = uiterlijk,
             .standaard = standaard,
             .maakKluis = [] { return std::make_shared<KeychainSleutelkluis>(false); },
-            .indicator = std::make_unique<voorlopig::GeenIndicator>(),
+            .indicator = std::make_unique<Opnameindicator>(std::make_unique<QtIndicatorOmgeving>(planner)),
             .balk = std::make_unique<Balkbeheerder>(planner, std::make_unique<QtBalkOmgeving>(planner)),
             .venster = std::make_unique<voorlopig::InstellingenVensterSchets>(),
             .logger = std::make_unique<Journaal>(),

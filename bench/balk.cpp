@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
 #include <ctime>
 
 using namespace zegwerk;
@@ -30,10 +32,29 @@ void draai(int ms) {
     lus.exec();
 }
 
+// A recorder whose level wanders like speech, so the waveform has something to follow.
+class SprekendeOpnemer : public nep::NepOpnemer {
+  public:
+    using nep::NepOpnemer::NepOpnemer;
+    double niveau() override {
+        const double t =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        return -40 + 25 * std::sin(7 * t) * std::sin(1.3 * t);
+    }
+};
+
+class SprekendeOpnemers : public nep::NepOpnemers {
+  public:
+    std::unique_ptr<Opnemer> maak() override {
+        staten.push_back(std::make_shared<nep::NepOpnemerStaat>());
+        return std::make_unique<SprekendeOpnemer>(staten.back());
+    }
+};
+
 struct Opzet {
     nep::VirtueleKlok klok;
     nep::NepToestemmingen toestemmingen;
-    nep::NepOpnemers opnemers;
+    SprekendeOpnemers opnemers;
     nep::NepUiterlijk uiterlijk;
     QtPlanner qt;
     std::unique_ptr<MacRegelaar> regelaar;
@@ -43,12 +64,15 @@ struct Opzet {
 
     Opzet() {
         toestemmingen.nu = nep::NepToestemmingen::alles();
+        auto standaard = std::make_shared<GeheugenStandaardOpslag>();
+        GedeeldeOpslag(standaard).schrijfCloudToestemming(
+            CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
         regelaar = std::make_unique<MacRegelaar>(MacRegelaar::Onderdelen{
             .planner = klok,
             .toestemmingenBron = toestemmingen,
             .opnemers = opnemers,
             .uiterlijk = uiterlijk,
-            .standaard = std::make_shared<GeheugenStandaardOpslag>(),
+            .standaard = standaard,
             .maakKluis = [] { return std::make_shared<GeheugenSleutelkluis>(); },
             .indicator = std::make_unique<nep::NepIndicator>(),
             .balk = std::make_unique<nep::NepBalk>(),
@@ -60,15 +84,20 @@ struct Opzet {
         auto o = std::make_unique<QtBalkOmgeving>(qt);
         omgeving = o.get();
         beheer = std::make_unique<Balkbeheerder>(qt, std::move(o));
+        regelaar->opstarten();
         beheer->start(*regelaar);
-        QObject::connect(omgeving->venster(), &QQuickWindow::frameSwapped, [this] { ++beelden; });
+        QObject::connect(omgeving->venster(), &QQuickWindow::afterFrameEnd, [this] { ++beelden; });
     }
     ~Opzet() { beheer->stop(); }
 };
 
-void meet(benchmark::State& state, MacRegelaar::Toestand toestand) {
+void meet(benchmark::State& state, bool luisteren) {
     Opzet o;
-    o.regelaar->zetToestand(toestand);
+    if (luisteren) o.regelaar->startDictaat(MacRegelaar::Bron::menu);
+    if (luisteren != (o.regelaar->toestand() == MacRegelaar::Toestand::neemtOp)) {
+        state.SkipWithError("de opname begon niet");
+        return;
+    }
     draai(1500); // opening, first frames, the shader
     double cpu = 0, wand = 0;
     int beelden = 0;
@@ -82,15 +111,17 @@ void meet(benchmark::State& state, MacRegelaar::Toestand toestand) {
         beelden += o.beelden;
         state.SetIterationTime(2.0);
     }
+    GolfModel& golf = o.omgeving->model()->golf();
+    state.counters["terugval"] = golf.terugval();
     state.counters["cpu_per_s"] = cpu / wand;
     state.counters["beelden_per_s"] = beelden / wand;
 }
 
 void BM_BalkInRust(benchmark::State& state) {
-    meet(state, MacRegelaar::Toestand::klaar);
+    meet(state, false);
 }
 void BM_BalkLuistert(benchmark::State& state) {
-    meet(state, MacRegelaar::Toestand::neemtOp);
+    meet(state, true);
 }
 BENCHMARK(BM_BalkInRust)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_BalkLuistert)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);

@@ -42,11 +42,14 @@ QQmlEngine& gezichtEngine() {
         registreerMerkLettertype();
         auto* e = new QQmlEngine(QCoreApplication::instance());
         e->addImageProvider("zegwerkikoon", new IkoonLeverancier());
+        e->addImageProvider("zegwerkgloed", new GloedLeverancier());
         qmlRegisterSingletonType<Huisstijl>(
             "Zegwerk.Gezicht", 1, 0, "Huisstijl",
             [](QQmlEngine*, QJSEngine*) -> QObject* { return new Huisstijl(); });
         qmlRegisterUncreatableType<GolfModel>("Zegwerk.Gezicht", 1, 0, "GolfModel", "van C++");
         qmlRegisterUncreatableType<BalkModel>("Zegwerk.Gezicht", 1, 0, "BalkModel", "van C++");
+        qmlRegisterUncreatableType<IndicatorModel>("Zegwerk.Gezicht", 1, 0, "IndicatorModel", "van C++");
+        qmlRegisterUncreatableType<ZijGloed>("Zegwerk.Gezicht", 1, 0, "ZijGloed", "van C++");
         e->addImportPath("qrc:/");
         return e;
     }();
@@ -145,6 +148,53 @@ void QtBalkOmgeving::volgSchermen(std::function<void()> wijziging) {
     });
     connect(qApp, &QGuiApplication::screenRemoved, this, melden);
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, melden);
+}
+
+QtIndicatorOmgeving::~QtIndicatorOmgeving() {
+    if (model_) model_->zetZichtbaar(false);
+    venster_.reset();
+}
+
+std::vector<BalkScherm> QtIndicatorOmgeving::schermen() {
+    std::vector<BalkScherm> uit;
+    for (QScreen* s : QGuiApplication::screens())
+        uit.push_back({s->name(), s->geometry(), s->availableGeometry()});
+    return uit;
+}
+
+std::optional<QString> QtIndicatorOmgeving::hoofdscherm() {
+    if (QScreen* s = QGuiApplication::primaryScreen()) return s->name();
+    return std::nullopt;
+}
+
+QPoint QtIndicatorOmgeving::muis() {
+    return QCursor::pos();
+}
+
+void QtIndicatorOmgeving::maakPaneel(const MacRegelaar& regelaar) {
+    model_ = std::make_unique<IndicatorModel>(regelaar, planner_, minderBeweging);
+    venster_ = std::make_unique<QQuickView>(&gezichtEngine(), nullptr);
+    maakPaneelVenster(*venster_, true);
+    venster_->setInitialProperties({{"indicatorModel", QVariant::fromValue<QObject*>(model_.get())}});
+    venster_->setSource(QUrl("qrc:/zegwerk/gezicht/Indicator.qml"));
+    venster_->setGeometry(QRect(QPoint(0, 0), indicatorPaneel));
+}
+
+void QtIndicatorOmgeving::zetPaneelFrame(const QRect& frame) {
+    if (venster_) venster_->setGeometry(frame);
+}
+
+void QtIndicatorOmgeving::toonPaneel() {
+    if (!venster_) return;
+    venster_->show();
+    venster_->raise();
+    model_->zetZichtbaar(true);
+}
+
+void QtIndicatorOmgeving::verbergPaneel() {
+    if (!venster_) return;
+    venster_->hide();
+    model_->zetZichtbaar(false);
 }
 
 } // namespace zegwerk::app

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gezicht/Balk.h"
+#include "gezicht/Indicator.h"
 #include "gezicht/Thema.h"
 
 #include <QEvent>
@@ -98,6 +99,30 @@ class QtBalkOmgeving : public QObject, public BalkOmgeving {
     std::unique_ptr<QQuickView> venster_;
     std::function<void()> wijziging_;
     bool gekoppeld_ = false;
+};
+
+// The indicator's platform side: Qt's screens and pointer, and a QML panel that lets every click through.
+class QtIndicatorOmgeving : public QObject, public IndicatorOmgeving {
+  public:
+    explicit QtIndicatorOmgeving(Planner& planner) : planner_(planner) {}
+    ~QtIndicatorOmgeving() override;
+
+    std::vector<BalkScherm> schermen() override;
+    std::optional<QString> hoofdscherm() override;
+    QPoint muis() override;
+    bool heeftPaneel() const override { return venster_ != nullptr; }
+    void maakPaneel(const MacRegelaar& regelaar) override;
+    void zetPaneelFrame(const QRect& frame) override;
+    void toonPaneel() override;
+    void verbergPaneel() override;
+
+    QQuickView* venster() const { return venster_.get(); }
+    IndicatorModel* model() const { return model_.get(); }
+
+  private:
+    Planner& planner_;
+    std::unique_ptr<IndicatorModel> model_;
+    std::unique_ptr<QQuickView> venster_;
 };
 
 } // namespace zegwerk::app

@@ -12,9 +12,11 @@ Item {
     function meldPijplijn() {
         if (!vak.eigenVenster)
             return
+        // The shader was compiled with the build, so a GPU scene graph can run it; a failure to load it
+        // shows as an error status later and moves the view to the fallback then.
         if (GraphicsInfo.api === GraphicsInfo.Software || gpu.status === ShaderEffect.Error)
             vak.golfModel.pijplijnKlaar(false)
-        else if (gpu.status === ShaderEffect.Compiled)
+        else if (GraphicsInfo.api !== GraphicsInfo.Unknown)
             vak.golfModel.pijplijnKlaar(true)
     }
     function meldVenster() {
@@ -22,6 +24,7 @@ Item {
     }
     onEigenVensterChanged: { meldVenster(); meldPijplijn() }
     onVisibleChanged: meldVenster()
+    GraphicsInfo.onApiChanged: meldPijplijn()
     Component.onCompleted: { meldVenster(); meldPijplijn() }
     Component.onDestruction: vak.golfModel.zetInVenster(false)
 
@@ -41,11 +44,6 @@ Item {
         property vector4d c3: vak.golfModel.c3
         fragmentShader: "qrc:/zegwerk/gezicht/shaders/golf.frag.qsb"
         onStatusChanged: vak.meldPijplijn()
-        // The status reads Compiled only once the first frame built the node.
-        Connections {
-            target: vak.eigenVenster
-            function onFrameSwapped() { if (!vak.golfModel.terugval) vak.meldPijplijn() }
-        }
     }
 
     Rectangle {
