@@ -2,8 +2,10 @@
 #include "gezicht/Thema.h"
 #include "gezicht/Ikonen.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -133,12 +135,41 @@ TEST(Thema, GedeeldeAnimatieLooptUit) {
     }
 }
 
+const char* const alleSymbolen[] = {"mic",
+                                    "mic.slash",
+                                    "waveform.circle.fill",
+                                    "ellipsis.circle",
+                                    "exclamationmark.triangle.fill",
+                                    "doc.on.clipboard",
+                                    "info.circle",
+                                    "minus.circle",
+                                    "chevron.up.chevron.down",
+                                    "checkmark",
+                                    "checkmark.circle.fill",
+                                    "slider.horizontal.3",
+                                    "sparkles",
+                                    "text.book.closed",
+                                    "checkmark.shield",
+                                    "list.bullet",
+                                    "questionmark.bubble"};
+
 TEST(Ikonen, ElkSymboolHeeftEenTekening) {
-    for (const char* naam :
-         {"mic", "mic.slash", "waveform.circle.fill", "ellipsis.circle", "exclamationmark.triangle.fill",
-          "doc.on.clipboard", "info.circle", "minus.circle", "chevron.up.chevron.down", "checkmark",
-          "checkmark.circle.fill", "slider.horizontal.3", "sparkles", "text.book.closed", "checkmark.shield",
-          "list.bullet", "questionmark.bubble"}) {
+    // One sheet of every symbol, in the tray's text colour of both looks.
+    QImage vel(17 * 40, 80, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&vel);
+    p.fillRect(0, 0, vel.width(), 40, QColor(242, 242, 244));
+    p.fillRect(0, 40, vel.width(), 40, QColor(30, 31, 34));
+    int x = 0;
+    for (const char* naam : alleSymbolen) {
+        p.drawImage(x + 6, 6, ikoonBeeld(naam, QColor(14, 15, 17), 28));
+        p.drawImage(x + 6, 46, ikoonBeeld(naam, QColor(255, 255, 255), 28));
+        x += 40;
+    }
+    p.end();
+    QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
+    EXPECT_TRUE(vel.save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/symbolen.png"));
+
+    for (const char* naam : alleSymbolen) {
         QImage beeld = ikoonBeeld(naam, QColor(200, 10, 10), 32);
         ASSERT_FALSE(beeld.isNull()) << naam;
         // Drawn in the colour asked for, nothing else.
