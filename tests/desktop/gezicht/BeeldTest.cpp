@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QQuickItem>
 #include <QScreen>
@@ -73,13 +74,17 @@ struct Balkbeeld : RegelaarTest {
         if (beheer) beheer->stop();
     }
 
-    // The panel and its surroundings as the screen shows them, four times enlarged.
-    QImage foto(const QString& naam) {
-        QRect f = omgeving->venster()->geometry().adjusted(-40, -30, 40, 4);
-        QImage beeld =
-            QGuiApplication::primaryScreen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).toImage();
+    // The panel over the backdrop's colour, as a compositing desktop shows it (Xvfb has no compositor,
+    // so its own screen shows the clear margin black), four times enlarged.
+    QImage foto(const QString& naam, bool donker) {
+        const QImage paneel = omgeving->venster()->grabWindow();
+        QImage beeld(paneel.size() + QSize(80, 40), QImage::Format_ARGB32_Premultiplied);
+        beeld.fill(donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
+        QPainter p(&beeld);
+        p.drawImage(40, 20, paneel);
+        p.end();
         beeld.scaled(beeld.size() * 4, Qt::KeepAspectRatio, Qt::FastTransformation).save(afdruk(naam));
-        return omgeving->venster()->grabWindow();
+        return paneel;
     }
 };
 
@@ -89,7 +94,7 @@ TEST_F(Balkbeeld, DrieStandenInBeideUiterlijken) {
         omgeving->toonPaneel();
         wacht(300);
         const QString look = donker ? "donker" : "licht";
-        QImage rust = foto("balk-rust-" + look);
+        QImage rust = foto("balk-rust-" + look, donker);
         EXPECT_EQ(rust.size(), balkPaneelRust * omgeving->venster()->devicePixelRatio());
         // The black capsule in the middle, the clear margin around it.
         EXPECT_EQ(qAlpha(rust.pixel(32, 26 - 8 - 5)), 255);
@@ -99,7 +104,7 @@ TEST_F(Balkbeeld, DrieStandenInBeideUiterlijken) {
         omgeving->model()->tik();
         ASSERT_EQ(r->toestand(), MacRegelaar::Toestand::neemtOp);
         wacht(900);
-        QImage luistert = foto("balk-luistert-" + look);
+        QImage luistert = foto("balk-luistert-" + look, donker);
         EXPECT_EQ(luistert.width(), balkPaneelOpen.width());
         // The waveform's bright core runs through the middle of the open capsule.
         QColor midden = QColor::fromRgba(luistert.pixel(80, 46 - 8 - 15));
@@ -107,7 +112,7 @@ TEST_F(Balkbeeld, DrieStandenInBeideUiterlijken) {
 
         r->zetToestand(MacRegelaar::Toestand::verwerken);
         wacht(500);
-        foto("balk-verwerkt-" + look);
+        foto("balk-verwerkt-" + look, donker);
         r->annuleerDictaat(false, std::nullopt);
         r->zetToestand(MacRegelaar::Toestand::klaar);
         wacht(1200);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -46,18 +47,16 @@ struct Indicatorbeeld : RegelaarTest {
         ind = std::make_unique<Opnameindicator>(std::move(o));
     }
 
-    // The panel as the screen shows it over a plain window in the look's colours, twice enlarged.
+    // The panel over a plain background in the look's colours, as a compositing desktop shows it
+    // (Xvfb has no compositor, so its own screen shows the clear parts black), twice enlarged.
     void foto(const QString& naam, bool donker) {
-        QWidget achter;
-        achter.setWindowFlags(Qt::FramelessWindowHint);
-        achter.setStyleSheet(donker ? "background: #1e1f22" : "background: #f2f2f4");
-        achter.setGeometry(omgeving->venster()->geometry().adjusted(-30, -30, 30, 20));
-        achter.show();
-        omgeving->venster()->raise();
         pauze(500);
-        QRect f = achter.geometry();
-        QImage beeld =
-            QGuiApplication::primaryScreen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).toImage();
+        const QImage paneel = omgeving->venster()->grabWindow();
+        QImage beeld(paneel.size() + QSize(60, 40), QImage::Format_ARGB32_Premultiplied);
+        beeld.fill(donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
+        QPainter p(&beeld);
+        p.drawImage(30, 20, paneel);
+        p.end();
         QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
         ASSERT_TRUE(beeld.scaled(beeld.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                         .save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png"));
