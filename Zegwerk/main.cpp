@@ -10,6 +10,7 @@
 #include "Regelaar/KernSync.h"
 #include "Regelaar/KlembordPlakker.h"
 #include "Regelaar/Updates.h"
+#include "gezicht/Gezicht.h"
 #include "platform/AudioOpnemers.h"
 #include "platform/Dialogen.h"
 #include "platform/EenInstantie.h"
@@ -37,7 +38,20 @@
 using namespace zegwerk;
 using namespace zegwerk::app;
 
+#ifdef __SANITIZE_ADDRESS__
+#include <dlfcn.h>
+// Sanitizer builds only: the software GL driver keeps a few bytes to the end and is unloaded before
+// the leak check, which then cannot name it; kept loaded, it can be named and left out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+static void houdGlStuurprogrammaGeladen() {
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+}
+#else
+static void houdGlStuurprogrammaGeladen() {}
+#endif
+
 int main(int argc, char** argv) {
+    houdGlStuurprogrammaGeladen();
     QApplication app(argc, argv);
     QApplication::setApplicationName("zegwerk");
     QApplication::setApplicationDisplayName("Zegwerk");
@@ -64,6 +78,7 @@ int main(int argc, char** argv) {
         break;
     }
 
+    registreerMerkLettertype();
     AfsluitSignalen signalen;
     QtPlanner planner;
     QtUiterlijk uiterlijk;
@@ -89,8 +104,8 @@ int main(int argc, char** argv) {
             .uiterlijk = uiterlijk,
             .standaard = standaard,
             .maakKluis = [] { return std::make_shared<KeychainSleutelkluis>(false); },
-            .indicator = std::make_unique<voorlopig::GeenIndicator>(),
-            .balk = std::make_unique<voorlopig::GeenBalk>(),
+            .indicator = std::make_unique<Opnameindicator>(std::make_unique<QtIndicatorOmgeving>(planner)),
+            .balk = std::make_unique<Balkbeheerder>(planner, std::make_unique<QtBalkOmgeving>(planner)),
             .venster = std::make_unique<voorlopig::InstellingenVensterSchets>(),
             .logger = std::make_unique<Journaal>(),
             .maakMonitor =

@@ -1,11 +1,10 @@
 #include "platform/MenuBalkItem.h"
 
 #include "Regelaar/Teksten.h"
+#include "gezicht/Ikonen.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 #include <QTimer>
 
@@ -16,58 +15,11 @@ namespace {
 // Menu texts take '&' as a mnemonic marker; a dictated '&' must show as itself.
 QString menuTekst(const std::string& s) { return QString::fromStdString(s).replace('&', "&&"); }
 
-void tekenMicrofoon(QPainter& p, const QColor& kleur) {
-    QPen pen(kleur, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(kleur);
-    p.drawRoundedRect(QRectF(23, 6, 18, 32), 9, 9);
-    p.setBrush(Qt::NoBrush);
-    QPainterPath boog;
-    boog.moveTo(14, 28);
-    boog.cubicTo(14, 52, 50, 52, 50, 28);
-    p.drawPath(boog);
-    p.drawLine(QPointF(32, 46), QPointF(32, 57));
-    p.drawLine(QPointF(22, 58), QPointF(42, 58));
-}
-
 } // namespace
 
 QIcon MenuBalkItem::symbool(const std::string& naam, const QColor& kleur) {
-    QPixmap beeld(64, 64);
-    beeld.fill(Qt::transparent);
-    QPainter p(&beeld);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (naam == "mic" || naam == "mic.slash") {
-        tekenMicrofoon(p, kleur);
-        if (naam == "mic.slash") {
-            p.setCompositionMode(QPainter::CompositionMode_Clear);
-            p.setPen(QPen(Qt::black, 12, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(10, 6), QPointF(56, 60));
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p.setPen(QPen(kleur, 5, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(10, 6), QPointF(56, 60));
-        }
-    } else if (naam == "waveform.circle.fill") {
-        p.setPen(Qt::NoPen);
-        p.setBrush(kleur);
-        p.drawEllipse(QRectF(2, 2, 60, 60));
-        p.setCompositionMode(QPainter::CompositionMode_Clear);
-        p.setPen(QPen(Qt::black, 5, Qt::SolidLine, Qt::RoundCap));
-        const double hoogte[] = {10, 22, 32, 22, 10};
-        for (int i = 0; i < 5; ++i) {
-            double x = 16 + i * 8;
-            p.drawLine(QPointF(x, 32 - hoogte[i] / 2), QPointF(x, 32 + hoogte[i] / 2));
-        }
-    } else {
-        p.setPen(QPen(kleur, 5));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(4, 4, 56, 56));
-        p.setPen(Qt::NoPen);
-        p.setBrush(kleur);
-        for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(20 + i * 12, 32), 4, 4);
-    }
-    p.end();
-    return QIcon(beeld);
+    QIcon beeld = ikoon(naam, kleur);
+    return beeld.isNull() ? ikoon("mic", kleur) : beeld;
 }
 
 MenuBalkItem::MenuBalkItem(MacRegelaar& regelaar, std::function<void(MenuActie)> appActie)

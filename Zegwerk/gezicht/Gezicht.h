@@ -1,0 +1,128 @@
+// The views' shared machinery: one QML engine with the house style, the symbols and the view-model
+// types, so every panel and page imports the same things ("import Zegwerk.Gezicht", files under
+// "qrc:/zegwerk/gezicht/").
+#pragma once
+
+#include "gezicht/Balk.h"
+#include "gezicht/Indicator.h"
+#include "gezicht/Thema.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickView>
+
+#include <functional>
+#include <memory>
+
+namespace zegwerk::app {
+
+// The house colours and font for QML, for the look in effect; they change with the application palette.
+class Huisstijl : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool donker READ donker NOTIFY gewijzigd)
+    Q_PROPERTY(QColor tekst READ tekst NOTIFY gewijzigd)
+    Q_PROPERTY(QColor tekstZacht READ tekstZacht NOTIFY gewijzigd)
+    Q_PROPERTY(QColor gedempt READ gedempt NOTIFY gewijzigd)
+    Q_PROPERTY(QColor basis READ basis NOTIFY gewijzigd)
+    Q_PROPERTY(QColor kaart READ kaart NOTIFY gewijzigd)
+    Q_PROPERTY(QColor scheiding READ scheiding NOTIFY gewijzigd)
+    Q_PROPERTY(QColor rood READ rood NOTIFY gewijzigd)
+    Q_PROPERTY(QColor groen READ groen NOTIFY gewijzigd)
+    Q_PROPERTY(QString lettertype READ lettertype CONSTANT)
+    Q_PROPERTY(int animatieDuur READ animatieDuur CONSTANT)
+
+  public:
+    explicit Huisstijl(QObject* ouder = nullptr);
+    bool donker() const { return donker_; }
+    QColor tekst() const { return kleur(MacKleur::tekst); }
+    QColor tekstZacht() const { return kleur(MacKleur::tekstZacht); }
+    QColor gedempt() const { return kleur(MacKleur::gedempt); }
+    QColor basis() const { return kleur(MacKleur::basis); }
+    QColor kaart() const { return kleur(MacKleur::kaart); }
+    QColor scheiding() const { return kleur(MacKleur::scheiding); }
+    QColor rood() const { return kleur(MacKleur::rood); }
+    QColor groen() const { return kleur(MacKleur::groen); }
+    QString lettertype() const { return QString::fromLatin1(merkFamilie); }
+    int animatieDuur() const { return int(gedeeldeAnimatieDuur * 1000); }
+    // A symbol's image address for an Image's source, in a colour.
+    Q_INVOKABLE QString ikoon(const QString& symbool, const QColor& kleur) const;
+    // Gewicht 0…4: regular to extra bold, as a QML font weight.
+    Q_INVOKABLE int gewicht(int merkGewicht) const;
+
+  signals:
+    void gewijzigd();
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+  private:
+    QColor kleur(MacKleur k) const { return macKleur(k, donker_).qkleur(); }
+    void lees();
+    bool donker_ = false;
+};
+
+// The engine every view shares; made on first use with the font registered.
+QQmlEngine& gezichtEngine();
+
+// Reduce motion as the desktop asks for it (GNOME's "enable-animations" off, or none known).
+bool minderBeweging();
+
+// A panel that never takes the keyboard focus and stays above other windows. With `doorklikbaar` every
+// mouse event goes through it to the window below.
+void maakPaneelVenster(QQuickView& venster, bool doorklikbaar);
+
+// The bar's platform side: Qt's screens and pointer, and a QML panel.
+class QtBalkOmgeving : public QObject, public BalkOmgeving {
+  public:
+    explicit QtBalkOmgeving(Planner& planner);
+    ~QtBalkOmgeving() override;
+
+    std::vector<BalkScherm> schermen() override;
+    std::optional<QString> hoofdscherm() override;
+    QPoint muis() override;
+    bool heeftPaneel() const override { return venster_ != nullptr; }
+    void maakPaneel(MacRegelaar& regelaar) override;
+    QRect paneelFrame() const override;
+    void zetPaneelFrame(const QRect& frame) override;
+    void toonPaneel() override;
+    void verbergPaneel() override;
+    void volgSchermen(std::function<void()> wijziging) override;
+
+    QQuickView* venster() const { return venster_.get(); }
+    BalkModel* model() const { return model_.get(); }
+
+  private:
+    void koppelScherm(QScreen* scherm);
+    Planner& planner_;
+    std::unique_ptr<BalkModel> model_;
+    std::unique_ptr<QQuickView> venster_;
+    std::function<void()> wijziging_;
+    bool gekoppeld_ = false;
+};
+
+// The indicator's platform side: Qt's screens and pointer, and a QML panel that lets every click through.
+class QtIndicatorOmgeving : public QObject, public IndicatorOmgeving {
+  public:
+    explicit QtIndicatorOmgeving(Planner& planner) : planner_(planner) {}
+    ~QtIndicatorOmgeving() override;
+
+    std::vector<BalkScherm> schermen() override;
+    std::optional<QString> hoofdscherm() override;
+    QPoint muis() override;
+    bool heeftPaneel() const override { return venster_ != nullptr; }
+    void maakPaneel(const MacRegelaar& regelaar) override;
+    void zetPaneelFrame(const QRect& frame) override;
+    void toonPaneel() override;
+    void verbergPaneel() override;
+
+    QQuickView* venster() const { return venster_.get(); }
+    IndicatorModel* model() const { return model_.get(); }
+
+  private:
+    Planner& planner_;
+    std::unique_ptr<IndicatorModel> model_;
+    std::unique_ptr<QQuickView> venster_;
+};
+
+} // namespace zegwerk::app

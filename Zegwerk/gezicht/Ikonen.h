@@ -1,0 +1,30 @@
+// The system symbols the views and the tray name, drawn from one kept SVG icon set (lucide, ISC) in
+// the resources. The icons are line drawings in one colour, given when drawn.
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QQuickImageProvider>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zegwerk::app {
+
+// The resource path of a symbol's file, or none for a name outside the table.
+std::optional<QString> ikoonBestand(std::string_view symbool);
+// The symbol drawn in one colour, square, `pixels` wide; a null image for an unknown name.
+QImage ikoonBeeld(std::string_view symbool, const QColor& kleur, int pixels);
+QIcon ikoon(std::string_view symbool, const QColor& kleur);
+
+// For QML: "image://zegwerkikoon/<symbol>?kleur=<#rrggbb>"; the requested size sets the pixels.
+class IkoonLeverancier : public QQuickImageProvider {
+  public:
+    IkoonLeverancier() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString& id, QSize* grootte, const QSize& gevraagd) override;
+};
+
+} // namespace zegwerk::app

@@ -1,0 +1,192 @@
+#include "gezicht/Thema.h"
+
+#include <QDir>
+#include <QFontDatabase>
+
+#include <cmath>
+#include <mutex>
+
+namespace zegwerk::app {
+
+Rgba macKleur(MacKleur kleur, bool donker) {
+    struct Paar {
+        Rgba licht, donker;
+    };
+    static const Paar waarden[] = {
+        {Rgba::van255(14, 15, 17), Rgba::van255(255, 255, 255)},    // tekst
+        {Rgba::van255(82, 85, 92), Rgba::van255(167, 170, 177)},    // tekstZacht
+        {Rgba::van255(138, 141, 148), Rgba::van255(116, 119, 126)}, // gedempt
+        {Rgba::van255(255, 255, 255), Rgba::van255(11, 12, 14)},    // basis
+        {Rgba::van255(245, 246, 248), Rgba::van255(23, 24, 27)},    // kaart
+        {Rgba::van255(231, 232, 235), Rgba::van255(42, 43, 47)},    // scheiding
+        {Rgba::van255(214, 34, 28), Rgba::van255(226, 49, 41)},     // rood
+        {Rgba::van255(31, 138, 63), Rgba::van255(50, 194, 90)},     // groen
+    };
+    const Paar& p = waarden[static_cast<int>(kleur)];
+    return donker ? p.donker : p.licht;
+}
+
+namespace {
+
+ZegwerkThema maak(bool donker) {
+    ZegwerkThema t;
+    t.isDonker = donker;
+    auto w = [](double a) { return Rgba::van255(255, 255, 255, a); };
+    auto z = [](double a) { return Rgba::van255(14, 15, 17, a); };
+    std::array<Rgba, 4> golf;
+    if (donker) {
+        t.achtergrond = Rgba::van255(0, 0, 0);
+        t.toets = w(0.16);
+        t.toetsTekst = w(1);
+        t.toetsSpeciaal = w(0.08);
+        t.toetsIngedrukt = w(0.34);
+        t.accentBalk = Rgba::van255(58, 59, 63);
+        t.knop = w(1);
+        t.knopIcoon = z(1);
+        t.woordmerk = w(1);
+        t.punt = Rgba::van255(226, 49, 41);
+        t.chipAan = w(1);
+        t.chipAanTekst = z(1);
+        t.chipUit = w(0.12);
+        t.chipUitTekst = Rgba::van255(196, 198, 204);
+        t.hint = Rgba::van255(154, 157, 164);
+        golf = {Rgba::van255(226, 49, 41), Rgba::van255(255, 122, 89), Rgba::van255(255, 179, 107),
+                Rgba::van255(255, 143, 177)};
+        t.randSterkte = 0.7f;
+    } else {
+        t.achtergrond = w(1);
+        t.toets = w(0.9);
+        t.toetsTekst = z(1);
+        t.toetsSpeciaal = z(0.09);
+        t.toetsIngedrukt = z(0.18);
+        t.accentBalk = w(1);
+        t.knop = z(1);
+        t.knopIcoon = w(1);
+        t.woordmerk = z(1);
+        t.punt = Rgba::van255(214, 34, 28);
+        t.chipAan = z(1);
+        t.chipAanTekst = w(1);
+        t.chipUit = w(0.75);
+        t.chipUitTekst = Rgba::van255(60, 63, 69);
+        t.hint = Rgba::van255(110, 113, 120);
+        golf = {Rgba::van255(214, 34, 28), Rgba::van255(255, 99, 64), Rgba::van255(255, 159, 74),
+                Rgba::van255(255, 111, 158)};
+        t.randSterkte = 0.8f;
+    }
+    for (int i = 0; i < 4; ++i) {
+        t.golf[i] = {float(golf[i].r), float(golf[i].g), float(golf[i].b), 1.0f};
+        t.rand[i] = golf[i];
+    }
+    t.rand[4] = golf[0];
+    return t;
+}
+
+} // namespace
+
+const ZegwerkThema& ZegwerkThema::donker() {
+    static const ZegwerkThema t = maak(true);
+    return t;
+}
+
+const ZegwerkThema& ZegwerkThema::licht() {
+    static const ZegwerkThema t = maak(false);
+    return t;
+}
+
+QFont::Weight qtGewicht(MerkGewicht gewicht) {
+    switch (gewicht) {
+    case MerkGewicht::regular:
+        return QFont::Normal;
+    case MerkGewicht::medium:
+        return QFont::Medium;
+    case MerkGewicht::semibold:
+        return QFont::DemiBold;
+    case MerkGewicht::bold:
+        return QFont::Bold;
+    case MerkGewicht::extraBold:
+        return QFont::ExtraBold;
+    }
+    return QFont::Normal;
+}
+
+double basisGrootte(TekstStijl stijl) {
+    switch (stijl) {
+    case TekstStijl::largeTitle:
+        return 34;
+    case TekstStijl::title:
+        return 28;
+    case TekstStijl::title2:
+        return 22;
+    case TekstStijl::title3:
+        return 20;
+    case TekstStijl::headline:
+        return 17;
+    case TekstStijl::subheadline:
+        return 15;
+    case TekstStijl::body:
+        return 17;
+    case TekstStijl::callout:
+        return 16;
+    case TekstStijl::footnote:
+        return 13;
+    case TekstStijl::caption:
+        return 12;
+    case TekstStijl::caption2:
+        return 11;
+    case TekstStijl::extraLargeTitle:
+    case TekstStijl::extraLargeTitle2:
+        return 36;
+    case TekstStijl::anders:
+        return 17;
+    }
+    return 17;
+}
+
+namespace {
+std::once_flag registratie;
+bool geladen = false;
+} // namespace
+
+void registreerMerkLettertype() {
+    std::call_once(registratie, [] {
+        const QDir map(":/zegwerk/gezicht/lettertype");
+        for (const QString& naam : map.entryList({"*.ttf"}, QDir::Files))
+            if (QFontDatabase::addApplicationFont(map.filePath(naam)) >= 0) geladen = true;
+    });
+}
+
+bool merkLettertypeGeladen() {
+    registreerMerkLettertype();
+    return geladen && QFontDatabase::hasFamily(merkFamilie);
+}
+
+QFont merkLettertype(double grootte, MerkGewicht gewicht) {
+    // Points here are the desktop's logical pixels, so sizes match the other platform's layout.
+    QFont f(QString::fromLatin1(merkFamilie));
+    f.setPixelSize(std::max(1, int(std::lround(grootte))));
+    f.setWeight(qtGewicht(gewicht));
+    return f;
+}
+
+QFont merkLettertype(TekstStijl stijl, MerkGewicht gewicht) {
+    registreerMerkLettertype();
+    return merkLettertype(basisGrootte(stijl), gewicht);
+}
+
+double gedeeldeAnimatie(double p) {
+    // The standard ease-out curve: a cubic Bézier with control points (0, 0) and (0.58, 1).
+    if (p <= 0) return 0;
+    if (p >= 1) return 1;
+    auto bezier = [](double s, double c1, double c2) {
+        double u = 1 - s;
+        return 3 * u * u * s * c1 + 3 * u * s * s * c2 + s * s * s;
+    };
+    double laag = 0, hoog = 1;
+    for (int i = 0; i < 40; ++i) {
+        double s = (laag + hoog) / 2;
+        (bezier(s, 0, 0.58) < p ? laag : hoog) = s;
+    }
+    return bezier((laag + hoog) / 2, 0, 1);
+}
+
+} // namespace zegwerk::app

@@ -1,0 +1,260 @@
+// The views on a real display (scripts/met-diensten): pictures of the bar in its three states, the
+// GPU waveform against the C++ colour function, the painted fallback on the software renderer, the
+// brand font in a picture, and a click on the bar that leaves the keyboard focus where it was.
+#include "gezicht/Gezicht.h"
+#include "platform/QtPlanner.h"
+#include "regelaar/Opzet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QQuickItem>
+#include <QScreen>
+#include <QTimer>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <gtest/gtest.h>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+
+namespace {
+
+void wacht(int ms) {
+    QEventLoop lus;
+    QTimer::singleShot(ms, &lus, &QEventLoop::quit);
+    lus.exec();
+}
+
+bool metX11() {
+    return QGuiApplication::platformName() == "xcb";
+}
+
+QString afdruk(const QString& naam) {
+    QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
+    return QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png";
+}
+
+// A plain window behind the bar, in the light or dark look, so a picture shows what a user sees.
+struct Achtergrond {
+    QWidget vlak;
+    explicit Achtergrond(bool donker) {
+        vlak.setWindowFlags(Qt::FramelessWindowHint);
+        vlak.setStyleSheet(donker ? "background: #1e1f22" : "background: #f2f2f4");
+        vlak.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        vlak.show();
+    }
+};
+
+struct Balkbeeld : RegelaarTest {
+    QtPlanner qt;
+    MacRegelaar* r = nullptr;
+    QtBalkOmgeving* omgeving = nullptr;
+    std::unique_ptr<Balkbeheerder> beheer;
+
+    void SetUp() override {
+        if (!metX11()) GTEST_SKIP() << "needs an X display";
+        toestemmingen.nu = nep::NepToestemmingen::alles();
+        opslag.schrijfCloudToestemming(
+            CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
+        r = &maak();
+        r->opstarten();
+        auto o = std::make_unique<QtBalkOmgeving>(qt);
+        omgeving = o.get();
+        beheer = std::make_unique<Balkbeheerder>(qt, std::move(o));
+        beheer->start(*r);
+        wacht(300);
+    }
+    void TearDown() override {
+        if (beheer) beheer->stop();
+    }
+
+    // The panel over the backdrop's colour, as a compositing desktop shows it (Xvfb has no compositor,
+    // so its own screen shows the clear margin black), four times enlarged.
+    QImage foto(const QString& naam, bool donker) {
+        const QImage paneel = omgeving->venster()->grabWindow();
+        QImage beeld(paneel.size() + QSize(80, 40), QImage::Format_ARGB32_Premultiplied);
+        beeld.fill(donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
+        QPainter p(&beeld);
+        p.drawImage(40, 20, paneel);
+        p.end();
+        beeld.scaled(beeld.size() * 4, Qt::KeepAspectRatio, Qt::FastTransformation).save(afdruk(naam));
+        return paneel;
+    }
+};
+
+TEST_F(Balkbeeld, DrieStandenInBeideUiterlijken) {
+    for (bool donker : {false, true}) {
+        Achtergrond achter(donker);
+        omgeving->toonPaneel();
+        wacht(300);
+        const QString look = donker ? "donker" : "licht";
+        QImage rust = foto("balk-rust-" + look, donker);
+        EXPECT_EQ(rust.size(), balkPaneelRust * omgeving->venster()->devicePixelRatio());
+        // The black capsule in the middle, the clear margin around it.
+        EXPECT_EQ(qAlpha(rust.pixel(32, 26 - 8 - 5)), 255);
+        EXPECT_LT(qRed(rust.pixel(32, 26 - 8 - 5)), 40);
+        EXPECT_EQ(qAlpha(rust.pixel(2, 2)), 0);
+
+        omgeving->model()->tik();
+        ASSERT_EQ(r->toestand(), MacRegelaar::Toestand::neemtOp);
+        wacht(900);
+        QImage luistert = foto("balk-luistert-" + look, donker);
+        EXPECT_EQ(luistert.width(), balkPaneelOpen.width());
+        // The waveform's bright core runs through the middle of the open capsule.
+        QColor midden = QColor::fromRgba(luistert.pixel(80, 46 - 8 - 15));
+        EXPECT_GT(midden.lightness(), 150) << midden.name().toStdString();
+
+        r->zetToestand(MacRegelaar::Toestand::verwerken);
+        wacht(500);
+        foto("balk-verwerkt-" + look, donker);
+        r->annuleerDictaat(false, std::nullopt);
+        r->zetToestand(MacRegelaar::Toestand::klaar);
+        wacht(1200);
+        EXPECT_EQ(omgeving->venster()->geometry().size(), balkPaneelRust);
+    }
+}
+
+TEST_F(Balkbeeld, KlikStartEenDictaatEnLaatDeFocusStaan) {
+    QLineEdit veld;
+    veld.setWindowTitle("doel");
+    veld.setGeometry(100, 100, 300, 40);
+    veld.show();
+    veld.activateWindow();
+    veld.setFocus();
+    wacht(300);
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_TRUE(d);
+    Window voor = 0, na = 0;
+    int hoe = 0;
+    XGetInputFocus(d, &voor, &hoe);
+    ASSERT_EQ(voor, Window(veld.winId()));
+
+    QRect f = omgeving->venster()->geometry();
+    XTestFakeMotionEvent(d, -1, f.center().x(), f.bottom() - 12, 0);
+    XTestFakeButtonEvent(d, 1, True, 0);
+    XTestFakeButtonEvent(d, 1, False, 0);
+    XFlush(d);
+    for (int i = 0; i < 40 && r->toestand() != MacRegelaar::Toestand::neemtOp; ++i)
+        wacht(25);
+    EXPECT_EQ(r->toestand(), MacRegelaar::Toestand::neemtOp);
+    wacht(200);
+    XGetInputFocus(d, &na, &hoe);
+    EXPECT_EQ(na, voor);
+    EXPECT_TRUE(veld.hasFocus());
+    XCloseDisplay(d);
+    r->annuleerDictaat(false, std::nullopt);
+}
+
+// One waveform view of a fixed level and shape.
+struct Golfbeeld {
+    nep::VirtueleKlok klok;
+    GolfModel golf{klok};
+    QQuickView venster{&gezichtEngine(), nullptr};
+
+    Golfbeeld(bool donker, QSize maat) {
+        golf.zetThema(ZegwerkThema::voor(donker));
+        golf.zetBewegingBeperkt(true);
+        golf.zetNiveauBron([] { return 0.5f; });
+        golf.zetStand(GolfStand::luistert);
+        golf.volgendNiveau(0, 100);
+        golf.zetGepauzeerd(true);
+        golf.beeld();
+        venster.setColor(Qt::transparent);
+        venster.setResizeMode(QQuickView::SizeRootObjectToView);
+        venster.setInitialProperties({{"golfModel", QVariant::fromValue<QObject*>(&golf)}});
+        venster.setSource(QUrl("qrc:/zegwerk/gezicht/GolfView.qml"));
+        venster.setGeometry(QRect(QPoint(200, 200), maat));
+        venster.show();
+        wacht(500);
+    }
+};
+
+TEST(Golfbeeld, GpuPixelsVolgenDeKleurfunctie) {
+    if (!metX11() || qgetenv("QT_QUICK_BACKEND") == "software") GTEST_SKIP() << "needs an X display with GL";
+    for (bool donker : {true, false}) {
+        Golfbeeld b(donker, QSize(280, 60));
+        ASSERT_FALSE(b.golf.terugval()) << "the shader did not run";
+        QImage beeld = b.venster.grabWindow().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        ASSERT_EQ(beeld.size(), QSize(280, 60));
+        beeld.save(afdruk(QString("golf-gpu-") + (donker ? "donker" : "licht")));
+        const auto& C = ZegwerkThema::voor(donker).golf;
+        int vergeleken = 0;
+        for (QPoint p : {QPoint(140, 30), QPoint(140, 27), QPoint(100, 33), QPoint(60, 30), QPoint(200, 24),
+                         QPoint(240, 36), QPoint(5, 30), QPoint(140, 2)}) {
+            auto v = golfKleur(p.x() + 0.5f, p.y() + 0.5f, 280, 60, 1.5f, b.golf.getoondNiveau(), !donker, C);
+            const uchar* px = beeld.constScanLine(p.y()) + 4 * p.x();
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(px[k], v[k] * 255, 3.0) << p.x() << "," << p.y() << " kanaal " << k;
+            ++vergeleken;
+        }
+        EXPECT_EQ(vergeleken, 8);
+    }
+}
+
+TEST(Golfbeeld, SoftwareRendererToontDeTerugval) {
+    if (!metX11()) GTEST_SKIP() << "needs an X display";
+    if (qgetenv("QT_QUICK_BACKEND") != "software") {
+        // The renderer is chosen once per process: this case runs again in a process of its own.
+        QProcess kind;
+        auto omgeving = QProcessEnvironment::systemEnvironment();
+        omgeving.insert("QT_QUICK_BACKEND", "software");
+        kind.setProcessEnvironment(omgeving);
+        kind.setProcessChannelMode(QProcess::ForwardedChannels);
+        kind.start(QCoreApplication::applicationFilePath(),
+                   {"--gtest_filter=Golfbeeld.SoftwareRendererToontDeTerugval"});
+        ASSERT_TRUE(kind.waitForFinished(60000));
+        EXPECT_EQ(kind.exitCode(), 0);
+        return;
+    }
+    Golfbeeld b(true, QSize(280, 60));
+    b.golf.zetGepauzeerd(false);
+    wacht(300);
+    EXPECT_TRUE(b.golf.terugval());
+    EXPECT_TRUE(b.golf.tekent()); // its own 0.05-s timer
+    QImage beeld = b.venster.grabWindow();
+    beeld.save(afdruk("golf-terugval"));
+    // A horizontal gradient capsule: coloured in the middle, clear at the ends and above it.
+    QColor midden = QColor::fromRgba(beeld.pixel(140, 30));
+    EXPECT_GT(midden.alpha(), 200);
+    EXPECT_GT(midden.red(), 200);
+    EXPECT_LT(qAlpha(beeld.pixel(2, 30)), 40);
+    EXPECT_EQ(qAlpha(beeld.pixel(140, 2)), 0);
+    b.golf.zetGepauzeerd(true);
+    EXPECT_FALSE(b.golf.tekent());
+}
+
+TEST(Lettertype, MerkLettertypeInBeeld) {
+    if (!metX11()) GTEST_SKIP() << "needs an X display";
+    QQmlComponent comp(&gezichtEngine());
+    comp.setData(
+        "import QtQuick\nimport Zegwerk.Gezicht\n"
+        "Rectangle { width: 420; height: 110; color: Huisstijl.basis; property string familie\n"
+        "  Text { x: 16; y: 12; text: 'Zegwerk luistert · 0123'; color: Huisstijl.tekst;\n"
+        "         font.family: parent.familie; font.pixelSize: 28; font.weight: Huisstijl.gewicht(3) }\n"
+        "  Text { x: 16; y: 60; text: 'Klik of gebruik je sneltoets'; color: Huisstijl.tekstZacht;\n"
+        "         font.family: parent.familie; font.pixelSize: 17 } }",
+        QUrl());
+    auto teken = [&](const QString& familie) {
+        std::unique_ptr<QObject> wortel(comp.createWithInitialProperties({{"familie", familie}}));
+        EXPECT_TRUE(wortel) << comp.errorString().toStdString();
+        QQuickWindow venster;
+        venster.resize(420, 110);
+        qobject_cast<QQuickItem*>(wortel.get())->setParentItem(venster.contentItem());
+        venster.show();
+        wacht(300);
+        return venster.grabWindow();
+    };
+    QImage merk = teken(QString(merkFamilie));
+    QImage ander = teken("DejaVu Sans");
+    merk.save(afdruk("lettertype-merk"));
+    ander.save(afdruk("lettertype-ander"));
+    EXPECT_NE(merk, ander) << "the brand font fell back to another face";
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// The recording indicator on a real display (scripts/met-diensten): pictures of its message and status
+// capsules in both looks, and a click through it that reaches the window beneath.
+#include "gezicht/Gezicht.h"
+#include "platform/QtPlanner.h"
+#include "regelaar/Opzet.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <gtest/gtest.h>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+
+namespace {
+
+void pauze(int ms) {
+    QEventLoop lus;
+    QTimer::singleShot(ms, &lus, &QEventLoop::quit);
+    lus.exec();
+}
+
+struct Indicatorbeeld : RegelaarTest {
+    QtPlanner qt;
+    MacRegelaar* r = nullptr;
+    QtIndicatorOmgeving* omgeving = nullptr;
+    std::unique_ptr<Opnameindicator> ind;
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+        toestemmingen.nu = nep::NepToestemmingen::alles();
+        opslag.schrijfCloudToestemming(
+            CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
+        r = &maak();
+        r->opstarten();
+        r->zetToonBalkWaarde(false);
+        auto o = std::make_unique<QtIndicatorOmgeving>(qt);
+        omgeving = o.get();
+        ind = std::make_unique<Opnameindicator>(std::move(o));
+    }
+
+    // The panel over a plain background in the look's colours, as a compositing desktop shows it
+    // (Xvfb has no compositor, so its own screen shows the clear parts black), twice enlarged.
+    void foto(const QString& naam, bool donker) {
+        pauze(500);
+        const QImage paneel = omgeving->venster()->grabWindow();
+        QImage beeld(paneel.size() + QSize(60, 40), QImage::Format_ARGB32_Premultiplied);
+        beeld.fill(donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
+        QPainter p(&beeld);
+        p.drawImage(30, 20, paneel);
+        p.end();
+        QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
+        ASSERT_TRUE(beeld.scaled(beeld.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                        .save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png"));
+    }
+    QImage paneel() { return omgeving->venster()->grabWindow(); }
+};
+
+TEST_F(Indicatorbeeld, MeldingenEnStatusInBeideUiterlijken) {
+    for (bool donker : {true, false}) {
+        uiterlijk.donker = donker;
+        const QString look = donker ? "donker" : "licht";
+        const QColor vulling = donker ? QColor(0, 0, 0) : QColor(255, 255, 255);
+
+        r->zetMelding(
+            MacRegelaar::Melding{"Geen verbinding met de server. Je opname staat in het logboek.", true});
+        ind->toonOfVerberg(*r);
+        omgeving->model()->werkBij();
+        foto("indicator-fout-" + look, donker);
+        QImage b = paneel();
+        EXPECT_EQ(b.size(), QSize(380, 72));
+        EXPECT_EQ(QColor(b.pixel(190, 12 + 4)).rgb(), vulling.rgb()) << "capsule fill";
+
+        r->zetMelding(MacRegelaar::Melding{"Tekst staat op het klembord.", false});
+        ind->toonOfVerberg(*r);
+        foto("indicator-melding-" + look, donker);
+
+        r->zetMelding(std::nullopt);
+        r->startDictaat(MacRegelaar::Bron::menu);
+        ASSERT_EQ(r->toestand(), MacRegelaar::Toestand::neemtOp);
+        ind->toonOfVerberg(*r);
+        pauze(700); // the glow fades in over 0.4 s
+        EXPECT_TRUE(omgeving->model()->gloed().timerLoopt());
+        foto("indicator-luistert-" + look, donker);
+        b = paneel();
+        // The glow lights the capsule's ends at mid-height; the status text sits right of the waveform.
+        QColor rand = QColor::fromRgba(b.pixel(190 - 178 + 1, 36));
+        EXPECT_GT(rand.red(), donker ? 100 : 200) << rand.name().toStdString();
+
+        r->zetToestand(MacRegelaar::Toestand::verwerken);
+        pauze(700);
+        EXPECT_FALSE(omgeving->model()->gloed().timerLoopt());
+        foto("indicator-verwerkt-" + look, donker);
+        r->annuleerDictaat(false, std::nullopt);
+        r->zetToestand(MacRegelaar::Toestand::klaar);
+        ind->verbergPaneel();
+        // Hidden: neither the glow nor the waveform keeps a timer.
+        EXPECT_FALSE(omgeving->model()->gloed().timerLoopt());
+        EXPECT_FALSE(omgeving->model()->golf().tekent());
+    }
+}
+
+TEST_F(Indicatorbeeld, EenKlikGaatErDoorheen) {
+    r->zetMelding(MacRegelaar::Melding{"Tekst staat op het klembord.", false});
+    ind->toonOfVerberg(*r);
+    const QRect f = omgeving->venster()->geometry();
+    QPushButton knop("eronder");
+    knop.setGeometry(f.adjusted(-20, -20, 20, 20));
+    knop.show();
+    omgeving->venster()->raise();
+    int geklikt = 0;
+    QObject::connect(&knop, &QPushButton::clicked, [&] { ++geklikt; });
+    pauze(400);
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_TRUE(d);
+    XTestFakeMotionEvent(d, -1, f.center().x(), f.center().y(), 0);
+    XTestFakeButtonEvent(d, 1, True, 0);
+    XTestFakeButtonEvent(d, 1, False, 0);
+    XFlush(d);
+    for (int i = 0; i < 40 && !geklikt; ++i)
+        pauze(25);
+    XCloseDisplay(d);
+    EXPECT_EQ(geklikt, 1);
+}
+
+} // namespace

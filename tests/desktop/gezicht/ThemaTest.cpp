@@ -1,0 +1,190 @@
+// The house style: both palettes, the eight colours in both looks, the font and the symbols.
+#include "gezicht/Thema.h"
+#include "gezicht/Ikonen.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace zegwerk::app;
+
+namespace {
+
+void verwacht(const Rgba& kleur, int r, int g, int b, double a, const char* veld) {
+    EXPECT_NEAR(kleur.r * 255, r, 1e-9) << veld;
+    EXPECT_NEAR(kleur.g * 255, g, 1e-9) << veld;
+    EXPECT_NEAR(kleur.b * 255, b, 1e-9) << veld;
+    EXPECT_DOUBLE_EQ(kleur.a, a) << veld;
+}
+
+TEST(Thema, BeidePaletten) {
+    struct Rij {
+        const char* veld;
+        Rgba ZegwerkThema::*lid;
+        int dr, dg, db;
+        double da;
+        int lr, lg, lb;
+        double la;
+    };
+    const Rij rijen[] = {
+        {"achtergrond", &ZegwerkThema::achtergrond, 0, 0, 0, 1, 255, 255, 255, 1},
+        {"toets", &ZegwerkThema::toets, 255, 255, 255, 0.16, 255, 255, 255, 0.9},
+        {"toetsTekst", &ZegwerkThema::toetsTekst, 255, 255, 255, 1, 14, 15, 17, 1},
+        {"toetsSpeciaal", &ZegwerkThema::toetsSpeciaal, 255, 255, 255, 0.08, 14, 15, 17, 0.09},
+        {"toetsIngedrukt", &ZegwerkThema::toetsIngedrukt, 255, 255, 255, 0.34, 14, 15, 17, 0.18},
+        {"accentBalk", &ZegwerkThema::accentBalk, 58, 59, 63, 1, 255, 255, 255, 1},
+        {"knop", &ZegwerkThema::knop, 255, 255, 255, 1, 14, 15, 17, 1},
+        {"knopIcoon", &ZegwerkThema::knopIcoon, 14, 15, 17, 1, 255, 255, 255, 1},
+        {"woordmerk", &ZegwerkThema::woordmerk, 255, 255, 255, 1, 14, 15, 17, 1},
+        {"punt", &ZegwerkThema::punt, 226, 49, 41, 1, 214, 34, 28, 1},
+        {"chipAan", &ZegwerkThema::chipAan, 255, 255, 255, 1, 14, 15, 17, 1},
+        {"chipAanTekst", &ZegwerkThema::chipAanTekst, 14, 15, 17, 1, 255, 255, 255, 1},
+        {"chipUit", &ZegwerkThema::chipUit, 255, 255, 255, 0.12, 255, 255, 255, 0.75},
+        {"chipUitTekst", &ZegwerkThema::chipUitTekst, 196, 198, 204, 1, 60, 63, 69, 1},
+        {"hint", &ZegwerkThema::hint, 154, 157, 164, 1, 110, 113, 120, 1},
+    };
+    const ZegwerkThema& d = ZegwerkThema::donker();
+    const ZegwerkThema& l = ZegwerkThema::licht();
+    EXPECT_TRUE(d.isDonker);
+    EXPECT_FALSE(l.isDonker);
+    for (const Rij& r : rijen) {
+        verwacht(d.*r.lid, r.dr, r.dg, r.db, r.da, r.veld);
+        verwacht(l.*r.lid, r.lr, r.lg, r.lb, r.la, r.veld);
+    }
+    EXPECT_FLOAT_EQ(d.randSterkte, 0.7f);
+    EXPECT_FLOAT_EQ(l.randSterkte, 0.8f);
+    // Four waveform colours, then the edge: the four again and the first once more.
+    const int golfD[4][3] = {{226, 49, 41}, {255, 122, 89}, {255, 179, 107}, {255, 143, 177}};
+    const int golfL[4][3] = {{214, 34, 28}, {255, 99, 64}, {255, 159, 74}, {255, 111, 158}};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(d.golf[i][k], golfD[i][k] / 255.0f);
+            EXPECT_FLOAT_EQ(l.golf[i][k], golfL[i][k] / 255.0f);
+        }
+    for (const ZegwerkThema* t : {&d, &l}) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(t->golf[i][3], 1.0f);
+            EXPECT_NEAR(t->rand[i].r, t->golf[i][0], 1e-6);
+        }
+        EXPECT_EQ(t->rand[4], t->rand[0]);
+    }
+    EXPECT_EQ(&ZegwerkThema::voor(true), &d);
+    EXPECT_EQ(&ZegwerkThema::voor(false), &l);
+}
+
+TEST(Thema, HuiskleurenPerUiterlijk) {
+    struct Rij {
+        MacKleur kleur;
+        int d[3], l[3];
+    };
+    const Rij rijen[] = {
+        {MacKleur::tekst, {255, 255, 255}, {14, 15, 17}},
+        {MacKleur::tekstZacht, {167, 170, 177}, {82, 85, 92}},
+        {MacKleur::gedempt, {116, 119, 126}, {138, 141, 148}},
+        {MacKleur::basis, {11, 12, 14}, {255, 255, 255}},
+        {MacKleur::kaart, {23, 24, 27}, {245, 246, 248}},
+        {MacKleur::scheiding, {42, 43, 47}, {231, 232, 235}},
+        {MacKleur::rood, {226, 49, 41}, {214, 34, 28}},
+        {MacKleur::groen, {50, 194, 90}, {31, 138, 63}},
+    };
+    for (const Rij& r : rijen) {
+        verwacht(macKleur(r.kleur, true), r.d[0], r.d[1], r.d[2], 1, "donker");
+        verwacht(macKleur(r.kleur, false), r.l[0], r.l[1], r.l[2], 1, "licht");
+    }
+}
+
+TEST(Thema, LettertypeUitDeBron) {
+    registreerMerkLettertype();
+    registreerMerkLettertype(); // a second call registers nothing twice
+    ASSERT_TRUE(merkLettertypeGeladen());
+    EXPECT_EQ(QFontDatabase::applicationFontFamilies(0).value(0), QString(merkFamilie));
+    struct Rij {
+        MerkGewicht gewicht;
+        QFont::Weight qt;
+    };
+    for (Rij r : {Rij{MerkGewicht::regular, QFont::Normal}, Rij{MerkGewicht::medium, QFont::Medium},
+                  Rij{MerkGewicht::semibold, QFont::DemiBold}, Rij{MerkGewicht::bold, QFont::Bold},
+                  Rij{MerkGewicht::extraBold, QFont::ExtraBold}}) {
+        QFont f = merkLettertype(TekstStijl::body, r.gewicht);
+        QFontInfo info(f);
+        EXPECT_EQ(info.family(), QString(merkFamilie));
+        EXPECT_EQ(info.weight(), r.qt) << int(r.gewicht);
+        EXPECT_EQ(f.pixelSize(), 17);
+    }
+    EXPECT_EQ(merkLettertype(TekstStijl::anders, MerkGewicht::regular).pixelSize(), 17);
+    EXPECT_EQ(merkLettertype(TekstStijl::largeTitle, MerkGewicht::regular).pixelSize(), 34);
+    EXPECT_EQ(merkLettertype(TekstStijl::caption2, MerkGewicht::regular).pixelSize(), 11);
+    EXPECT_EQ(merkLettertype(13.0, MerkGewicht::bold).pixelSize(), 13);
+}
+
+TEST(Thema, GedeeldeAnimatieLooptUit) {
+    EXPECT_EQ(gedeeldeAnimatie(0), 0);
+    EXPECT_EQ(gedeeldeAnimatie(1), 1);
+    EXPECT_EQ(gedeeldeAnimatie(-1), 0);
+    // Ease-out: ahead of linear time, most of the way done by half time, and never moving back.
+    EXPECT_GT(gedeeldeAnimatie(0.5), 0.65);
+    EXPECT_LT(gedeeldeAnimatie(0.5), 0.75);
+    double vorige = 0;
+    for (int i = 1; i <= 20; ++i) {
+        double w = gedeeldeAnimatie(i / 20.0);
+        EXPECT_GE(w, vorige);
+        vorige = w;
+    }
+}
+
+const char* const alleSymbolen[] = {"mic",
+                                    "mic.slash",
+                                    "waveform.circle.fill",
+                                    "ellipsis.circle",
+                                    "exclamationmark.triangle.fill",
+                                    "doc.on.clipboard",
+                                    "info.circle",
+                                    "minus.circle",
+                                    "chevron.up.chevron.down",
+                                    "checkmark",
+                                    "checkmark.circle.fill",
+                                    "slider.horizontal.3",
+                                    "sparkles",
+                                    "text.book.closed",
+                                    "checkmark.shield",
+                                    "list.bullet",
+                                    "questionmark.bubble"};
+
+TEST(Ikonen, ElkSymboolHeeftEenTekening) {
+    // One sheet of every symbol, in the tray's text colour of both looks.
+    QImage vel(17 * 40, 80, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&vel);
+    p.fillRect(0, 0, vel.width(), 40, QColor(242, 242, 244));
+    p.fillRect(0, 40, vel.width(), 40, QColor(30, 31, 34));
+    int x = 0;
+    for (const char* naam : alleSymbolen) {
+        p.drawImage(x + 6, 6, ikoonBeeld(naam, QColor(14, 15, 17), 28));
+        p.drawImage(x + 6, 46, ikoonBeeld(naam, QColor(255, 255, 255), 28));
+        x += 40;
+    }
+    p.end();
+    QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
+    EXPECT_TRUE(vel.save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/symbolen.png"));
+
+    for (const char* naam : alleSymbolen) {
+        QImage beeld = ikoonBeeld(naam, QColor(200, 10, 10), 32);
+        ASSERT_FALSE(beeld.isNull()) << naam;
+        // Drawn in the colour asked for, nothing else.
+        int getekend = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                QColor c = QColor::fromRgba(beeld.pixel(x, y));
+                if (c.alpha() < 255) continue;
+                ++getekend;
+                EXPECT_EQ(c.rgb(), QColor(200, 10, 10).rgb()) << naam;
+            }
+        EXPECT_GT(getekend, 10) << naam;
+    }
+    EXPECT_FALSE(ikoonBestand("bestaat.niet"));
+    EXPECT_TRUE(ikoonBeeld("bestaat.niet", Qt::black, 32).isNull());
+}
+
+} // namespace
