@@ -1,5 +1,5 @@
 // Stand-ins for the desktop pieces that later work replaces: the shortcut monitor, the permission
-// reading, the indicator, the floating bar and the settings window.
+// reading and the settings window.
 // Each does the least that keeps the application honest: nothing is claimed that did not happen.
 #pragma once
 
@@ -25,18 +25,6 @@ public:
 class OnbekendeToestemmingen : public ToestemmingenBron {
 public:
     Toestemmingen huidig() const override { return {}; }
-};
-
-class GeenIndicator : public OpnameIndicator {
-public:
-    void toonOfVerberg(const MacRegelaar&) override {}
-    void verbergPaneel() override {}
-};
-
-class GeenBalk : public BalkBeheer {
-public:
-    void start(MacRegelaar&) override {}
-    void stop() override {}
 };
 
 // One window, made on first use and only hidden when closed, that names the chosen page.
