@@ -7,6 +7,7 @@
 #include "Verwerking/Woordsuggesties.h"
 
 #include <algorithm>
+#include <span>
 
 namespace zegwerk {
 
@@ -219,17 +220,28 @@ ToetsenbordLeren::Beoordeling ToetsenbordLeren::beoordeel(Context contextVoor, C
         int64_t gelijk = 0;
     };
     std::optional<Venster> beste;
+    // Every window compares with the same inserted words: cut and number them once.
+    const auto ingevoegdeWoorden = WoordDiff::woorden(ingevoegd_);
+    WoordDiff::Sleutelboek boek;
+    const auto ingevoegdeNummers = boek.nummers(ingevoegdeWoorden);
+    const auto contextNummers = boek.nummers(context);
+    const std::span<const std::string> alleWoorden(context);
+    const std::span<const int32_t> alleNummers(contextNummers);
     for (int64_t L = std::max<int64_t>(n, 5) - 4; L <= std::min<int64_t>(n + 2, 85); ++L) {
         if (L > a) break;
         for (int64_t s = std::max<int64_t>(v - L, 0); s <= std::min(a - L, v - 1); ++s) {
+            const auto van = static_cast<std::size_t>(s), lengte = static_cast<std::size_t>(L);
             Venster w;
-            w.tekst = voegSamen(context, static_cast<std::size_t>(s), static_cast<std::size_t>(L));
             w.lengte = L;
-            for (const auto& d : WoordDiff::vergelijk(ingevoegd_, w.tekst))
+            for (const auto& d :
+                 WoordDiff::vergelijk(ingevoegdeWoorden, ingevoegdeNummers, alleWoorden.subspan(van, lengte),
+                                      alleNummers.subspan(van, lengte)))
                 ++(d.soort == WoordDiff::Soort::gelijk ? w.gelijk : w.wijzigingen);
             if (!beste || w.wijzigingen < beste->wijzigingen ||
-                (w.wijzigingen == beste->wijzigingen && w.gelijk > beste->gelijk))
+                (w.wijzigingen == beste->wijzigingen && w.gelijk > beste->gelijk)) {
+                w.tekst = voegSamen(context, van, lengte);
                 beste = std::move(w);
+            }
         }
     }
     if (!beste) return zonder(Uitkomst::geenVerbetering);

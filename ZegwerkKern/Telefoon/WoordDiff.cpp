@@ -6,8 +6,6 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <unordered_map>
-
 namespace zegwerk::WoordDiff {
 
 namespace {
@@ -67,32 +65,42 @@ std::vector<std::string> woorden(std::string_view s) {
     return uit;
 }
 
+std::vector<int32_t> Sleutelboek::nummers(const std::vector<std::string>& woorden) {
+    std::vector<int32_t> uit;
+    uit.reserve(woorden.size());
+    for (const auto& w : woorden) {
+        auto [it, nieuw] = nummers_.emplace(sleutel(w), static_cast<int32_t>(nummers_.size()));
+        uit.push_back(it->second);
+    }
+    return uit;
+}
+
 std::vector<Deel> vergelijk(std::string_view ruw, std::string_view schoon) {
     const auto a = woorden(ruw);
     const auto b = woorden(schoon);
     const std::size_t n = a.size(), m = b.size();
+    // Keys are made only when the alignment runs.
+    if (n == 0 || m == 0 || static_cast<int64_t>(n) * static_cast<int64_t>(m) > maximumParen)
+        return vergelijk(a, {}, b, {});
+    Sleutelboek boek;
+    const auto ka = boek.nummers(a);
+    const auto kb = boek.nummers(b);
+    return vergelijk(a, ka, b, kb);
+}
+
+std::vector<Deel> vergelijk(std::span<const std::string> a, std::span<const int32_t> ka,
+                            std::span<const std::string> b, std::span<const int32_t> kb) {
+    const std::size_t n = a.size(), m = b.size();
     std::vector<Deel> uit;
     if (n == 0 && m == 0) return uit;
+    uit.reserve(n + m);
     if (n == 0 || m == 0 || static_cast<int64_t>(n) * static_cast<int64_t>(m) > maximumParen) {
-        uit.reserve(n + m);
         for (const auto& w : a)
             uit.emplace_back(w, Soort::verwijderd);
         for (const auto& w : b)
             uit.emplace_back(w, Soort::toegevoegd);
         return uit;
     }
-
-    // Keys become small numbers, so the table compares integers.
-    std::unordered_map<std::string, int32_t> nummers;
-    auto nummer = [&](const std::string& w) {
-        auto [it, nieuw] = nummers.emplace(sleutel(w), static_cast<int32_t>(nummers.size()));
-        return it->second;
-    };
-    std::vector<int32_t> ka(n), kb(m);
-    for (std::size_t i = 0; i < n; ++i)
-        ka[i] = nummer(a[i]);
-    for (std::size_t j = 0; j < m; ++j)
-        kb[j] = nummer(b[j]);
 
     const std::size_t breedte = m + 1;
     std::vector<int32_t> L((n + 1) * breedte, 0);
@@ -101,7 +109,6 @@ std::vector<Deel> vergelijk(std::string_view ruw, std::string_view schoon) {
         for (std::size_t j = m; j-- > 0;)
             at(i, j) = ka[i] == kb[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
 
-    uit.reserve(n + m);
     std::size_t i = 0, j = 0;
     while (i < n) {
         if (j < m && ka[i] == kb[j]) {

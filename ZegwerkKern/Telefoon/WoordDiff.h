@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zegwerk {
@@ -29,6 +31,19 @@ bool heeftWijzigingen(const std::vector<Deel>& delen);
 
 // The pieces between white space, none empty.
 std::vector<std::string> woorden(std::string_view tekst);
+
+// Numbers for comparison keys, for comparing one text with many: words with the same number match.
+class Sleutelboek {
+  public:
+    std::vector<int32_t> nummers(const std::vector<std::string>& woorden);
+
+  private:
+    std::unordered_map<std::string, int32_t> nummers_;
+};
+
+// The same comparison over words already cut and numbered by one Sleutelboek.
+std::vector<Deel> vergelijk(std::span<const std::string> ruw, std::span<const int32_t> ruwNummers,
+                            std::span<const std::string> schoon, std::span<const int32_t> schoonNummers);
 
 } // namespace WoordDiff
 
