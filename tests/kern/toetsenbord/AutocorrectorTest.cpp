@@ -353,3 +353,24 @@ TEST(Autocorrectie, CorrectieNaEmojiInDeContext) {
     v.typ(wis);
     EXPECT_EQ(v.tekst, "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD fiest ");
 }
+
+TEST(Autocorrectie, UndoNaLangeTekstMetSamengesteldeTekens) {
+    // More than 64 characters of several scalars each before the word: the remembered tail is cut by
+    // characters, and a host that reports only part of it still allows the undo.
+    auto controle = standaardControle();
+    Autocorrector ac(BekendeWoorden{});
+    Veld v{ac, controle};
+    for (int i = 0; i < 70; ++i)
+        v.tekst += "e\xCC\x81\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ";
+    v.typ("fiest\n");
+    EXPECT_EQ(v.acties.back(), ToetsActie::vervang(5, "fiets\n"));
+    const std::string deel = tekst::laatsteTekens(v.tekst, 20);
+    EXPECT_EQ(ac.tikWis(deel, v.id), ToetsActie::vervang(6, "fiest\n"));
+
+    // Composed and decomposed forms count as the same text under the cursor.
+    Autocorrector b(BekendeWoorden{});
+    NepControle c;
+    c.corrigeer("cafee", {"caf\xC3\xA9"});
+    ASSERT_EQ(b.tikTeken(" ", "een cafee", v.id, c), ToetsActie::vervang(5, "caf\xC3\xA9 "));
+    EXPECT_EQ(b.tikWis("een cafe\xCC\x81 ", v.id), ToetsActie::vervang(5, "cafee "));
+}
