@@ -1,5 +1,6 @@
 // The phone's text helpers on arbitrary text: pieces that join back to the text, hits that lie inside it
-// in order without overlap, and snippets and answers that stay valid UTF-8.
+// in order without overlap and the same either way the search runs, and snippets and answers that stay valid
+// UTF-8.
 #include "Basis/Tekst.h"
 #include "Telefoon/Notities.h"
 #include "Telefoon/ToestelOpschonen.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "treffers binnen en op volgorde");
             vorige = b.einde;
         }
+    }
+    // The emoji sends the same text through the collator instead of the Latin fold: the hits must agree.
+    // A term that ends in an ignorable character may match the added space, so hits past the text drop out.
+    {
+        auto viaCollatie = NotitieLogica::treffers(tekst + " \U0001F642", term);
+        std::erase_if(viaCollatie, [&](const NotitieLogica::Bereik& b) { return b.einde > tekst.size(); });
+        eis(NotitieLogica::treffers(tekst, term) == viaCollatie, "snelle weg en collatie vinden hetzelfde");
     }
     eis(tekst::isGeldigeUtf8(NotitieLogica::zoekFragment(tekst, tekst::repareerUtf8(term), limiet + 2)),
         "fragment blijft UTF-8");
