@@ -1,5 +1,6 @@
 // Searching 2,000 notes of 300 words each, text and raw transcript, the way the notes list filters while
-// the user types: a term that hits a few notes, one that hits none, and one with an accent.
+// the user types: a term that hits a few notes, one that hits none, one that hits every note by ignoring
+// an accent; and the first two again over notes that each hold an emoji.
 #include "Telefoon/Notities.h"
 #include "Toeval.h"
 
@@ -19,7 +20,7 @@ const std::vector<std::string> woorden{
     "morgen",    "klant", "offerte", "week", "overleg",      "Rapport",   "afspraak", "één",    "café",
     "financiën", "idee",  "tijd",    "goed", "Boodschappen", "wandeling", "gesprek",  "Zondag", "lezen"};
 
-std::vector<NotitieGegeven> maakNotities() {
+std::vector<NotitieGegeven> maakNotities(bool emoji) {
     Toeval t{0x2545F4914F6CDD1Dull};
     std::vector<NotitieGegeven> uit;
     uit.reserve(2000);
@@ -31,6 +32,8 @@ std::vector<NotitieGegeven> maakNotities() {
         }
         // One note in a hundred mentions the rare word.
         if (i % 100 == 0) tekst += " zeilboot";
+        // A character outside the Latin letters sends the note through the full collation search.
+        if (emoji) tekst += " \U0001F642";
         std::string ruw = tekst;
         uit.push_back({Uuid::nieuw(), Datum::vanSeconden(1'700'000'000.0 + i * 3600.0), std::move(tekst),
                        std::move(ruw), i % 7 == 0 ? NotitieSoort::dagboek : NotitieSoort::notitie});
@@ -38,8 +41,10 @@ std::vector<NotitieGegeven> maakNotities() {
     return uit;
 }
 
-void zoekNaar(benchmark::State& state, const char* term) {
-    static const std::vector<NotitieGegeven> notities = maakNotities();
+void zoekNaar(benchmark::State& state, const char* term, bool emoji) {
+    static const std::vector<NotitieGegeven> latijns = maakNotities(false);
+    static const std::vector<NotitieGegeven> metEmoji = maakNotities(true);
+    const auto& notities = emoji ? metEmoji : latijns;
     for (auto _ : state) {
         auto uit = NotitieLogica::zoek(notities, term);
         benchmark::DoNotOptimize(uit);
@@ -48,6 +53,8 @@ void zoekNaar(benchmark::State& state, const char* term) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(zoekNaar, zeldzaam, "zeilboot")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zoekNaar, nergens, "vliegtuig")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zoekNaar, accent, "CAFE")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zoekNaar, zeldzaam, "zeilboot", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zoekNaar, nergens, "vliegtuig", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zoekNaar, accentInElkeNotitie, "CAFE", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zoekNaar, zeldzaamMetEmoji, "zeilboot", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zoekNaar, nergensMetEmoji, "vliegtuig", true)->Unit(benchmark::kMillisecond);

@@ -284,7 +284,7 @@ bool GedeeldeOpslag::wisOudResultaat() {
 LeerWachtrij GedeeldeOpslag::leerWachtrij() const { return leesLeerWachtrij(defaults_->momentopname()); }
 
 bool GedeeldeOpslag::bevestig(const Verbetering& verbetering, Datum nu) {
-    LeerWachtrij::Paar paar{Uuid::nieuw(), verbetering.goed, verbetering.fout, nu};
+    auto paar = LeerWachtrij::Paar::van(verbetering, nu);
     bool aanvaard = false;
     // Reading the queue and storing the pair in one step keeps two writers from passing the limit.
     bool bewaard = defaults_->wijzig([&](StandaardInhoud& i) {

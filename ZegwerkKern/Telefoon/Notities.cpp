@@ -5,13 +5,16 @@
 
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/stsearch.h>
 #include <unicode/tblcoll.h>
 #include <unicode/timezone.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -64,6 +67,66 @@ bool nieuwerEerst(const NotitieGegeven& a, const NotitieGegeven& b) {
     return a.gemaakt > b.gemaakt;
 }
 
+// For the common case, texts of plain and accented Latin letters, a character-for-character fold gives
+// the same hits as the collator at a fraction of the cost. Each character here has a primary weight of
+// its own (no ignorables, no expansions, no contractions, no carriage return that would join a line
+// feed), so a match is the same run of characters either way.
+class Vouwtabel {
+  public:
+    Vouwtabel() {
+        UErrorCode st = U_ZERO_ERROR;
+        const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(st);
+        for (UChar32 c = 0; c < grens; ++c) {
+            if (c < 0x80) {
+                if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n')
+                    tabel_[static_cast<std::size_t>(c)] =
+                        static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+                continue;
+            }
+            if (U_FAILURE(st)) continue;
+            // A base letter with only non-spacing marks: the marks weigh less than case does.
+            const icu::UnicodeString d = nfd->normalize(icu::UnicodeString(c), st);
+            if (U_FAILURE(st) || d.isBogus() || d.length() < 2) continue;
+            const UChar basis = d.charAt(0);
+            const bool letter = (basis >= 'a' && basis <= 'z') || (basis >= 'A' && basis <= 'Z');
+            bool alleenTekens = letter;
+            for (int32_t i = 1; i < d.length() && alleenTekens; ++i)
+                alleenTekens = u_charType(d.charAt(i)) == U_NON_SPACING_MARK;
+            if (alleenTekens)
+                tabel_[static_cast<std::size_t>(c)] =
+                    static_cast<char>(basis <= 'Z' ? basis - 'A' + 'a' : basis);
+        }
+    }
+
+    // The folded text with the byte offset of every character and of the end; none when a character
+    // falls outside the table.
+    bool vouw(std::string_view tekst, std::string& uit, std::vector<std::size_t>* posities) const {
+        uit.clear();
+        if (posities) posities->clear();
+        const auto* p = reinterpret_cast<const uint8_t*>(tekst.data());
+        const auto lengte = static_cast<int32_t>(tekst.size());
+        for (int32_t i = 0; i < lengte;) {
+            const int32_t begin = i;
+            UChar32 c;
+            U8_NEXT(p, i, lengte, c);
+            if (c < 0 || c >= grens || tabel_[static_cast<std::size_t>(c)] == 0) return false;
+            uit += tabel_[static_cast<std::size_t>(c)];
+            if (posities) posities->push_back(static_cast<std::size_t>(begin));
+        }
+        if (posities) posities->push_back(tekst.size());
+        return true;
+    }
+
+    static const Vouwtabel& gedeeld() {
+        static const Vouwtabel t;
+        return t;
+    }
+
+  private:
+    static constexpr UChar32 grens = 0x250; // through Latin Extended-B
+    std::array<char, grens> tabel_{};
+};
+
 // One search term against many texts: the Dutch collator at primary strength ignores case and accents.
 class Zoeker {
   public:
@@ -75,11 +138,21 @@ class Zoeker {
         c.release();
         collator_.reset(rb);
         collator_->setStrength(icu::Collator::PRIMARY);
+        std::string gevouwen;
+        if (Vouwtabel::gedeeld().vouw(term, gevouwen, nullptr) && !gevouwen.empty())
+            gevouwenTerm_ = std::move(gevouwen);
     }
 
     std::vector<Bereik> treffers(std::string_view tekst) {
         std::vector<Bereik> uit;
         if (tekst.empty() || patroon_.isEmpty()) return uit;
+        if (gevouwenTerm_ && Vouwtabel::gedeeld().vouw(tekst, gevouwen_, &posities_)) {
+            const std::size_t n = gevouwenTerm_->size();
+            for (std::size_t i = gevouwen_.find(*gevouwenTerm_); i != std::string::npos;
+                 i = gevouwen_.find(*gevouwenTerm_, i + n))
+                uit.push_back({posities_[i], posities_[i + n]});
+            return uit;
+        }
         // UTF-16 for ICU, with the UTF-8 offset of every code unit to map hits back.
         icu::UnicodeString u;
         std::vector<std::size_t> bytes;
@@ -116,6 +189,9 @@ class Zoeker {
 
   private:
     icu::UnicodeString patroon_;
+    std::optional<std::string> gevouwenTerm_;
+    std::string gevouwen_;
+    std::vector<std::size_t> posities_;
     std::unique_ptr<icu::RuleBasedCollator> collator_;
     std::unique_ptr<icu::StringSearch> zoeker_;
 };

@@ -15,6 +15,8 @@
 
 namespace zegwerk {
 
+class ZegwerkInstellingen;
+
 enum class MicrofoonKlaar : int64_t {
     directUit = 0,
     eenMinuut = 60,
@@ -72,6 +74,8 @@ struct LeerWachtrij {
         std::string variant;
         Datum datum;
 
+        // A fresh id; the correction's `goed` is the term, its `fout` the variant.
+        static Paar van(const Verbetering& verbetering, Datum datum);
         Json naarJson() const;
         static std::optional<Paar> uitJson(const Json& j);
         friend bool operator==(const Paar&, const Paar&) = default;
@@ -81,6 +85,11 @@ struct LeerWachtrij {
 
     // Appends unless full, empty, over 100 characters, or already queued (ignoring case).
     bool voegToe(const Paar& p);
+    // Hands every pair to the word list with origin `toetsenbord`, oldest first; leaves the queue empty.
+    void verwerk(ZegwerkInstellingen& instellingen);
+    Json naarJson() const;
+    static std::optional<LeerWachtrij> uitJson(const Json& j);
+    friend bool operator==(const LeerWachtrij&, const LeerWachtrij&) = default;
 };
 
 // Counts of the long-dictation preview's events.

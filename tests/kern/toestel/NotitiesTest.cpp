@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <stdexcept>
 
 using namespace zegwerk;
@@ -160,6 +161,31 @@ TEST(Notities, Treffers) {
     // Offsets are UTF-8 bytes: the emoji takes four, the space one.
     EXPECT_EQ(treffers("😀 cafe", "cafe"), (std::vector<Bereik>{{5, 9}}));
     EXPECT_EQ(treffers("aaaa", "aa"), (std::vector<Bereik>{{0, 2}, {2, 4}}));
+}
+
+TEST(Notities, SnelleWegGeeftDezelfdeTreffersAlsDeCollatie) {
+    // Latin text takes a short cut; a character outside it (the emoji at the end) sends the same text
+    // through the collator. Both must find the same hits.
+    const std::vector<std::string> tekens{
+        "a",      "A", "e",      "\u00e9", "\u00c9", "\u00eb", "i",      "j", "I", "s",  "o",  "\u00f6",
+        "\u01ff", "n", "\u00f1", "\u00e7", "\u00fc", "\u0178", "\u0133", " ", ".", "\n", "\t", "-"};
+    std::mt19937 toeval(1214);
+    const auto maak = [&](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i)
+            s += tekens[toeval() % tekens.size()];
+        return s;
+    };
+    for (int ronde = 0; ronde < 3000; ++ronde) {
+        const std::string tekst = maak(toeval() % 30);
+        const std::string term = maak(1 + toeval() % 3);
+        const auto snel = treffers(tekst, term);
+        const auto viaCollatie = treffers(tekst + " \U0001F600", term);
+        ASSERT_EQ(snel, viaCollatie) << "ronde " << ronde;
+    }
+    // Letters that are no accented Latin letter keep the collator's rules.
+    EXPECT_EQ(stukken("Stra\u00dfe", treffers("Stra\u00dfe", "strasse")),
+              (std::vector<std::string>{"Stra\u00dfe"}));
 }
 
 TEST(Notities, ZoekFragment) {
