@@ -5,9 +5,11 @@
 #include "Opslag/Constanten.h"
 #include "Opslag/KeychainSleutelkluis.h"
 #include "Opslag/StandaardOpslag.h"
+#include "Verwerking/CurlTransport.h"
 #include "Regelaar/AppDelegate.h"
 #include "Regelaar/KernSync.h"
 #include "Regelaar/KlembordPlakker.h"
+#include "Regelaar/Updates.h"
 #include "gezicht/Gezicht.h"
 #include "platform/AudioOpnemers.h"
 #include "platform/Dialogen.h"
@@ -27,6 +29,8 @@
 #include "platform/Voorlopig.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <cstdio>
 #include <optional>
@@ -121,10 +125,27 @@ int main(int argc, char** argv) {
             .notificaties = &meldingen,
         });
     };
-    AppDelegate delegate(maakRegelaar, planner, [] { return std::make_unique<voorlopig::GeenUpdates>(); });
+    auto maakUpdates = [&]() -> std::unique_ptr<Updates> {
+        std::optional<std::string> feed;
+        if (auto bestand = configuratie::lees())
+            if (const Json* f = json::veld(*bestand, "updates")) feed = json::leesTekst(*f).value_or("");
+        return std::make_unique<FeedUpdater>(FeedUpdater::Onderdelen{
+            .planner = planner,
+            .standaard = standaard,
+            .transport = std::make_shared<CurlTransport>(),
+            .feedAdres = updateFeedAdres(feed, configuratie::server()),
+            .dialogen = dialogen,
+            .meld = [&dialogen](const std::string& titel, const std::string& tekst) { dialogen.meld(titel, tekst); },
+            .openPagina = [](const std::string& adres) { QDesktopServices::openUrl(QUrl(QString::fromStdString(adres))); },
+            .versie = ZEGWERK_VERSIE,
+            .build = std::string_view(ZEGWERK_BUILD).empty() ? std::nullopt : std::optional<std::string>(ZEGWERK_BUILD),
+        });
+    };
+    AppDelegate delegate(maakRegelaar, planner, maakUpdates);
 
-    MenuBalkItem item(delegate.regelaar(), [&delegate](MenuActie actie) {
-        if (actie == MenuActie::zoekUpdates && delegate.updates()) delegate.updates()->controleerNu();
+    std::unique_ptr<MacUpdates> updates;
+    MenuBalkItem item(delegate.regelaar(), [&updates](MenuActie actie) {
+        if (actie == MenuActie::zoekUpdates && updates) updates->zoekNaarUpdates();
         if (actie == MenuActie::stoppen) QCoreApplication::quit();
     });
 
@@ -133,5 +154,9 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate]() { delegate.wordtAfgesloten(); });
 
     delegate.opgestart();
+    updates = std::make_unique<MacUpdates>(
+        *delegate.updates(),
+        versieTekst(ZEGWERK_VERSIE, std::string_view(ZEGWERK_BUILD).empty() ? std::nullopt
+                                                                          : std::optional<std::string>(ZEGWERK_BUILD)));
     return QApplication::exec();
 }

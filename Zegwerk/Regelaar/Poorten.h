@@ -208,6 +208,11 @@ public:
 class Updates {
 public:
     virtual ~Updates() = default;
+    virtual bool automatischZoeken() const = 0;
+    virtual void zetAutomatischZoeken(bool aan) = 0;
+    // Whether a check can start now.
+    virtual bool kanZoeken() const = 0;
+    // A check the user asked for; whatever it shows is the component's own.
     virtual void controleerNu() = 0;
 };
 

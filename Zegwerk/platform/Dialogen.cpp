@@ -42,6 +42,17 @@ bool QtDialogen::vraag(const std::string& titel, const std::string& tekst, const
     return venster.clickedButton() == jaKnop;
 }
 
+void QtDialogen::meld(const std::string& titel, const std::string& tekst) {
+    QMessageBox venster;
+    venster.setWindowTitle(QStringLiteral("Zegwerk"));
+    venster.setIcon(QMessageBox::Information);
+    venster.setText(q(titel));
+    venster.setInformativeText(q(tekst));
+    venster.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    naarVoren(venster);
+    venster.exec();
+}
+
 std::optional<std::string> QtDialogen::vraagTekst(const std::string& titel, const std::string& tekst,
                                                   const std::string& plaatshouder, const std::string& ja,
                                                   const std::string& nee) {

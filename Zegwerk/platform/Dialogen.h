@@ -13,6 +13,8 @@ class QtDialogen : public Dialogen {
     std::optional<std::string> vraagTekst(const std::string& titel, const std::string& tekst,
                                           const std::string& plaatshouder, const std::string& ja,
                                           const std::string& nee) override;
+    // A message with one button.
+    void meld(const std::string& titel, const std::string& tekst);
 };
 
 } // namespace zegwerk::app

@@ -1,5 +1,5 @@
 // Stand-ins for the desktop pieces that later work replaces: the shortcut monitor, the permission
-// reading, the indicator, the floating bar, the settings window and the updater.
+// reading, the indicator, the floating bar and the settings window.
 // Each does the least that keeps the application honest: nothing is claimed that did not happen.
 #pragma once
 
@@ -37,11 +37,6 @@ class GeenBalk : public BalkBeheer {
 public:
     void start(MacRegelaar&) override {}
     void stop() override {}
-};
-
-class GeenUpdates : public Updates {
-public:
-    void controleerNu() override {}
 };
 
 // One window, made on first use and only hidden when closed, that names the chosen page.

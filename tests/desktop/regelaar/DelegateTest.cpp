@@ -14,6 +14,9 @@ namespace {
 
 struct TelUpdates : Updates {
     explicit TelUpdates(int& gemaakt) { ++gemaakt; }
+    bool automatischZoeken() const override { return false; }
+    void zetAutomatischZoeken(bool) override {}
+    bool kanZoeken() const override { return true; }
     void controleerNu() override {}
 };
 
