@@ -6,6 +6,7 @@
 #include "Opslag/KeychainSleutelkluis.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Verwerking/CurlTransport.h"
+#include "Verwerking/Feedback.h"
 #include "Regelaar/AppDelegate.h"
 #include "Regelaar/KernSync.h"
 #include "Regelaar/KlembordPlakker.h"
@@ -18,6 +19,7 @@
 #include "platform/Journaal.h"
 #include "platform/Meldingen.h"
 #include "platform/MenuBalkItem.h"
+#include "platform/PaginaOnderdelen.h"
 #include "platform/QtPlanner.h"
 #include "platform/Sneltoetsen.h"
 #include "platform/SneltoetsenEvdev.h"
@@ -89,6 +91,17 @@ int main(int argc, char** argv) {
     Systeemklembord klembord;
     X11Toegang toegang;
     KlembordPlakker plakker(planner, klembord, toegang);
+    // What the settings pages need of the desktop: notifications, a folder for the relaunch, the build.
+    {
+        const auto runtime = mappen::runtimeMap();
+        zetPaginaOnderdelen(
+            {.meldingen = &meldingen,
+             .runtimeMap = runtime ? QString::fromStdString((*runtime / "herstart").string()) : QString(),
+             .build = FeedbackMelding::huidigeBuild(ZEGWERK_VERSIE,
+                                                    std::string_view(ZEGWERK_BUILD).empty()
+                                                        ? std::nullopt
+                                                        : std::optional<std::string_view>(ZEGWERK_BUILD))});
+    }
 
     std::shared_ptr<StandaardOpslag> standaard = BestandStandaardOpslag::voorDomein("design.korbelin.zegwerk");
     if (!standaard) {

@@ -42,6 +42,20 @@ std::optional<fs::path> kiesBureaubladbestand(const std::vector<fs::path>& mappe
     return fs::path(dialoog.selectedFiles().front().toStdString());
 }
 
+namespace {
+PaginaOnderdelen& gezet() {
+    static PaginaOnderdelen o;
+    return o;
+}
+} // namespace
+
+void zetPaginaOnderdelen(PaginaOnderdelen onderdelen) {
+    gezet() = std::move(onderdelen);
+}
+const PaginaOnderdelen& paginaOnderdelen() {
+    return gezet();
+}
+
 QObject* maakPaginaModel(MacRegelaar::InstellingenTab tab, MacRegelaar& regelaar, const PaginaOnderdelen& o,
                          QObject* ouder) {
     using Tab = MacRegelaar::InstellingenTab;

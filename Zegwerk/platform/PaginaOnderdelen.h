@@ -33,6 +33,10 @@ struct PaginaOnderdelen {
     std::string build; // "1.4 (27)"
 };
 
+// What the application hands every page, set once at start-up (empty until then).
+void zetPaginaOnderdelen(PaginaOnderdelen onderdelen);
+const PaginaOnderdelen& paginaOnderdelen();
+
 // Makes the view-model of a page (owned by `ouder`); none for pages that have none here.
 QObject* maakPaginaModel(MacRegelaar::InstellingenTab tab, MacRegelaar& regelaar,
                          const PaginaOnderdelen& onderdelen, QObject* ouder);
