@@ -29,6 +29,8 @@ Flickable {
             MacKaart {
                 id: categorieen
                 Repeater {
+                    // Not a row: only its delegates count for the separators.
+                    visible: false
                     model: pagina.m.categorieen
                     MacRij {
                         id: rij
@@ -81,7 +83,6 @@ Flickable {
                 text: pagina.m.teller
                 font.family: Huisstijl.lettertype
                 font.pointSize: 12 * 0.75
-                font.features: { "tnum": 1 }
                 color: pagina.m.teLang ? Huisstijl.tekst : Huisstijl.tekstZacht
             }
         }

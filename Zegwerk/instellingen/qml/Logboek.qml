@@ -11,6 +11,8 @@ Column {
     MacUitleg { tekst: pagina.m.t("Tijden en aantallen, nooit je tekst.") }
     MacKaart {
         Repeater {
+            // Not a row: only its delegates count for the separators.
+            visible: false
             model: pagina.m.regels
             Column {
                 id: regel

@@ -27,6 +27,8 @@ Column {
     MacSectieKop { tekst: pagina.m.t("Per app") }
     MacKaart {
         Repeater {
+            // Not a row: only its delegates count for the separators.
+            visible: false
             model: pagina.m.rijen
             MacRij {
                 id: rij

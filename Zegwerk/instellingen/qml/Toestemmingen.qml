@@ -12,6 +12,8 @@ Column {
     MacSectieKop { tekst: pagina.m.t("Nodig") }
     MacKaart {
         Repeater {
+            // Not a row: only its delegates count for the separators.
+            visible: false
             model: pagina.m.rijen
             MacRij {
                 id: rij
