@@ -6,6 +6,7 @@ import Zegwerk.Gezicht
 
 Flickable {
     id: pagina
+    objectName: "pagina-feedback"
     readonly property QtObject m: paginaFabriek.maak("feedback", pagina)
     width: parent ? parent.width : 400
     height: parent ? parent.height : 600

@@ -4,6 +4,7 @@ import Zegwerk.Gezicht
 
 Column {
     id: pagina
+    objectName: "pagina-logboek"
     readonly property QtObject m: paginaFabriek.maak("logboek", pagina)
     width: parent ? parent.width : 400
     spacing: 8

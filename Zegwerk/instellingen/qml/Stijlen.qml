@@ -4,6 +4,7 @@ import Zegwerk.Gezicht
 
 Column {
     id: pagina
+    objectName: "pagina-stijlen"
     readonly property QtObject m: paginaFabriek.maak("stijlen", pagina)
     width: parent ? parent.width : 400
     spacing: 8

@@ -5,6 +5,7 @@ import Zegwerk.Gezicht
 
 Column {
     id: pagina
+    objectName: "pagina-toestemmingen"
     readonly property QtObject m: paginaFabriek.maak("toestemmingen", pagina)
     width: parent ? parent.width : 400
     spacing: 8

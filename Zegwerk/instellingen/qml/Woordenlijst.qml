@@ -5,6 +5,7 @@ import Zegwerk.Gezicht
 
 Column {
     id: pagina
+    objectName: "pagina-woordenlijst"
     readonly property QtObject m: paginaFabriek.maak("woordenlijst", pagina)
     width: parent ? parent.width : 400
     spacing: 8

@@ -107,6 +107,7 @@ TEST_F(Paginas, AfdrukkenInBeideLooks) {
              {std::pair{Tab::stijlen, "stijlen"}, std::pair{Tab::woordenlijst, "woordenlijst"},
               std::pair{Tab::logboek, "logboek"}, std::pair{Tab::feedback, "feedback"}}) {
             toon(tab);
+            ASSERT_TRUE(item((std::string("pagina-") + naam).c_str())) << naam << " did not load";
             bewaarAfdruk(QString("pagina-%1-%2").arg(naam, look));
         }
         // The feedback form filled in: a category and a comment, the button ready.
@@ -137,6 +138,7 @@ TEST_F(Paginas, ToestemmingenVoorElkeStand) {
             // Another page first: coming on screen reads the permissions again.
             toon(Tab::logboek);
             toon(Tab::toestemmingen);
+            ASSERT_TRUE(item("pagina-toestemmingen"));
             EXPECT_EQ(regelaar->toestemmingen(), r.nu) << r.naam;
             bewaarAfdruk(QString("pagina-toestemmingen-%1-%2").arg(r.naam, donker ? "donker" : "licht"));
         }
