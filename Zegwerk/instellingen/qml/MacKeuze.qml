@@ -38,9 +38,10 @@ Rectangle {
             source: Huisstijl.ikoon("chevron.up.chevron.down", Huisstijl.tekstZacht)
         }
     }
+    function openMenu() { menu.popup(keuze, Math.min(0, keuze.width - menu.width), keuze.height + 2) }
     MouseArea {
         anchors.fill: parent
-        onClicked: menu.popup(keuze, 0, keuze.height + 2)
+        onClicked: keuze.openMenu()
     }
     Menu {
         id: menu

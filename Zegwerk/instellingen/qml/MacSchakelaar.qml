@@ -23,7 +23,7 @@ Switch {
         implicitWidth: 38
         implicitHeight: 22
         radius: 11
-        color: schakelaar.checked ? Huisstijl.tekst : Huisstijl.scheiding
+        color: schakelaar.checked ? Huisstijl.tekst : Qt.rgba(Huisstijl.gedempt.r, Huisstijl.gedempt.g, Huisstijl.gedempt.b, 0.35)
         Rectangle {
             x: schakelaar.checked ? parent.width - width - 2 : 2
             y: 2

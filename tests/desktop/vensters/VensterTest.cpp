@@ -187,6 +187,26 @@ TEST_F(Venster, AfdrukkenVanElkePaginaEnDeKitInBeideLooks) {
     }
 }
 
+// The two pop-ups of the kit as a user opens them: an explanation and a picker's menu.
+TEST_F(Venster, UitlegEnKeuzemenu) {
+    toon();
+    std::vector<QQuickItem*> infos, keuzes;
+    for (QQuickItem* i : v->venster()->rootObject()->findChildren<QQuickItem*>()) {
+        const QString soort = i->metaObject()->className();
+        if (soort.startsWith("MacInfo")) infos.push_back(i);
+        if (soort.startsWith("MacKeuze")) keuzes.push_back(i);
+    }
+    ASSERT_FALSE(infos.empty());
+    ASSERT_FALSE(keuzes.empty());
+    infos.front()->setProperty("open", true);
+    wacht(200);
+    EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-uitleg")));
+    infos.front()->setProperty("open", false);
+    QMetaObject::invokeMethod(keuzes.front(), "openMenu");
+    wacht(200);
+    EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-keuzemenu")));
+}
+
 TEST_F(Venster, AlgemeenToontWatDeRegelaarZegt) {
     opslag.schrijfCloudToestemming(
         CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
