@@ -12,10 +12,12 @@
 #include "Regelaar/KlembordPlakker.h"
 #include "Regelaar/Updates.h"
 #include "gezicht/Gezicht.h"
+#include "instellingen/Venster.h"
 #include "platform/AudioOpnemers.h"
 #include "platform/Dialogen.h"
 #include "platform/EenInstantie.h"
 #include "platform/Herstart.h"
+#include "platform/Inlogitem.h"
 #include "platform/Journaal.h"
 #include "platform/Meldingen.h"
 #include "platform/MenuBalkItem.h"
@@ -109,6 +111,8 @@ int main(int argc, char** argv) {
         standaard = std::make_shared<GeheugenStandaardOpslag>();
     }
 
+    Inlogitem inlogitem;
+    std::unique_ptr<MacUpdates> updates;
     auto maakRegelaar = [&] {
         return std::make_unique<MacRegelaar>(MacRegelaar::Onderdelen{
             .planner = planner,
@@ -119,7 +123,8 @@ int main(int argc, char** argv) {
             .maakKluis = [] { return std::make_shared<KeychainSleutelkluis>(false); },
             .indicator = std::make_unique<voorlopig::GeenIndicator>(),
             .balk = std::make_unique<Balkbeheerder>(planner, std::make_unique<QtBalkOmgeving>(planner)),
-            .venster = std::make_unique<voorlopig::InstellingenVensterSchets>(),
+            .venster = std::make_unique<QtInstellingenVenster>([&inlogitem] { return &inlogitem; },
+                                                               [&updates] { return updates.get(); }),
             .logger = std::make_unique<Journaal>(),
             .maakMonitor =
                 [&planner](HoudToets toets) {
@@ -156,7 +161,6 @@ int main(int argc, char** argv) {
     };
     AppDelegate delegate(maakRegelaar, planner, maakUpdates);
 
-    std::unique_ptr<MacUpdates> updates;
     MenuBalkItem item(delegate.regelaar(), [&updates](MenuActie actie) {
         if (actie == MenuActie::zoekUpdates && updates) updates->zoekNaarUpdates();
         if (actie == MenuActie::stoppen) QCoreApplication::quit();

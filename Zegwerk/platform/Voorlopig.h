@@ -1,12 +1,9 @@
 // Stand-ins for the desktop pieces that later work replaces: the shortcut monitor, the permission
-// reading, the indicator, the floating bar and the settings window.
+// reading, the indicator and the floating bar.
 // Each does the least that keeps the application honest: nothing is claimed that did not happen.
 #pragma once
 
 #include "Regelaar/MacRegelaar.h"
-
-#include <QLabel>
-#include <QPointer>
 
 namespace zegwerk::app::voorlopig {
 
@@ -37,17 +34,6 @@ class GeenBalk : public BalkBeheer {
 public:
     void start(MacRegelaar&) override {}
     void stop() override {}
-};
-
-// One window, made on first use and only hidden when closed, that names the chosen page.
-class InstellingenVensterSchets : public InstellingenVenster {
-public:
-    ~InstellingenVensterSchets() override;
-    void toon(MacRegelaar& regelaar) override;
-    QWidget* venster() const { return venster_; }
-
-private:
-    QPointer<QLabel> venster_;
 };
 
 } // namespace zegwerk::app::voorlopig
