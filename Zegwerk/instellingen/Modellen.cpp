@@ -17,11 +17,11 @@ using Tab = MacRegelaar::InstellingenTab;
 const std::vector<PaginaInfo>& paginas() {
     static const std::vector<PaginaInfo> lijst = {
         {Tab::algemeen, "slider.horizontal.3", "Algemeen.qml", true},
-        {Tab::stijlen, "sparkles", "LegePagina.qml", true},
-        {Tab::woordenlijst, "text.book.closed", "LegePagina.qml", true},
-        {Tab::toestemmingen, "checkmark.shield", "LegePagina.qml", true},
-        {Tab::logboek, "list.bullet", "LegePagina.qml", true},
-        {Tab::feedback, "questionmark.bubble", "LegePagina.qml", false},
+        {Tab::stijlen, "sparkles", "Stijlen.qml", true},
+        {Tab::woordenlijst, "text.book.closed", "Woordenlijst.qml", true},
+        {Tab::toestemmingen, "checkmark.shield", "Toestemmingen.qml", true},
+        {Tab::logboek, "list.bullet", "Logboek.qml", true},
+        {Tab::feedback, "questionmark.bubble", "Feedback.qml", false},
     };
     return lijst;
 }

@@ -1,6 +1,7 @@
 #include "instellingen/Venster.h"
 
 #include "gezicht/Gezicht.h"
+#include "platform/PaginaOnderdelen.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -45,6 +46,7 @@ void QtInstellingenVenster::maak(MacRegelaar& regelaar) {
     ctx->setContextProperty("vensterModel", vensterModel_);
     ctx->setContextProperty("algemeen", algemeen_);
     ctx->setContextProperty("opnemer", opnemer_);
+    ctx->setContextProperty("paginaFabriek", new PaginaFabriek(regelaar, paginaOnderdelen(), venster_.get()));
     venster_->setTitle(QStringLiteral("Zegwerk"));
     venster_->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                        Qt::WindowMinimizeButtonHint);
