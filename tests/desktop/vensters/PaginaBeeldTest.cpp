@@ -109,13 +109,26 @@ TEST_F(Paginas, AfdrukkenInBeideLooks) {
             toon(tab);
             ASSERT_TRUE(item((std::string("pagina-") + naam).c_str())) << naam << " did not load";
             bewaarAfdruk(QString("pagina-%1-%2").arg(naam, look));
+            if (tab == Tab::stijlen) {
+                // The list is longer than the window: its end with the two buttons too.
+                QQuickItem* pagina = item("pagina");
+                ASSERT_TRUE(pagina);
+                pagina->setProperty("contentY",
+                                    pagina->property("contentHeight").toDouble() - pagina->height());
+                wachtMs(150);
+                bewaarAfdruk("pagina-stijlen-onder-" + look);
+            }
         }
         // The feedback form filled in: a category and a comment, the button ready.
         toon(Tab::feedback);
         auto* feedback = venster->venster()->rootObject()->findChild<FeedbackPagina*>();
         ASSERT_TRUE(feedback);
         feedback->kiesCategorie(1);
-        feedback->zetTekst("Na het loslaten duurt het soms twee seconden voor de tekst er staat.");
+        // Typed into the editor, as the user does.
+        QQuickItem* tekst = item("toelichting");
+        ASSERT_TRUE(tekst);
+        tekst->setProperty("text", "Na het loslaten duurt het soms twee seconden voor de tekst er staat.");
+        EXPECT_EQ(feedback->teller(), "68/2000");
         wachtMs(100);
         bewaarAfdruk("pagina-feedback-ingevuld-" + look);
     }
