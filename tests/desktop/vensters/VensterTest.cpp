@@ -327,8 +327,11 @@ TEST_F(Opname, EscStoptEnDeOudeCombinatieWerktNog) {
 
 TEST_F(Opname, AnderePaginaOfSluitenStoptHetOpnemen) {
     v->opnemer()->begin();
+    v->opnemer()->verwerk(2, 0, "d");
+    ASSERT_FALSE(v->opnemer()->hint().isEmpty());
     regelaar->zetGekozenTab(MacRegelaar::InstellingenTab::stijlen);
     EXPECT_FALSE(v->opnemer()->neemtOp());
+    EXPECT_TRUE(v->opnemer()->hint().isEmpty()) << "a page selected again starts idle";
     regelaar->zetGekozenTab(MacRegelaar::InstellingenTab::algemeen);
     v->opnemer()->begin();
     v->venster()->close();
