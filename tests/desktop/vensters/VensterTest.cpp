@@ -289,6 +289,8 @@ TEST_F(Opname, CombinatieOpnemenBewarenEnGebruiken) {
     ASSERT_TRUE(wachtTot([&] { return !v->opnemer()->hint().isEmpty(); }));
     EXPECT_EQ(v->opnemer()->hint(), "Gebruik ook Control, Option of Command.");
     EXPECT_TRUE(v->opnemer()->neemtOp());
+    wacht(100);
+    EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-opnemen")));
 
     bord.combinatie({XK_Control_L, XK_Alt_L, XK_d});
     ASSERT_TRUE(wachtTot([&] { return !v->opnemer()->neemtOp(); }));
