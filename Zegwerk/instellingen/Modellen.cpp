@@ -292,6 +292,13 @@ void SneltoetsOpnemerModel::stop() {
     emit gewijzigd();
 }
 
+void SneltoetsOpnemerModel::verlaten() {
+    stop();
+    if (!hint_) return;
+    hint_.reset();
+    emit gewijzigd();
+}
+
 void SneltoetsOpnemerModel::wis() {
     MacInstellingen m = regelaar_.macInstellingen();
     m.wisselSneltoets.reset();

@@ -161,6 +161,8 @@ class SneltoetsOpnemerModel : public QObject {
     Q_INVOKABLE void begin();
     Q_INVOKABLE void stop();
     Q_INVOKABLE void wis();
+    // The row went away (another page, the window closed): recording ends and the row starts afresh.
+    void verlaten();
     // One key press while recording, in the core's terms: virtual key code, modifier bits of a
     // combination, the characters the key types without modifiers.
     void verwerk(uint32_t toetscode, int64_t modificaties, const std::optional<std::string>& tekens);

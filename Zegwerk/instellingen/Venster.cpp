@@ -40,7 +40,7 @@ void QtInstellingenVenster::maak(MacRegelaar& regelaar) {
     opnemer_ = new SneltoetsOpnemerModel(regelaar, venster_.get());
     opnemer_->volgVenster(venster_.get());
     // A page that goes away ends a recording, which puts the toggle shortcut back.
-    connect(vensterModel_, &VensterModel::gekozenGewijzigd, opnemer_, &SneltoetsOpnemerModel::stop);
+    connect(vensterModel_, &VensterModel::gekozenGewijzigd, opnemer_, &SneltoetsOpnemerModel::verlaten);
 
     QQmlContext* ctx = new QQmlContext(engine.rootContext(), venster_.get());
     ctx->setContextProperty("vensterModel", vensterModel_);
@@ -85,7 +85,7 @@ bool QtInstellingenVenster::eventFilter(QObject* o, QEvent* e) {
     if (o == venster_.get() && e->type() == QEvent::Close) {
         // Hidden, not destroyed: the window, its pages and its place stay for the next showing.
         e->ignore();
-        if (opnemer_) opnemer_->stop();
+        if (opnemer_) opnemer_->verlaten();
         const QPoint plek = venster_->position();
         venster_->hide();
         venster_->setPosition(plek);

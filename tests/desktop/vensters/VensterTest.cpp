@@ -289,6 +289,8 @@ TEST_F(Opname, CombinatieOpnemenBewarenEnGebruiken) {
     ASSERT_TRUE(wachtTot([&] { return !v->opnemer()->hint().isEmpty(); }));
     EXPECT_EQ(v->opnemer()->hint(), "Gebruik ook Control, Option of Command.");
     EXPECT_TRUE(v->opnemer()->neemtOp());
+    wacht(100);
+    EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-opnemen")));
 
     bord.combinatie({XK_Control_L, XK_Alt_L, XK_d});
     ASSERT_TRUE(wachtTot([&] { return !v->opnemer()->neemtOp(); }));
@@ -327,8 +329,11 @@ TEST_F(Opname, EscStoptEnDeOudeCombinatieWerktNog) {
 
 TEST_F(Opname, AnderePaginaOfSluitenStoptHetOpnemen) {
     v->opnemer()->begin();
+    v->opnemer()->verwerk(2, 0, "d");
+    ASSERT_FALSE(v->opnemer()->hint().isEmpty());
     regelaar->zetGekozenTab(MacRegelaar::InstellingenTab::stijlen);
     EXPECT_FALSE(v->opnemer()->neemtOp());
+    EXPECT_TRUE(v->opnemer()->hint().isEmpty()) << "a page selected again starts idle";
     regelaar->zetGekozenTab(MacRegelaar::InstellingenTab::algemeen);
     v->opnemer()->begin();
     v->venster()->close();
