@@ -6,18 +6,22 @@
 #include "Opslag/KeychainSleutelkluis.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Verwerking/CurlTransport.h"
+#include "Verwerking/Feedback.h"
 #include "Regelaar/AppDelegate.h"
 #include "Regelaar/KernSync.h"
 #include "Regelaar/KlembordPlakker.h"
 #include "Regelaar/Updates.h"
 #include "gezicht/Gezicht.h"
+#include "instellingen/Venster.h"
 #include "platform/AudioOpnemers.h"
 #include "platform/Dialogen.h"
 #include "platform/EenInstantie.h"
 #include "platform/Herstart.h"
+#include "platform/Inlogitem.h"
 #include "platform/Journaal.h"
 #include "platform/Meldingen.h"
 #include "platform/MenuBalkItem.h"
+#include "platform/PaginaOnderdelen.h"
 #include "platform/QtPlanner.h"
 #include "platform/Sneltoetsen.h"
 #include "platform/SneltoetsenEvdev.h"
@@ -26,7 +30,6 @@
 #include "platform/Systeemklembord.h"
 #include "platform/ToestemmingenLinux.h"
 #include "platform/X11Toegang.h"
-#include "platform/Voorlopig.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -89,6 +92,17 @@ int main(int argc, char** argv) {
     Systeemklembord klembord;
     X11Toegang toegang;
     KlembordPlakker plakker(planner, klembord, toegang);
+    // What the settings pages need of the desktop: notifications, a folder for the relaunch, the build.
+    {
+        const auto runtime = mappen::runtimeMap();
+        zetPaginaOnderdelen(
+            {.meldingen = &meldingen,
+             .runtimeMap = runtime ? QString::fromStdString((*runtime / "herstart").string()) : QString(),
+             .build = FeedbackMelding::huidigeBuild(ZEGWERK_VERSIE,
+                                                    std::string_view(ZEGWERK_BUILD).empty()
+                                                        ? std::nullopt
+                                                        : std::optional<std::string_view>(ZEGWERK_BUILD))});
+    }
 
     std::shared_ptr<StandaardOpslag> standaard = BestandStandaardOpslag::voorDomein("design.korbelin.zegwerk");
     if (!standaard) {
@@ -96,6 +110,8 @@ int main(int argc, char** argv) {
         standaard = std::make_shared<GeheugenStandaardOpslag>();
     }
 
+    Inlogitem inlogitem;
+    std::unique_ptr<MacUpdates> updates;
     auto maakRegelaar = [&] {
         return std::make_unique<MacRegelaar>(MacRegelaar::Onderdelen{
             .planner = planner,
@@ -106,7 +122,8 @@ int main(int argc, char** argv) {
             .maakKluis = [] { return std::make_shared<KeychainSleutelkluis>(false); },
             .indicator = std::make_unique<Opnameindicator>(std::make_unique<QtIndicatorOmgeving>(planner)),
             .balk = std::make_unique<Balkbeheerder>(planner, std::make_unique<QtBalkOmgeving>(planner)),
-            .venster = std::make_unique<voorlopig::InstellingenVensterSchets>(),
+            .venster = std::make_unique<QtInstellingenVenster>([&inlogitem] { return &inlogitem; },
+                                                               [&updates] { return updates.get(); }),
             .logger = std::make_unique<Journaal>(),
             .maakMonitor =
                 [&planner](HoudToets toets) {
@@ -143,7 +160,6 @@ int main(int argc, char** argv) {
     };
     AppDelegate delegate(maakRegelaar, planner, maakUpdates);
 
-    std::unique_ptr<MacUpdates> updates;
     MenuBalkItem item(delegate.regelaar(), [&updates](MenuActie actie) {
         if (actie == MenuActie::zoekUpdates && updates) updates->zoekNaarUpdates();
         if (actie == MenuActie::stoppen) QCoreApplication::quit();

@@ -6,6 +6,7 @@
 #include "Regelaar/MacRegelaar.h"
 
 #include "Regelaar/Teksten.h"
+#include "Regelaar/Vensterklassen.h"
 
 #include <QPointer>
 
@@ -121,7 +122,7 @@ void MacRegelaar::startDictaat(Bron bron) {
 
     dictaatInstellingen_ = instellingen_;
     std::optional<DesktopPlakDoel> doel = plakker_ ? plakker_->huidigPlakDoel() : std::nullopt;
-    zetDictaatStijl(StijlBepaling::voorApp(doel ? doel->bundleId : std::nullopt, dictaatInstellingen_));
+    zetDictaatStijl(stijlVoorVenster(doel ? doel->bundleId : std::nullopt, dictaatInstellingen_));
     const std::optional<AudioFormaat> formaat = motor::audioFormaat(dictaatInstellingen_.motor);
 
     std::unique_ptr<Opnemer> opnemer = opnemers_.maak();

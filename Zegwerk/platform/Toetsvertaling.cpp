@@ -181,3 +181,48 @@ void ModificatieStand::zet(uint16_t macCode, bool omlaag) {
 }
 
 } // namespace zegwerk::app
+
+namespace zegwerk::app {
+
+std::optional<uint32_t> macCodeVanX11(uint32_t keycode) {
+    if (keycode < 8 || keycode > 0xffff + 8) return std::nullopt;
+    return macCodeVanEvdev(static_cast<uint16_t>(keycode - 8));
+}
+
+int64_t combinatieModificatiesVanX11(uint32_t staat) {
+    // ShiftMask, ControlMask, Mod1Mask (Alt) and Mod4Mask (Super) as servers map them by default.
+    int64_t m = 0;
+    if (staat & 0x4) m |= Toetscombinatie::Modificaties::control;
+    if (staat & 0x8) m |= Toetscombinatie::Modificaties::option;
+    if (staat & 0x1) m |= Toetscombinatie::Modificaties::shift;
+    if (staat & 0x40) m |= Toetscombinatie::Modificaties::command;
+    return m;
+}
+
+std::optional<std::string> tekensVanKeysym(uint32_t keysym) {
+    uint32_t ucs = 0;
+    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+        ucs = keysym;
+    else if ((keysym & 0xff000000) == 0x01000000)
+        ucs = keysym & 0x00ffffff;
+    if (ucs == 0 || ucs > 0x10ffff || (ucs >= 0xd800 && ucs <= 0xdfff)) return std::nullopt;
+    std::string s;
+    if (ucs < 0x80) {
+        s += char(ucs);
+    } else if (ucs < 0x800) {
+        s += char(0xc0 | (ucs >> 6));
+        s += char(0x80 | (ucs & 0x3f));
+    } else if (ucs < 0x10000) {
+        s += char(0xe0 | (ucs >> 12));
+        s += char(0x80 | ((ucs >> 6) & 0x3f));
+        s += char(0x80 | (ucs & 0x3f));
+    } else {
+        s += char(0xf0 | (ucs >> 18));
+        s += char(0x80 | ((ucs >> 12) & 0x3f));
+        s += char(0x80 | ((ucs >> 6) & 0x3f));
+        s += char(0x80 | (ucs & 0x3f));
+    }
+    return s;
+}
+
+} // namespace zegwerk::app

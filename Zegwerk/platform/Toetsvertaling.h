@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace zegwerk::app {
 
@@ -73,5 +74,18 @@ class ModificatieStand {
   private:
     uint32_t omlaag_ = 0; // bit (code - 54) for each modifier down
 };
+
+} // namespace zegwerk::app
+
+namespace zegwerk::app {
+
+// A key press in an X11 window, for the shortcut recorder: the key code (its position), the keysym it
+// typed and the modifier state before it.
+// The virtual key code at an X11 key code's position; none for a key without one.
+std::optional<uint32_t> macCodeVanX11(uint32_t keycode);
+// Control, Option (Alt), Shift and Command (Super) of an X11 modifier state, as combination bits.
+int64_t combinatieModificatiesVanX11(uint32_t staat);
+// The characters a keysym stands for (Latin-1 and Unicode keysyms); none for other keys.
+std::optional<std::string> tekensVanKeysym(uint32_t keysym);
 
 } // namespace zegwerk::app

@@ -1,0 +1,28 @@
+// An application chosen as a `.desktop` file. The file is outside input: only its name and identity are
+// read from it, as text; nothing in it is run, opened or followed.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zegwerk::app {
+
+struct BureaubladApp {
+    std::string naam; // Name= of the [Desktop Entry] group
+    std::string id;   // StartupWMClass=, else the desktop-file id
+    friend bool operator==(const BureaubladApp&, const BureaubladApp&) = default;
+};
+
+// The XDG application folders, the user's own first: $XDG_DATA_HOME/applications, then
+// <dir>/applications for each of $XDG_DATA_DIRS (with the usual defaults for unset variables).
+std::vector<std::filesystem::path> toepassingsMappen();
+
+// None for anything but a small regular UTF-8 file named *.desktop whose [Desktop Entry] describes an
+// application with a name. The desktop-file id is the path below the first of `mappen` that holds the
+// file, with "/" as "-" and without ".desktop"; outside them, the file name without ".desktop".
+std::optional<BureaubladApp> leesBureaubladbestand(const std::filesystem::path& bestand,
+                                                   const std::vector<std::filesystem::path>& mappen);
+
+} // namespace zegwerk::app

@@ -1,0 +1,36 @@
+#include "Regelaar/LogboekPagina.h"
+
+#include "Regelaar/MacRegelaar.h"
+
+#include <QDateTime>
+#include <QVariantMap>
+
+namespace zegwerk::app {
+
+LogboekPagina::LogboekPagina(MacRegelaar& regelaar, QObject* ouder)
+    : PaginaModel(ouder), regelaar_(regelaar) {
+    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
+        if (e == MacRegelaar::Eigenschap::logregels) emit regelsGewijzigd();
+    });
+}
+
+QVariantList LogboekPagina::regels() const {
+    const auto& alle = regelaar_.logregels();
+    const std::size_t van = alle.size() > getoond ? alle.size() - getoond : 0;
+    QVariantList uit;
+    for (std::size_t i = alle.size(); i > van; --i) {
+        const LogRegel& r = alle[i - 1];
+        const auto tijd = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(r.tijd.ms)).toLocalTime();
+        uit << QVariantMap{{"id", QString::fromStdString(r.id.tekst())},
+                           {"tijd", tijd.toString(QStringLiteral("HH:mm:ss"))},
+                           {"tekst", QString::fromStdString(r.tekst)}};
+    }
+    return uit;
+}
+
+void LogboekPagina::wis() {
+    regelaar_.opslag().wisLogboek();
+    regelaar_.zetLogregels(regelaar_.opslag().logboek());
+}
+
+} // namespace zegwerk::app

@@ -1,0 +1,65 @@
+// The styles page: the standard style, the style per application, adding an application from its
+// `.desktop` file, removing rows and going back to the default table. Every change is a changed copy of
+// the settings handed to the controller.
+#pragma once
+
+#include "Regelaar/PaginaModel.h"
+
+#ifndef Q_MOC_RUN
+#include "Regelaar/Bureaubladbestand.h"
+#include "Regelaar/MacRegelaar.h"
+#endif
+
+#include <QStringList>
+#include <QVariantList>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zegwerk::app {
+
+class MacRegelaar;
+
+class StijlenPagina : public PaginaModel {
+    Q_OBJECT
+    Q_PROPERTY(QStringList stijlNamen READ stijlNamen CONSTANT)
+    Q_PROPERTY(int standaardStijl READ standaardStijl NOTIFY gewijzigd)
+    Q_PROPERTY(QVariantList rijen READ rijen NOTIFY gewijzigd)
+
+  public:
+    // Asks the user for one `.desktop` file; none when the dialog was cancelled.
+    using KiesBestand = std::function<std::optional<std::filesystem::path>()>;
+
+    StijlenPagina(MacRegelaar& regelaar, KiesBestand kies, std::vector<std::filesystem::path> mappen,
+                  QObject* ouder = nullptr);
+
+    QStringList stijlNamen() const;
+    int standaardStijl() const;
+    // Per row: naam, bundleId, stijl (index in stijlNamen).
+    QVariantList rijen() const;
+
+    Q_INVOKABLE void zetStandaardStijl(int index);
+    // The first row with exactly this identifier; nothing when there is none.
+    Q_INVOKABLE void zetStijl(int index, const QString& bundleId);
+    // Every row with exactly this identifier.
+    Q_INVOKABLE void verwijder(const QString& bundleId);
+    Q_INVOKABLE void voegAppToe();
+    Q_INVOKABLE void zetStandaardTerug();
+    Q_INVOKABLE QString verwijderLabel(const QString& naam) const;
+
+    // Adds the application a `.desktop` file describes; silent when it is unusable or already listed.
+    void voegToe(const std::filesystem::path& bestand);
+    void voegToe(const BureaubladApp& app);
+
+  signals:
+    void gewijzigd();
+
+  private:
+    MacRegelaar& regelaar_;
+    KiesBestand kies_;
+    std::vector<std::filesystem::path> mappen_;
+};
+
+} // namespace zegwerk::app

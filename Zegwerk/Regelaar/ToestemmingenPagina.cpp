@@ -1,0 +1,102 @@
+#include "Regelaar/ToestemmingenPagina.h"
+
+#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Teksten.h"
+
+#include <QVariantMap>
+
+namespace zegwerk::app {
+
+namespace {
+
+QString t(std::string_view nl) {
+    return QString::fromStdString(appTekst(nl));
+}
+
+QVariantMap rij(int nummer, std::string_view titel, std::string_view uitleg, bool klaar,
+                std::optional<std::string_view> stand = std::nullopt) {
+    QString onder = t(uitleg);
+    if (stand && !klaar) onder += "\n" + t(*stand);
+    return QVariantMap{{"nummer", nummer}, {"titel", t(titel)}, {"uitleg", onder}, {"klaar", klaar}};
+}
+
+} // namespace
+
+ToestemmingenPagina::ToestemmingenPagina(MacRegelaar& regelaar, Acties acties, QObject* ouder)
+    : PaginaModel(ouder), regelaar_(regelaar), acties_(std::move(acties)) {
+    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
+        if (e == MacRegelaar::Eigenschap::toestemmingen || e == MacRegelaar::Eigenschap::houdtoetsMechanisme)
+            emit gewijzigd();
+    });
+}
+
+QVariantList ToestemmingenPagina::rijen() const {
+    using Stand = Toestemmingen::Stand;
+    const Toestemmingen& nu = regelaar_.toestemmingen();
+    std::optional<std::string_view> invoerStand;
+    if (nu.invoermonitoring == Stand::onbekend) invoerStand = "Nog niet gevraagd.";
+    if (nu.invoermonitoring == Stand::geweigerd)
+        invoerStand = "Staat uit: je gebruiker staat niet in de groep input. Sta toe legt uit hoe.";
+    return {
+        rij(1, "Microfoon", "Om op te nemen terwijl je de sneltoets vasthoudt.",
+            nu.microfoon == Stand::toegestaan),
+        rij(2, "Invoermonitoring",
+            "Om de houdtoets te zien, ook in andere apps: leestoegang tot de toetsenborden in /dev/input. "
+            "Zegwerk leest je typen niet.",
+            nu.invoermonitoring == Stand::toegestaan, invoerStand),
+        rij(3, "Toegankelijkheid",
+            "Om te plakken met Ctrl+V via XTest en XInput2, en het veld te vinden via AT-SPI. Zonder zet "
+            "Zegwerk de tekst op het klembord.",
+            nu.toegankelijkheid),
+    };
+}
+
+QString ToestemmingenPagina::houdtoetsTekst() const {
+    switch (regelaar_.houdtoetsMechanisme()) {
+    case SneltoetsMonitor::Mechanisme::geen:
+        return t("Houdtoets is nog niet actief.");
+    case SneltoetsMonitor::Mechanisme::tap:
+        return t("Houdtoets is actief (via Invoermonitoring).");
+    case SneltoetsMonitor::Mechanisme::nsEvent:
+        return t("Houdtoets is actief (via Toegankelijkheid).");
+    }
+    return {};
+}
+
+void ToestemmingenPagina::getoond() {
+    regelaar_.verversToestemmingen();
+}
+
+void ToestemmingenPagina::staToe(int nummer) {
+    auto open = [this](const std::string& anker) {
+        if (acties_.openPrivacy) acties_.openPrivacy(anker);
+    };
+    switch (nummer) {
+    case 1:
+        // Asked where the system asks; the controller reads the permissions again after the answer.
+        if (regelaar_.toestemmingen().microfoon == Toestemmingen::Stand::onbekend)
+            regelaar_.vraagMicrofoon();
+        else
+            open("Privacy_Microphone");
+        break;
+    // Linux has no prompt for these two: the steps are the user's, so they are explained.
+    case 2:
+        open("Privacy_ListenEvent");
+        break;
+    case 3:
+        open("Privacy_Accessibility");
+        break;
+    default:
+        break;
+    }
+}
+
+void ToestemmingenPagina::vraagMeldingen() {
+    if (acties_.vraagMeldingen) acties_.vraagMeldingen();
+}
+
+void ToestemmingenPagina::herstart() {
+    if (acties_.herstart) acties_.herstart();
+}
+
+} // namespace zegwerk::app

@@ -1,0 +1,54 @@
+// The permissions page: the three permissions dictation needs with what each means on Linux, the
+// notifications, the hold key's route and a restart. It follows the controller's permissions and route
+// live, and has them read again when it comes on screen.
+#pragma once
+
+#include "Regelaar/PaginaModel.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <string>
+
+namespace zegwerk::app {
+
+class MacRegelaar;
+
+class ToestemmingenPagina : public PaginaModel {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList rijen READ rijen NOTIFY gewijzigd)
+    Q_PROPERTY(QString houdtoetsTekst READ houdtoetsTekst NOTIFY gewijzigd)
+
+  public:
+    struct Acties {
+        // Shows how to grant a permission where Zegwerk cannot: "Privacy_Microphone",
+        // "Privacy_ListenEvent" or "Privacy_Accessibility".
+        std::function<void(const std::string& anker)> openPrivacy;
+        std::function<void()> vraagMeldingen;
+        // Starts a new instance and ends this one once it runs; this one stays when that fails.
+        std::function<void()> herstart;
+    };
+
+    ToestemmingenPagina(MacRegelaar& regelaar, Acties acties, QObject* ouder = nullptr);
+
+    // Per row: nummer (1…3), titel, uitleg (with the state text while not granted), klaar.
+    QVariantList rijen() const;
+    QString houdtoetsTekst() const;
+
+    // The page came on screen.
+    Q_INVOKABLE void getoond();
+    // The button of row 1, 2 or 3.
+    Q_INVOKABLE void staToe(int nummer);
+    Q_INVOKABLE void vraagMeldingen();
+    Q_INVOKABLE void herstart();
+
+  signals:
+    void gewijzigd();
+
+  private:
+    MacRegelaar& regelaar_;
+    Acties acties_;
+};
+
+} // namespace zegwerk::app

@@ -1,0 +1,349 @@
+#include "instellingen/Modellen.h"
+
+#include "Regelaar/Updates.h"
+#include "platform/Inlogitem.h"
+#include "platform/Toetsvertaling.h"
+
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace zegwerk::app {
+
+using Tab = MacRegelaar::InstellingenTab;
+
+const std::vector<PaginaInfo>& paginas() {
+    static const std::vector<PaginaInfo> lijst = {
+        {Tab::algemeen, "slider.horizontal.3", "Algemeen.qml", true},
+        {Tab::stijlen, "sparkles", "Stijlen.qml", true},
+        {Tab::woordenlijst, "text.book.closed", "Woordenlijst.qml", true},
+        {Tab::toestemmingen, "checkmark.shield", "Toestemmingen.qml", true},
+        {Tab::logboek, "list.bullet", "Logboek.qml", true},
+        {Tab::feedback, "questionmark.bubble", "Feedback.qml", false},
+    };
+    return lijst;
+}
+
+namespace {
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+const PaginaInfo& info(Tab tab) {
+    for (const PaginaInfo& p : paginas())
+        if (p.tab == tab) return p;
+    return paginas().front();
+}
+
+template <class T, std::size_t N> int indexVan(const std::array<T, N>& alle, T waarde) {
+    auto it = std::find(alle.begin(), alle.end(), waarde);
+    return it == alle.end() ? -1 : int(it - alle.begin());
+}
+
+constexpr const auto& alleNiveaus = alleOpschoonniveaus;
+} // namespace
+
+// ---- frame
+
+VensterModel::VensterModel(MacRegelaar& regelaar, QObject* ouder) : QObject(ouder), regelaar_(regelaar) {
+    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
+        if (e == MacRegelaar::Eigenschap::gekozenTab) emit gekozenGewijzigd();
+    });
+}
+
+QStringList VensterModel::titels() const {
+    QStringList uit;
+    for (const PaginaInfo& p : paginas())
+        uit << q(zegwerk::app::titel(p.tab));
+    return uit;
+}
+
+QStringList VensterModel::symbolen() const {
+    QStringList uit;
+    for (const PaginaInfo& p : paginas())
+        uit << QString::fromLatin1(p.symbool);
+    return uit;
+}
+
+int VensterModel::gekozen() const {
+    for (std::size_t i = 0; i < paginas().size(); ++i)
+        if (paginas()[i].tab == regelaar_.gekozenTab()) return int(i);
+    return 0;
+}
+
+QString VensterModel::titel() const {
+    return q(zegwerk::app::titel(regelaar_.gekozenTab()));
+}
+QString VensterModel::paginaBestand() const {
+    return QStringLiteral("qrc:/zegwerk/instellingen/") +
+           QString::fromLatin1(info(regelaar_.gekozenTab()).bestand);
+}
+bool VensterModel::paginaScrollt() const {
+    return info(regelaar_.gekozenTab()).scrollt;
+}
+
+void VensterModel::kies(int index) {
+    if (index < 0 || index >= int(paginas().size())) return;
+    regelaar_.zetGekozenTab(paginas()[std::size_t(index)].tab);
+}
+
+// ---- general page
+
+std::string voetnootTekst(Aanbieder aanbieder) {
+    // Follows the relay's upstream service: a user sending audio to OpenAI must not read "Mistral".
+    switch (aanbieder) {
+    case Aanbieder::openAI:
+        return "Audio en tekst gaan via de Zegwerk-server naar OpenAI in de VS.";
+    case Aanbieder::mistral:
+        break;
+    }
+    return "Audio en tekst gaan via de Zegwerk-server naar Mistral in de EU.";
+}
+
+AlgemeenModel::AlgemeenModel(MacRegelaar& regelaar, Inlogitem* inlog, MacUpdates* updates, QObject* ouder)
+    : QObject(ouder), regelaar_(regelaar), inlog_(inlog) {
+    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
+        using E = MacRegelaar::Eigenschap;
+        if (e == E::instellingen || e == E::macInstellingen || e == E::klembordHerstellen ||
+            e == E::cloudToestemming)
+            emit gewijzigd();
+    });
+    zetUpdates(updates);
+}
+
+void AlgemeenModel::zetUpdates(MacUpdates* updates) {
+    if (updates_) disconnect(updates_, nullptr, this, nullptr);
+    updates_ = updates;
+    if (updates_) connect(updates_, &MacUpdates::automatischZoekenGewijzigd, this, &AlgemeenModel::gewijzigd);
+    geopend();
+}
+
+void AlgemeenModel::geopend() {
+    inlogStand_ = inlog_ ? inlog_->stand() : InlogStand::uit;
+    inlogMelding_ = inlog_ ? inlog_->melding() : std::nullopt;
+    kanZoeken_ = updates_ && updates_->kanZoeken();
+    emit gewijzigd();
+}
+
+QStringList AlgemeenModel::houdToetsNamen() const {
+    QStringList uit;
+    for (HoudToets t : alleHoudToetsen)
+        uit << q(houdToets::omschrijving(t));
+    return uit;
+}
+int AlgemeenModel::houdToets() const {
+    return indexVan(alleHoudToetsen, regelaar_.macInstellingen().houdToets);
+}
+
+QStringList AlgemeenModel::niveauNamen() const {
+    QStringList uit;
+    for (Opschoonniveau n : alleNiveaus)
+        uit << q(opschoonniveau::naam(n));
+    return uit;
+}
+int AlgemeenModel::niveau() const {
+    return indexVan(alleNiveaus, regelaar_.instellingen().opschoonNiveau);
+}
+
+QStringList AlgemeenModel::weergaveNamen() const {
+    QStringList uit;
+    for (Weergave w : alleWeergaven)
+        uit << q(weergave::naam(w));
+    return uit;
+}
+int AlgemeenModel::weergave() const {
+    return indexVan(alleWeergaven, regelaar_.instellingen().weergave);
+}
+
+QString AlgemeenModel::toestemmingDatum() const {
+    const auto& t = regelaar_.cloudToestemming();
+    if (!t) return {};
+    // Any version: the page shows what is stored; the dictation start decides whether it still counts.
+    QDate d = QDateTime::fromMSecsSinceEpoch(qint64(t->datum.ms)).date();
+    return QLocale().toString(d, QStringLiteral("d MMM yyyy"));
+}
+
+QString AlgemeenModel::voetnoot() const {
+    return q(voetnootTekst(regelaar_.instellingen().serverAanbieder));
+}
+
+bool AlgemeenModel::inlogAan() const {
+    return inlogStand::schakelaarAan(inlogStand_);
+}
+
+QString AlgemeenModel::versie() const {
+    return QStringLiteral("Versie ") + (updates_ ? q(updates_->versieTekst()) : QStringLiteral("? (?)"));
+}
+
+bool AlgemeenModel::automatischZoeken() const {
+    return updates_ && updates_->automatischZoeken();
+}
+
+template <class F> void AlgemeenModel::pas(F wijziging) {
+    ZegwerkInstellingen kopie = regelaar_.instellingen();
+    wijziging(kopie);
+    regelaar_.pasInstellingenToe(kopie);
+}
+
+void AlgemeenModel::kiesHoudToets(int index) {
+    if (index < 0 || index >= int(alleHoudToetsen.size())) return;
+    MacInstellingen m = regelaar_.macInstellingen();
+    m.houdToets = alleHoudToetsen[std::size_t(index)];
+    regelaar_.zetMacInstellingen(m);
+}
+
+void AlgemeenModel::zetOpschonen(bool aan) {
+    pas([&](ZegwerkInstellingen& s) { s.opschonen = aan; });
+}
+
+void AlgemeenModel::kiesNiveau(int index) {
+    // The picker is closed while clean-up is off; the stored level stays as it is.
+    if (!opschonen() || index < 0 || index >= int(alleNiveaus.size())) return;
+    pas([&](ZegwerkInstellingen& s) { s.opschoonNiveau = alleNiveaus[std::size_t(index)]; });
+}
+
+void AlgemeenModel::zetSpraakopdrachten(bool aan) {
+    pas([&](ZegwerkInstellingen& s) { s.spraakopdrachten = aan; });
+}
+
+void AlgemeenModel::zetRuisonderdrukking(bool aan) {
+    pas([&](ZegwerkInstellingen& s) { s.ruisonderdrukking = aan; });
+}
+
+void AlgemeenModel::kiesWeergave(int index) {
+    if (index < 0 || index >= int(alleWeergaven.size())) return;
+    pas([&](ZegwerkInstellingen& s) { s.weergave = alleWeergaven[std::size_t(index)]; });
+}
+
+void AlgemeenModel::trekToestemmingIn() {
+    regelaar_.opslag().schrijfCloudToestemming(std::nullopt);
+    regelaar_.zetCloudToestemming(std::nullopt);
+    regelaar_.log("Toestemming voor de spraakdienst ingetrokken: dicteren kan pas na nieuw akkoord");
+}
+
+void AlgemeenModel::geefToestemming() {
+    regelaar_.vraagCloudToestemming();
+}
+
+void AlgemeenModel::zetKlembordHerstellen(bool aan) {
+    regelaar_.zetKlembordHerstellen(aan);
+}
+
+void AlgemeenModel::zetInloggen(bool aan) {
+    if (!inlog_) return;
+    inlogMelding_ = inlog_->zetStartBijInloggen(aan);
+    // What the system reports now, not what was asked.
+    inlogStand_ = inlog_->stand();
+    emit gewijzigd();
+}
+
+void AlgemeenModel::zoekNu() {
+    if (updates_ && kanZoeken_) updates_->zoekNaarUpdates();
+}
+
+void AlgemeenModel::zetAutomatischZoeken(bool aan) {
+    if (updates_) updates_->zetAutomatischZoeken(aan);
+}
+
+// ---- shortcut recorder
+
+SneltoetsOpnemerModel::SneltoetsOpnemerModel(MacRegelaar& regelaar, QObject* ouder)
+    : QObject(ouder), regelaar_(regelaar) {
+    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
+        if (e == MacRegelaar::Eigenschap::macInstellingen) emit gewijzigd();
+    });
+}
+
+SneltoetsOpnemerModel::~SneltoetsOpnemerModel() {
+    if (filterGeplaatst_ && venster_) venster_->removeEventFilter(this);
+}
+
+QString SneltoetsOpnemerModel::toets() const {
+    const auto& c = regelaar_.macInstellingen().wisselSneltoets;
+    return c ? q(c->weergave()) : QStringLiteral("Geen");
+}
+
+void SneltoetsOpnemerModel::wissel() {
+    if (neemtOp_)
+        stop();
+    else
+        begin();
+}
+
+void SneltoetsOpnemerModel::begin() {
+    hint_.reset();
+    neemtOp_ = true;
+    regelaar_.monitor().verwijderWissel();
+    if (venster_ && !filterGeplaatst_) {
+        venster_->installEventFilter(this);
+        filterGeplaatst_ = true;
+    }
+    emit gewijzigd();
+}
+
+void SneltoetsOpnemerModel::stop() {
+    if (filterGeplaatst_ && venster_) venster_->removeEventFilter(this);
+    filterGeplaatst_ = false;
+    if (!neemtOp_) return;
+    neemtOp_ = false;
+    regelaar_.registreerWisselSneltoets();
+    emit gewijzigd();
+}
+
+void SneltoetsOpnemerModel::verlaten() {
+    stop();
+    if (!hint_) return;
+    hint_.reset();
+    emit gewijzigd();
+}
+
+void SneltoetsOpnemerModel::wis() {
+    MacInstellingen m = regelaar_.macInstellingen();
+    m.wisselSneltoets.reset();
+    regelaar_.zetMacInstellingen(m);
+}
+
+void SneltoetsOpnemerModel::verwerk(uint32_t toetscode, int64_t modificaties,
+                                    const std::optional<std::string>& tekens) {
+    if (!neemtOp_) return;
+    if (toetscode == escape) {
+        stop();
+        return;
+    }
+    Toetscombinatie kandidaat{toetscode, Toetscombinatie::Modificaties(modificaties),
+                              toetscombinatie::label(tekens, toetscode)};
+    if (kandidaat.isGeldig()) {
+        MacInstellingen m = regelaar_.macInstellingen();
+        m.wisselSneltoets = kandidaat;
+        regelaar_.zetMacInstellingen(m);
+        stop();
+        return;
+    }
+    hint_ = hintTekst;
+    emit gewijzigd();
+}
+
+bool SneltoetsOpnemerModel::eventFilter(QObject* o, QEvent* e) {
+    if (!neemtOp_ || o != venster_) return false;
+    if (e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+    }
+    if (e->type() == QEvent::KeyRelease) return true;
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    // Modifier keys alone are no combination: wait for the key they go with.
+    if (modificatieVanKeysym(k->nativeVirtualKey())) return true;
+    auto code = macCodeVanX11(k->nativeScanCode());
+    if (!code) {
+        if (k->key() == Qt::Key_Escape) stop();
+        return true;
+    }
+    verwerk(*code, combinatieModificatiesVanX11(k->nativeModifiers()),
+            tekensVanKeysym(k->nativeVirtualKey()));
+    return true;
+}
+
+} // namespace zegwerk::app

@@ -1,0 +1,187 @@
+// The settings window's view-models: every decision of the frame, the general page and the shortcut
+// recorder lives here, so a headless test drives it; the QML only draws what these say.
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "Regelaar/MacRegelaar.h"
+#endif
+
+#include <QObject>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zegwerk::app {
+
+class Inlogitem;
+class MacUpdates;
+
+// One page of the window. Adding a page: its QML file beside the others and its file name here.
+struct PaginaInfo {
+    MacRegelaar::InstellingenTab tab;
+    const char* symbool;
+    const char* bestand; // under qrc:/zegwerk/instellingen/
+    bool scrollt;        // inside the scrolling page container
+};
+const std::vector<PaginaInfo>& paginas();
+
+// The frame: the sidebar's rows and the chosen page.
+class VensterModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList titels READ titels CONSTANT)
+    Q_PROPERTY(QStringList symbolen READ symbolen CONSTANT)
+    Q_PROPERTY(int gekozen READ gekozen NOTIFY gekozenGewijzigd)
+    Q_PROPERTY(QString titel READ titel NOTIFY gekozenGewijzigd)
+    Q_PROPERTY(QString paginaBestand READ paginaBestand NOTIFY gekozenGewijzigd)
+    Q_PROPERTY(bool paginaScrollt READ paginaScrollt NOTIFY gekozenGewijzigd)
+
+  public:
+    explicit VensterModel(MacRegelaar& regelaar, QObject* ouder = nullptr);
+    QStringList titels() const;
+    QStringList symbolen() const;
+    int gekozen() const;
+    QString titel() const;
+    QString paginaBestand() const;
+    bool paginaScrollt() const;
+    // A sidebar click: sets the controller's chosen page.
+    Q_INVOKABLE void kies(int index);
+
+  signals:
+    void gekozenGewijzigd();
+
+  private:
+    MacRegelaar& regelaar_;
+};
+
+// The general page. Writes go through the controller's settings operations; the page stores nothing.
+class AlgemeenModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList houdToetsNamen READ houdToetsNamen CONSTANT)
+    Q_PROPERTY(int houdToets READ houdToets NOTIFY gewijzigd)
+    Q_PROPERTY(bool opschonen READ opschonen NOTIFY gewijzigd)
+    Q_PROPERTY(QStringList niveauNamen READ niveauNamen CONSTANT)
+    Q_PROPERTY(int niveau READ niveau NOTIFY gewijzigd)
+    Q_PROPERTY(bool niveauKiesbaar READ opschonen NOTIFY gewijzigd)
+    Q_PROPERTY(bool spraakopdrachten READ spraakopdrachten NOTIFY gewijzigd)
+    Q_PROPERTY(bool ruisonderdrukking READ ruisonderdrukking NOTIFY gewijzigd)
+    Q_PROPERTY(QStringList weergaveNamen READ weergaveNamen CONSTANT)
+    Q_PROPERTY(int weergave READ weergave NOTIFY gewijzigd)
+    Q_PROPERTY(bool heeftToestemming READ heeftToestemming NOTIFY gewijzigd)
+    Q_PROPERTY(QString toestemmingDatum READ toestemmingDatum NOTIFY gewijzigd)
+    Q_PROPERTY(QString voetnoot READ voetnoot NOTIFY gewijzigd)
+    Q_PROPERTY(bool klembordHerstellen READ klembordHerstellen NOTIFY gewijzigd)
+    Q_PROPERTY(bool inlogAan READ inlogAan NOTIFY gewijzigd)
+    Q_PROPERTY(QString inlogMelding READ inlogMelding NOTIFY gewijzigd)
+    Q_PROPERTY(QString versie READ versie NOTIFY gewijzigd)
+    Q_PROPERTY(bool kanZoeken READ kanZoeken NOTIFY gewijzigd)
+    Q_PROPERTY(bool automatischZoeken READ automatischZoeken NOTIFY gewijzigd)
+
+  public:
+    // `inlog` and `updates` may be absent: the rows then show off and cannot be used.
+    AlgemeenModel(MacRegelaar& regelaar, Inlogitem* inlog, MacUpdates* updates, QObject* ouder = nullptr);
+
+    QStringList houdToetsNamen() const;
+    int houdToets() const;
+    bool opschonen() const { return regelaar_.instellingen().opschonen; }
+    QStringList niveauNamen() const;
+    int niveau() const;
+    bool spraakopdrachten() const { return regelaar_.instellingen().spraakopdrachten; }
+    bool ruisonderdrukking() const { return regelaar_.instellingen().ruisonderdrukking; }
+    QStringList weergaveNamen() const;
+    int weergave() const;
+    bool heeftToestemming() const { return regelaar_.cloudToestemming().has_value(); }
+    QString toestemmingDatum() const;
+    QString voetnoot() const;
+    bool klembordHerstellen() const { return regelaar_.klembordHerstellen(); }
+    bool inlogAan() const;
+    QString inlogMelding() const { return QString::fromStdString(inlogMelding_.value_or("")); }
+    QString versie() const;
+    bool kanZoeken() const { return kanZoeken_; }
+    bool automatischZoeken() const;
+
+    Q_INVOKABLE void kiesHoudToets(int index);
+    Q_INVOKABLE void zetOpschonen(bool aan);
+    Q_INVOKABLE void kiesNiveau(int index);
+    Q_INVOKABLE void zetSpraakopdrachten(bool aan);
+    Q_INVOKABLE void zetRuisonderdrukking(bool aan);
+    Q_INVOKABLE void kiesWeergave(int index);
+    Q_INVOKABLE void trekToestemmingIn();
+    Q_INVOKABLE void geefToestemming();
+    Q_INVOKABLE void zetKlembordHerstellen(bool aan);
+    Q_INVOKABLE void zetInloggen(bool aan);
+    Q_INVOKABLE void zoekNu();
+    Q_INVOKABLE void zetAutomatischZoeken(bool aan);
+    // The update handle is made after start-up; a window opened before it gets it later.
+    void zetUpdates(MacUpdates* updates);
+    MacUpdates* updates() const { return updates_; }
+    // The page came on screen: the login state and the check button are read afresh.
+    Q_INVOKABLE void geopend();
+
+  signals:
+    void gewijzigd();
+
+  private:
+    template <class F> void pas(F wijziging);
+
+    MacRegelaar& regelaar_;
+    Inlogitem* inlog_;
+    MacUpdates* updates_ = nullptr;
+    InlogStand inlogStand_ = InlogStand::uit;
+    std::optional<std::string> inlogMelding_;
+    bool kanZoeken_ = false;
+};
+
+// The consent footnote: where audio and text go for the relay's upstream service.
+std::string voetnootTekst(Aanbieder aanbieder);
+
+// The toggle-shortcut row. While it records, the settings window's key presses come here (Esc stops)
+// and the registered toggle shortcut is away, so pressing it records it instead of dictating.
+class SneltoetsOpnemerModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool neemtOp READ neemtOp NOTIFY gewijzigd)
+    Q_PROPERTY(QString hint READ hint NOTIFY gewijzigd)
+    Q_PROPERTY(QString toets READ toets NOTIFY gewijzigd)
+    Q_PROPERTY(bool heeftCombinatie READ heeftCombinatie NOTIFY gewijzigd)
+
+  public:
+    static constexpr uint32_t escape = 53;
+    static constexpr const char* hintTekst = "Gebruik ook Control, Option of Command.";
+
+    explicit SneltoetsOpnemerModel(MacRegelaar& regelaar, QObject* ouder = nullptr);
+    ~SneltoetsOpnemerModel() override;
+
+    bool neemtOp() const { return neemtOp_; }
+    QString hint() const { return QString::fromStdString(hint_.value_or("")); }
+    QString toets() const;
+    bool heeftCombinatie() const { return regelaar_.macInstellingen().wisselSneltoets.has_value(); }
+
+    Q_INVOKABLE void wissel();
+    Q_INVOKABLE void begin();
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void wis();
+    // The row went away (another page, the window closed): recording ends and the row starts afresh.
+    void verlaten();
+    // One key press while recording, in the core's terms: virtual key code, modifier bits of a
+    // combination, the characters the key types without modifiers.
+    void verwerk(uint32_t toetscode, int64_t modificaties, const std::optional<std::string>& tekens);
+
+    // While recording, takes every key press of the watched window.
+    void volgVenster(QObject* venster) { venster_ = venster; }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+  signals:
+    void gewijzigd();
+
+  private:
+    MacRegelaar& regelaar_;
+    bool neemtOp_ = false;
+    std::optional<std::string> hint_;
+    QObject* venster_ = nullptr;
+    bool filterGeplaatst_ = false;
+};
+
+} // namespace zegwerk::app

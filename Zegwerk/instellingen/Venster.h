@@ -1,0 +1,48 @@
+// The one settings window: made on first use and kept, hidden when closed, centred only the first
+// time, 720 by 640 and not resizable. While it is on screen the application has a taskbar entry.
+#pragma once
+
+#include "instellingen/Modellen.h"
+
+#include <QObject>
+#include <QQuickView>
+
+#include <functional>
+#include <memory>
+
+namespace zegwerk::app {
+
+class QtInstellingenVenster : public QObject, public InstellingenVenster {
+  public:
+    static constexpr int breedte = 720;
+    static constexpr int hoogte = 640;
+
+    // `inlog` and `updates` are asked for when the window is made (the update handle comes after
+    // start-up); either may be absent.
+    QtInstellingenVenster(std::function<Inlogitem*()> inlog, std::function<MacUpdates*()> updates);
+    ~QtInstellingenVenster() override;
+
+    void toon(MacRegelaar& regelaar) override;
+
+    QQuickView* venster() const { return venster_.get(); }
+    AlgemeenModel* algemeen() const { return algemeen_; }
+    SneltoetsOpnemerModel* opnemer() const { return opnemer_; }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+  private:
+    void maak(MacRegelaar& regelaar);
+
+    std::function<Inlogitem*()> inlog_;
+    std::function<MacUpdates*()> updates_;
+    std::unique_ptr<QQuickView> venster_;
+    VensterModel* vensterModel_ = nullptr;
+    AlgemeenModel* algemeen_ = nullptr;
+    SneltoetsOpnemerModel* opnemer_ = nullptr;
+};
+
+// Registers the settings types with the shared engine, once.
+void registreerInstellingenTypen();
+
+} // namespace zegwerk::app

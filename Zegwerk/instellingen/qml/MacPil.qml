@@ -1,0 +1,30 @@
+// A pill button: filled when primary, outlined otherwise; dimmed while pressed, faint when disabled.
+import QtQuick
+import QtQuick.Controls.Basic
+import Zegwerk.Gezicht
+
+Button {
+    property bool primair: false
+    id: knop
+    implicitHeight: 28
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 0
+    bottomPadding: 0
+    opacity: !enabled ? 0.4 : (down ? 0.75 : 1)
+    contentItem: Text {
+        text: knop.text
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: Text.AlignHCenter
+        font.family: Huisstijl.lettertype
+        font.weight: Huisstijl.gewicht(3)
+        font.pointSize: (12.5) * 0.75
+        color: knop.primair ? Huisstijl.basis : Huisstijl.tekst
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: knop.primair ? Huisstijl.tekst : Huisstijl.basis
+        border.width: knop.primair ? 0 : 1
+        border.color: Huisstijl.scheiding
+    }
+}

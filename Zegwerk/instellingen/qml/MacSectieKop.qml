@@ -1,0 +1,14 @@
+// A section heading; it sits 2 closer to the card below than the page's spacing.
+import QtQuick
+import Zegwerk.Gezicht
+
+Text {
+    property alias tekst: kop.text
+    id: kop
+    leftPadding: 4
+    bottomPadding: -2
+    font.family: Huisstijl.lettertype
+    font.weight: Huisstijl.gewicht(3)
+    font.pointSize: (12.5) * 0.75
+    color: Huisstijl.tekstZacht
+}

@@ -1,0 +1,19 @@
+// A key cap, shown verbatim.
+import QtQuick
+import Zegwerk.Gezicht
+
+Rectangle {
+    property alias tekst: label.text
+    implicitWidth: label.implicitWidth + 20
+    implicitHeight: label.implicitHeight + 8
+    radius: 8
+    color: Huisstijl.basis
+    Text {
+        id: label
+        anchors.centerIn: parent
+        font.family: Huisstijl.lettertype
+        font.weight: Huisstijl.gewicht(2)
+        font.pointSize: (13) * 0.75
+        color: Huisstijl.tekst
+    }
+}

@@ -1,0 +1,17 @@
+// A footnote under a card.
+import QtQuick
+import Zegwerk.Gezicht
+
+Text {
+    property alias tekst: uitleg.text
+    property bool sterk: false
+    id: uitleg
+    width: parent ? parent.width : implicitWidth
+    leftPadding: 4
+    rightPadding: 4
+    wrapMode: Text.WordWrap
+    font.family: Huisstijl.lettertype
+    font.weight: Huisstijl.gewicht(sterk ? 1 : 0)
+    font.pointSize: (12) * 0.75
+    color: sterk ? Huisstijl.tekst : Huisstijl.tekstZacht
+}

@@ -1,0 +1,25 @@
+// The page container: the page scrolls below the fixed title; a page that does not scroll fills it.
+import QtQuick
+import QtQuick.Controls.Basic
+
+Flickable {
+    property alias bron: lader.source
+    property bool scrollt: true
+
+    id: pagina
+    clip: true
+    interactive: scrollt
+    contentWidth: width
+    contentHeight: scrollt ? lader.height + 28 : height
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {
+        policy: pagina.scrollt && pagina.contentHeight > pagina.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
+
+    Loader {
+        id: lader
+        x: 30
+        width: pagina.width - 58
+        height: pagina.scrollt ? (item ? item.implicitHeight : 0) : pagina.height - 28
+    }
+}

@@ -1,0 +1,41 @@
+// The toggle-shortcut row: the stored combination, "Opnemen" to record a new one, "Wis" to remove it.
+import QtQuick
+import Zegwerk.Gezicht
+
+MacRij {
+    titel: "Sneltoets aan/uit"
+    uitleg: opnemer.hint
+    info: "Eenmaal drukken start het dictaat, nog eens drukken stopt en plakt. Gebruik Control, Option of Command, bijvoorbeeld ⌃⌥D. Esc annuleert."
+    minHoogte: 44
+
+    Row {
+        spacing: 6
+        Text {
+            visible: opnemer.neemtOp
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Druk de combinatie in..."
+            font.family: Huisstijl.lettertype
+            font.pointSize: (13) * 0.75
+            color: Huisstijl.tekstZacht
+        }
+        MacToets {
+            objectName: "sneltoetsKap"
+            visible: !opnemer.neemtOp
+            anchors.verticalCenter: parent.verticalCenter
+            tekst: opnemer.toets
+        }
+        MacPil {
+            objectName: "opnemenKnop"
+            primair: true
+            text: opnemer.neemtOp ? "Annuleer" : "Opnemen"
+            focusPolicy: Qt.NoFocus
+            onClicked: opnemer.wissel()
+        }
+        MacPil {
+            visible: opnemer.heeftCombinatie && !opnemer.neemtOp
+            text: "Wis"
+            focusPolicy: Qt.NoFocus
+            onClicked: opnemer.wis()
+        }
+    }
+}

@@ -1,0 +1,70 @@
+// The permissions page: what dictation needs, with a button for each that is missing, then
+// notifications and the hold key's route with a restart.
+import QtQuick
+import Zegwerk.Gezicht
+
+Column {
+    id: pagina
+    objectName: "pagina-toestemmingen"
+    readonly property QtObject m: paginaFabriek.maak("toestemmingen", pagina)
+    width: parent ? parent.width : 400
+    spacing: 8
+
+    MacSectieKop { tekst: pagina.m.t("Nodig") }
+    MacKaart {
+        Repeater {
+            // Not a row: only its delegates count for the separators.
+            visible: false
+            model: pagina.m.rijen
+            MacRij {
+                id: rij
+                required property var modelData
+                titel: modelData.titel
+                uitleg: modelData.uitleg
+                Image {
+                    visible: rij.modelData.klaar
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20
+                    height: 20
+                    sourceSize: Qt.size(40, 40)
+                    source: Huisstijl.ikoon("checkmark.circle.fill", Huisstijl.groen)
+                }
+                MacPil {
+                    visible: !rij.modelData.klaar
+                    anchors.verticalCenter: parent.verticalCenter
+                    primair: true
+                    text: pagina.m.t("Sta toe")
+                    onClicked: pagina.m.staToe(rij.modelData.nummer)
+                }
+            }
+        }
+    }
+    MacUitleg {
+        tekst: pagina.m.t("Werkt de houdtoets daarna niet, herstart dan Zegwerk.")
+        bottomPadding: 8
+    }
+    MacSectieKop { tekst: pagina.m.t("Handig") }
+    MacKaart {
+        Component.onCompleted: pagina.m.getoond()
+        MacRij {
+            titel: pagina.m.t("Meldingen")
+            uitleg: pagina.m.t("Voor foutmeldingen, nooit met je tekst erin.")
+            MacPil {
+                anchors.verticalCenter: parent.verticalCenter
+                primair: true
+                text: pagina.m.t("Sta toe")
+                onClicked: pagina.m.vraagMeldingen()
+            }
+        }
+        MacRij {
+            titel: pagina.m.houdtoetsTekst
+            vet: false
+            MacPil {
+                anchors.verticalCenter: parent.verticalCenter
+                primair: true
+                text: pagina.m.t("Herstart Zegwerk")
+                onClicked: pagina.m.herstart()
+            }
+        }
+    }
+}

@@ -1,0 +1,81 @@
+// The sidebar: one row per page, and the brand line at the foot.
+import QtQuick
+import Zegwerk.Gezicht
+
+Rectangle {
+    width: 216
+    color: Huisstijl.kaart
+
+    Column {
+        x: 12
+        y: 58
+        width: 216 - 24
+        spacing: 3
+        Repeater {
+            model: vensterModel.titels
+            Rectangle {
+                id: rij
+                required property int index
+                required property string modelData
+                readonly property bool gekozen: vensterModel.gekozen === index
+                width: parent.width
+                height: 38
+                radius: 11
+                color: gekozen ? Huisstijl.tekst : "transparent"
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData
+
+                Row {
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 10
+                    Rectangle {
+                        width: 26
+                        height: 26
+                        radius: 7
+                        color: Huisstijl.basis
+                        Image {
+                            anchors.centerIn: parent
+                            width: 14
+                            height: 14
+                            sourceSize: Qt.size(28, 28)
+                            source: Huisstijl.ikoon(vensterModel.symbolen[rij.index], Huisstijl.tekst)
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: rij.width - 16 - 36
+                        text: rij.modelData
+                        elide: Text.ElideRight
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPointSize: 14.5 * 0.85 * 0.75
+                        font.family: Huisstijl.lettertype
+                        font.weight: Huisstijl.gewicht(rij.gekozen ? 3 : 2)
+                        font.pointSize: (14.5) * 0.75
+                        color: rij.gekozen ? Huisstijl.basis : Huisstijl.tekst
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: vensterModel.kies(rij.index)
+                }
+            }
+        }
+    }
+    Row {
+        x: 12 + 8
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 12
+        Repeater {
+            model: ["Zegwerk", ".", " door KORBELIN"]
+            Text {
+                required property int index
+                required property string modelData
+                text: modelData
+                font.family: Huisstijl.lettertype
+                font.pointSize: 11.5 * 0.75
+                color: index === 1 ? Huisstijl.rood : Huisstijl.tekstZacht
+            }
+        }
+    }
+}

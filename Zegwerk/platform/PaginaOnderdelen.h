@@ -1,0 +1,60 @@
+// The Linux side of the settings pages: the file dialog over the application folders, the explanation
+// of a permission, the notification check, the relaunch and the feedback transport, and the one place
+// that makes each page's view-model with them.
+#pragma once
+
+#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Poorten.h"
+
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace zegwerk::app {
+
+class Herstart;
+
+// Asks for one `.desktop` file, starting in the first application folder that exists; none when cancelled.
+std::optional<std::filesystem::path> kiesBureaubladbestand(const std::vector<std::filesystem::path>& mappen,
+                                                           QWidget* ouder = nullptr);
+
+struct PaginaOnderdelen {
+    Notificaties* meldingen = nullptr;
+    // Where the relaunch's handshake lives; empty: no relaunch possible.
+    QString runtimeMap;
+    std::string build; // "1.4 (27)"
+};
+
+// What the application hands every page, set once at start-up (empty until then).
+void zetPaginaOnderdelen(PaginaOnderdelen onderdelen);
+const PaginaOnderdelen& paginaOnderdelen();
+
+// Makes the view-model of a page (owned by `ouder`); none for pages that have none here.
+QObject* maakPaginaModel(MacRegelaar::InstellingenTab tab, MacRegelaar& regelaar,
+                         const PaginaOnderdelen& onderdelen, QObject* ouder);
+
+// The pages' QML asks this for its view-model, which lives exactly as long as the page's item: a page
+// left behind leaves nothing listening to the controller.
+class PaginaFabriek : public QObject {
+    Q_OBJECT
+
+  public:
+    PaginaFabriek(MacRegelaar& regelaar, PaginaOnderdelen onderdelen, QObject* ouder = nullptr)
+        : QObject(ouder), regelaar_(regelaar), onderdelen_(std::move(onderdelen)) {}
+    // `soort`: "stijlen", "woordenlijst", "toestemmingen", "logboek" or "feedback".
+    Q_INVOKABLE QObject* maak(const QString& soort, QObject* pagina);
+
+  private:
+    MacRegelaar& regelaar_;
+    PaginaOnderdelen onderdelen_;
+};
+
+} // namespace zegwerk::app

@@ -1,0 +1,248 @@
+// The log, feedback and permissions pages over the controller.
+#include "regelaar/Opzet.h"
+
+#include "../../kern/netwerk/StandInServer.h"
+
+#include "Basis/JsonHulp.h"
+#include "Regelaar/FeedbackPagina.h"
+#include "Regelaar/LogboekPagina.h"
+#include "Regelaar/ToestemmingenPagina.h"
+#include "Verwerking/CurlTransport.h"
+
+#include <gmock/gmock.h>
+
+#include <QVariantMap>
+
+#include <chrono>
+#include <thread>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+using ::testing::ElementsAre;
+using Stand = Toestemmingen::Stand;
+
+namespace {
+
+QVariantMap kaart(const QVariant& v) {
+    return v.toMap();
+}
+
+} // namespace
+
+TEST_F(RegelaarTest, LogboekToontDeNieuwste100) {
+    auto& r = maak();
+    r.log("opgeslagen");
+    std::vector<LogRegel> vol;
+    for (int i = 1; i <= 200; ++i)
+        vol.push_back(
+            LogRegel{Uuid::nieuw(), klok.nu().plus(i), LogRegel::Bron::app, "regel " + std::to_string(i)});
+    r.zetLogregels(vol);
+    LogboekPagina pagina(r);
+    const QVariantList regels = pagina.regels();
+    ASSERT_EQ(regels.size(), 100);
+    EXPECT_EQ(kaart(regels.front())["tekst"], "regel 200");
+    EXPECT_EQ(kaart(regels.back())["tekst"], "regel 101");
+    EXPECT_THAT(kaart(regels.front())["tijd"].toString().toStdString(),
+                ::testing::MatchesRegex("[0-9]{2}:[0-9]{2}:[0-9]{2}"));
+
+    int gewijzigd = 0;
+    QObject::connect(&pagina, &LogboekPagina::regelsGewijzigd, [&] { ++gewijzigd; });
+    pagina.wis();
+    EXPECT_TRUE(pagina.regels().isEmpty());
+    EXPECT_TRUE(opslag.logboek().empty());
+    r.log("daarna");
+    ASSERT_EQ(pagina.regels().size(), 1);
+    EXPECT_EQ(kaart(pagina.regels().front())["tekst"], "daarna");
+    EXPECT_EQ(gewijzigd, 2);
+    EXPECT_EQ(opslag.logboek().size(), 1u);
+}
+
+TEST_F(RegelaarTest, ToestemmingenPaginaVolgtDeRegelaar) {
+    toestemmingen.nu = {Stand::onbekend, Stand::onbekend, false};
+    auto& r = maak();
+    r.opstarten();
+    std::vector<std::string> uitleg;
+    int herstart = 0;
+    ToestemmingenPagina pagina(r, {.openPrivacy = [&](const std::string& a) { uitleg.push_back(a); },
+                                   .vraagMeldingen = {},
+                                   .herstart = [&] { ++herstart; }});
+
+    auto rij = [&](int i) { return kaart(pagina.rijen().at(i)); };
+    EXPECT_EQ(rij(0)["titel"], "Microfoon");
+    EXPECT_FALSE(rij(0)["uitleg"].toString().contains("\n"));
+    EXPECT_TRUE(rij(1)["uitleg"].toString().endsWith("\nNog niet gevraagd."));
+    EXPECT_FALSE(rij(2)["klaar"].toBool());
+    EXPECT_EQ(pagina.houdtoetsTekst(), "Houdtoets is nog niet actief.");
+
+    // Microphone not asked yet: asked off the main thread, then read again.
+    toestemmingen.microfoonAntwoord = true;
+    pagina.staToe(1);
+    toestemmingen.nu.microfoon = Stand::toegestaan;
+    for (int i = 0; i < 200 && toestemmingen.microfoonGevraagd == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 200 && r.toestemmingen().microfoon != Stand::toegestaan; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        klok.voerWachtendeUit();
+    }
+    EXPECT_TRUE(rij(0)["klaar"].toBool());
+    EXPECT_TRUE(uitleg.empty());
+
+    // Refused input monitoring shows its state text; the two Linux permissions are explained.
+    toestemmingen.nu.invoermonitoring = Stand::geweigerd;
+    int gewijzigd = 0;
+    QObject::connect(&pagina, &ToestemmingenPagina::gewijzigd, [&] { ++gewijzigd; });
+    pagina.getoond();
+    EXPECT_GE(gewijzigd, 1);
+    EXPECT_THAT(rij(1)["uitleg"].toString().toStdString(), ::testing::HasSubstr("\nStaat uit"));
+    pagina.staToe(2);
+    pagina.staToe(3);
+    toestemmingen.nu.microfoon = Stand::geweigerd;
+    klok.verstrijk(2); // the poll
+    pagina.staToe(1);
+    EXPECT_THAT(uitleg, ElementsAre("Privacy_ListenEvent", "Privacy_Accessibility", "Privacy_Microphone"));
+
+    // Granted: one line and a check mark; the route follows the monitor.
+    toestemmingen.nu = nep::NepToestemmingen::alles();
+    klok.verstrijk(2);
+    EXPECT_EQ(rij(1)["uitleg"].toString().count("\n"), 0);
+    EXPECT_TRUE(rij(1)["klaar"].toBool());
+    EXPECT_EQ(pagina.houdtoetsTekst(), "Houdtoets is actief (via Invoermonitoring).");
+    toestemmingen.nu.invoermonitoring = Stand::geweigerd;
+    klok.verstrijk(2);
+    EXPECT_EQ(pagina.houdtoetsTekst(), "Houdtoets is actief (via Toegankelijkheid).");
+
+    pagina.herstart();
+    EXPECT_EQ(herstart, 1);
+    pagina.vraagMeldingen(); // nothing wired: nothing happens
+}
+
+namespace {
+
+// Sends to the stand-in instead of the relay's address; the rest is the real transport.
+class NaarStandIn : public HTTPTransport {
+  public:
+    explicit NaarStandIn(std::string adres) : adres_(std::move(adres)) {}
+    HTTPResultaat verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) override {
+        HTTPVerzoek v = verzoek;
+        v.adres = adres_;
+        return echt_.verstuur(v, stop);
+    }
+
+  private:
+    std::string adres_;
+    CurlTransport echt_;
+};
+
+} // namespace
+
+class FeedbackTest : public RegelaarTest {
+  protected:
+    test::StandInServer relay;
+    std::string doel = relay.adres("/feedback");
+    std::unique_ptr<FeedbackPagina> pagina;
+
+    void SetUp() override {
+        auto& r = maak();
+        pagina = std::make_unique<FeedbackPagina>(FeedbackPagina::Onderdelen{
+            .achtergrond = r.achtergrond(),
+            .omgeving = [&r] { return std::make_pair(r.instellingen(), std::optional<DictaatDiagnose>()); },
+            .maakTransport = [this] { return std::make_shared<NaarStandIn>(doel); },
+            .build = "1.0 (1)",
+            .os = "Debian GNU/Linux 12 6.1.0",
+        });
+    }
+    // Waits for the send's outcome to come back on the main thread.
+    void wacht() {
+        for (int i = 0; i < 1000 && pagina->toestand() == FeedbackPagina::Toestand::bezig; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            klok.voerWachtendeUit();
+        }
+    }
+};
+
+TEST_F(FeedbackTest, VerstuurdLeegtHetFormulier) {
+    relay.zet("/feedback", test::GeplandAntwoord::json(200, "{}"));
+    EXPECT_FALSE(pagina->kanVersturen());
+    pagina->zetTekst("  Mooi  ");
+    EXPECT_FALSE(pagina->kanVersturen()); // typing alone never enables it
+    EXPECT_EQ(pagina->teller(), "4/2000");
+    pagina->kiesCategorie(2);
+    ASSERT_TRUE(pagina->kanVersturen());
+    pagina->verstuur();
+    EXPECT_EQ(pagina->toestand(), FeedbackPagina::Toestand::bezig);
+    EXPECT_FALSE(pagina->kanVersturen());
+    EXPECT_EQ(pagina->knopTekst(), "Versturen…");
+    wacht();
+
+    EXPECT_EQ(pagina->toestand(), FeedbackPagina::Toestand::verstuurd);
+    EXPECT_EQ(pagina->verstuurdTekst(), "Bedankt, je melding is verstuurd.");
+    EXPECT_EQ(pagina->categorie(), -1);
+    EXPECT_EQ(pagina->tekst(), "");
+    EXPECT_FALSE(pagina->kanVersturen());
+    pagina->kiesCategorie(0);
+    EXPECT_EQ(pagina->toestand(), FeedbackPagina::Toestand::invullen);
+    EXPECT_TRUE(pagina->kanVersturen());
+
+    const auto verzoeken = relay.verzoeken();
+    ASSERT_EQ(verzoeken.size(), 1u);
+    EXPECT_EQ(verzoeken[0].methode, "POST");
+    EXPECT_EQ(verzoeken[0].aantalKoppen("Authorization"), 0u);
+    EXPECT_EQ(verzoeken[0].aantalKoppen("X-Zegwerk-Aanbieder"), 0u);
+    const Json body = Json::parse(verzoeken[0].inhoud);
+    EXPECT_EQ(body["categorie"], "top");
+    EXPECT_EQ(body["tekst"], "Mooi");
+    EXPECT_EQ(body["platform"], "mac");
+}
+
+TEST_F(FeedbackTest, FoutenHoudenHetFormulier) {
+    struct Rij {
+        std::optional<int> status; // none: nothing listens
+        std::string melding;
+    };
+    const Rij rijen[] = {
+        {429, "Te veel meldingen achter elkaar. Probeer het over een uur opnieuw."},
+        {500, "Versturen lukte niet (fout 500). Probeer het opnieuw."},
+        {std::nullopt, "Versturen lukte niet: geen verbinding. Probeer het opnieuw."},
+    };
+    for (const Rij& r : rijen) {
+        if (r.status) {
+            relay.zet("/feedback", test::GeplandAntwoord::json(*r.status, R"({"fout":"x"})"));
+        } else {
+            // A port that was free a moment ago and has nobody listening now.
+            test::StandInServer* tijdelijk = new test::StandInServer();
+            doel = tijdelijk->adres("/feedback");
+            delete tijdelijk;
+        }
+        pagina->kiesCategorie(1);
+        pagina->zetTekst("Het duurt lang");
+        pagina->verstuur();
+        wacht();
+        EXPECT_EQ(pagina->toestand(), FeedbackPagina::Toestand::fout) << r.melding;
+        EXPECT_EQ(pagina->foutTekst().toStdString(), r.melding);
+        EXPECT_EQ(pagina->categorie(), 1);
+        EXPECT_EQ(pagina->tekst(), "Het duurt lang");
+        EXPECT_TRUE(pagina->kanVersturen()); // ready to try again
+    }
+}
+
+TEST_F(FeedbackTest, GrensVanDeToelichting) {
+    pagina->kiesCategorie(3);
+    struct Rij {
+        QString tekst;
+        QString teller;
+        bool kan;
+    };
+    const Rij rijen[] = {
+        {QString(2000, 'a'), "2000/2000", true},
+        {QString(2001, 'a'), "2001/2000", false},
+        {" \n\t " + QString(2000, QChar(0x00e9)) + "\n ", "2000/2000", true},
+        {"  \n  ", "0/2000", true},
+        {"  hallo  ", "5/2000", true},
+    };
+    for (const Rij& r : rijen) {
+        pagina->zetTekst(r.tekst);
+        EXPECT_EQ(pagina->teller(), r.teller);
+        EXPECT_EQ(pagina->kanVersturen(), r.kan) << r.teller.toStdString();
+        EXPECT_EQ(pagina->teLang(), !r.kan);
+    }
+}

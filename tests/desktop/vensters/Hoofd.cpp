@@ -1,0 +1,24 @@
+// The view tests need one QApplication; without a display they run offscreen.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+// The software GL driver keeps a few bytes to the end and is unloaded before the leak check, which
+// then cannot name it; kept loaded, it can be named and left out.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\n";
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (at build time) needs no application, and no display.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,332 @@
+// The settings window's decisions without a display: the general page's bindings to the controller,
+// the consent row and its footnote, the login switch, the update row, the page choice and the
+// shortcut recorder.
+#include "instellingen/Modellen.h"
+#include "Basis/JsonHulp.h"
+#include "Opslag/BerichtCodec.h"
+#include "Regelaar/Updates.h"
+#include "platform/Inlogitem.h"
+#include "platform/Toetsvertaling.h"
+#include "regelaar/Opzet.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+
+namespace {
+
+struct NepUpdates : Updates {
+    bool vlag = true;
+    bool kan = true;
+    int gezet = 0;
+    int gecontroleerd = 0;
+    bool automatischZoeken() const override { return vlag; }
+    void zetAutomatischZoeken(bool aan) override {
+        ++gezet;
+        vlag = aan;
+    }
+    bool kanZoeken() const override { return kan; }
+    void controleerNu() override { ++gecontroleerd; }
+};
+
+struct Algemeen : RegelaarTest {
+    QTemporaryDir map;
+    std::unique_ptr<Inlogitem> inlog;
+    NepUpdates onderdeel;
+    std::unique_ptr<MacUpdates> updates;
+    std::unique_ptr<AlgemeenModel> model;
+
+    AlgemeenModel& maakModel() {
+        if (!regelaar) maak();
+        inlog = std::make_unique<Inlogitem>(map.path() + "/autostart/zegwerk.desktop", "/usr/bin/zegwerk");
+        updates = std::make_unique<MacUpdates>(onderdeel, versieTekst("1.4", "212"));
+        model = std::make_unique<AlgemeenModel>(*regelaar, inlog.get(), updates.get());
+        return *model;
+    }
+};
+
+TEST_F(Algemeen, OpschonenUitLegtHetNiveauStilEnBewaartHet) {
+    AlgemeenModel& m = maakModel();
+    m.zetOpschonen(true);
+    m.kiesNiveau(0); // licht
+    ASSERT_EQ(regelaar->instellingen().opschoonNiveau, Opschoonniveau::licht);
+
+    m.zetOpschonen(false);
+    EXPECT_FALSE(m.opschonen());
+    EXPECT_EQ(m.niveau(), 0);
+    m.kiesNiveau(1); // the closed picker cannot change it
+    EXPECT_EQ(regelaar->instellingen().opschoonNiveau, Opschoonniveau::licht);
+    EXPECT_EQ(opslag.instellingen().opschoonNiveau, Opschoonniveau::licht);
+    EXPECT_FALSE(opslag.instellingen().opschonen);
+
+    m.zetOpschonen(true);
+    EXPECT_TRUE(m.opschonen());
+    EXPECT_EQ(m.niveauNamen().at(m.niveau()), "Licht");
+}
+
+TEST_F(Algemeen, SchakelaarsGaanDoorDeRegelaarEnVolgenHem) {
+    AlgemeenModel& m = maakModel();
+    int meldingen = 0;
+    QObject::connect(&m, &AlgemeenModel::gewijzigd, [&] { ++meldingen; });
+
+    m.zetRuisonderdrukking(!regelaar->instellingen().ruisonderdrukking);
+    EXPECT_EQ(opslag.instellingen().ruisonderdrukking, regelaar->instellingen().ruisonderdrukking);
+    m.zetSpraakopdrachten(false);
+    EXPECT_FALSE(opslag.instellingen().spraakopdrachten);
+    m.kiesWeergave(2);
+    EXPECT_EQ(regelaar->instellingen().weergave, Weergave::donker);
+    m.zetKlembordHerstellen(false);
+    EXPECT_FALSE(regelaar->klembordHerstellen());
+
+    // A change made elsewhere (the menu's clean-up switch) reaches the page too.
+    meldingen = 0;
+    ZegwerkInstellingen s = regelaar->instellingen();
+    s.opschonen = !s.opschonen;
+    regelaar->pasInstellingenToe(s);
+    EXPECT_GT(meldingen, 0);
+    EXPECT_EQ(m.opschonen(), s.opschonen);
+}
+
+TEST_F(Algemeen, DezelfdeHoudtoetsDoetNietsEenAndereHoudtDeSneltoets) {
+    zetMac(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
+    AlgemeenModel& m = maakModel();
+    ASSERT_EQ(m.houdToets(), 0);
+    const auto voor = logboekTeksten().size();
+    m.kiesHoudToets(0);
+    EXPECT_EQ(logboekTeksten().size(), voor);
+
+    m.kiesHoudToets(1);
+    EXPECT_EQ(regelaar->macInstellingen().houdToets, HoudToets::rechterOption);
+    ASSERT_TRUE(regelaar->macInstellingen().wisselSneltoets);
+    EXPECT_EQ(regelaar->macInstellingen().wisselSneltoets->label, "D");
+}
+
+TEST_F(Algemeen, IntrekkenWistDeToestemmingMetEenRegel) {
+    opslag.schrijfCloudToestemming(
+        CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
+    AlgemeenModel& m = maakModel();
+    ASSERT_TRUE(m.heeftToestemming());
+    EXPECT_FALSE(m.toestemmingDatum().isEmpty());
+    const auto voor = logboekTeksten();
+
+    m.trekToestemmingIn();
+    EXPECT_FALSE(m.heeftToestemming());
+    EXPECT_FALSE(opslag.cloudToestemming());
+    EXPECT_FALSE(bytes("toestemming.cloud"));
+    auto na = logboekTeksten();
+    ASSERT_EQ(na.size(), voor.size() + 1);
+    EXPECT_EQ(na.back(), "Toestemming voor de spraakdienst ingetrokken: dicteren kan pas na nieuw akkoord");
+}
+
+TEST_F(Algemeen, EenOudeToestemmingToontNogHaarDatum) {
+    CloudToestemming oud{1, Datum::vanSeconden(1'700'000'000), {ToestemmingsDoel::mistralViaServer}};
+    opslag.schrijfCloudToestemming(oud);
+    AlgemeenModel& m = maakModel();
+    EXPECT_TRUE(m.heeftToestemming());
+    EXPECT_TRUE(m.toestemmingDatum().contains("2023")) << m.toestemmingDatum().toStdString();
+}
+
+TEST_F(Algemeen, GevenVraagtDeRegelaarOmHetGesprek) {
+    AlgemeenModel& m = maakModel();
+    dialogen.akkoord = true;
+    m.geefToestemming();
+    EXPECT_TRUE(m.heeftToestemming());
+}
+
+TEST(Voetnoot, VolgtDeDienstAchterDeServer) {
+    struct Geval {
+        Aanbieder aanbieder;
+        const char* tekst;
+    };
+    for (const Geval& g :
+         {Geval{Aanbieder::mistral, "Audio en tekst gaan via de Zegwerk-server naar Mistral in de EU."},
+          Geval{Aanbieder::openAI, "Audio en tekst gaan via de Zegwerk-server naar OpenAI in de VS."}})
+        EXPECT_EQ(voetnootTekst(g.aanbieder), g.tekst);
+}
+
+TEST_F(Algemeen, EenBewaardOpenAIRecordNoemtOpenAI) {
+    ZegwerkInstellingen s = ZegwerkInstellingen::standaard();
+    s.motor = Motor::zegwerk;
+    s.serverAanbieder = Aanbieder::openAI;
+    opslag.schrijfInstellingen(s);
+    AlgemeenModel& m = maakModel();
+    EXPECT_EQ(m.voetnoot().toStdString(), "Audio en tekst gaan via de Zegwerk-server naar OpenAI in de VS.");
+}
+
+TEST_F(Algemeen, InlogSchakelaarToontWatHetSysteemZegt) {
+    AlgemeenModel& m = maakModel();
+    EXPECT_FALSE(m.inlogAan());
+    m.zetInloggen(true);
+    EXPECT_TRUE(m.inlogAan());
+    EXPECT_TRUE(QFile::exists(map.path() + "/autostart/zegwerk.desktop"));
+    m.zetInloggen(false);
+    EXPECT_FALSE(m.inlogAan());
+
+    // A folder that cannot be made: the failure text under the title, the switch as the system has it.
+    QFile blokkade(map.path() + "/bestand");
+    ASSERT_TRUE(blokkade.open(QIODevice::WriteOnly));
+    blokkade.close();
+    Inlogitem kapot(map.path() + "/bestand/autostart/zegwerk.desktop", "/usr/bin/zegwerk");
+    AlgemeenModel m2(*regelaar, &kapot, updates.get());
+    m2.zetInloggen(true);
+    EXPECT_FALSE(m2.inlogAan());
+    EXPECT_FALSE(m2.inlogMelding().isEmpty());
+}
+
+TEST_F(Algemeen, UpdateRij) {
+    AlgemeenModel& m = maakModel();
+    EXPECT_EQ(m.versie(), "Versie 1.4 (212)");
+    EXPECT_TRUE(m.automatischZoeken());
+    m.zetAutomatischZoeken(false);
+    EXPECT_FALSE(onderdeel.vlag);
+    EXPECT_FALSE(m.automatischZoeken());
+    m.zoekNu();
+    EXPECT_EQ(onderdeel.gecontroleerd, 1);
+
+    // The button's state is read when the page opens, not kept in step by itself.
+    onderdeel.kan = false;
+    EXPECT_TRUE(m.kanZoeken());
+    m.geopend();
+    EXPECT_FALSE(m.kanZoeken());
+    m.zoekNu();
+    EXPECT_EQ(onderdeel.gecontroleerd, 1);
+
+    AlgemeenModel zonder(*regelaar, nullptr, nullptr);
+    EXPECT_EQ(zonder.versie(), "Versie ? (?)");
+    EXPECT_FALSE(zonder.kanZoeken());
+}
+
+TEST_F(RegelaarTest, PaginaKeuze) {
+    maak();
+    VensterModel v(*regelaar);
+    ASSERT_EQ(v.titels().size(), 6);
+    EXPECT_EQ(v.titels().front(), "Algemeen");
+    EXPECT_EQ(v.titels().back(), "Hulp en feedback");
+    int meldingen = 0;
+    QObject::connect(&v, &VensterModel::gekozenGewijzigd, [&] { ++meldingen; });
+    v.kies(3);
+    EXPECT_EQ(regelaar->gekozenTab(), MacRegelaar::InstellingenTab::toestemmingen);
+    EXPECT_EQ(v.titel(), "Toestemmingen");
+    v.kies(3); // the page already chosen: nothing changes
+    EXPECT_EQ(meldingen, 1);
+    v.kies(99);
+    EXPECT_EQ(v.gekozen(), 3);
+    v.kies(5);
+    EXPECT_FALSE(v.paginaScrollt()); // the feedback page has no scrolling container
+    v.kies(0);
+    EXPECT_TRUE(v.paginaBestand().endsWith("Algemeen.qml"));
+}
+
+// ---- shortcut recorder
+
+struct Opnemer : RegelaarTest {
+    std::unique_ptr<SneltoetsOpnemerModel> o;
+    void SetUp() override {
+        zetMac(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
+        maak();
+        o = std::make_unique<SneltoetsOpnemerModel>(*regelaar);
+        monitor->aanroepen.clear();
+    }
+    static constexpr int64_t ctrl = 1, opt = 2, shift = 4, cmd = 8;
+};
+
+TEST_F(Opnemer, BeginHaaltDeSneltoetsWegStopZetHemTerug) {
+    o->begin();
+    EXPECT_TRUE(o->neemtOp());
+    EXPECT_EQ(monitor->aanroepen, std::vector<std::string>{"verwijderWissel"});
+    o->verwerk(SneltoetsOpnemerModel::escape, cmd, std::nullopt); // with modifiers Esc stops too
+    EXPECT_FALSE(o->neemtOp());
+    EXPECT_EQ(monitor->aanroepen, (std::vector<std::string>{"verwijderWissel", "registreerWissel"}));
+    EXPECT_EQ(o->toets(), "⌃⌥D");
+    // Stopping when nothing records registers nothing.
+    o->stop();
+    EXPECT_EQ(monitor->aanroepen.size(), 2u);
+}
+
+TEST_F(Opnemer, GeldigeCombinatieWordtBewaard) {
+    o->begin();
+    o->verwerk(8, ctrl | cmd, "c");
+    EXPECT_FALSE(o->neemtOp());
+    EXPECT_EQ(o->toets(), "⌃⌘C");
+    EXPECT_TRUE(o->heeftCombinatie());
+    auto m = BerichtCodec::decodeer<MacInstellingen>(bytes("mac.instellingen"));
+    ASSERT_TRUE(m && m->wisselSneltoets);
+    EXPECT_EQ(m->wisselSneltoets->naarJson(), Json::parse(R"({"toetscode":8,"modificaties":9,"label":"C"})"));
+}
+
+TEST_F(Opnemer, LabelsEnOngeldigeCombinaties) {
+    struct Geval {
+        uint32_t code;
+        int64_t modificaties;
+        std::optional<std::string> tekens;
+        const char* toets; // empty: not valid, the hint shows and recording goes on
+    };
+    const Geval gevallen[] = {
+        {2, 0, "d", ""},
+        {2, shift, "d", ""},
+        {49, ctrl, " ", "⌃Spatie"},
+        {36, ctrl, "\r", "⌃↩"},
+        {122, opt, std::nullopt, "⌥#122"},
+        {2, ctrl | opt, "d", "⌃⌥D"},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.code);
+        o->begin();
+        o->verwerk(g.code, g.modificaties, g.tekens);
+        if (*g.toets == 0) {
+            EXPECT_TRUE(o->neemtOp());
+            EXPECT_EQ(o->hint(), "Gebruik ook Control, Option of Command.");
+        } else {
+            EXPECT_FALSE(o->neemtOp());
+            EXPECT_EQ(o->toets(), g.toets);
+        }
+        o->stop();
+    }
+}
+
+TEST_F(Opnemer, HintBlijftTotHetVolgendeOpnemen) {
+    o->begin();
+    o->verwerk(2, 0, "d");
+    o->verwerk(2, ctrl, "d");
+    EXPECT_FALSE(o->neemtOp());
+    EXPECT_FALSE(o->hint().isEmpty());
+    o->begin();
+    EXPECT_TRUE(o->hint().isEmpty());
+}
+
+TEST_F(Opnemer, DezelfdeCombinatieOpnieuwLogtNiets) {
+    const auto voor = logboekTeksten().size();
+    o->begin();
+    o->verwerk(2, ctrl | opt, "d");
+    EXPECT_EQ(logboekTeksten().size(), voor);
+    EXPECT_EQ(monitor->aanroepen.back(), "registreerWissel");
+}
+
+TEST_F(Opnemer, WisHaaltDeCombinatieWeg) {
+    o->wis();
+    EXPECT_FALSE(o->heeftCombinatie());
+    EXPECT_EQ(o->toets(), "Geen");
+    EXPECT_FALSE(regelaar->macInstellingen().wisselSneltoets);
+    EXPECT_EQ(monitor->aanroepen.back(), "registreerWissel");
+}
+
+TEST(Toetsvertaling, X11NaarDeKern) {
+    // Xorg numbers keys 8 above evdev: 40 is D, 65 the space bar, 9 Escape.
+    EXPECT_EQ(macCodeVanX11(40), 2u);
+    EXPECT_EQ(macCodeVanX11(65), 49u);
+    EXPECT_EQ(macCodeVanX11(9), 53u);
+    EXPECT_EQ(macCodeVanX11(10), 18u); // the 1
+    EXPECT_FALSE(macCodeVanX11(3));
+    // Shift, Control, Alt, Super; Caps Lock (2) and NumLock (16) do not count.
+    EXPECT_EQ(combinatieModificatiesVanX11(0x4 | 0x8), 3);
+    EXPECT_EQ(combinatieModificatiesVanX11(0x1 | 0x40 | 0x2 | 0x10), 12);
+    EXPECT_EQ(tekensVanKeysym('d'), "d");
+    EXPECT_EQ(tekensVanKeysym(0xe9), "é");
+    EXPECT_EQ(tekensVanKeysym(0x10020ac), "€");
+    EXPECT_FALSE(tekensVanKeysym(0xff0d)); // Return
+}
+
+} // namespace

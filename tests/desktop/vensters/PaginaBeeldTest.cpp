@@ -1,0 +1,184 @@
+// The styles, word-list, permissions, log and feedback pages in the real window on a display
+// (scripts/met-diensten): a picture of each in both looks, the permissions page for each state of the
+// permissions, and what the pages draw following the controller. Without X11 these skip.
+#include "Regelaar/FeedbackPagina.h"
+#include "instellingen/Venster.h"
+#include "platform/PaginaOnderdelen.h"
+#include "regelaar/Opzet.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+using Tab = MacRegelaar::InstellingenTab;
+using Stand = Toestemmingen::Stand;
+
+namespace {
+
+void wachtMs(int ms) {
+    QEventLoop lus;
+    QTimer::singleShot(ms, &lus, &QEventLoop::quit);
+    lus.exec();
+}
+
+template <class F> bool wachtOp(F klaar, int ms = 3000) {
+    for (int t = 0; t < ms; t += 20) {
+        if (klaar()) return true;
+        wachtMs(20);
+    }
+    return klaar();
+}
+
+QString afdrukPad(const QString& naam) {
+    QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
+    return QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png";
+}
+
+void kiesLook(bool donker) {
+    QPalette p;
+    p.setColor(QPalette::Window, donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
+    p.setColor(QPalette::WindowText, donker ? Qt::white : Qt::black);
+    QGuiApplication::setPalette(p);
+    wachtMs(50);
+}
+
+} // namespace
+
+struct Paginas : RegelaarTest {
+    std::unique_ptr<QtInstellingenVenster> venster;
+    nep::NepNotificaties meldingen;
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+        toestemmingen.nu = nep::NepToestemmingen::alles();
+        zetPaginaOnderdelen({.meldingen = &meldingen, .runtimeMap = {}, .build = "1.4 (212)"});
+        kiesLook(false);
+    }
+    void TearDown() override {
+        venster.reset();
+        regelaar.reset();
+        zetPaginaOnderdelen({});
+    }
+    void toon(Tab tab) {
+        if (!regelaar) {
+            maak();
+            regelaar->opstarten();
+        }
+        if (!venster)
+            venster = std::make_unique<QtInstellingenVenster>([] { return nullptr; }, [] { return nullptr; });
+        regelaar->zetGekozenTab(tab);
+        venster->toon(*regelaar);
+        ASSERT_TRUE(wachtOp([&] { return venster->venster()->isExposed(); }));
+        wachtMs(200);
+    }
+    QQuickItem* item(const char* naam) {
+        return venster->venster()->rootObject()->findChild<QQuickItem*>(naam);
+    }
+    void bewaarAfdruk(const QString& naam) {
+        QImage beeld = venster->venster()->grabWindow();
+        EXPECT_EQ(beeld.size() / beeld.devicePixelRatio(), QSize(720, 640));
+        EXPECT_TRUE(beeld.save(afdrukPad(naam)));
+    }
+};
+
+TEST_F(Paginas, AfdrukkenInBeideLooks) {
+    maak();
+    auto s = regelaar->instellingen();
+    s.zetWoorden({"Zegwerk", "Korbelin", "Plus Jakarta Sans", "XInput2"});
+    s.stijlPerApp.push_back(AppStijl{"org.gnome.Nautilus", "Bestanden", Stijl::los});
+    regelaar->pasInstellingenToe(s);
+    regelaar->opstarten();
+    regelaar->log("Dictaat gestart (menu, stijl Neutraal)");
+    regelaar->log("Opname 3,2 s, 51 kB; transcriptie 640 ms; opschonen 410 ms");
+    regelaar->log("Geplakt (42 tekens)");
+
+    for (bool donker : {false, true}) {
+        kiesLook(donker);
+        const QString look = donker ? "donker" : "licht";
+        for (auto [tab, naam] :
+             {std::pair{Tab::stijlen, "stijlen"}, std::pair{Tab::woordenlijst, "woordenlijst"},
+              std::pair{Tab::logboek, "logboek"}, std::pair{Tab::feedback, "feedback"}}) {
+            toon(tab);
+            ASSERT_TRUE(item((std::string("pagina-") + naam).c_str())) << naam << " did not load";
+            bewaarAfdruk(QString("pagina-%1-%2").arg(naam, look));
+            if (tab == Tab::stijlen) {
+                // The list is longer than the window: its end with the two buttons too.
+                QQuickItem* pagina = item("pagina");
+                ASSERT_TRUE(pagina);
+                pagina->setProperty("contentY",
+                                    pagina->property("contentHeight").toDouble() - pagina->height());
+                wachtMs(150);
+                bewaarAfdruk("pagina-stijlen-onder-" + look);
+            }
+        }
+        // The feedback form filled in: a category and a comment, the button ready.
+        toon(Tab::feedback);
+        auto* feedback = venster->venster()->rootObject()->findChild<FeedbackPagina*>();
+        ASSERT_TRUE(feedback);
+        feedback->kiesCategorie(1);
+        // Typed into the editor, as the user does.
+        QQuickItem* tekst = item("toelichting");
+        ASSERT_TRUE(tekst);
+        tekst->setProperty("text", "Na het loslaten duurt het soms twee seconden voor de tekst er staat.");
+        EXPECT_EQ(feedback->teller(), "68/2000");
+        wachtMs(100);
+        bewaarAfdruk("pagina-feedback-ingevuld-" + look);
+    }
+}
+
+TEST_F(Paginas, ToestemmingenVoorElkeStand) {
+    struct Rij {
+        const char* naam;
+        Toestemmingen nu;
+    };
+    const Rij rijen[] = {
+        {"niets", {Stand::onbekend, Stand::onbekend, false}},
+        {"geweigerd", {Stand::toegestaan, Stand::geweigerd, true}},
+        {"alles", nep::NepToestemmingen::alles()},
+    };
+    for (bool donker : {false, true}) {
+        kiesLook(donker);
+        for (const Rij& r : rijen) {
+            toestemmingen.nu = r.nu;
+            // Another page first: coming on screen reads the permissions again.
+            toon(Tab::logboek);
+            toon(Tab::toestemmingen);
+            ASSERT_TRUE(item("pagina-toestemmingen"));
+            EXPECT_EQ(regelaar->toestemmingen(), r.nu) << r.naam;
+            bewaarAfdruk(QString("pagina-toestemmingen-%1-%2").arg(r.naam, donker ? "donker" : "licht"));
+        }
+    }
+}
+
+TEST_F(Paginas, WoordenlijstVolgtEenTermUitHetMenu) {
+    maak();
+    auto s = regelaar->instellingen();
+    s.zetWoorden({"Zegwerk"});
+    regelaar->pasInstellingenToe(s);
+    toon(Tab::woordenlijst);
+    QQuickItem* tekst = item("woordenTekst");
+    ASSERT_TRUE(tekst);
+    EXPECT_EQ(tekst->property("text").toString(), "Zegwerk");
+    tekst->setProperty("text", "Zegwerk\nKorbelin");
+    EXPECT_EQ(regelaar->instellingen().woorden(), (std::vector<std::string>{"Zegwerk", "Korbelin"}));
+    EXPECT_EQ(regelaar->voegWoordToe("XInput2"), std::nullopt);
+    EXPECT_EQ(tekst->property("text").toString(), "Zegwerk\nKorbelin\nXInput2");
+}
+
+TEST_F(Paginas, FeedbackKnopWachtOpEenCategorie) {
+    toon(Tab::feedback);
+    QQuickItem* knop = item("verstuur");
+    QQuickItem* tekst = item("toelichting");
+    ASSERT_TRUE(knop && tekst);
+    EXPECT_FALSE(knop->isEnabled());
+    tekst->setProperty("text", "Mooi programma");
+    EXPECT_FALSE(knop->isEnabled());
+}

@@ -1,0 +1,344 @@
+// The settings window on a real display (scripts/met-diensten): its size, hiding and place, pictures
+// of every page and of the kit in both looks, the general page's bindings as drawn, and the shortcut
+// recorder typed with XTest. Without X11 these skip.
+#include "instellingen/Venster.h"
+#include "Basis/JsonHulp.h"
+#include "Opslag/BerichtCodec.h"
+#include "Regelaar/Updates.h"
+#include "gezicht/Gezicht.h"
+#include "platform/SneltoetsenX11.h"
+#include "regelaar/Opzet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QPalette>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+// After the test framework: Xlib's macros would clash with its names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+
+namespace {
+
+void wacht(int ms) {
+    QEventLoop lus;
+    QTimer::singleShot(ms, &lus, &QEventLoop::quit);
+    lus.exec();
+}
+
+template <class F> bool wachtTot(F klaar, int ms = 3000) {
+    for (int t = 0; t < ms; t += 20) {
+        if (klaar()) return true;
+        wacht(20);
+    }
+    return klaar();
+}
+
+bool metX11() {
+    return QGuiApplication::platformName() == "xcb";
+}
+
+QString afdruk(const QString& naam) {
+    QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
+    return QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png";
+}
+
+void zetLook(bool donker) {
+    QPalette p;
+    p.setColor(QPalette::Window, donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
+    p.setColor(QPalette::WindowText, donker ? Qt::white : Qt::black);
+    QGuiApplication::setPalette(p);
+    wacht(50);
+}
+
+struct NepOnderdeel : Updates {
+    bool automatischZoeken() const override { return true; }
+    void zetAutomatischZoeken(bool) override {}
+    bool kanZoeken() const override { return true; }
+    void controleerNu() override {}
+};
+
+// A second client that types through XTest.
+class Toetsenbord {
+  public:
+    Toetsenbord() : dpy_(XOpenDisplay(nullptr)) {}
+    ~Toetsenbord() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    void combinatie(std::initializer_list<KeySym> toetsen) {
+        for (KeySym s : toetsen)
+            stuur(s, True);
+        for (auto it = std::rbegin(toetsen); it != std::rend(toetsen); ++it)
+            stuur(*it, False);
+    }
+    void klik(QPoint p) {
+        XTestFakeMotionEvent(dpy_, -1, p.x(), p.y(), CurrentTime);
+        XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+        XSync(dpy_, False);
+    }
+
+  private:
+    void stuur(KeySym sym, int omlaag) {
+        XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, sym), omlaag, CurrentTime);
+        XSync(dpy_, False);
+    }
+    Display* dpy_;
+};
+
+struct Venster : RegelaarTest {
+    NepOnderdeel onderdeel;
+    std::unique_ptr<MacUpdates> updates;
+    std::unique_ptr<QtInstellingenVenster> eigen;
+    QtInstellingenVenster* v = nullptr;
+
+    void SetUp() override {
+        if (!metX11()) GTEST_SKIP() << "needs an X display";
+        toestemmingen.nu = nep::NepToestemmingen::alles();
+        updates = std::make_unique<MacUpdates>(onderdeel, versieTekst("1.4", "212"));
+        zetLook(false);
+    }
+    void TearDown() override {
+        eigen.reset();
+        regelaar.reset();
+    }
+    void toon() {
+        if (!regelaar) maak();
+        if (!eigen)
+            eigen = std::make_unique<QtInstellingenVenster>([] { return nullptr; },
+                                                            [this] { return updates.get(); });
+        v = eigen.get();
+        v->toon(*regelaar);
+        ASSERT_TRUE(wachtTot([&] { return v->venster()->isExposed(); }));
+        ASSERT_TRUE(v->venster()->rootObject()) << "the frame did not load";
+        wacht(150);
+    }
+    QQuickItem* item(const char* naam) { return v->venster()->rootObject()->findChild<QQuickItem*>(naam); }
+};
+
+TEST_F(Venster, VasteMaatVerborgenBijSluitenEnTerugOpZijnPlek) {
+    toon();
+    QQuickView* w = v->venster();
+    EXPECT_EQ(w->size(), QSize(720, 640));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    // Centred the first time.
+    QRect vlak = w->screen()->availableGeometry();
+    EXPECT_LE((w->geometry().center() - vlak.center()).manhattanLength(), 2);
+
+    w->setPosition(60, 40);
+    wacht(100);
+    w->close();
+    wacht(100);
+    EXPECT_FALSE(w->isVisible());
+    toon();
+    EXPECT_EQ(v->venster(), w) << "there is only ever one window";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->position(), QPoint(60, 40));
+}
+
+TEST_F(Venster, AfdrukkenVanElkePaginaEnDeKitInBeideLooks) {
+    opslag.schrijfCloudToestemming(
+        CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
+    zetMac(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
+    for (bool donker : {false, true}) {
+        zetLook(donker);
+        const QString look = donker ? "donker" : "licht";
+        toon();
+        for (std::size_t i = 0; i < paginas().size(); ++i) {
+            regelaar->zetGekozenTab(paginas()[i].tab);
+            wacht(150);
+            QImage beeld = v->venster()->grabWindow();
+            EXPECT_EQ(beeld.size() / beeld.devicePixelRatio(), QSize(720, 640));
+            EXPECT_TRUE(beeld.save(afdruk(QString("venster-%1-%2").arg(i).arg(look))));
+            if (i == 0) {
+                // The general page is longer than the window: its lower part too.
+                QQuickItem* pagina = item("pagina");
+                ASSERT_TRUE(pagina);
+                pagina->setProperty("contentY",
+                                    pagina->property("contentHeight").toDouble() - pagina->height());
+                wacht(150);
+                EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-onder-" + look)));
+                pagina->setProperty("contentY", 0);
+            }
+        }
+        regelaar->zetGekozenTab(MacRegelaar::InstellingenTab::algemeen);
+
+        // The kit on one sheet.
+        QQuickView galerij(&gezichtEngine(), nullptr);
+        galerij.setSource(QUrl("qrc:/zegwerk/instellingen/KitGalerij.qml"));
+        ASSERT_TRUE(galerij.rootObject()) << galerij.errors().value(0).toString().toStdString();
+        galerij.setResizeMode(QQuickView::SizeViewToRootObject);
+        galerij.show();
+        ASSERT_TRUE(wachtTot([&] { return galerij.isExposed(); }));
+        wacht(150);
+        EXPECT_TRUE(galerij.grabWindow().save(afdruk("kit-" + look)));
+    }
+}
+
+// The two pop-ups of the kit as a user opens them: an explanation and a picker's menu.
+TEST_F(Venster, UitlegEnKeuzemenu) {
+    toon();
+    std::vector<QQuickItem*> infos, keuzes;
+    for (QQuickItem* i : v->venster()->rootObject()->findChildren<QQuickItem*>()) {
+        const QString soort = i->metaObject()->className();
+        if (soort.startsWith("MacInfo")) infos.push_back(i);
+        if (soort.startsWith("MacKeuze")) keuzes.push_back(i);
+    }
+    ASSERT_FALSE(infos.empty());
+    ASSERT_FALSE(keuzes.empty());
+    infos.front()->setProperty("open", true);
+    wacht(200);
+    EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-uitleg")));
+    infos.front()->setProperty("open", false);
+    QMetaObject::invokeMethod(keuzes.front(), "openMenu");
+    wacht(200);
+    EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-keuzemenu")));
+}
+
+TEST_F(Venster, AlgemeenToontWatDeRegelaarZegt) {
+    opslag.schrijfCloudToestemming(
+        CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
+    ZegwerkInstellingen s = ZegwerkInstellingen::standaard();
+    s.motor = Motor::zegwerk;
+    s.serverAanbieder = Aanbieder::openAI;
+    s.opschonen = true;
+    opslag.schrijfInstellingen(s);
+    toon();
+
+    QQuickItem* niveau = item("niveauKeuze");
+    ASSERT_TRUE(niveau);
+    EXPECT_TRUE(niveau->isEnabled());
+    v->algemeen()->zetOpschonen(false);
+    EXPECT_FALSE(niveau->isEnabled());
+    v->algemeen()->zetOpschonen(true);
+    EXPECT_TRUE(niveau->isEnabled());
+
+    QQuickItem* voetnoot = item("voetnoot");
+    ASSERT_TRUE(voetnoot);
+    EXPECT_EQ(voetnoot->property("text").toString(),
+              "Audio en tekst gaan via de Zegwerk-server naar OpenAI in de VS.");
+
+    QQuickItem* stand = item("toestemmingStand");
+    ASSERT_TRUE(stand);
+    EXPECT_NE(stand->property("text").toString(), "Niet gegeven");
+    v->algemeen()->trekToestemmingIn();
+    EXPECT_EQ(stand->property("text").toString(), "Niet gegeven");
+}
+
+// The recorder through the keyboard, with the toggle shortcut grabbed on the X server as the
+// application does it.
+struct Opname : Venster {
+    Toetsenbord bord;
+    X11Wissel wissel;
+    int wissels = 0;
+
+    void SetUp() override {
+        Venster::SetUp();
+        if (IsSkipped()) return;
+        opslag.schrijfCloudToestemming(
+            CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
+        maak();
+        monitor->bijAanroep = [this](const std::string& aanroep) {
+            if (aanroep == "verwijderWissel") wissel.verwijder();
+            if (aanroep == "registreerWissel") {
+                const auto& c = regelaar->macInstellingen().wisselSneltoets;
+                if (c)
+                    wissel.registreer(*c, [this] {
+                        ++wissels;
+                        regelaar->wisselDictaat();
+                    });
+                else
+                    wissel.verwijder();
+            }
+        };
+        regelaar->opstarten();
+        toon();
+    }
+    void TearDown() override {
+        wissel.verwijder();
+        Venster::TearDown();
+    }
+    void focusOpVenster() {
+        v->venster()->requestActivate();
+        ASSERT_TRUE(wachtTot([&] { return v->venster()->isActive(); }));
+    }
+    QString kap() { return item("sneltoetsKap")->property("tekst").toString(); }
+};
+
+TEST_F(Opname, CombinatieOpnemenBewarenEnGebruiken) {
+    QQuickItem* knop = item("opnemenKnop");
+    ASSERT_TRUE(knop);
+    focusOpVenster();
+    bord.klik(knop->mapToGlobal(QPointF(knop->width() / 2, knop->height() / 2)).toPoint());
+    ASSERT_TRUE(wachtTot([&] { return v->opnemer()->neemtOp(); })) << "Opnemen did not start recording";
+
+    // Shift alone is not enough: the hint shows and recording goes on.
+    bord.combinatie({XK_Shift_L, XK_d});
+    ASSERT_TRUE(wachtTot([&] { return !v->opnemer()->hint().isEmpty(); }));
+    EXPECT_EQ(v->opnemer()->hint(), "Gebruik ook Control, Option of Command.");
+    EXPECT_TRUE(v->opnemer()->neemtOp());
+    wacht(100);
+    EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-opnemen")));
+
+    bord.combinatie({XK_Control_L, XK_Alt_L, XK_d});
+    ASSERT_TRUE(wachtTot([&] { return !v->opnemer()->neemtOp(); }));
+    auto m = BerichtCodec::decodeer<MacInstellingen>(bytes("mac.instellingen"));
+    ASSERT_TRUE(m && m->wisselSneltoets);
+    EXPECT_EQ(m->wisselSneltoets->naarJson(), Json::parse(R"({"toetscode":2,"modificaties":3,"label":"D"})"));
+    EXPECT_EQ(kap(), "⌃⌥D");
+
+    // Pressed in another window, the new combination starts a toggle dictation.
+    QWidget ander;
+    ander.setGeometry(0, 0, 200, 100);
+    ander.show();
+    ander.activateWindow();
+    wacht(200);
+    bord.combinatie({XK_Control_L, XK_Alt_L, XK_d});
+    ASSERT_TRUE(wachtTot([&] { return wissels == 1; }));
+    EXPECT_EQ(regelaar->toestand(), MacRegelaar::Toestand::neemtOp);
+    EXPECT_EQ(regelaar->bron(), MacRegelaar::Bron::wisselsneltoets);
+    regelaar->annuleerDictaat(false, std::nullopt);
+}
+
+TEST_F(Opname, EscStoptEnDeOudeCombinatieWerktNog) {
+    regelaar->zetMacInstellingen({HoudToets::fn, Toetscombinatie{2, Toetscombinatie::Modificaties(3), "D"}});
+    focusOpVenster();
+    v->opnemer()->wissel();
+    // While recording the old combination is recorded, not dictated.
+    bord.combinatie({XK_Control_L, XK_Alt_L, XK_Escape});
+    ASSERT_TRUE(wachtTot([&] { return !v->opnemer()->neemtOp(); }));
+    EXPECT_EQ(kap(), "⌃⌥D");
+    EXPECT_EQ(wissels, 0);
+
+    bord.combinatie({XK_Control_L, XK_Alt_L, XK_d});
+    ASSERT_TRUE(wachtTot([&] { return wissels == 1; }));
+    regelaar->annuleerDictaat(false, std::nullopt);
+}
+
+TEST_F(Opname, AnderePaginaOfSluitenStoptHetOpnemen) {
+    v->opnemer()->begin();
+    v->opnemer()->verwerk(2, 0, "d");
+    ASSERT_FALSE(v->opnemer()->hint().isEmpty());
+    regelaar->zetGekozenTab(MacRegelaar::InstellingenTab::stijlen);
+    EXPECT_FALSE(v->opnemer()->neemtOp());
+    EXPECT_TRUE(v->opnemer()->hint().isEmpty()) << "a page selected again starts idle";
+    regelaar->zetGekozenTab(MacRegelaar::InstellingenTab::algemeen);
+    v->opnemer()->begin();
+    v->venster()->close();
+    EXPECT_FALSE(v->opnemer()->neemtOp());
+    EXPECT_EQ(monitor->aanroepen.back(), "registreerWissel");
+}
+
+} // namespace
