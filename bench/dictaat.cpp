@@ -193,8 +193,14 @@ double rssMB() {
 
 // One user set-up: a relay, the application's defaults in a real file with consent and a settings record
 // of 100 terms, a focused field, the relay token.
+// One relay for the process: the chain reads the relay's address once.
+Relay& deRelay() {
+    static Relay relay;
+    return relay;
+}
+
 struct Opzet {
-    Relay relay;
+    Relay& relay = deRelay();
     std::filesystem::path map = tijdelijkeMap();
     BankOpnemers opnemers{map / "opnames"};
     bank::Regelaarbank bank;
