@@ -7,15 +7,16 @@
 #include <benchmark/benchmark.h>
 #include <pulse/simple.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -144,37 +145,41 @@ void CpuPerSecondeAudio(benchmark::State& state) {
 }
 BENCHMARK(CpuPerSecondeAudio)->ArgName("wav")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Plays the voice-like signal into the sink the virtual microphone listens to, in real time.
+// Plays the voice-like signal into the sink the virtual microphone listens to, in real time, from a child
+// process so that its cost does not count as the recorder's.
 class Speler {
   public:
     Speler() {
         pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 2};
         int fout = 0;
-        s_ = pa_simple_new(nullptr, "Zegwerk-bank", PA_STREAM_PLAYBACK, nullptr, "stem", &spec, nullptr,
-                           nullptr, &fout);
-        if (!s_) return;
-        draad_ = std::thread([this] {
-            static const Signaal signaal;
-            std::vector<float> blok(2 * 2048);
-            for (size_t b = 0; !stop_; ++b) {
-                size_t begin = (b * 2048) % 48000;
-                for (size_t i = 0; i < 2048; ++i)
-                    blok[2 * i] = blok[2 * i + 1] = signaal.kanalen[0][begin + i];
-                if (pa_simple_write(s_, blok.data(), blok.size() * sizeof(float), nullptr) < 0) return;
-            }
-        });
+        pa_simple* s = pa_simple_new(nullptr, "Zegwerk-bank", PA_STREAM_PLAYBACK, nullptr, "stem", &spec,
+                                     nullptr, nullptr, &fout);
+        if (!s) return;
+        pa_simple_free(s);
+        kind_ = ::fork();
+        if (kind_ != 0) return;
+        s = pa_simple_new(nullptr, "Zegwerk-bank", PA_STREAM_PLAYBACK, nullptr, "stem", &spec, nullptr,
+                          nullptr, &fout);
+        if (!s) ::_exit(1);
+        static const Signaal signaal;
+        std::vector<float> blok(2 * 2048);
+        for (size_t b = 0;; ++b) {
+            size_t begin = (b * 2048) % 48000;
+            for (size_t i = 0; i < 2048; ++i)
+                blok[2 * i] = blok[2 * i + 1] = signaal.kanalen[0][begin + i];
+            if (pa_simple_write(s, blok.data(), blok.size() * sizeof(float), nullptr) < 0) ::_exit(1);
+        }
     }
     ~Speler() {
-        stop_ = true;
-        if (draad_.joinable()) draad_.join();
-        if (s_) pa_simple_free(s_);
+        if (kind_ > 0) {
+            ::kill(kind_, SIGTERM);
+            ::waitpid(kind_, nullptr, 0);
+        }
     }
-    bool speelt() const { return s_ != nullptr; }
+    bool speelt() const { return kind_ > 0; }
 
   private:
-    pa_simple* s_ = nullptr;
-    std::atomic<bool> stop_{false};
-    std::thread draad_;
+    pid_t kind_ = -1;
 };
 
 double procesCpu() {
