@@ -3,9 +3,8 @@
 // - StopTotVerzoek: from the stop of a 60-second recording until the transcription request has arrived
 //   at the relay (wall time; the median is the figure).
 // - GeheugenNaDictaten: resident memory after the first and after the hundredth dictation.
-// The microphone is a stand-in engine that delivers 48 kHz stereo as fast as it is asked; with
-// ZEGWERK_BANK_PULSE=1 (under scripts/met-diensten) the sound server's virtual source records instead, in
-// real time, one second per dictation.
+// The microphone is a stand-in engine that delivers 48 kHz stereo as fast as it is asked (the capture
+// path on the sound server has its own benchmark in opnemer.cpp).
 #include "AudioOpnemers.h"
 #include "Regelaarbank.h"
 
@@ -13,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -76,11 +76,6 @@ class BankEngine final : public AudioEngine {
     bool loopt = false;
 };
 
-bool metPulse() {
-    const char* w = std::getenv("ZEGWERK_BANK_PULSE");
-    return w && std::string_view(w) == "1";
-}
-
 class BankOpnemers final : public Opnemers {
   public:
     explicit BankOpnemers(std::filesystem::path map) : map_(std::move(map)) {}
@@ -89,11 +84,9 @@ class BankOpnemers final : public Opnemers {
         AudioOpnemer::Omgeving o;
         o.map = map_;
         o.naarHoofdthread = [](std::function<void()>) {};
-        if (!metPulse()) {
-            auto e = std::make_unique<BankEngine>();
-            engine = e.get();
-            o.engine = std::move(e);
-        }
+        auto e = std::make_unique<BankEngine>();
+        engine = e.get();
+        o.engine = std::move(e);
         return std::make_unique<AudioDictaatOpnemer>(std::move(o));
     }
     BankEngine* engine = nullptr;
@@ -246,13 +239,15 @@ struct Opzet {
         return true;
     }
 
+    // What the application does between dictations: its loop runs the work left over for a moment.
+    void rust() {
+        draai([t = Klok::now() + std::chrono::milliseconds(200)] { return Klok::now() >= t; });
+    }
+
     void neemOp(double seconden) {
         regelaar->startDictaat(MacRegelaar::Bron::houdtoets);
         if (regelaar->toestand() != MacRegelaar::Toestand::neemtOp) std::abort();
-        if (opnemers.engine && !metPulse())
-            opnemers.engine->lever(seconden);
-        else
-            draai([t = Klok::now() + std::chrono::duration<double>(seconden)] { return Klok::now() >= t; });
+        opnemers.engine->lever(seconden);
     }
 
     // Stops, and returns the time until the request arrived; waits until the text is delivered.
@@ -274,7 +269,7 @@ void StopTotVerzoek(benchmark::State& state) {
     std::vector<double> tijden;
     for (auto _ : state) {
         state.PauseTiming();
-        o.neemOp(metPulse() ? 2.0 : 60.0);
+        o.neemOp(60.0);
         state.ResumeTiming();
         auto t = o.stopEnWacht();
         if (!t) {
@@ -299,14 +294,20 @@ void GeheugenNaDictaten(benchmark::State& state) {
         Opzet o;
         double na1 = 0;
         for (int n = 1; n <= 100; ++n) {
-            o.neemOp(metPulse() ? 1.0 : 5.0);
+            o.neemOp(5.0);
             if (!o.stopEnWacht()) {
                 state.SkipWithError("dictaat mislukt");
                 return;
             }
-            if (n == 1) na1 = rssMB();
+            if (n == 1) {
+                o.rust();
+                na1 = rssMB();
+            }
         }
+        o.rust();
         const double na100 = rssMB();
+        ::malloc_trim(0);
+        state.counters["rss_na_100_trim_MB"] = rssMB();
         state.counters["rss_na_1_MB"] = na1;
         state.counters["rss_na_100_MB"] = na100;
         state.counters["groei_MB"] = na100 - na1;

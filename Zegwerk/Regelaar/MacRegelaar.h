@@ -197,6 +197,7 @@ private:
     double verwerkingstijd(Datum start) const;
     void laatOpnemerGaan();
     void stopMaximum();
+    void geefGeheugenTerug();
 
     // The consent as the chain's thread reads it for the check just before sending, so that check does
     // not wait for the main thread. Follows `cloudToestemming_`; `weg` once the controller is gone.

@@ -11,6 +11,9 @@
 
 #include <charconv>
 #include <filesystem>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <system_error>
 
@@ -374,6 +377,21 @@ void MacRegelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opnam
         mislukt(*fout, opname, start);
     else
         succes(std::move(*resultaat), opname, stijl, doel, start);
+    geefGeheugenTerug();
+}
+
+void MacRegelaar::geefGeheugenTerug() {
+#ifdef __GLIBC__
+    // A dictation's recording, request and answer leave free but scattered heap behind in the threads'
+    // arenas; handing it back keeps the resident size flat over many dictations. Off the main thread: it
+    // walks every arena.
+    achtergrond_->start<bool>(
+        [](std::stop_token) {
+            ::malloc_trim(0);
+            return true;
+        },
+        [](Uitkomst<bool>) {});
+#endif
 }
 
 void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
