@@ -383,11 +383,13 @@ void MacRegelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opnam
 void MacRegelaar::geefGeheugenTerug() {
 #ifdef __GLIBC__
     // A dictation's recording, request and answer leave free but scattered heap behind in the threads'
-    // arenas; handing it back keeps the resident size flat over many dictations. Off the main thread: it
-    // walks every arena.
+    // arenas. Once that adds up it goes back to the system, which keeps the resident size flat over many
+    // dictations; not after every dictation, since the next one would pay for faulting it in again on its
+    // way to the request. Off the main thread: both calls walk every arena.
     achtergrond_->start<bool>(
         [](std::stop_token) {
-            ::malloc_trim(0);
+            constexpr std::size_t drempel = 4u << 20;
+            if (::mallinfo2().fordblks > drempel) ::malloc_trim(0);
             return true;
         },
         [](Uitkomst<bool>) {});
