@@ -1,5 +1,6 @@
 // Zegwerk on the Linux desktop: a tray item with a menu, no main window.
 #include "Basis/Configuratie.h"
+#include "Basis/Geheugen.h"
 #include "Basis/JsonHulp.h"
 #include "Basis/Tijd.h"
 #include "Opslag/Constanten.h"
@@ -34,6 +35,7 @@ using namespace zegwerk;
 using namespace zegwerk::app;
 
 int main(int argc, char** argv) {
+    zegwerk::geheugen::stelToewijzerIn();
     QApplication app(argc, argv);
     QApplication::setApplicationName("zegwerk");
     QApplication::setApplicationDisplayName("Zegwerk");

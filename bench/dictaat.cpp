@@ -6,6 +6,7 @@
 // The microphone is a stand-in engine that delivers 48 kHz stereo as fast as it is asked (the capture
 // path on the sound server has its own benchmark in opnemer.cpp).
 #include "AudioOpnemers.h"
+#include "Basis/Geheugen.h"
 #include "Regelaarbank.h"
 
 #include "Verwerking/ZegwerkServer.h"
@@ -33,6 +34,9 @@ using namespace zegwerk::app;
 using Klok = std::chrono::steady_clock;
 
 namespace {
+
+// The heap behaves as in the application.
+const bool toewijzer = (geheugen::stelToewijzerIn(), true);
 
 class BankEngine final : public AudioEngine {
   public:

@@ -1,6 +1,7 @@
 // What one log line costs the thread that writes it (the controller's log operation, the UI thread in the
 // application), with the application's defaults in a real file that already holds a settings record with
 // 100 terms and a full log book.
+#include "Basis/Geheugen.h"
 #include "Regelaarbank.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,9 @@ using namespace zegwerk;
 using namespace zegwerk::app;
 
 namespace {
+
+// The heap behaves as in the application.
+const bool toewijzer = (geheugen::stelToewijzerIn(), true);
 
 std::filesystem::path tijdelijkeMap() {
     std::string s = (std::filesystem::temp_directory_path() / "zegwerk-bank-XXXXXX").string();

@@ -3,6 +3,7 @@
 // every step it asks of the controller (the consent check before sending) hops to the main thread, and
 // the main thread never waits for the chain.
 #include "Basis/Fout.h"
+#include "Basis/Geheugen.h"
 #include "Regelaar/MacRegelaar.h"
 
 #include "Regelaar/Teksten.h"
@@ -11,9 +12,6 @@
 
 #include <charconv>
 #include <filesystem>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <mutex>
 #include <system_error>
 
@@ -381,19 +379,15 @@ void MacRegelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opnam
 }
 
 void MacRegelaar::geefGeheugenTerug() {
-#ifdef __GLIBC__
-    // A dictation's recording, request and answer leave free but scattered heap behind in the threads'
-    // arenas. Once that adds up it goes back to the system, which keeps the resident size flat over many
-    // dictations; not after every dictation, since the next one would pay for faulting it in again on its
-    // way to the request. Off the main thread: both calls walk every arena.
+    // Free heap left behind by a dictation goes back once it adds up, which keeps the resident size flat
+    // over many dictations; not after every dictation, since the next one would pay for faulting it in
+    // again on its way to the request.
     achtergrond_->start<bool>(
         [](std::stop_token) {
-            constexpr std::size_t drempel = 4u << 20;
-            if (::mallinfo2().fordblks > drempel) ::malloc_trim(0);
+            geheugen::geefTerugBoven(4u << 20);
             return true;
         },
         [](Uitkomst<bool>) {});
-#endif
 }
 
 void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
