@@ -150,15 +150,15 @@ BENCHMARK(CpuPerSecondeAudio)->ArgName("wav")->Arg(0)->Arg(1)->Unit(benchmark::k
 class Speler {
   public:
     Speler() {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 2};
+        pa_sample_spec monsters{PA_SAMPLE_FLOAT32LE, 48000, 2};
         int fout = 0;
-        pa_simple* s = pa_simple_new(nullptr, "Zegwerk-bank", PA_STREAM_PLAYBACK, nullptr, "stem", &spec,
+        pa_simple* s = pa_simple_new(nullptr, "Zegwerk-bank", PA_STREAM_PLAYBACK, nullptr, "stem", &monsters,
                                      nullptr, nullptr, &fout);
         if (!s) return;
         pa_simple_free(s);
         kind_ = ::fork();
         if (kind_ != 0) return;
-        s = pa_simple_new(nullptr, "Zegwerk-bank", PA_STREAM_PLAYBACK, nullptr, "stem", &spec, nullptr,
+        s = pa_simple_new(nullptr, "Zegwerk-bank", PA_STREAM_PLAYBACK, nullptr, "stem", &monsters, nullptr,
                           nullptr, &fout);
         if (!s) ::_exit(1);
         static const Signaal signaal;

@@ -23,7 +23,7 @@ namespace zegwerk {
 
 namespace {
 
-// None when the file cannot be read; why does not matter to the caller. Read in one piece at its size:
+// None when the file cannot be read; why does not matter to the caller. Read whole, at its size:
 // the recording is on the way from the key-up to the request.
 std::optional<std::string> leesBestand(const std::filesystem::path& pad) {
     const int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
