@@ -1,5 +1,6 @@
 // Zegwerk on the Linux desktop: a tray item with a menu, no main window.
 #include "Basis/Configuratie.h"
+#include "Basis/Geheugen.h"
 #include "Basis/JsonHulp.h"
 #include "Basis/Tijd.h"
 #include "Opslag/Constanten.h"
@@ -55,6 +56,7 @@ static void houdGlStuurprogrammaGeladen() {}
 
 int main(int argc, char** argv) {
     houdGlStuurprogrammaGeladen();
+    zegwerk::geheugen::stelToewijzerIn();
     QApplication app(argc, argv);
     QApplication::setApplicationName("zegwerk");
     QApplication::setApplicationDisplayName("Zegwerk");

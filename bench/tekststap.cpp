@@ -1,6 +1,7 @@
 // The text stage of one dictation over a ten-minute transcript (about 1,500 words): spoken replacements
 // with 100 terms, spoken commands, the word count, the rule tidy and the clean-up checks, run through
 // the chain with an engine and a cleaner that answer at once.
+#include "Basis/Geheugen.h"
 #include "Toeval.h"
 #include "Verwerking/ZegwerkKeten.h"
 
@@ -13,6 +14,9 @@
 using namespace zegwerk;
 
 namespace {
+
+// The heap behaves as in the application.
+const bool toewijzer = (geheugen::stelToewijzerIn(), true);
 
 const std::vector<std::string> gewoneWoorden{
     "de",      "het",      "een",       "en",       "van",       "ik",    "je",      "dat",    "die",

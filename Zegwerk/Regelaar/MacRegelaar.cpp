@@ -31,6 +31,7 @@ MacRegelaar::MacRegelaar(Onderdelen o)
 
     kluis_ = o.maakKluis();
     opslag_ = std::make_unique<GedeeldeOpslag>(standaard_);
+    logboek_ = std::make_unique<LogboekSchrijver>(*opslag_);
     indicator_ = std::move(o.indicator);
     balk_ = std::move(o.balk);
     venster_ = std::move(o.venster);
@@ -52,6 +53,7 @@ MacRegelaar::MacRegelaar(Onderdelen o)
 
     monitor_ = o.maakMonitor(macInstellingen_.houdToets);
     cloudToestemming_ = opslag_->cloudToestemming();
+    gedeeldeToestemming_->toestemming = cloudToestemming_;
     klembordHerstellen_ = schakelaar(*standaard_, "mac.klembordHerstellen");
     toonBalk_ = schakelaar(*standaard_, "mac.toonBalk");
 
@@ -67,6 +69,10 @@ MacRegelaar::MacRegelaar(Onderdelen o)
 }
 
 MacRegelaar::~MacRegelaar() {
+    {
+        std::lock_guard vast(gedeeldeToestemming_->slot);
+        gedeeldeToestemming_->weg = true;
+    }
     // Jobs first: they may still hand results to this object's planner.
     achtergrond_.reset();
 }
@@ -111,6 +117,7 @@ void MacRegelaar::afsluiten() {
     monitor_->stop();
     monitor_->verwijderWissel();
     if (toestemmingTimer_) toestemmingTimer_->stop();
+    logboek_->wacht();
 }
 
 std::string MacRegelaar::menuSymbool() const {
@@ -165,8 +172,18 @@ void MacRegelaar::toonMelding(const std::string& tekst, bool isFout) {
 
 void MacRegelaar::log(const std::string& regel) {
     if (logger_->infoAan()) logger_->info(regel);
-    opslag_->log(LogRegel{Uuid::nieuw(), planner_.nu(), LogRegel::Bron::app, regel});
-    zetLogregels(opslag_->logboek());
+    LogRegel nieuw{Uuid::nieuw(), planner_.nu(), LogRegel::Bron::app, regel};
+    logboek_->schrijf(nieuw);
+    // Only this controller writes the log book, so the copy follows the store without reading it back.
+    logregels_.push_back(std::move(nieuw));
+    if (logregels_.size() > LogRegel::maximum)
+        logregels_.erase(logregels_.begin(), logregels_.begin() + static_cast<std::ptrdiff_t>(
+                                                                      logregels_.size() - LogRegel::maximum));
+    emit gewijzigd(Eigenschap::logregels);
+}
+
+void MacRegelaar::wachtOpLogboek() {
+    logboek_->wacht();
 }
 
 bool MacRegelaar::registreerWisselSneltoets() {
@@ -244,6 +261,10 @@ void MacRegelaar::zetWoordVoorstellen(const std::vector<std::string>& w) {
 }
 void MacRegelaar::zetGekozenTab(InstellingenTab w) { wijzig(gekozenTab_, w, Eigenschap::gekozenTab); }
 void MacRegelaar::zetCloudToestemming(const std::optional<CloudToestemming>& w) {
+    {
+        std::lock_guard vast(gedeeldeToestemming_->slot);
+        gedeeldeToestemming_->toestemming = w;
+    }
     wijzig(cloudToestemming_, w, Eigenschap::cloudToestemming);
 }
 

@@ -6,6 +6,7 @@
 
 // moc reads only the class below; the core's C++20 headers are beyond its parser.
 #ifndef Q_MOC_RUN
+#include "Opslag/LogboekSchrijver.h"
 #include "Regelaar/Achtergrond.h"
 #include "Regelaar/Kern.h"
 #include "Regelaar/Poorten.h"
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +101,8 @@ public:
     // Messages and the log.
     void toonMelding(const std::string& tekst, bool isFout);
     void log(const std::string& regel);
+    // Returns once every line logged so far is in the store (the log book is written behind).
+    void wachtOpLogboek();
     bool registreerWisselSneltoets();
 
     // Dictation: start, stop and cancel, and the monitor's two actions.
@@ -193,6 +197,17 @@ private:
     double verwerkingstijd(Datum start) const;
     void laatOpnemerGaan();
     void stopMaximum();
+    void geefGeheugenTerug();
+
+    // The consent as the chain's thread reads it for the check just before sending, so that check does
+    // not wait for the main thread. Follows `cloudToestemming_`; `weg` once the controller is gone.
+    struct GedeeldeToestemming {
+        std::mutex slot;
+        std::optional<CloudToestemming> toestemming;
+        bool weg = false;
+    };
+    static void controleerGedeeld(GedeeldeToestemming& gedeeld, std::optional<ToestemmingsDoel> doel,
+                                  const std::stop_token& stop);
 
     Planner& planner_;
     ToestemmingenBron& toestemmingenBron_;
@@ -219,10 +234,12 @@ private:
     std::vector<std::string> woordVoorstellen_;
     InstellingenTab gekozenTab_ = InstellingenTab::algemeen;
     std::optional<CloudToestemming> cloudToestemming_;
+    std::shared_ptr<GedeeldeToestemming> gedeeldeToestemming_ = std::make_shared<GedeeldeToestemming>();
 
     // Owned.
     std::shared_ptr<Sleutelkluis> kluis_;
     std::unique_ptr<GedeeldeOpslag> opslag_;
+    std::unique_ptr<LogboekSchrijver> logboek_;
     std::unique_ptr<SneltoetsMonitor> monitor_;
     std::unique_ptr<OpnameIndicator> indicator_;
     std::unique_ptr<BalkBeheer> balk_;

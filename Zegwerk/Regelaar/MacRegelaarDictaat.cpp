@@ -3,6 +3,7 @@
 // every step it asks of the controller (the consent check before sending) hops to the main thread, and
 // the main thread never waits for the chain.
 #include "Basis/Fout.h"
+#include "Basis/Geheugen.h"
 #include "Regelaar/MacRegelaar.h"
 
 #include "Regelaar/Teksten.h"
@@ -11,7 +12,6 @@
 #include <QPointer>
 
 #include <charconv>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -54,45 +54,16 @@ std::string_view redenTekst(PlakReden reden) {
     return {};
 }
 
-// One question of the worker thread to the main thread, and its answer.
-struct Beurt {
-    std::mutex slot;
-    std::condition_variable_any sein;
-    bool beantwoord = false;
-    std::exception_ptr fout;
-
-    void antwoord(std::exception_ptr f) {
-        {
-            std::lock_guard lock(slot);
-            fout = std::move(f);
-            beantwoord = true;
-        }
-        sein.notify_all();
-    }
-};
-
-// Runs the consent check on the main thread and waits for it here, on the chain's thread. A stop ends the
-// wait (the controller is going away); a controller that is gone cancels.
-void controleerOpHoofdthread(Planner& planner, const QPointer<MacRegelaar>& zwak,
-                             std::optional<ToestemmingsDoel> doel, const std::stop_token& stop) {
-    controleerAnnulering(stop);
-    auto beurt = std::make_shared<Beurt>();
-    planner.opHoofdlus([beurt, zwak, doel] {
-        std::exception_ptr fout;
-        try {
-            if (!zwak) throw Geannuleerd();
-            zwak->controleerToestemming(doel);
-        } catch (...) {
-            fout = std::current_exception();
-        }
-        beurt->antwoord(std::move(fout));
-    });
-    std::unique_lock lock(beurt->slot);
-    if (!beurt->sein.wait(lock, stop, [&] { return beurt->beantwoord; })) throw Geannuleerd();
-    if (beurt->fout) std::rethrow_exception(beurt->fout);
-}
-
 } // namespace
+
+// The check just before audio leaves the machine, on the chain's thread: the consent as it is now.
+void MacRegelaar::controleerGedeeld(GedeeldeToestemming& gedeeld, std::optional<ToestemmingsDoel> doel,
+                                    const std::stop_token& stop) {
+    controleerAnnulering(stop);
+    std::lock_guard vast(gedeeld.slot);
+    if (gedeeld.weg) throw Geannuleerd();
+    CloudToestemming::controleer(gedeeld.toestemming, doel);
+}
 
 // Start, stop and cancel.
 
@@ -367,14 +338,14 @@ void MacRegelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen
     }
 
     QPointer<MacRegelaar> zwak(this);
-    Planner* planner = &planner_;
     auto maak = maakKeten_;
     std::shared_ptr<Sleutelkluis> kluis = kluis_;
     achtergrond_->start<KetenResultaat>(
-        [maak, kluis, opname, instellingen, stijl, planner, zwak, bestemming](std::stop_token stop) {
+        [maak, kluis, opname, instellingen, stijl, gedeeld = gedeeldeToestemming_,
+         bestemming](std::stop_token stop) {
             ZegwerkKeten keten = maak(instellingen, *kluis);
             return keten.verwerk(
-                opname, stijl, [&] { controleerOpHoofdthread(*planner, zwak, bestemming, stop); }, stop);
+                opname, stijl, [&] { controleerGedeeld(*gedeeld, bestemming, stop); }, stop);
         },
         [zwak, opname, instellingen, stijl, doel, start](Uitkomst<KetenResultaat> uitkomst) {
             if (!zwak) {
@@ -405,6 +376,19 @@ void MacRegelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opnam
         mislukt(*fout, opname, start);
     else
         succes(std::move(*resultaat), opname, stijl, doel, start);
+    geefGeheugenTerug();
+}
+
+void MacRegelaar::geefGeheugenTerug() {
+    // Free heap left behind by a dictation goes back once it adds up, which keeps the resident size flat
+    // over many dictations; not after every dictation, since the next one would pay for faulting it in
+    // again on its way to the request.
+    achtergrond_->start<bool>(
+        [](std::stop_token) {
+            geheugen::geefTerugBoven(4u << 20);
+            return true;
+        },
+        [](Uitkomst<bool>) {});
 }
 
 void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,

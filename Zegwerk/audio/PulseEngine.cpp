@@ -10,6 +10,12 @@ namespace zegwerk {
 
 namespace {
 
+// With noise suppression the server hands us one channel at the rate the recording is kept in: it mixes
+// down and resamples in one pass, and the suppressor does a third of the work it would do at 48 kHz. A
+// buffer then holds 40 ms (about what 2048 frames hold at 48 kHz), two of the suppressor's 20 ms blocks.
+constexpr double stemverwerkingRate = 16000;
+constexpr int stemverwerkingFrames = 640;
+
 // Holds the client library's lock for a scope; the lock is recursive.
 class Vergrendeld {
 public:
@@ -211,14 +217,13 @@ std::optional<InvoerFormaat> PulseEngine::hardwareFormaat() {
 std::optional<InvoerFormaat> PulseEngine::uitvoerFormaat() {
     auto formaat = hardwareFormaat();
     // Noise suppression works on one channel; the server mixes the device down for it.
-    if (formaat && stemverwerking_) formaat->kanalen = 1;
+    if (formaat && stemverwerking_) *formaat = InvoerFormaat{stemverwerkingRate, 1};
     return formaat;
 }
 
 void PulseEngine::zetStemverwerking(bool aan) {
     if (aan && !stemverwerking_) {
-        auto formaat = hardwareFormaat();
-        Ruisonderdrukker proef(formaat ? static_cast<int>(formaat->sampleRate) : 48000, tapFrames_);
+        Ruisonderdrukker proef(static_cast<int>(stemverwerkingRate), stemverwerkingFrames);
     }
     stemverwerking_ = aan;
 }
@@ -254,7 +259,7 @@ void PulseEngine::start() {
     if (loopt_) return;
     ruimStroomOp();
     InvoerFormaat formaat = tapFormaat_.bruikbaar() ? tapFormaat_ : bron->formaat;
-    if (!tapFormaat_.bruikbaar() && stemverwerking_) formaat.kanalen = 1;
+    if (!tapFormaat_.bruikbaar() && stemverwerking_) formaat = InvoerFormaat{stemverwerkingRate, 1};
     pa_sample_spec monsterFormaat{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(formaat.sampleRate),
                         static_cast<uint8_t>(formaat.kanalen)};
     pa_channel_map kaart;
@@ -263,8 +268,11 @@ void PulseEngine::start() {
         throw AudioSysteemFout("Invoerformaat niet bruikbaar");
 
     std::unique_ptr<Ruisonderdrukker> ruis;
-    if (stemverwerking_ && formaat.kanalen == 1)
-        ruis = std::make_unique<Ruisonderdrukker>(static_cast<int>(formaat.sampleRate), tapFrames_);
+    int frames = tapFrames_;
+    if (stemverwerking_ && formaat.kanalen == 1) {
+        if (formaat.sampleRate == stemverwerkingRate) frames = stemverwerkingFrames;
+        ruis = std::make_unique<Ruisonderdrukker>(static_cast<int>(formaat.sampleRate), frames);
+    }
 
     stroom_ = pa_stream_new(ctx_, "Dictaat", &monsterFormaat, &kaart);
     if (!stroom_) throw AudioSysteemFout("Opnamestroom maken mislukt: " + std::string(pa_strerror(pa_context_errno(ctx_))));
@@ -272,10 +280,11 @@ void PulseEngine::start() {
     pa_stream_set_read_callback(stroom_, &PulseTerugroep::stroomLeesbaar, this);
     pa_stream_set_moved_callback(stroom_, &PulseTerugroep::stroomVerplaatst, this);
 
-    // Half a buffer per fragment keeps the delay from the microphone to the tap short.
+    // One buffer per fragment: the tap cannot use half a buffer sooner, so smaller fragments would only
+    // wake this process more often.
     pa_buffer_attr attr;
     std::memset(&attr, 0xff, sizeof attr);
-    attr.fragsize = static_cast<uint32_t>(tapFrames_ / 2) * static_cast<uint32_t>(pa_frame_size(&monsterFormaat));
+    attr.fragsize = static_cast<uint32_t>(frames) * static_cast<uint32_t>(pa_frame_size(&monsterFormaat));
     auto vlaggen = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_record(stroom_, bron->naam.c_str(), &attr, vlaggen) < 0) {
         std::string fout = pa_strerror(pa_context_errno(ctx_));
@@ -296,7 +305,7 @@ void PulseEngine::start() {
     bron_ = *bron;
     bron_.index = pa_stream_get_device_index(stroom_);
     stroomFormaat_ = formaat;
-    stroomFrames_ = tapFrames_;
+    stroomFrames_ = frames;
     ruis_ = std::move(ruis);
     verzamel_.assign(static_cast<size_t>(formaat.kanalen), std::vector<float>(static_cast<size_t>(stroomFrames_)));
     kanaalPtrs_.clear();

@@ -217,9 +217,14 @@ std::vector<LogRegel> GedeeldeOpslag::logboek() const {
 }
 
 void GedeeldeOpslag::log(const LogRegel& regel) {
+    log(std::vector<LogRegel>{regel});
+}
+
+void GedeeldeOpslag::log(const std::vector<LogRegel>& regels) {
+    if (regels.empty()) return;
     defaults_->wijzig([&](StandaardInhoud& i) {
         auto b = leesJson<Logboek>(i, sleutel::logboek).value_or(Logboek{});
-        b.regels.push_back(regel);
+        b.regels.insert(b.regels.end(), regels.begin(), regels.end());
         if (b.regels.size() > LogRegel::maximum)
             b.regels.erase(b.regels.begin(),
                            b.regels.begin() + static_cast<std::ptrdiff_t>(b.regels.size() - LogRegel::maximum));

@@ -74,6 +74,8 @@ public:
     std::vector<LogRegel> logboek() const;
     // Appends the line and keeps the newest LogRegel::maximum.
     void log(const LogRegel& regel);
+    // Appends the lines in order in one step, as if logged one by one.
+    void log(const std::vector<LogRegel>& regels);
     void wisLogboek();
 
     // Moments and counters. A stored moment of 0 or earlier reads as none.

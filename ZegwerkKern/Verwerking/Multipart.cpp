@@ -34,11 +34,23 @@ void MultipartFormulier::bestand(std::string_view naam, std::string_view bestand
     voegToe(mimeType);
     voegToe(CRLF);
     voegToe(CRLF);
+    // A recording is most of the body: one allocation for it, its line break and the closing boundary.
+    inhoud_.reserve(inhoud_.size() + data.size() + grens_.size() + 16);
     inhoud_.append(data);
     voegToe(CRLF);
 }
 
-std::string MultipartFormulier::afgesloten() const {
+std::string MultipartFormulier::afgesloten() && {
+    std::string uit = std::move(inhoud_);
+    inhoud_.clear();
+    uit += "--";
+    uit += grens_;
+    uit += "--";
+    uit += CRLF;
+    return uit;
+}
+
+std::string MultipartFormulier::afgesloten() const& {
     std::string uit;
     uit.reserve(inhoud_.size() + grens_.size() + 6);
     uit += inhoud_;

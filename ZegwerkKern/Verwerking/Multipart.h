@@ -21,7 +21,9 @@ public:
     void bestand(std::string_view naam, std::string_view bestandsnaam, std::string_view mimeType,
                  std::string_view data);
     // The finished body; the form itself stays as it is, so closing twice gives the same bytes.
-    std::string afgesloten() const;
+    std::string afgesloten() const&;
+    // The same body without copying it; the form is used up.
+    std::string afgesloten() &&;
 
     // Appends raw text to the body, for builders that lay out parts of their own.
     void voegToe(std::string_view tekst) { inhoud_.append(tekst); }

@@ -9,28 +9,51 @@
 #include "Verwerking/HerkenningsFout.h"
 #include "Verwerking/Multipart.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zegwerk {
 
 namespace {
 
-// None when the file cannot be read; why does not matter to the caller.
+// None when the file cannot be read; why does not matter to the caller. Read whole, at its size:
+// the recording is on the way from the key-up to the request.
 std::optional<std::string> leesBestand(const std::filesystem::path& pad) {
-    try {
-        std::ifstream in(pad, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::string inhoud((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::nullopt;
-        return inhoud;
-    } catch (const std::exception&) {
-        // A directory, for one, fails while reading rather than while opening.
-        return std::nullopt;
+    const int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string inhoud;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        inhoud.reserve(static_cast<std::size_t>(st.st_size));
+    bool goed = true;
+    char buf[65536];
+    for (;;) {
+        // Straight into the string while it has room, so the usual file is read without a copy.
+        const std::size_t ruimte = inhoud.capacity() - inhoud.size();
+        ssize_t n;
+        if (ruimte > 0) {
+            const std::size_t oud = inhoud.size();
+            inhoud.resize(inhoud.capacity());
+            n = ::read(fd, inhoud.data() + oud, ruimte);
+            inhoud.resize(oud + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        } else {
+            n = ::read(fd, buf, sizeof buf);
+            if (n > 0) inhoud.append(buf, static_cast<std::size_t>(n));
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) goed = false; // a directory, for one, fails here rather than while opening
+        if (n <= 0) break;
     }
+    ::close(fd);
+    if (!goed) return std::nullopt;
+    return inhoud;
 }
 
 using Bouwer = HTTPVerzoek (*)(std::string_view, AudioFormaat, const std::vector<std::string>&,
@@ -52,7 +75,7 @@ std::string transcribeerBijDienst(const Opname& opname, const std::vector<std::s
     return TranscriptieAntwoord::tekstUitAntwoord(r.inhoud, aanbieder);
 }
 
-HTTPVerzoek formulierVerzoek(const MultipartFormulier& formulier, std::string_view sleutel,
+HTTPVerzoek formulierVerzoek(MultipartFormulier&& formulier, std::string_view sleutel,
                              std::string_view eindpunt, double timeout) {
     HTTPVerzoek v;
     v.methode = "POST";
@@ -60,7 +83,7 @@ HTTPVerzoek formulierVerzoek(const MultipartFormulier& formulier, std::string_vi
     v.tijdslimiet = timeout;
     v.kopregels.zet("Authorization", "Bearer " + std::string(sleutel));
     v.kopregels.zet("Content-Type", formulier.contentType());
-    v.inhoud = formulier.afgesloten();
+    v.inhoud = std::move(formulier).afgesloten();
     return v;
 }
 
@@ -105,7 +128,7 @@ HTTPVerzoek OpenAITranscriptie::verzoek(std::string_view audio, AudioFormaat for
     f.veld("model", model);
     f.veld("prompt", prompt(woorden));
     voegBestandToe(f, audio, formaat);
-    return formulierVerzoek(f, sleutel, eindpunt, timeout);
+    return formulierVerzoek(std::move(f), sleutel, eindpunt, timeout);
 }
 
 // Mistral
@@ -133,7 +156,7 @@ HTTPVerzoek MistralTranscriptie::verzoek(std::string_view audio, AudioFormaat fo
     for (const std::string& term : Woordenlijst::mistralContextBias(woorden))
         f.veld(contextVeld, term);
     voegBestandToe(f, audio, formaat);
-    return formulierVerzoek(f, sleutel, eindpunt, timeout);
+    return formulierVerzoek(std::move(f), sleutel, eindpunt, timeout);
 }
 
 // Test engine

@@ -163,7 +163,9 @@ TEST_F(EchtApparaat, RuisonderdrukkingGeeftEenKanaal) {
     auto o = maak();
     o->start(true);
     EXPECT_TRUE(o->ruisonderdrukkingActief);
+    // The server mixes down and resamples; the suppressor runs at the recording's own rate.
     EXPECT_EQ(o->invoerFormaat->kanalen, 1);
+    EXPECT_EQ(o->invoerFormaat->sampleRate, 16000);
     ASSERT_TRUE(wachtOpToon(*o));
     o->begin(AudioFormaat::m4a);
     std::this_thread::sleep_for(1s);

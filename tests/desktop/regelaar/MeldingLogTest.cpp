@@ -83,7 +83,7 @@ TEST_F(RegelaarTest, EenMeldingOverleeftDeRegelaarNiet) {
 TEST_F(RegelaarTest, LogSchrijftSysteemlogEnLogboek) {
     auto& r = maak();
     r.log("Balkje: uit");
-    auto boek = opslag.logboek();
+    auto boek = logboek();
     ASSERT_EQ(boek.size(), 1u);
     const LogRegel& regel = boek[0];
     EXPECT_EQ(regel.tekst, "Balkje: uit");
@@ -95,7 +95,7 @@ TEST_F(RegelaarTest, LogSchrijftSysteemlogEnLogboek) {
     systeemLog->aan = false;
     r.log("tweede");
     EXPECT_EQ(systeemLog->regels.size(), 1u);
-    boek = opslag.logboek();
+    boek = logboek();
     EXPECT_EQ(boek.size(), 2u);
     EXPECT_NE(boek[0].id, boek[1].id);
 }
@@ -106,6 +106,25 @@ TEST_F(RegelaarTest, LogboekHoudtDeNieuwste200) {
     ASSERT_EQ(r.logregels().size(), 200u);
     EXPECT_EQ(r.logregels().front().tekst, "regel 51");
     EXPECT_EQ(r.logregels().back().tekst, "regel 250");
+    // The page's copy and the store agree once the lines are written.
+    EXPECT_EQ(logboek(), r.logregels());
+}
+
+// The log book is written behind the caller; a controller that goes (a normal quit) takes no line along.
+TEST_F(RegelaarTest, RegelsVlakVoorHetAfsluitenStaanInHetLogboek) {
+    opslag.log(LogRegel{Uuid::nieuw(), Datum{1}, LogRegel::Bron::toetsenbord, "van gisteren"});
+    auto& r = maak();
+    r.opstarten();
+    for (int i = 1; i <= 30; ++i)
+        r.log("regel " + std::to_string(i));
+    r.afsluiten();
+    EXPECT_EQ(opslag.logboek(), r.logregels());
+    r.log("na het afsluiten");
+    regelaar.reset();
+    auto boek = opslag.logboek();
+    ASSERT_EQ(boek.size(), 34u);
+    EXPECT_EQ(boek.front().tekst, "van gisteren");
+    EXPECT_EQ(boek.back().tekst, "na het afsluiten");
 }
 
 TEST_F(RegelaarTest, SetterMeldtAlleenEenEchteWijziging) {
@@ -132,7 +151,7 @@ TEST_F(RegelaarTest, SchakelaarToonBalkSchrijftEnLogtAlleenBijVerandering) {
     auto& r = maak();
     r.zetToonBalk(true);
     EXPECT_FALSE(standaard->waarde("mac.toonBalk"));
-    EXPECT_TRUE(opslag.logboek().empty());
+    EXPECT_TRUE(logboek().empty());
 
     r.zetToonBalk(false);
     EXPECT_FALSE(r.toonBalk());

@@ -118,7 +118,7 @@ TEST_F(RegelaarTest, BouwenStartNogNiets) {
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::geen);
     EXPECT_EQ(r.gekozenTab(), MacRegelaar::InstellingenTab::algemeen);
     EXPECT_TRUE(r.logregels().empty());
-    EXPECT_TRUE(opslag.logboek().empty());
+    EXPECT_TRUE(logboek().empty());
     EXPECT_TRUE(systeemLog->regels.empty());
     EXPECT_TRUE(monitor->aanroepen.empty());
     EXPECT_FALSE(monitor->opLog || monitor->opHoudActie || monitor->opWissel);
@@ -132,7 +132,7 @@ TEST_F(RegelaarTest, StartregelsInVolgordeVoorDeMonitorVerbondenIs) {
     std::optional<std::size_t> regelsBijRegistratie;
     monitor->bijAanroep = [&](const std::string& a) {
         if (a == "registreerWissel" && !regelsBijRegistratie) {
-            regelsBijRegistratie = opslag.logboek().size();
+            regelsBijRegistratie = logboek().size();
             EXPECT_TRUE(monitor->opLog && monitor->opHoudActie && monitor->opWissel);
         }
     };
@@ -141,7 +141,7 @@ TEST_F(RegelaarTest, StartregelsInVolgordeVoorDeMonitorVerbondenIs) {
                                               "Toestemmingen bij start: microfoon nog niet gevraagd, invoermonitoring "
                                               "nog niet gevraagd, toegankelijkheid nee"));
     EXPECT_EQ(regelsBijRegistratie, 3u);
-    EXPECT_EQ(r.logregels(), opslag.logboek());
+    EXPECT_EQ(r.logregels(), logboek());
     EXPECT_EQ(systeemLog->regels.size(), 2u);
 }
 
@@ -181,7 +181,7 @@ TEST_F(RegelaarTest, ToestemmingenDieBijDeStartVeranderdZijnKrijgenEenRegelEnEen
 TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
     auto& r = maak();
     r.opstarten();
-    const auto regels = opslag.logboek().size();
+    const auto regels = logboek().size();
     const int gelezen = toestemmingen.gelezen;
 
     klok.verstrijk(1.9);
@@ -189,7 +189,7 @@ TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
     klok.verstrijk(0.1);
     EXPECT_EQ(toestemmingen.gelezen, gelezen + 1);
     // Unchanged permissions: no line, but the monitor still chooses its route.
-    EXPECT_EQ(opslag.logboek().size(), regels);
+    EXPECT_EQ(logboek().size(), regels);
     EXPECT_EQ(std::count(monitor->aanroepen.begin(), monitor->aanroepen.end(), "pasAan"), 2);
 
     toestemmingen.nu = nep::NepToestemmingen::alles();
@@ -213,7 +213,7 @@ TEST_F(RegelaarTest, ZonderWisselSneltoetsNietsGelogd) {
     auto& r = maak();
     monitor->wisselBezet = true;
     EXPECT_TRUE(r.registreerWisselSneltoets());
-    EXPECT_TRUE(opslag.logboek().empty());
+    EXPECT_TRUE(logboek().empty());
 }
 
 TEST_F(RegelaarTest, SyncNeemtEenNieuwerRecordGeheelOver) {
@@ -267,10 +267,10 @@ TEST_F(RegelaarTest, AfsluitenTijdensVerwerkenLaatHetDictaatMetRust) {
     auto& r = maak();
     r.opstarten();
     r.zetToestand(MacRegelaar::Toestand::verwerken);
-    const auto regels = opslag.logboek().size();
+    const auto regels = logboek().size();
     r.afsluiten();
     EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::verwerken);
-    EXPECT_EQ(opslag.logboek().size(), regels);
+    EXPECT_EQ(logboek().size(), regels);
 }
 
 TEST_F(RegelaarTest, DeSyncVanDeKernNeemtBijDeStartEenNieuwereWolkOver) {

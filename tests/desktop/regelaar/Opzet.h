@@ -103,9 +103,15 @@ protected:
     }
     void zetMac(const std::string& json) { standaard->zet("mac.instellingen", Gegevens{json}); }
 
+    // The stored log book, once the controller's lines are written (they are written behind).
+    std::vector<LogRegel> logboek() const {
+        if (regelaar) regelaar->wachtOpLogboek();
+        return opslag.logboek();
+    }
     std::vector<std::string> logboekTeksten() const {
         std::vector<std::string> uit;
-        for (const auto& r : opslag.logboek()) uit.push_back(r.tekst);
+        for (const auto& r : logboek())
+            uit.push_back(r.tekst);
         return uit;
     }
 };
