@@ -29,8 +29,7 @@ QVariantList LogboekPagina::regels() const {
 }
 
 void LogboekPagina::wis() {
-    regelaar_.opslag().wisLogboek();
-    regelaar_.zetLogregels(regelaar_.opslag().logboek());
+    regelaar_.wisLogboek();
 }
 
 } // namespace zegwerk::app

@@ -250,6 +250,11 @@ void MacRegelaar::zetKlembordHerstellenWaarde(bool w) { wijzig(klembordHerstelle
 void MacRegelaar::zetToonBalkWaarde(bool w) { wijzig(toonBalk_, w, Eigenschap::toonBalk); }
 void MacRegelaar::zetDictaatStijl(Stijl w) { wijzig(dictaatStijl_, w, Eigenschap::dictaatStijl); }
 void MacRegelaar::zetMelding(const std::optional<Melding>& w) { wijzig(melding_, w, Eigenschap::melding); }
+void MacRegelaar::wisLogboek() {
+    logboek_->wis();
+    zetLogregels({});
+}
+
 void MacRegelaar::zetLogregels(const std::vector<LogRegel>& w) { wijzig(logregels_, w, Eigenschap::logregels); }
 void MacRegelaar::zetLaatsteDictaat(const std::optional<LaatsteDictaat>& w) {
     // No equality on the triple: every write counts.

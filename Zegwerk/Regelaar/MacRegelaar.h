@@ -103,6 +103,8 @@ public:
     void log(const std::string& regel);
     // Returns once every line logged so far is in the store (the log book is written behind).
     void wachtOpLogboek();
+    // Empties the log book; lines still queued are dropped with it.
+    void wisLogboek();
     bool registreerWisselSneltoets();
 
     // Dictation: start, stop and cancel, and the monitor's two actions.

@@ -49,11 +49,13 @@ TEST_F(RegelaarTest, LogboekToontDeNieuwste100) {
     QObject::connect(&pagina, &LogboekPagina::regelsGewijzigd, [&] { ++gewijzigd; });
     pagina.wis();
     EXPECT_TRUE(pagina.regels().isEmpty());
-    EXPECT_TRUE(opslag.logboek().empty());
+    r.wachtOpLogboek();
+    EXPECT_TRUE(opslag.logboek().empty()); // the line still queued from the start is gone too
     r.log("daarna");
     ASSERT_EQ(pagina.regels().size(), 1);
     EXPECT_EQ(kaart(pagina.regels().front())["tekst"], "daarna");
     EXPECT_EQ(gewijzigd, 2);
+    r.wachtOpLogboek();
     EXPECT_EQ(opslag.logboek().size(), 1u);
 }
 
