@@ -429,11 +429,11 @@ void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
         plakker_->zetOpKlembord(r.tekst);
         log("Niet geplakt (" + std::string(redenTekst(*besluit.reden())) +
             " dan bij de start): tekst op het klembord gezet");
-        toonMelding(appTekst("Tekst staat op je klembord. Plak met ⌘V."), false);
+        toonMelding(appTekst("Tekst staat op je klembord. Plak met Ctrl+V."), false);
         if (notificaties_)
             notificaties_->toon(
                 appTekst("Tekst staat op je klembord"),
-                appTekst("Je wisselde van app of veld tijdens het verwerken. Plak met ⌘V waar je wilt."));
+                appTekst("Je wisselde van app of veld tijdens het verwerken. Plak met Ctrl+V waar je wilt."));
         return;
     }
 
@@ -451,15 +451,19 @@ void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
                 break;
             case Plakker::Uitkomst::opKlembord:
                 z.log("Geen Toegankelijkheid: tekst op het klembord gezet");
-                z.toonMelding(appTekst("Tekst staat op het klembord. Plak met ⌘V."), false);
+                z.toonMelding(appTekst("Tekst staat op het klembord. Plak met Ctrl+V."), false);
                 if (z.notificaties_)
                     z.notificaties_->toon(
                         appTekst("Tekst staat op het klembord"),
-                        appTekst("Plak met ⌘V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf."));
+                        appTekst("Plak met Ctrl+V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf."));
                 break;
             case Plakker::Uitkomst::doelGewijzigd:
                 z.log("Niet geplakt (doel veranderd vlak voor plakken): tekst op het klembord gezet");
-                z.toonMelding(appTekst("Tekst staat op je klembord. Plak met ⌘V."), false);
+                z.toonMelding(appTekst("Tekst staat op je klembord. Plak met Ctrl+V."), false);
+                break;
+            case Plakker::Uitkomst::nietOpgehaald:
+                z.log("Niet geplakt (doel haalde de tekst niet op): tekst blijft op het klembord");
+                z.toonMelding(appTekst("Tekst staat op je klembord. Plak met Ctrl+V."), false);
                 break;
             }
         });

@@ -129,10 +129,12 @@ public:
 // Pastes a dictated text into the application that has focus.
 class Plakker {
 public:
-    enum class Uitkomst { verstuurd, opKlembord, doelGewijzigd };
+    // `nietOpgehaald`: the keystroke went out but the target never fetched the text (a program that
+    // pastes with another chord, or not at all); the text stays on the clipboard.
+    enum class Uitkomst { verstuurd, opKlembord, doelGewijzigd, nietOpgehaald };
     virtual ~Plakker() = default;
     // Pastes after every earlier paste; `doelKlopt` is asked right before the keystroke. `klaar` gets
-    // the outcome on the main thread.
+    // the outcome once, on the main thread: `verstuurd` as soon as the target fetched the text.
     virtual void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
                       std::function<void(Uitkomst)> klaar) = 0;
     // Where a paste would land now: the focused application and, with accessibility, its field.

@@ -8,8 +8,12 @@
 
 // After the test framework: Xlib's macros (Bool, None, ...) would clash with its names.
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,13 +21,28 @@
 namespace zegwerk::app {
 namespace {
 
-// A second client that types through XTest.
+// A second client that types as the user would, through the server's own keyboard device (what its
+// keys do is what a real keyboard's do), or, `nagebootst`, as a program does through the XTest keyboard.
 class Toetsenbord {
   public:
-    Toetsenbord() : dpy_(XOpenDisplay(nullptr)) {}
+    explicit Toetsenbord(bool nagebootst = false) : dpy_(XOpenDisplay(nullptr)) {
+        if (!dpy_ || nagebootst) return;
+        int aantal = 0;
+        XIDeviceInfo* info = XIQueryDevice(dpy_, XIAllDevices, &aantal);
+        for (int i = 0; i < aantal && !apparaat_; ++i)
+            if (info[i].use == XISlaveKeyboard && info[i].name && !std::strstr(info[i].name, "XTEST"))
+                apparaat_ = XOpenDevice(dpy_, static_cast<XID>(info[i].deviceid));
+        if (info) XIFreeDeviceInfo(info);
+    }
     ~Toetsenbord() {
+        if (apparaat_) XCloseDevice(dpy_, apparaat_);
         if (dpy_) XCloseDisplay(dpy_);
     }
+    Toetsenbord(const Toetsenbord&) = delete;
+    Toetsenbord& operator=(const Toetsenbord&) = delete;
+
+    // Whether it can type: the user's form needs a keyboard device besides the XTest ones.
+    bool bruikbaar(bool nagebootst = false) const { return dpy_ && (nagebootst || apparaat_); }
     Display* dpy() const { return dpy_; }
     unsigned code(KeySym sym) const { return XKeysymToKeycode(dpy_, sym); }
     void druk(KeySym sym) { stuur(sym, True); }
@@ -35,10 +54,14 @@ class Toetsenbord {
 
   private:
     void stuur(KeySym sym, Bool omlaag) {
-        XTestFakeKeyEvent(dpy_, code(sym), omlaag, CurrentTime);
+        if (apparaat_)
+            XTestFakeDeviceKeyEvent(dpy_, apparaat_, code(sym), omlaag, nullptr, 0, CurrentTime);
+        else
+            XTestFakeKeyEvent(dpy_, code(sym), omlaag, CurrentTime);
         XSync(dpy_, False);
     }
     Display* dpy_;
+    XDevice* apparaat_ = nullptr;
 };
 
 class X11Proef : public ::testing::Test {
@@ -49,7 +72,8 @@ class X11Proef : public ::testing::Test {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "no X display (run under scripts/met-diensten)";
         bord = std::make_unique<Toetsenbord>();
-        if (!bord->dpy() || !x11Toegankelijk()) GTEST_SKIP() << "no X display with XTest and XInput2";
+        if (!bord->bruikbaar() || !x11Toegankelijk())
+            GTEST_SKIP() << "no X display with XTest, XInput2 and a keyboard device";
     }
 
     std::unique_ptr<EchteMonitor> viaX11(HoudToets toets = HoudToets::rechterOption) {
@@ -179,17 +203,18 @@ TEST_F(X11Proef, NagebootsteToetsenMakenDeTapNietDoof) {
         [] { return std::make_unique<X11Luisteraar>(); });
     m->monitor->pasAan(true, true);
     ASSERT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::tap);
+    Toetsenbord programma(true);
     for (int i = 0; i < 3; ++i) {
-        bord->tik(XK_Control_L);
+        programma.tik(XK_Control_L);
         wacht(100);
     }
     wacht(500);
     EXPECT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::tap);
     EXPECT_FALSE(m->monitor->tapLevertNiets());
     // And while the route is the tap, the X server's keys do not drive the hold key.
-    bord->druk(XK_Alt_R);
+    programma.druk(XK_Alt_R);
     wacht(400);
-    bord->los(XK_Alt_R);
+    programma.los(XK_Alt_R);
     wacht(200);
     EXPECT_TRUE(m->acties.empty());
     m.reset();

@@ -48,7 +48,8 @@ public:
         }
     }
 
-    bool start() {
+    // `argumenten`: the program's options (--klasse, --plakken).
+    bool start(const QStringList& argumenten = {}) {
         auto omgeving = QProcessEnvironment::systemEnvironment();
         omgeving.insert("QT_QPA_PLATFORM", "xcb");
         omgeving.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
@@ -56,7 +57,7 @@ public:
         proces_.setProcessEnvironment(omgeving);
         proces_.setProcessChannelMode(QProcess::SeparateChannels);
         proces_.setStandardErrorFile(QProcess::nullDevice());
-        proces_.start(ZEGWERK_DOELVELD, {});
+        proces_.start(ZEGWERK_DOELVELD, argumenten);
         auto regel = leesRegel(20000);
         if (!regel || !regel->startsWith("klaar ")) return false;
         venster = regel->mid(6).toUInt();

@@ -1,11 +1,14 @@
 // The paster on a real X11 display: the system clipboard, XTest keystrokes and the focus of a second
 // program (plak_doelveld) with text fields. Skips without an X11 display (scripts/met-diensten has one).
 // Texts are compared without printing them.
+#include "Basis/Tijd.h"
 #include "Regelaar/KlembordPlakker.h"
+#include "plakker/Doelveld.h"
 #include "platform/QtPlanner.h"
+#include "platform/Sneltoetsen.h"
+#include "platform/SneltoetsenX11.h"
 #include "platform/Systeemklembord.h"
 #include "platform/X11Toegang.h"
-#include "plakker/Doelveld.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,8 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <cstring>
 
 #include <optional>
 #include <string>
@@ -47,6 +54,9 @@ private:
 const std::string dictaat = "Hallo wereld — één keer ✓";
 
 struct X11Plakken : ::testing::Test {
+    // The second program's options.
+    virtual QStringList argumenten() const { return {}; }
+
     std::optional<Doelveld> doelveld;
     std::optional<QtPlanner> planner;
     std::optional<Systeemklembord> klembord;
@@ -62,7 +72,7 @@ struct X11Plakken : ::testing::Test {
         toegang.emplace();
         ASSERT_TRUE(toegang->vertrouwd()) << "X11 zonder XTest of XInput";
         doelveld.emplace();
-        ASSERT_TRUE(doelveld->start());
+        ASSERT_TRUE(doelveld->start(argumenten()));
         ASSERT_TRUE(wachtOp([&] {
             start = toegang->huidigPlakDoel();
             return start && start->procesId == doelveld->pid();
@@ -216,6 +226,100 @@ TEST_F(X11Plakken, DoelIsHetGefocusteProgrammaEnZijnVeld) {
     EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::doelGewijzigd);
     wacht(300);
     EXPECT_TRUE(doelveld->veld(1).empty() && doelveld->veld(2).empty()) << "er kwam toch tekst in een veld";
+}
+
+// A terminal takes the paste only as Control+Shift+V; Control+V would reach its shell as a stray key.
+struct X11TerminalPlakken : X11Plakken {
+    QStringList argumenten() const override {
+        return {"--klasse", "gnome-terminal", "--plakken", "terminal"};
+    }
+};
+
+TEST_F(X11TerminalPlakken, KrijgtHetDictaatMetZijnEigenToetsen) {
+    ASSERT_EQ(doelveld->vraag("kopieer-tekst-en-beeld"), "ok");
+    plak(dictaat, true);
+    ASSERT_TRUE(klaar(1));
+    EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::verstuurd);
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "de terminal kreeg de tekst niet";
+    const auto na = doelveld->klembord();
+    EXPECT_TRUE(na.tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
+    EXPECT_TRUE(na.beeld);
+}
+
+// A program that takes no paste key at all never fetches the text.
+struct X11DoofDoel : X11Plakken {
+    QStringList argumenten() const override { return {"--plakken", "nooit"}; }
+};
+
+TEST_F(X11DoofDoel, HetDictaatBlijftOpHetKlembordEnDeUitkomstZegtHet) {
+    ASSERT_EQ(doelveld->vraag("kopieer-tekst-en-beeld"), "ok");
+    plak(dictaat, true);
+    ASSERT_TRUE(klaar(1));
+    EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::nietOpgehaald);
+    EXPECT_TRUE(doelveld->veld(1).empty()) << "er kwam toch tekst in het veld";
+    EXPECT_TRUE(doelveld->klembord().tekst == dictaat) << "het dictaat bleef niet op het klembord";
+}
+
+// Types as the user does, through the server's own keyboard device; what XTest makes is a program's.
+class EchtToetsenbord {
+public:
+    EchtToetsenbord() : dpy_(XOpenDisplay(nullptr)) {
+        if (!dpy_) return;
+        int aantal = 0;
+        XIDeviceInfo* info = XIQueryDevice(dpy_, XIAllDevices, &aantal);
+        for (int i = 0; i < aantal && !apparaat_; ++i)
+            if (info[i].use == XISlaveKeyboard && info[i].name && !std::strstr(info[i].name, "XTEST"))
+                apparaat_ = XOpenDevice(dpy_, static_cast<XID>(info[i].deviceid));
+        if (info) XIFreeDeviceInfo(info);
+    }
+    ~EchtToetsenbord() {
+        if (apparaat_) XCloseDevice(dpy_, apparaat_);
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    bool bruikbaar() const { return apparaat_ != nullptr; }
+    void stuur(KeySym sym, bool omlaag) {
+        XTestFakeDeviceKeyEvent(dpy_, apparaat_, XKeysymToKeycode(dpy_, sym), omlaag, nullptr, 0,
+                                CurrentTime);
+        XSync(dpy_, False);
+    }
+
+private:
+    Display* dpy_;
+    XDevice* apparaat_ = nullptr;
+};
+
+TEST_F(X11Plakken, EenPlakTerwijlDeHoudtoetsIngedruktIsBeeindigtDeOpnameNiet) {
+    EchtToetsenbord bord;
+    if (!bord.bruikbaar()) GTEST_SKIP() << "geen toetsenbordapparaat naast XTest";
+    std::vector<HoudActie> acties;
+    LinuxSneltoetsMonitor monitor(
+        HoudToets::rechterOption,
+        LinuxSneltoetsMonitor::Onderdelen{.planner = *planner,
+                                          .klok = [] { return klok::seconden(); },
+                                          .maakTap = nullptr,
+                                          .maakMonitor = [] { return std::make_unique<X11Luisteraar>(); },
+                                          .wissel = nullptr});
+    monitor.opHoudActie = [&](HoudActie a) { acties.push_back(a); };
+    monitor.pasAan(false, true);
+    ASSERT_EQ(monitor.mechanisme(), SneltoetsMonitor::Mechanisme::nsEvent);
+
+    // The next dictation is being held while the previous one is pasted.
+    bord.stuur(XK_Alt_R, true);
+    wacht(400);
+    plak("eerste zin. ", true);
+    ASSERT_TRUE(klaar(1));
+    wacht(600); // several safety polls
+    EXPECT_EQ(acties, std::vector<HoudActie>{HoudActie::begin});
+    EXPECT_TRUE(doelveld->veld(1) == "eerste zin. ") << "het veld kreeg de tekst niet";
+
+    bord.stuur(XK_Alt_R, false);
+    ASSERT_TRUE(wachtOp([&] { return acties.size() >= 2; }, 3000));
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
+
+    // The key pressed again for the user came up with the user's release: the next chord is clean.
+    plak("tweede zin.", true);
+    ASSERT_TRUE(klaar(2));
+    EXPECT_TRUE(doelveld->veld(1) == "eerste zin. tweede zin.") << "de tweede plak kwam niet goed aan";
 }
 
 } // namespace

@@ -124,11 +124,11 @@ TEST_P(AnderDoel, TekstOpHetKlembordMetMelding) {
     EXPECT_THAT(plakker.opKlembord, ElementsAre(dictaat));
     EXPECT_EQ(logboekTeksten().back(),
               std::string("Niet geplakt (") + g.reden + " dan bij de start): tekst op het klembord gezet");
-    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met ⌘V.", false}));
+    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met Ctrl+V.", false}));
     EXPECT_THAT(notificaties.getoond,
                 ElementsAre(std::pair<std::string, std::string>(
                     "Tekst staat op je klembord",
-                    "Je wisselde van app of veld tijdens het verwerken. Plak met ⌘V waar je wilt.")));
+                    "Je wisselde van app of veld tijdens het verwerken. Plak met Ctrl+V waar je wilt.")));
     EXPECT_EQ(bestandenInMap(), 0u);
 }
 
@@ -146,10 +146,11 @@ TEST_F(Verwerking, ZonderToegankelijkheidAlleenOpHetKlembord) {
     EXPECT_THAT(plakker.geplakt, IsEmpty());
     EXPECT_THAT(plakker.opKlembord, ElementsAre(dictaat));
     EXPECT_EQ(logboekTeksten().back(), "Geen Toegankelijkheid: tekst op het klembord gezet");
-    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op het klembord. Plak met ⌘V.", false}));
-    EXPECT_THAT(notificaties.getoond, ElementsAre(std::pair<std::string, std::string>(
-                                          "Tekst staat op het klembord",
-                                          "Plak met ⌘V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf.")));
+    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op het klembord. Plak met Ctrl+V.", false}));
+    EXPECT_THAT(notificaties.getoond,
+                ElementsAre(std::pair<std::string, std::string>(
+                    "Tekst staat op het klembord",
+                    "Plak met Ctrl+V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf.")));
 }
 
 TEST_F(Verwerking, DoelVeranderdVlakVoorHetPlakken) {
@@ -159,8 +160,19 @@ TEST_F(Verwerking, DoelVeranderdVlakVoorHetPlakken) {
     EXPECT_THAT(plakker.opKlembord, ElementsAre(dictaat));
     EXPECT_EQ(logboekTeksten().back(),
               "Niet geplakt (doel veranderd vlak voor plakken): tekst op het klembord gezet");
-    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met ⌘V.", false}));
+    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met Ctrl+V.", false}));
     EXPECT_THAT(notificaties.getoond, IsEmpty());
+}
+
+TEST_F(Verwerking, DoelDatDeTekstNietOphaaltZegtDatEerlijk) {
+    // A terminal that did not take the paste: the text stays, and neither the log nor the user hears
+    // that it was pasted.
+    plakker.uitkomst = Plakker::Uitkomst::nietOpgehaald;
+    auto& r = dicteer();
+    EXPECT_EQ(logboekTeksten().back(),
+              "Niet geplakt (doel haalde de tekst niet op): tekst blijft op het klembord");
+    EXPECT_THAT(logboekTeksten(), Not(Contains(::testing::HasSubstr("Cmd+V verstuurd"))));
+    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met Ctrl+V.", false}));
 }
 
 TEST_F(Verwerking, FoutGeeftMeldingNotificatieEnDiagnose) {
