@@ -7,13 +7,9 @@
 #include <gtest/gtest.h>
 
 // After the test framework: Xlib's macros (Bool, None, ...) would clash with its names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XInput.h>
-#include <X11/extensions/XInput2.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "Toetsenbord.h"
 
-#include <cstring>
+#include <X11/keysym.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,48 +17,7 @@
 namespace zegwerk::app {
 namespace {
 
-// A second client that types as the user would, through the server's own keyboard device (what its
-// keys do is what a real keyboard's do), or, `nagebootst`, as a program does through the XTest keyboard.
-class Toetsenbord {
-  public:
-    explicit Toetsenbord(bool nagebootst = false) : dpy_(XOpenDisplay(nullptr)) {
-        if (!dpy_ || nagebootst) return;
-        int aantal = 0;
-        XIDeviceInfo* info = XIQueryDevice(dpy_, XIAllDevices, &aantal);
-        for (int i = 0; i < aantal && !apparaat_; ++i)
-            if (info[i].use == XISlaveKeyboard && info[i].name && !std::strstr(info[i].name, "XTEST"))
-                apparaat_ = XOpenDevice(dpy_, static_cast<XID>(info[i].deviceid));
-        if (info) XIFreeDeviceInfo(info);
-    }
-    ~Toetsenbord() {
-        if (apparaat_) XCloseDevice(dpy_, apparaat_);
-        if (dpy_) XCloseDisplay(dpy_);
-    }
-    Toetsenbord(const Toetsenbord&) = delete;
-    Toetsenbord& operator=(const Toetsenbord&) = delete;
-
-    // Whether it can type: the user's form needs a keyboard device besides the XTest ones.
-    bool bruikbaar(bool nagebootst = false) const { return dpy_ && (nagebootst || apparaat_); }
-    Display* dpy() const { return dpy_; }
-    unsigned code(KeySym sym) const { return XKeysymToKeycode(dpy_, sym); }
-    void druk(KeySym sym) { stuur(sym, True); }
-    void los(KeySym sym) { stuur(sym, False); }
-    void tik(KeySym sym) {
-        druk(sym);
-        los(sym);
-    }
-
-  private:
-    void stuur(KeySym sym, Bool omlaag) {
-        if (apparaat_)
-            XTestFakeDeviceKeyEvent(dpy_, apparaat_, code(sym), omlaag, nullptr, 0, CurrentTime);
-        else
-            XTestFakeKeyEvent(dpy_, code(sym), omlaag, CurrentTime);
-        XSync(dpy_, False);
-    }
-    Display* dpy_;
-    XDevice* apparaat_ = nullptr;
-};
+using test::Toetsenbord;
 
 class X11Proef : public ::testing::Test {
   protected:
@@ -72,7 +27,7 @@ class X11Proef : public ::testing::Test {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "no X display (run under scripts/met-diensten)";
         bord = std::make_unique<Toetsenbord>();
-        if (!bord->bruikbaar() || !x11Toegankelijk())
+        if (!bord->open() || !x11Toegankelijk())
             GTEST_SKIP() << "no X display with XTest, XInput2 and a keyboard device";
     }
 

@@ -18,13 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XInput.h>
-#include <X11/extensions/XInput2.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "Toetsenbord.h"
 
-#include <cstring>
+#include <X11/keysym.h>
 
 #include <optional>
 #include <string>
@@ -260,37 +256,9 @@ TEST_F(X11DoofDoel, HetDictaatBlijftOpHetKlembordEnDeUitkomstZegtHet) {
     EXPECT_TRUE(doelveld->klembord().tekst == dictaat) << "het dictaat bleef niet op het klembord";
 }
 
-// Types as the user does, through the server's own keyboard device; what XTest makes is a program's.
-class EchtToetsenbord {
-public:
-    EchtToetsenbord() : dpy_(XOpenDisplay(nullptr)) {
-        if (!dpy_) return;
-        int aantal = 0;
-        XIDeviceInfo* info = XIQueryDevice(dpy_, XIAllDevices, &aantal);
-        for (int i = 0; i < aantal && !apparaat_; ++i)
-            if (info[i].use == XISlaveKeyboard && info[i].name && !std::strstr(info[i].name, "XTEST"))
-                apparaat_ = XOpenDevice(dpy_, static_cast<XID>(info[i].deviceid));
-        if (info) XIFreeDeviceInfo(info);
-    }
-    ~EchtToetsenbord() {
-        if (apparaat_) XCloseDevice(dpy_, apparaat_);
-        if (dpy_) XCloseDisplay(dpy_);
-    }
-    bool bruikbaar() const { return apparaat_ != nullptr; }
-    void stuur(KeySym sym, bool omlaag) {
-        XTestFakeDeviceKeyEvent(dpy_, apparaat_, XKeysymToKeycode(dpy_, sym), omlaag, nullptr, 0,
-                                CurrentTime);
-        XSync(dpy_, False);
-    }
-
-private:
-    Display* dpy_;
-    XDevice* apparaat_ = nullptr;
-};
-
 TEST_F(X11Plakken, EenPlakTerwijlDeHoudtoetsIngedruktIsBeeindigtDeOpnameNiet) {
-    EchtToetsenbord bord;
-    if (!bord.bruikbaar()) GTEST_SKIP() << "geen toetsenbordapparaat naast XTest";
+    Toetsenbord bord;
+    if (!bord.open()) GTEST_SKIP() << "geen toetsenbordapparaat naast XTest";
     std::vector<HoudActie> acties;
     LinuxSneltoetsMonitor monitor(
         HoudToets::rechterOption,
@@ -304,7 +272,7 @@ TEST_F(X11Plakken, EenPlakTerwijlDeHoudtoetsIngedruktIsBeeindigtDeOpnameNiet) {
     ASSERT_EQ(monitor.mechanisme(), SneltoetsMonitor::Mechanisme::nsEvent);
 
     // The next dictation is being held while the previous one is pasted.
-    bord.stuur(XK_Alt_R, true);
+    bord.druk(XK_Alt_R);
     wacht(400);
     plak("eerste zin. ", true);
     ASSERT_TRUE(klaar(1));
@@ -312,7 +280,7 @@ TEST_F(X11Plakken, EenPlakTerwijlDeHoudtoetsIngedruktIsBeeindigtDeOpnameNiet) {
     EXPECT_EQ(acties, std::vector<HoudActie>{HoudActie::begin});
     EXPECT_TRUE(doelveld->veld(1) == "eerste zin. ") << "het veld kreeg de tekst niet";
 
-    bord.stuur(XK_Alt_R, false);
+    bord.los(XK_Alt_R);
     ASSERT_TRUE(wachtOp([&] { return acties.size() >= 2; }, 3000));
     EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
 
