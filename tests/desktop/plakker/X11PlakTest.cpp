@@ -10,18 +10,24 @@
 #include "platform/Systeemklembord.h"
 #include "platform/X11Toegang.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
 
 #include "Toetsenbord.h"
 
+#include <xcb/xcb.h>
+
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -288,6 +294,59 @@ TEST_F(X11Plakken, EenPlakTerwijlDeHoudtoetsIngedruktIsBeeindigtDeOpnameNiet) {
     plak("tweede zin.", true);
     ASSERT_TRUE(klaar(2));
     EXPECT_TRUE(doelveld->veld(1) == "eerste zin. tweede zin.") << "de tweede plak kwam niet goed aan";
+}
+
+// Measures the longest stretch the main thread went without running its event loop.
+class Hartslag {
+public:
+    Hartslag() {
+        klok_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            langste_ = std::max(langste_, klok_.restart());
+        });
+        timer_.start(5);
+    }
+    qint64 langsteMs() const { return langste_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer klok_;
+    qint64 langste_ = 0;
+};
+
+// Takes the clipboard and never answers a request for it, as a hung program does.
+class StommeEigenaar {
+public:
+    StommeEigenaar() : c_(xcb_connect(nullptr, nullptr)) {
+        const xcb_setup_t* opzet = xcb_get_setup(c_);
+        xcb_screen_t* scherm = xcb_setup_roots_iterator(opzet).data;
+        venster_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, venster_, scherm->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const char naam[] = "CLIPBOARD";
+        auto* a = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, sizeof naam - 1, naam), nullptr);
+        xcb_set_selection_owner(c_, venster_, a->atom, XCB_CURRENT_TIME);
+        std::free(a);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); // a round trip
+    }
+    ~StommeEigenaar() { xcb_disconnect(c_); }
+
+private:
+    xcb_connection_t* c_;
+    uint32_t venster_ = 0;
+};
+
+TEST_F(X11Plakken, EenKlembordEigenaarDieNietAntwoordtHoudtDeHoofdthreadNietVast) {
+    StommeEigenaar eigenaar;
+    ASSERT_TRUE(wachtOp([&] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
+    Hartslag hartslag;
+    plak(dictaat, true);
+    ASSERT_TRUE(klaar(1));
+    EXPECT_LT(hartslag.langsteMs(), 100);
+    EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::verstuurd);
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg de tekst niet";
+    // What never arrived cannot come back; the dictated text stays.
+    EXPECT_TRUE(doelveld->klembord().tekst == dictaat) << "het dictaat bleef niet op het klembord";
 }
 
 } // namespace
