@@ -17,7 +17,10 @@ void KlembordPlakker::plak(std::string tekst, bool herstelKlembord, std::functio
         if (klaar) klaar(Uitkomst::opKlembord);
         return;
     }
-    rij_.push_back({std::move(tekst), herstelKlembord, std::move(doelKlopt), std::move(klaar)});
+    rij_.push_back({.tekst = std::move(tekst),
+                    .herstel = herstelKlembord,
+                    .doelKlopt = std::move(doelKlopt),
+                    .klaar = std::move(klaar)});
     if (bezig_) return; // the running paste starts the next one when it is done
     bezig_ = true;
     planner_.opHoofdlus([zelf = std::weak_ptr<KlembordPlakker*>(zelf_)] {
@@ -25,7 +28,19 @@ void KlembordPlakker::plak(std::string tekst, bool herstelKlembord, std::functio
     });
 }
 
+void KlembordPlakker::zetOpKlembord(const std::string& tekst) {
+    if (!isBezig()) {
+        klembord_.zetTekst(tekst);
+        return;
+    }
+    rij_.push_back({.tekst = tekst, .alleenKlembord = true});
+}
+
 void KlembordPlakker::volgende() {
+    while (!rij_.empty() && rij_.front().alleenKlembord) {
+        klembord_.zetTekst(rij_.front().tekst);
+        rij_.pop_front();
+    }
     if (rij_.empty()) {
         bezig_ = false;
         return;
@@ -103,6 +118,22 @@ void KlembordPlakker::plakNu(Opdracht opdracht, bool metMomentopname, std::optio
     toegang_.stuurCmdV();
     if (!klembord_.teltLeesbeurten()) meld(*lopend, Uitkomst::verstuurd);
     wekker_ = planner_.eenmalig(leesStap, [this, lopend] { controleer(lopend, 1); });
+}
+
+void KlembordPlakker::leesPlakDoel(std::function<void(std::optional<DesktopPlakDoel>)> klaar) {
+    std::optional<DesktopPlakDoel> doel = toegang_.huidigPlakDoel();
+    if (!doel || !doel->veld || doel->procesId <= 0) {
+        klaar(std::move(doel));
+        return;
+    }
+    toegang_.leesVeld(doel->procesId, [doel, klaar = std::move(klaar)](std::optional<AXVeld> veld) mutable {
+        // A read that failed keeps the window alone.
+        if (veld) {
+            doel->veld->bus = std::move(veld->bus);
+            doel->veld->pad = std::move(veld->pad);
+        }
+        klaar(std::move(doel));
+    });
 }
 
 void KlembordPlakker::meld(Lopend& lopend, Uitkomst uitkomst) {

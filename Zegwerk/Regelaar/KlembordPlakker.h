@@ -41,7 +41,14 @@ class PlakToegang {
 public:
     virtual ~PlakToegang() = default;
     virtual bool vertrouwd() = 0;
+    // The focused application and its window, without asking the application anything.
     virtual std::optional<DesktopPlakDoel> huidigPlakDoel() = 0;
+    // The focused object (its `bus` and `pad`) inside the application with this process id, asked off the
+    // main thread; `klaar` runs on the main thread, with none when it could not be read in time.
+    virtual void leesVeld(int32_t procesId, std::function<void(std::optional<AXVeld>)> klaar) {
+        (void)procesId;
+        klaar(std::nullopt);
+    }
     // The paste chord that the focused window understands (Control+V, or Control+Shift+V in a terminal),
     // with held modifiers released for it and pressed again after it.
     virtual void stuurCmdV() = 0;
@@ -62,7 +69,9 @@ public:
     void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
               std::function<void(Uitkomst)> klaar) override;
     std::optional<DesktopPlakDoel> huidigPlakDoel() override { return toegang_.huidigPlakDoel(); }
-    void zetOpKlembord(const std::string& tekst) override { klembord_.zetTekst(tekst); }
+    void leesPlakDoel(std::function<void(std::optional<DesktopPlakDoel>)> klaar) override;
+    // Behind the pastes still running or waiting, so it cannot overtake a text a target has yet to fetch.
+    void zetOpKlembord(const std::string& tekst) override;
 
     // A paste is running or waiting.
     bool isBezig() const { return bezig_ || !rij_.empty(); }
@@ -71,6 +80,7 @@ public:
 private:
     struct Opdracht {
         std::string tekst;
+        bool alleenKlembord = false; // no keystroke: the text only goes onto the clipboard
         bool herstel = false;
         std::function<bool()> doelKlopt;
         std::function<void(Uitkomst)> klaar;

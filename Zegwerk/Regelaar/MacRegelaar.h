@@ -190,6 +190,8 @@ private:
     void succes(KetenResultaat resultaat, const Opname& opname, Stijl stijl,
                 const std::optional<DesktopPlakDoel>& doel, Datum start);
     void mislukt(const HerkenningsFout& fout, const Opname& opname, Datum start);
+    void lever(std::string tekst, const std::optional<DesktopPlakDoel>& doel,
+               const std::optional<DesktopPlakDoel>& nu);
     double verwerkingstijd(Datum start) const;
     void laatOpnemerGaan();
     void stopMaximum();
@@ -233,6 +235,7 @@ private:
     std::unique_ptr<Opnemer> opnemer_;
     std::optional<Bron> bron_;
     std::optional<DesktopPlakDoel> plakDoel_;
+    uint64_t dictaatNummer_ = 0; // counts started recordings, for the late read of the start's field
     ZegwerkInstellingen dictaatInstellingen_ = ZegwerkInstellingen::standaard();
     WoordSuggesties suggesties_;
     std::unique_ptr<Sync> sync_;

@@ -176,6 +176,19 @@ void MacRegelaar::startDictaat(Bron bron) {
     bron_ = bron;
     zetToestand(Toestand::neemtOp);
 
+    // The microphone runs; the field inside the target window is read now, off the main thread, since
+    // the target may take its time to answer.
+    const uint64_t nummer = ++dictaatNummer_;
+    if (plakker_ && plakDoel_ && plakDoel_->veld) {
+        plakker_->leesPlakDoel([zwak, nummer](std::optional<DesktopPlakDoel> gelezen) {
+            if (!zwak || zwak->dictaatNummer_ != nummer || zwak->toestand_ != Toestand::neemtOp) return;
+            auto& start = zwak->plakDoel_;
+            if (!start || !start->veld || !gelezen || !gelezen->veld) return;
+            if (gelezen->procesId != start->procesId || gelezen->veld->venster != start->veld->venster) return;
+            start->veld = std::move(gelezen->veld);
+        });
+    }
+
     if (meldingTaak_) meldingTaak_->stop();
     zetMelding(std::nullopt);
     indicator_->toonOfVerberg(*this);
@@ -424,9 +437,18 @@ void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
     verwijderAudio(opname);
     if (!plakker_) return;
 
-    const PlakBeslissing besluit = DesktopPlakDoel::beslis(doel, plakker_->huidigPlakDoel());
+    // The field that has the focus now is read off the main thread; the decision follows its answer.
+    QPointer<MacRegelaar> zwak(this);
+    plakker_->leesPlakDoel([zwak, tekst = std::move(r.tekst), doel](std::optional<DesktopPlakDoel> nu) mutable {
+        if (zwak) zwak->lever(std::move(tekst), doel, nu);
+    });
+}
+
+void MacRegelaar::lever(std::string tekst, const std::optional<DesktopPlakDoel>& doel,
+                        const std::optional<DesktopPlakDoel>& nu) {
+    const PlakBeslissing besluit = DesktopPlakDoel::beslis(doel, nu);
     if (!besluit.isPlakken()) {
-        plakker_->zetOpKlembord(r.tekst);
+        plakker_->zetOpKlembord(tekst);
         log("Niet geplakt (" + std::string(redenTekst(*besluit.reden())) +
             " dan bij de start): tekst op het klembord gezet");
         toonMelding(appTekst("Tekst staat op je klembord. Plak met Ctrl+V."), false);
@@ -439,7 +461,7 @@ void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
 
     QPointer<MacRegelaar> zwak(this);
     plakker_->plak(
-        std::move(r.tekst), klembordHerstellen_, [zwak, doel] { return zwak && zwak->doelKloptNog(doel); },
+        std::move(tekst), klembordHerstellen_, [zwak, doel] { return zwak && zwak->doelKloptNog(doel); },
         [zwak](Plakker::Uitkomst uitkomst) {
             if (!zwak) return;
             MacRegelaar& z = *zwak;

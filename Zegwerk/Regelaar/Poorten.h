@@ -137,8 +137,14 @@ public:
     // the outcome once, on the main thread: `verstuurd` as soon as the target fetched the text.
     virtual void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
                       std::function<void(Uitkomst)> klaar) = 0;
-    // Where a paste would land now: the focused application and, with accessibility, its field.
+    // Where a paste would land now: the focused application and, with accessibility, its window. Quick
+    // enough for the main thread; the field inside the window is left unread.
     virtual std::optional<DesktopPlakDoel> huidigPlakDoel() = 0;
+    // The same with the focused field read as well, which may take the target a while: `klaar` gets it
+    // later, on the main thread.
+    virtual void leesPlakDoel(std::function<void(std::optional<DesktopPlakDoel>)> klaar) {
+        klaar(huidigPlakDoel());
+    }
     // Replaces the clipboard by the text as plain text that stays (no marker, nothing restored later).
     virtual void zetOpKlembord(const std::string& tekst) = 0;
 };

@@ -25,11 +25,12 @@ struct VrijMet {
 template <class T> using Antwoord = std::unique_ptr<T, VrijMet>;
 
 // Names the selection protocol answers itself, and text forms that only repeat the UTF-8 text.
-constexpr std::array overslaan{"TARGETS",          "MULTIPLE",        "TIMESTAMP", "SAVE_TARGETS", "DELETE", "INCR",
-                               "INSERT_SELECTION", "INSERT_PROPERTY", "TEXT",      "COMPOUND_TEXT"};
+constexpr std::array overslaan{"TARGETS", "MULTIPLE",     "TIMESTAMP",        "SAVE_TARGETS",
+                               "DELETE",  "INCR",         "INSERT_SELECTION", "INSERT_PROPERTY",
+                               "TEXT",    "COMPOUND_TEXT"};
 
 class Ophaler {
-public:
+  public:
     Ophaler(xcb_connection_t* c, Klok::time_point grens) : c_(c), grens_(grens) {}
 
     bool maakVenster() {
@@ -98,13 +99,14 @@ public:
         }
     }
 
-private:
+  private:
     template <class F> Antwoord<xcb_generic_event_t> wachtOp(F past) {
         for (;;) {
             while (Antwoord<xcb_generic_event_t> e{xcb_poll_for_event(c_)})
                 if (past(e.get())) return e;
             if (xcb_connection_has_error(c_)) return nullptr;
-            const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(grens_ - Klok::now()).count();
+            const auto rest =
+                std::chrono::duration_cast<std::chrono::milliseconds>(grens_ - Klok::now()).count();
             if (rest <= 0) return nullptr;
             pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
             ::poll(&p, 1, static_cast<int>(rest));
@@ -146,7 +148,8 @@ std::string latin1NaarUtf8(const std::string& s) {
 
 } // namespace
 
-std::optional<KlembordInhoud> haalKlembordOp(const std::string& scherm, std::chrono::milliseconds tijdslimiet) {
+std::optional<KlembordInhoud> haalKlembordOp(const std::string& scherm,
+                                             std::chrono::milliseconds tijdslimiet) {
     const auto grens = Klok::now() + tijdslimiet;
     std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(
         xcb_connect(scherm.empty() ? nullptr : scherm.c_str(), nullptr), xcb_disconnect);

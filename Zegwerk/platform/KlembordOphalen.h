@@ -15,6 +15,7 @@ namespace zegwerk::app {
 // their own names; of several image formats only PNG. An empty clipboard gives empty contents; none when
 // the display could not be reached or the owner did not even say what it offers in time. Formats that
 // did not arrive in time are left out.
-std::optional<KlembordInhoud> haalKlembordOp(const std::string& scherm, std::chrono::milliseconds tijdslimiet);
+std::optional<KlembordInhoud> haalKlembordOp(const std::string& scherm,
+                                             std::chrono::milliseconds tijdslimiet);
 
 } // namespace zegwerk::app

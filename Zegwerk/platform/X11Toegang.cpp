@@ -3,6 +3,7 @@
 #include "platform/AtspiFocus.h"
 #include "platform/PlakAkkoord.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -123,16 +124,24 @@ std::optional<DesktopPlakDoel> X11Toegang::huidigPlakDoel() {
     doel.procesId =
         static_cast<int32_t>(getal(verbinding_, venster, pidAtoom_, XCB_ATOM_CARDINAL).value_or(0));
     doel.bundleId = klasse(verbinding_, venster);
-    if (vertrouwd()) {
-        AXVeld veld;
-        veld.venster = venster;
-        if (auto object = atspiFocus(doel.procesId, atspiTijdslimiet)) {
-            veld.bus = std::move(object->bus);
-            veld.pad = std::move(object->pad);
-        }
-        doel.veld = std::move(veld);
-    }
+    if (vertrouwd()) doel.veld = AXVeld{.venster = venster};
     return doel;
+}
+
+void X11Toegang::leesVeld(int32_t procesId, std::function<void(std::optional<AXVeld>)> klaar) {
+    // The application may take its time to answer; the main thread does not wait for it.
+    std::weak_ptr<X11Toegang*> zwak = zelf_;
+    atspiFocusLater(procesId, atspiTijdslimiet,
+                    [zwak, klaar = std::move(klaar)](std::optional<ToegankelijkObject> object) mutable {
+                        std::optional<AXVeld> veld;
+                        if (object) veld = AXVeld{.venster = 0, .bus = object->bus, .pad = object->pad};
+                        QMetaObject::invokeMethod(
+                            QCoreApplication::instance(),
+                            [zwak, klaar = std::move(klaar), veld = std::move(veld)]() mutable {
+                                if (zwak.lock()) klaar(std::move(veld));
+                            },
+                            Qt::QueuedConnection);
+                    });
 }
 
 void X11Toegang::stuurCmdV() {

@@ -159,7 +159,7 @@ class Geheel : public ::testing::Test {
         })) << "the second program did not get the focus";
         wachtOp(
             [&] {
-                doel = toegang->huidigPlakDoel();
+                doel = leesDoel(*toegang);
                 return doel && doel->veld && !doel->veld->pad.empty();
             },
             3000);

@@ -2,6 +2,8 @@
 // event loop running. Needs ZEGWERK_DOELVELD, the program's path.
 #pragma once
 
+#include "Regelaar/KlembordPlakker.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,6 +32,22 @@ inline void wacht(int ms) {
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The focused target with its field, read as the paster reads it (the field off the main thread).
+inline std::optional<DesktopPlakDoel> leesDoel(PlakToegang& toegang) {
+    std::optional<DesktopPlakDoel> doel = toegang.huidigPlakDoel();
+    if (!doel || !doel->veld) return doel;
+    bool klaar = false;
+    toegang.leesVeld(doel->procesId, [&](std::optional<AXVeld> veld) {
+        if (veld) {
+            doel->veld->bus = veld->bus;
+            doel->veld->pad = veld->pad;
+        }
+        klaar = true;
+    });
+    wachtOp([&] { return klaar; }, 5000);
+    return doel;
 }
 
 inline QByteArray b64(const std::string& s) {

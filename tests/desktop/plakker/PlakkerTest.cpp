@@ -315,6 +315,23 @@ TEST(TraagKlembordPlakken, DeMomentopnameKomtLaterOfNietEnHetDictaatGaatDoor) {
     }
 }
 
+TEST_F(Plakken, TekstAlleenVoorHetKlembordWachtOpDeLopendePlak) {
+    klembord.kopieer(tekstEnBeeld());
+    doel.leesNa = 1.2; // a busy program, still to fetch the first text
+    plak("een", true);
+    klok.verstrijk(0.1);
+    plakker->zetOpKlembord("twee"); // the next dictation's target changed
+    EXPECT_EQ(klembord.tekst(), "een");
+    klok.verstrijk(2.0);
+    EXPECT_EQ(doel.ontvangen, std::vector<std::string>{"een"});
+    // It replaces the first text once that was fetched, and nothing is restored over it.
+    EXPECT_EQ(klembord.inhoud, (KlembordInhoud{{{tekstSoort, "twee"}}}));
+    EXPECT_FALSE(plakker->isBezig());
+    // With no paste running it goes onto the clipboard at once.
+    plakker->zetOpKlembord("drie");
+    EXPECT_EQ(klembord.tekst(), "drie");
+}
+
 TEST_F(Plakken, WegGooienTijdensHetWachtenLaatNietsAchter) {
     plak("een", true);
     plak("twee", true);

@@ -83,7 +83,7 @@ struct X11Plakken : ::testing::Test {
         // seen before that would differ from the one seen at the paste.
         wachtOp(
             [&] {
-                start = toegang->huidigPlakDoel();
+                start = leesDoel(*toegang);
                 return start && start->veld && !start->veld->pad.empty();
             },
             3000);
@@ -216,14 +216,18 @@ TEST_F(X11Plakken, DoelIsHetGefocusteProgrammaEnZijnVeld) {
     if (start->veld->pad.empty()) GTEST_SKIP() << "geen toegankelijkheidsbus: alleen het venster telt";
     std::optional<DesktopPlakDoel> nu;
     ASSERT_TRUE(wachtOp([&] {
-        nu = toegang->huidigPlakDoel();
+        nu = leesDoel(*toegang);
         return nu && nu->veld && nu->veld->pad != start->veld->pad;
     })) << "het andere veld werd niet gezien";
     EXPECT_EQ(nu->veld->bus, start->veld->bus);
     EXPECT_EQ(DesktopPlakDoel::beslis(start, nu).reden(), PlakReden::anderVeld);
+    // Without its field read, the window alone is compared: one slow answer is no switch of field.
+    EXPECT_TRUE(DesktopPlakDoel::beslis(start, toegang->huidigPlakDoel()).isPlakken());
 
     // A paste whose field lost the focus goes to the clipboard only.
-    plak(dictaat, true);
+    const bool klopt = DesktopPlakDoel::beslis(start, leesDoel(*toegang)).isPlakken();
+    plakker->plak(
+        dictaat, true, [klopt] { return klopt; }, [this](Plakker::Uitkomst u) { uitkomsten.push_back(u); });
     ASSERT_TRUE(klaar(1));
     EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::doelGewijzigd);
     wacht(300);
@@ -347,6 +351,28 @@ TEST_F(X11Plakken, EenKlembordEigenaarDieNietAntwoordtHoudtDeHoofdthreadNietVast
     EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg de tekst niet";
     // What never arrived cannot come back; the dictated text stays.
     EXPECT_TRUE(doelveld->klembord().tekst == dictaat) << "het dictaat bleef niet op het klembord";
+}
+
+TEST_F(X11Plakken, EenDoelDatNietAntwoordtHoudtDeHoofdthreadNietVastEnTeltAlsHetzelfdeVeld) {
+    if (start->veld->pad.empty()) GTEST_SKIP() << "geen toegankelijkheidsbus";
+    // The program stands still: its accessibility answers time out.
+    ASSERT_EQ(doelveld->vraag("slaap 1500"), "ok");
+    Hartslag hartslag;
+    std::optional<DesktopPlakDoel> nu;
+    bool gelezen = false;
+    plakker->leesPlakDoel([&](std::optional<DesktopPlakDoel> d) {
+        nu = std::move(d);
+        gelezen = true;
+    });
+    ASSERT_TRUE(wachtOp([&] { return gelezen; }, 5000));
+    ASSERT_TRUE(nu && nu->veld);
+    EXPECT_TRUE(nu->veld->pad.empty()) << "het veld werd toch gelezen";
+    // Read at the start, not now: the window decides, and the dictation is pasted.
+    ASSERT_TRUE(DesktopPlakDoel::beslis(start, nu).isPlakken());
+    plak(dictaat, false);
+    ASSERT_TRUE(klaar(1));
+    EXPECT_LT(hartslag.langsteMs(), 100);
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg de tekst niet";
 }
 
 } // namespace

@@ -103,6 +103,22 @@ TEST_F(Verwerking, ZonderKlembordHerstelBlijftDeTekstStaan) {
     EXPECT_EQ(logboekTeksten().back(), "Cmd+V verstuurd, tekst blijft op het klembord");
 }
 
+TEST(PlakVeld, EenOngelezenVeldVergelijktAlleenHetVenster) {
+    const AXVeld gelezen{.venster = 7, .bus = ":1.5", .pad = "/org/a11y/atspi/accessible/12"};
+    const AXVeld ander{.venster = 7, .bus = ":1.5", .pad = "/org/a11y/atspi/accessible/13"};
+    const AXVeld ongelezen{.venster = 7};
+    const AXVeld anderVenster{.venster = 8};
+    EXPECT_EQ(gelezen, gelezen);
+    EXPECT_NE(gelezen, ander);
+    // One end timed out: no switch of field.
+    EXPECT_EQ(gelezen, ongelezen);
+    EXPECT_EQ(ongelezen, ander);
+    EXPECT_NE(ongelezen, anderVenster);
+    AXVeld zelfdeObjectAnderVenster = gelezen;
+    zelfdeObjectAnderVenster.venster = 8;
+    EXPECT_NE(gelezen, zelfdeObjectAnderVenster);
+}
+
 struct DoelGeval {
     const char* naam;
     std::optional<DesktopPlakDoel> start;
