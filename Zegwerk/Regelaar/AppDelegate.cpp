@@ -10,14 +10,14 @@ void AppDelegate::opgestart() {
     regelaar_->opstarten();
     updates_ = maakUpdates_();
     // After the launch call has returned, so the window comes up on a running application.
-    if (regelaar_->toestemmingen().ontbreekt()) {
+    if (regelaar_->toestemmingOntbreekt()) {
         MacRegelaar* r = regelaar_.get();
         planner_.opHoofdlus([r]() { openInstellingen(*r, MacRegelaar::InstellingenTab::toestemmingen); });
     }
 }
 
 void AppDelegate::heropen() {
-    openInstellingen(*regelaar_, regelaar_->toestemmingen().ontbreekt() ? MacRegelaar::InstellingenTab::toestemmingen
+    openInstellingen(*regelaar_, regelaar_->toestemmingOntbreekt() ? MacRegelaar::InstellingenTab::toestemmingen
                                                                        : MacRegelaar::InstellingenTab::algemeen);
 }
 

@@ -24,6 +24,9 @@
 
 namespace zegwerk::app {
 
+// The hold key as a Linux keyboard labels it, for texts the user sees (log lines keep the core's).
+std::string houdtoetsNaam(HoudToets t);
+
 class MacRegelaar : public QObject {
     Q_OBJECT
 
@@ -94,6 +97,9 @@ public:
     std::string menuSymbool() const;
     std::string statusTekst() const;
     std::optional<std::string> sneltoetsRegels() const;
+    // A permission the desktop needs is missing. On Linux the X11 route serves every hold key but Fn, so
+    // input monitoring counts only for Fn, which only the keyboards under /dev/input report.
+    bool toestemmingOntbreekt() const;
     bool isDonker() const;
 
     // Messages and the log.
@@ -156,6 +162,9 @@ public:
     void zetMacInstellingenWaarde(const MacInstellingen& w);
     void zetToestemmingen(const Toestemmingen& w);
     void zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme w);
+    // Whether the current route can see the hold key at all.
+    bool houdtoetsZichtbaar() const;
+    void meldOnzichtbareHoudtoets();
     void zetKlembordHerstellenWaarde(bool w);
     void zetToonBalkWaarde(bool w);
     void zetDictaatStijl(Stijl w);

@@ -42,17 +42,35 @@ TEST_F(DelegateTest, LanceringMetAlleToestemmingenOpentGeenVenster) {
 }
 
 TEST_F(DelegateTest, LanceringZonderToestemmingOpentDeToestemmingenNaAfloop) {
-    for (const Toestemmingen& t : {Toestemmingen{Stand::onbekend, Stand::toegestaan, true},
-                                   Toestemmingen{Stand::toegestaan, Stand::geweigerd, true},
-                                   Toestemmingen{Stand::toegestaan, Stand::toegestaan, false}}) {
-        toestemmingen.nu = t;
+    struct Geval {
+        Toestemmingen toestemmingen;
+        const char* houdtoets;
+        bool opent;
+    };
+    // Outside the `input` group input monitoring reads as denied; only Fn needs it.
+    const Geval gevallen[] = {
+        {{Stand::onbekend, Stand::toegestaan, true}, "rechterOption", true},
+        {{Stand::toegestaan, Stand::geweigerd, true}, "fn", true},
+        {{Stand::toegestaan, Stand::geweigerd, true}, "rechterOption", false},
+        {{Stand::toegestaan, Stand::toegestaan, true}, "fn", false},
+        {{Stand::toegestaan, Stand::toegestaan, false}, "rechterOption", true},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.toestemmingen.samenvatting() + ", houdtoets " + g.houdtoets);
+        toestemmingen.nu = g.toestemmingen;
+        zetMac(std::string(R"({"houdToets":")") + g.houdtoets + "\"}");
+        venster->getoond.clear();
         auto& d = maakDelegate();
         d.opgestart();
         // Only after the launch call has returned.
         EXPECT_TRUE(venster->getoond.empty());
         klok.voerWachtendeUit();
-        EXPECT_THAT(venster->getoond, ::testing::ElementsAre(Tab::toestemmingen)) << t.samenvatting();
-        EXPECT_EQ(d.regelaar().gekozenTab(), Tab::toestemmingen);
+        if (g.opent) {
+            EXPECT_THAT(venster->getoond, ::testing::ElementsAre(Tab::toestemmingen));
+            EXPECT_EQ(d.regelaar().gekozenTab(), Tab::toestemmingen);
+        } else {
+            EXPECT_TRUE(venster->getoond.empty());
+        }
     }
 }
 
