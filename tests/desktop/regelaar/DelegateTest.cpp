@@ -59,7 +59,6 @@ TEST_F(DelegateTest, LanceringZonderToestemmingOpentDeToestemmingenNaAfloop) {
         SCOPED_TRACE(g.toestemmingen.samenvatting() + ", houdtoets " + g.houdtoets);
         toestemmingen.nu = g.toestemmingen;
         zetMac(std::string(R"({"houdToets":")") + g.houdtoets + "\"}");
-        venster->getoond.clear();
         auto& d = maakDelegate();
         d.opgestart();
         // Only after the launch call has returned.
