@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
             .notificaties = &meldingen,
         });
     };
-    AppDelegate delegate(maakRegelaar, planner, [] { return std::make_unique<voorlopig::GeenUpdates>(); });
+    AppDelegate delegate(
+        maakRegelaar, planner, [] { return std::make_unique<voorlopig::GeenUpdates>(); },
+        [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
 
     MenuBalkItem item(delegate.regelaar(), [&delegate](MenuActie actie) {
         if (actie == MenuActie::zoekUpdates && delegate.updates()) delegate.updates()->controleerNu();

@@ -188,6 +188,15 @@ std::optional<std::string> MacRegelaar::sneltoetsRegels() const {
 
 bool MacRegelaar::isDonker() const { return weergave::isDonker(instellingen_.weergave, uiterlijk_.systeemIsDonker()); }
 
+void MacRegelaar::meldGeenSysteemvak() {
+    log("Geen systeemvak op dit bureaublad: het menu is niet te zien, de instellingen gaan open");
+    if (notificaties_)
+        notificaties_->toon(appTekst("Zegwerk staat niet in de balk"),
+                            appTekst("Dit bureaublad toont geen pictogrammen in het systeemvak. Installeer een "
+                                     "AppIndicator- of StatusNotifier-uitbreiding (in GNOME: AppIndicator and "
+                                     "KStatusNotifierItem Support). De houdtoets en de sneltoets werken gewoon."));
+}
+
 void MacRegelaar::toonMelding(const std::string& tekst, bool isFout) {
     zetMelding(Melding{tekst, isFout});
     indicator_->toonOfVerberg(*this);

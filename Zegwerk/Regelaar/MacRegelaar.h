@@ -104,6 +104,8 @@ public:
 
     // Messages and the log.
     void toonMelding(const std::string& tekst, bool isFout);
+    // The desktop shows no tray icons: logged, and the user is told once what to install.
+    void meldGeenSysteemvak();
     void log(const std::string& regel);
     bool registreerWisselSneltoets();
 

@@ -73,6 +73,33 @@ TEST_F(DelegateTest, LanceringZonderToestemmingOpentDeToestemmingenNaAfloop) {
     }
 }
 
+TEST_F(DelegateTest, ZonderSysteemvakEenRegelEenNotificatieEnHetVenster) {
+    toestemmingen.nu = nep::NepToestemmingen::alles();
+    int gevraagd = 0;
+    delegate = std::make_unique<AppDelegate>(
+        [this] { return neem(); }, klok, [this] { return std::make_unique<TelUpdates>(updatesGemaakt); },
+        [&] {
+            ++gevraagd;
+            return false;
+        });
+    delegate->opgestart();
+    klok.voerWachtendeUit();
+    EXPECT_EQ(gevraagd, 1);
+    EXPECT_THAT(logboekTeksten(), ::testing::Contains(::testing::HasSubstr("Geen systeemvak")));
+    ASSERT_EQ(notificaties.getoond.size(), 1u);
+    EXPECT_THAT(notificaties.getoond[0].second, ::testing::HasSubstr("AppIndicator"));
+    EXPECT_THAT(venster->getoond, ::testing::ElementsAre(Tab::algemeen));
+
+    // With a permission missing as well, the window opens once, on the permissions.
+    toestemmingen.nu = Toestemmingen{Stand::toegestaan, Stand::toegestaan, false};
+    delegate = std::make_unique<AppDelegate>(
+        [this] { return neem(); }, klok, [this] { return std::make_unique<TelUpdates>(updatesGemaakt); },
+        [] { return false; });
+    delegate->opgestart();
+    klok.voerWachtendeUit();
+    EXPECT_THAT(venster->getoond, ::testing::ElementsAre(Tab::toestemmingen));
+}
+
 TEST_F(DelegateTest, LanceringLeestDeToestemmingenNaHetOpstarten) {
     // Missing when the controller is made, granted by the time start-up refreshes them.
     auto& d = maakDelegate();
