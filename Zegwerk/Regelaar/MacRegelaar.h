@@ -124,7 +124,7 @@ public:
 
     // Processing and delivery of a finished recording. `start` is when the recording was stopped.
     void verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, Stijl stijl,
-                        std::optional<DesktopPlakDoel> doel, Datum start);
+                        std::optional<DesktopPlakDoel> doel, double start);
     // The last check before audio or text leaves the machine; throws HerkenningsFout geenToestemming.
     void controleerToestemming(std::optional<ToestemmingsDoel> doel) const;
     // Whether a paste now would land in the target captured at the start.
@@ -197,13 +197,13 @@ private:
     void wijzig(T& veld, const T& waarde, Eigenschap eigenschap);
     void verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opname& opname,
                          const ZegwerkInstellingen& instellingen, Stijl stijl,
-                         const std::optional<DesktopPlakDoel>& doel, Datum start);
+                         const std::optional<DesktopPlakDoel>& doel, double start);
     void succes(KetenResultaat resultaat, const Opname& opname, Stijl stijl,
-                const std::optional<DesktopPlakDoel>& doel, Datum start);
-    void mislukt(const HerkenningsFout& fout, const Opname& opname, Datum start);
+                const std::optional<DesktopPlakDoel>& doel, double start);
+    void mislukt(const HerkenningsFout& fout, const Opname& opname, double start);
     void lever(std::string tekst, const std::optional<DesktopPlakDoel>& doel,
                const std::optional<DesktopPlakDoel>& nu);
-    double verwerkingstijd(Datum start) const;
+    double verwerkingstijd(double start) const;
     void laatOpnemerGaan();
     void stopMaximum();
 
@@ -246,6 +246,7 @@ private:
     std::unique_ptr<Opnemer> opnemer_;
     std::optional<Bron> bron_;
     std::optional<DesktopPlakDoel> plakDoel_;
+    bool vraagtToestemming_ = false; // the consent dialog is open
     uint64_t dictaatNummer_ = 0; // counts started recordings, for the late read of the start's field
     ZegwerkInstellingen dictaatInstellingen_ = ZegwerkInstellingen::standaard();
     WoordSuggesties suggesties_;

@@ -112,7 +112,12 @@ void MacRegelaar::startDictaat(Bron bron) {
     }
 
     if (CloudToestemming::nodig(cloudToestemming_, gekozenDoel(instellingen_))) {
-        if (vraagCloudToestemming())
+        // The dialog runs its own event loop, in which another press may ask to start again.
+        if (vraagtToestemming_) return;
+        vraagtToestemming_ = true;
+        const bool akkoord = vraagCloudToestemming();
+        vraagtToestemming_ = false;
+        if (akkoord)
             toonMelding(appTekst("Toestemming gegeven. Druk opnieuw om te dicteren."), false);
         else
             toonMelding(appTekst("Zonder toestemming kan Zegwerk niet dicteren."), true);
@@ -208,7 +213,7 @@ void MacRegelaar::startDictaat(Bron bron) {
 
 void MacRegelaar::stopDictaat() {
     if (toestand_ != Toestand::neemtOp || !opnemer_) return;
-    const Datum start = planner_.nu();
+    const double start = planner_.doorlopend();
     Opnemer::Afronding afronding = opnemer_->rondAf();
     opnemer_->annuleer(); // the file was handed over, so nothing is deleted
     laatOpnemerGaan();
@@ -360,7 +365,7 @@ void MacRegelaar::audioGewijzigd(Opnemer& opnemer) {
 // Processing and delivery.
 
 void MacRegelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, Stijl stijl,
-                                 std::optional<DesktopPlakDoel> doel, Datum start) {
+                                 std::optional<DesktopPlakDoel> doel, double start) {
     if (opname.bestand) {
         std::error_code fout;
         const auto grootte = std::filesystem::file_size(*opname.bestand, fout);
@@ -399,7 +404,7 @@ void MacRegelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen
 
 void MacRegelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opname& opname,
                                   const ZegwerkInstellingen& instellingen, Stijl stijl,
-                                  const std::optional<DesktopPlakDoel>& doel, Datum start) {
+                                  const std::optional<DesktopPlakDoel>& doel, double start) {
     std::optional<KetenResultaat> resultaat;
     std::optional<HerkenningsFout> fout;
     try {
@@ -420,7 +425,7 @@ void MacRegelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opnam
 }
 
 void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
-                         const std::optional<DesktopPlakDoel>& doel, Datum start) {
+                         const std::optional<DesktopPlakDoel>& doel, double start) {
     opslag_->schrijfDiagnose(DictaatDiagnose::maak(std::nullopt, verwerkingstijd(start), planner_.nu()));
     if (r.opschoonProbleem) log("Opschonen overgeslagen: " + *r.opschoonProbleem);
     log(r.tijden.logregel());
@@ -491,7 +496,7 @@ void MacRegelaar::lever(std::string tekst, const std::optional<DesktopPlakDoel>&
         });
 }
 
-void MacRegelaar::mislukt(const HerkenningsFout& fout, const Opname& opname, Datum start) {
+void MacRegelaar::mislukt(const HerkenningsFout& fout, const Opname& opname, double start) {
     const std::string tekst = foutTekst(fout);
     const double tijd = verwerkingstijd(start);
     log("Fout: " + tekst + " (na " + decimalen(tijd, 2) + " s)");
@@ -502,8 +507,8 @@ void MacRegelaar::mislukt(const HerkenningsFout& fout, const Opname& opname, Dat
     verwijderAudio(opname);
 }
 
-double MacRegelaar::verwerkingstijd(Datum start) const {
-    return planner_.nu().secondenSinds(start);
+double MacRegelaar::verwerkingstijd(double start) const {
+    return planner_.doorlopend() - start;
 }
 
 void MacRegelaar::controleerToestemming(std::optional<ToestemmingsDoel> doel) const {

@@ -38,6 +38,9 @@ public:
     // Runs the task on the main thread after the current work; may be called from any thread.
     virtual void opHoofdlus(std::function<void()> taak) = 0;
     virtual Datum nu() const = 0;
+    // Seconds on a clock that only moves forward and keeps counting while the machine sleeps; for
+    // durations, which a change of the wall clock must not bend.
+    virtual double doorlopend() const = 0;
 };
 
 // The system log (subsystem "design.korbelin.zegwerk.mac", category "dictaat").

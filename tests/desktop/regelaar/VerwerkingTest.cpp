@@ -95,6 +95,18 @@ TEST_F(Verwerking, GrootteregelLaatDeRestWeg) {
     EXPECT_THAT(logboekTeksten(), Contains("Opname 12.3 s, 195 kB"));
 }
 
+TEST_F(Verwerking, VerwerkingstijdVolgtNietDeWandklok) {
+    // The wall clock is set an hour forward while the text is processed; the duration does not see it.
+    spraak->antwoord = [this](const Opname&, std::stop_token) {
+        klok.wandklokSprong = 3600;
+        return std::string(dictaat);
+    };
+    dicteer();
+    auto diagnose = opslag.laatsteDiagnose();
+    ASSERT_TRUE(diagnose);
+    EXPECT_EQ(diagnose->verwerkingsMs, 0);
+}
+
 TEST_F(Verwerking, ZonderKlembordHerstelBlijftDeTekstStaan) {
     auto& r = klaarVoorDictaat();
     r.zetKlembordHerstellen(false);
