@@ -21,7 +21,7 @@ namespace zegwerk {
 class PulseEngine final : public AudioEngine {
 public:
     // The longest any one call to the sound server is waited for.
-    static constexpr std::chrono::milliseconds wachttijd{500};
+    static constexpr std::chrono::milliseconds wachttijd{1000};
 
     PulseEngine();
     ~PulseEngine() override;

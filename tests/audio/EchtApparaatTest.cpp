@@ -291,8 +291,8 @@ TEST(EchtApparaatZonderServer, EenHangendeServerHoudtDeStartKort) {
         opnemer.annuleer();
     }
     const double duur = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    // One wait of half a second; after it the hung server is not asked again for a while.
-    EXPECT_LT(duur, 1.5);
+    // One wait of a second; after it the hung server is not asked again for a while.
+    EXPECT_LT(duur, 2.0);
     ::close(luister);
     ::unlink(pad.c_str());
     ::rmdir(sjabloon);
