@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
             .build = std::string_view(ZEGWERK_BUILD).empty() ? std::nullopt : std::optional<std::string>(ZEGWERK_BUILD),
         });
     };
-    AppDelegate delegate(maakRegelaar, planner, maakUpdates);
+    AppDelegate delegate(maakRegelaar, planner, maakUpdates, [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
 
     MenuBalkItem item(delegate.regelaar(), [&updates](MenuActie actie) {
         if (actie == MenuActie::zoekUpdates && updates) updates->zoekNaarUpdates();

@@ -12,10 +12,18 @@ namespace zegwerk::app {
 
 struct AXVeld {
     uint32_t venster = 0; // X11 window of the application's top level
-    std::string bus;      // AT-SPI bus name of the application; empty without AT-SPI
+    std::string bus;      // AT-SPI bus name of the application; empty when not read (or no AT-SPI)
     std::string pad;      // AT-SPI object path of the focused object
 
-    friend bool operator==(const AXVeld&, const AXVeld&) = default;
+    bool objectGelezen() const { return !bus.empty(); }
+
+    // A field whose object could not be read (no answer in time, or not asked) compares by its window
+    // only: one read that timed out must not look like a switch of field.
+    friend bool operator==(const AXVeld& a, const AXVeld& b) {
+        if (a.venster != b.venster) return false;
+        if (!a.objectGelezen() || !b.objectGelezen()) return true;
+        return a.bus == b.bus && a.pad == b.pad;
+    }
 };
 
 using DesktopPlakDoel = PlakDoel<AXVeld>;

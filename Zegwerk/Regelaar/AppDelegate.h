@@ -10,8 +10,9 @@ namespace zegwerk::app {
 
 class AppDelegate {
 public:
+    // `heeftSysteemvak` tells whether the desktop shows tray icons at all; unset counts as yes.
     AppDelegate(const std::function<std::unique_ptr<MacRegelaar>()>& maakRegelaar, Planner& planner,
-                std::function<std::unique_ptr<Updates>()> maakUpdates);
+                std::function<std::unique_ptr<Updates>()> maakUpdates, std::function<bool()> heeftSysteemvak = {});
 
     MacRegelaar& regelaar() { return *regelaar_; }
     Updates* updates() { return updates_.get(); }
@@ -26,6 +27,7 @@ public:
 private:
     Planner& planner_;
     std::function<std::unique_ptr<Updates>()> maakUpdates_;
+    std::function<bool()> heeftSysteemvak_;
     std::unique_ptr<MacRegelaar> regelaar_;
     std::unique_ptr<Updates> updates_;
     bool afgesloten_ = false;

@@ -26,6 +26,13 @@ public:
     // On X11 a program reads the clipboard from its owner only when it pastes, so replacing our text
     // before it was fetched would paste the replacement instead.
     virtual int64_t leesbeurten() const = 0;
+    // Whether `leesbeurten` counts at all; without it a paste cannot tell whether its text was fetched.
+    virtual bool teltLeesbeurten() const { return true; }
+    // The contents for a later restore, taken without holding up the main thread. `klaar` runs on the
+    // main thread, with none when the owner did not answer in time.
+    virtual void neemMomentopname(std::function<void(std::optional<KlembordInhoud>)> klaar) {
+        klaar(momentopname());
+    }
 };
 
 // The accessibility side of pasting: whether keystrokes may be synthesised, where the focus is, and the
@@ -34,8 +41,16 @@ class PlakToegang {
 public:
     virtual ~PlakToegang() = default;
     virtual bool vertrouwd() = 0;
+    // The focused application and its window, without asking the application anything.
     virtual std::optional<DesktopPlakDoel> huidigPlakDoel() = 0;
-    // The paste chord to the focused window (Control+V on X11), after releasing held modifiers.
+    // The focused object (its `bus` and `pad`) inside the application with this process id, asked off the
+    // main thread; `klaar` runs on the main thread, with none when it could not be read in time.
+    virtual void leesVeld(int32_t procesId, std::function<void(std::optional<AXVeld>)> klaar) {
+        (void)procesId;
+        klaar(std::nullopt);
+    }
+    // The paste chord that the focused window understands (Control+V, or Control+Shift+V in a terminal),
+    // with held modifiers released for it and pressed again after it.
     virtual void stuurCmdV() = 0;
 };
 
@@ -44,7 +59,7 @@ public:
     // How long the target gets to take the text before the clipboard changes again.
     static constexpr double wachttijd = 0.6;
     // When the target has not fetched the text by then, it is waited for, at most this long after the
-    // keystroke, in steps of `leesStap`.
+    // keystroke. Whether it fetched is looked at every `leesStap`.
     static constexpr double maximaleLeeswacht = 2.0;
     static constexpr double leesStap = 0.05;
 
@@ -54,7 +69,9 @@ public:
     void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
               std::function<void(Uitkomst)> klaar) override;
     std::optional<DesktopPlakDoel> huidigPlakDoel() override { return toegang_.huidigPlakDoel(); }
-    void zetOpKlembord(const std::string& tekst) override { klembord_.zetTekst(tekst); }
+    void leesPlakDoel(std::function<void(std::optional<DesktopPlakDoel>)> klaar) override;
+    // Behind the pastes still running or waiting, so it cannot overtake a text a target has yet to fetch.
+    void zetOpKlembord(const std::string& tekst) override;
 
     // A paste is running or waiting.
     bool isBezig() const { return bezig_ || !rij_.empty(); }
@@ -63,6 +80,7 @@ public:
 private:
     struct Opdracht {
         std::string tekst;
+        bool alleenKlembord = false; // no keystroke: the text only goes onto the clipboard
         bool herstel = false;
         std::function<bool()> doelKlopt;
         std::function<void(Uitkomst)> klaar;
@@ -72,11 +90,15 @@ private:
         std::optional<int64_t> transactie; // set when the old contents are to come back
         int64_t onzeVersie = 0;            // change count of our own write
         int64_t leesbeurten = 0;           // reads counted before the keystroke
+        std::function<void(Uitkomst)> klaar;
+        bool gemeld = false;
     };
 
     void volgende();
     void voerUit(Opdracht opdracht);
-    void naWachttijd(Lopend lopend, double verstreken);
+    void plakNu(Opdracht opdracht, bool metMomentopname, std::optional<KlembordInhoud> opname);
+    void controleer(std::shared_ptr<Lopend> lopend, int stap);
+    static void meld(Lopend& lopend, Uitkomst uitkomst);
 
     Planner& planner_;
     PlakKlembord& klembord_;

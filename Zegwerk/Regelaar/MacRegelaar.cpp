@@ -1,5 +1,6 @@
 #include "Regelaar/MacRegelaar.h"
 
+#include "Basis/JsonHulp.h"
 #include "Opslag/BerichtCodec.h"
 #include "Regelaar/Teksten.h"
 #include "Verwerking/CurlTransport.h"
@@ -8,6 +9,31 @@
 #include <QPointer>
 
 namespace zegwerk::app {
+
+namespace {
+
+// Whether the stored desktop settings name a hold key of their own.
+bool heeftOpgeslagenHoudtoets(const std::optional<std::string>& bytes) {
+    if (!bytes) return false;
+    const Json j = Json::parse(*bytes, nullptr, false);
+    if (!j.is_object()) return false;
+    const Json* h = json::veld(j, "houdToets");
+    if (!h) return false;
+    auto t = json::leesTekst(*h);
+    return t && uitRauw<HoudToets>(*t).has_value();
+}
+
+} // namespace
+
+std::string houdtoetsNaam(HoudToets t) {
+    switch (t) {
+    case HoudToets::fn: return appTekst("Fn");
+    case HoudToets::rechterOption: return appTekst("Rechter Alt (AltGr)");
+    case HoudToets::rechterCommand: return appTekst("Rechter Super");
+    case HoudToets::uit: return appTekst("Uit");
+    }
+    return {};
+}
 
 namespace {
 
@@ -50,6 +76,10 @@ MacRegelaar::MacRegelaar(Onderdelen o)
     auto mac = standaard_->momentopname().gegevens("mac.instellingen");
     macInstellingen_ = BerichtCodec::decodeer<MacInstellingen>(mac ? std::optional(mac->bytes) : std::nullopt)
                            .value_or(MacInstellingen::standaard());
+    // The X server never sees Fn and few keyboards report it, so without a stored hold key Linux starts
+    // with right Option (right Alt, AltGr). A stored Fn stays: it may come from another machine.
+    if (!heeftOpgeslagenHoudtoets(mac ? std::optional(mac->bytes) : std::nullopt))
+        macInstellingen_.houdToets = HoudToets::rechterOption;
 
     monitor_ = o.maakMonitor(macInstellingen_.houdToets);
     cloudToestemming_ = opslag_->cloudToestemming();
@@ -120,9 +150,15 @@ void MacRegelaar::afsluiten() {
     logboek_->wacht();
 }
 
+bool MacRegelaar::toestemmingOntbreekt() const {
+    const bool invoermonitoringNodig = macInstellingen_.houdToets == HoudToets::fn;
+    return toestemmingen_.microfoon != Toestemmingen::Stand::toegestaan || !toestemmingen_.toegankelijkheid ||
+           (invoermonitoringNodig && toestemmingen_.invoermonitoring != Toestemmingen::Stand::toegestaan);
+}
+
 std::string MacRegelaar::menuSymbool() const {
     switch (toestand_) {
-    case Toestand::klaar: return toestemmingen_.ontbreekt() ? "mic.slash" : "mic";
+    case Toestand::klaar: return toestemmingOntbreekt() ? "mic.slash" : "mic";
     case Toestand::neemtOp: return "waveform.circle.fill";
     case Toestand::verwerken: return "ellipsis.circle";
     }
@@ -132,7 +168,7 @@ std::string MacRegelaar::menuSymbool() const {
 std::string MacRegelaar::statusTekst() const {
     switch (toestand_) {
     case Toestand::klaar:
-        return toestemmingen_.ontbreekt() ? appTekst("Toestemming nodig") : appTekst("Klaar");
+        return toestemmingOntbreekt() ? appTekst("Toestemming nodig") : appTekst("Klaar");
     case Toestand::neemtOp: return appTekst("Neemt op");
     case Toestand::verwerken: return appTekst("Verwerken");
     }
@@ -144,8 +180,10 @@ std::optional<std::string> MacRegelaar::sneltoetsRegels() const {
     if (macInstellingen_.houdToets != HoudToets::uit) {
         if (houdtoetsMechanisme_ == SneltoetsMonitor::Mechanisme::geen)
             regels.push_back(appTekst("Houdtoets wacht op Invoermonitoring"));
+        else if (!houdtoetsZichtbaar())
+            regels.push_back(appTekst("Fn is via X11 niet te zien: kies een andere houdtoets"));
         else
-            regels.push_back(appTekst("Houd %@ ingedrukt", {omschrijving(macInstellingen_.houdToets)}));
+            regels.push_back(appTekst("Houd %@ ingedrukt", {houdtoetsNaam(macInstellingen_.houdToets)}));
     }
     if (macInstellingen_.wisselSneltoets)
         regels.push_back(appTekst("%@ aan/uit", {macInstellingen_.wisselSneltoets->weergave()}));
@@ -156,6 +194,15 @@ std::optional<std::string> MacRegelaar::sneltoetsRegels() const {
 }
 
 bool MacRegelaar::isDonker() const { return weergave::isDonker(instellingen_.weergave, uiterlijk_.systeemIsDonker()); }
+
+void MacRegelaar::meldGeenSysteemvak() {
+    log("Geen systeemvak op dit bureaublad: het menu is niet te zien, de instellingen gaan open");
+    if (notificaties_)
+        notificaties_->toon(appTekst("Zegwerk staat niet in de balk"),
+                            appTekst("Dit bureaublad toont geen pictogrammen in het systeemvak. Installeer een "
+                                     "AppIndicator- of StatusNotifier-uitbreiding (in GNOME: AppIndicator and "
+                                     "KStatusNotifierItem Support). De houdtoets en de sneltoets werken gewoon."));
+}
 
 void MacRegelaar::toonMelding(const std::string& tekst, bool isFout) {
     zetMelding(Melding{tekst, isFout});
@@ -200,7 +247,19 @@ void MacRegelaar::verversToestemmingen() {
         log("Toestemmingen: " + nu.samenvatting());
     }
     monitor_->pasAan(nu.invoermonitoring == Toestemmingen::Stand::toegestaan, nu.toegankelijkheid);
+    const auto vorige = houdtoetsMechanisme_;
     zetHoudtoetsMechanisme(monitor_->mechanisme());
+    if (houdtoetsMechanisme_ != vorige) meldOnzichtbareHoudtoets();
+}
+
+bool MacRegelaar::houdtoetsZichtbaar() const {
+    // Only the keyboards under /dev/input can report Fn.
+    return macInstellingen_.houdToets != HoudToets::fn || houdtoetsMechanisme_ != SneltoetsMonitor::Mechanisme::nsEvent;
+}
+
+void MacRegelaar::meldOnzichtbareHoudtoets() {
+    if (!houdtoetsZichtbaar())
+        log("Houdtoets Fn is via X11 niet te zien; kies een andere houdtoets of geef Invoermonitoring");
 }
 
 void MacRegelaar::verwerkSync() {

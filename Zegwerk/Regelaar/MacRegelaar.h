@@ -26,6 +26,9 @@
 
 namespace zegwerk::app {
 
+// The hold key as a Linux keyboard labels it, for texts the user sees (log lines keep the core's).
+std::string houdtoetsNaam(HoudToets t);
+
 class MacRegelaar : public QObject {
     Q_OBJECT
 
@@ -96,10 +99,15 @@ public:
     std::string menuSymbool() const;
     std::string statusTekst() const;
     std::optional<std::string> sneltoetsRegels() const;
+    // A permission the desktop needs is missing. On Linux the X11 route serves every hold key but Fn, so
+    // input monitoring counts only for Fn, which only the keyboards under /dev/input report.
+    bool toestemmingOntbreekt() const;
     bool isDonker() const;
 
     // Messages and the log.
     void toonMelding(const std::string& tekst, bool isFout);
+    // The desktop shows no tray icons: logged, and the user is told once what to install.
+    void meldGeenSysteemvak();
     void log(const std::string& regel);
     // Returns once every line logged so far is in the store (the log book is written behind).
     void wachtOpLogboek();
@@ -122,7 +130,7 @@ public:
 
     // Processing and delivery of a finished recording. `start` is when the recording was stopped.
     void verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, Stijl stijl,
-                        std::optional<DesktopPlakDoel> doel, Datum start);
+                        std::optional<DesktopPlakDoel> doel, double start);
     // The last check before audio or text leaves the machine; throws HerkenningsFout geenToestemming.
     void controleerToestemming(std::optional<ToestemmingsDoel> doel) const;
     // Whether a paste now would land in the target captured at the start.
@@ -162,6 +170,9 @@ public:
     void zetMacInstellingenWaarde(const MacInstellingen& w);
     void zetToestemmingen(const Toestemmingen& w);
     void zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme w);
+    // Whether the current route can see the hold key at all.
+    bool houdtoetsZichtbaar() const;
+    void meldOnzichtbareHoudtoets();
     void zetKlembordHerstellenWaarde(bool w);
     void zetToonBalkWaarde(bool w);
     void zetDictaatStijl(Stijl w);
@@ -192,11 +203,13 @@ private:
     void wijzig(T& veld, const T& waarde, Eigenschap eigenschap);
     void verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opname& opname,
                          const ZegwerkInstellingen& instellingen, Stijl stijl,
-                         const std::optional<DesktopPlakDoel>& doel, Datum start);
+                         const std::optional<DesktopPlakDoel>& doel, double start);
     void succes(KetenResultaat resultaat, const Opname& opname, Stijl stijl,
-                const std::optional<DesktopPlakDoel>& doel, Datum start);
-    void mislukt(const HerkenningsFout& fout, const Opname& opname, Datum start);
-    double verwerkingstijd(Datum start) const;
+                const std::optional<DesktopPlakDoel>& doel, double start);
+    void mislukt(const HerkenningsFout& fout, const Opname& opname, double start);
+    void lever(std::string tekst, const std::optional<DesktopPlakDoel>& doel,
+               const std::optional<DesktopPlakDoel>& nu);
+    double verwerkingstijd(double start) const;
     void laatOpnemerGaan();
     void stopMaximum();
     void geefGeheugenTerug();
@@ -252,6 +265,8 @@ private:
     std::unique_ptr<Opnemer> opnemer_;
     std::optional<Bron> bron_;
     std::optional<DesktopPlakDoel> plakDoel_;
+    bool vraagtToestemming_ = false; // the consent dialog is open
+    uint64_t dictaatNummer_ = 0; // counts started recordings, for the late read of the start's field
     ZegwerkInstellingen dictaatInstellingen_ = ZegwerkInstellingen::standaard();
     WoordSuggesties suggesties_;
     std::unique_ptr<Sync> sync_;

@@ -84,7 +84,12 @@ void MacRegelaar::startDictaat(Bron bron) {
     }
 
     if (CloudToestemming::nodig(cloudToestemming_, gekozenDoel(instellingen_))) {
-        if (vraagCloudToestemming())
+        // The dialog runs its own event loop, in which another press may ask to start again.
+        if (vraagtToestemming_) return;
+        vraagtToestemming_ = true;
+        const bool akkoord = vraagCloudToestemming();
+        vraagtToestemming_ = false;
+        if (akkoord)
             toonMelding(appTekst("Toestemming gegeven. Druk opnieuw om te dicteren."), false);
         else
             toonMelding(appTekst("Zonder toestemming kan Zegwerk niet dicteren."), true);
@@ -148,6 +153,19 @@ void MacRegelaar::startDictaat(Bron bron) {
     bron_ = bron;
     zetToestand(Toestand::neemtOp);
 
+    // The microphone runs; the field inside the target window is read now, off the main thread, since
+    // the target may take its time to answer.
+    const uint64_t nummer = ++dictaatNummer_;
+    if (plakker_ && plakDoel_ && plakDoel_->veld) {
+        plakker_->leesPlakDoel([zwak, nummer](std::optional<DesktopPlakDoel> gelezen) {
+            if (!zwak || zwak->dictaatNummer_ != nummer || zwak->toestand_ != Toestand::neemtOp) return;
+            auto& start = zwak->plakDoel_;
+            if (!start || !start->veld || !gelezen || !gelezen->veld) return;
+            if (gelezen->procesId != start->procesId || gelezen->veld->venster != start->veld->venster) return;
+            start->veld = std::move(gelezen->veld);
+        });
+    }
+
     if (meldingTaak_) meldingTaak_->stop();
     zetMelding(std::nullopt);
     indicator_->toonOfVerberg(*this);
@@ -167,7 +185,7 @@ void MacRegelaar::startDictaat(Bron bron) {
 
 void MacRegelaar::stopDictaat() {
     if (toestand_ != Toestand::neemtOp || !opnemer_) return;
-    const Datum start = planner_.nu();
+    const double start = planner_.doorlopend();
     Opnemer::Afronding afronding = opnemer_->rondAf();
     opnemer_->annuleer(); // the file was handed over, so nothing is deleted
     laatOpnemerGaan();
@@ -319,7 +337,7 @@ void MacRegelaar::audioGewijzigd(Opnemer& opnemer) {
 // Processing and delivery.
 
 void MacRegelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, Stijl stijl,
-                                 std::optional<DesktopPlakDoel> doel, Datum start) {
+                                 std::optional<DesktopPlakDoel> doel, double start) {
     if (opname.bestand) {
         std::error_code fout;
         const auto grootte = std::filesystem::file_size(*opname.bestand, fout);
@@ -358,7 +376,7 @@ void MacRegelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen
 
 void MacRegelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opname& opname,
                                   const ZegwerkInstellingen& instellingen, Stijl stijl,
-                                  const std::optional<DesktopPlakDoel>& doel, Datum start) {
+                                  const std::optional<DesktopPlakDoel>& doel, double start) {
     std::optional<KetenResultaat> resultaat;
     std::optional<HerkenningsFout> fout;
     try {
@@ -392,7 +410,7 @@ void MacRegelaar::geefGeheugenTerug() {
 }
 
 void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
-                         const std::optional<DesktopPlakDoel>& doel, Datum start) {
+                         const std::optional<DesktopPlakDoel>& doel, double start) {
     opslag_->schrijfDiagnose(DictaatDiagnose::maak(std::nullopt, verwerkingstijd(start), planner_.nu()));
     if (r.opschoonProbleem) log("Opschonen overgeslagen: " + *r.opschoonProbleem);
     log(r.tijden.logregel());
@@ -409,22 +427,31 @@ void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
     verwijderAudio(opname);
     if (!plakker_) return;
 
-    const PlakBeslissing besluit = DesktopPlakDoel::beslis(doel, plakker_->huidigPlakDoel());
+    // The field that has the focus now is read off the main thread; the decision follows its answer.
+    QPointer<MacRegelaar> zwak(this);
+    plakker_->leesPlakDoel([zwak, tekst = std::move(r.tekst), doel](std::optional<DesktopPlakDoel> nu) mutable {
+        if (zwak) zwak->lever(std::move(tekst), doel, nu);
+    });
+}
+
+void MacRegelaar::lever(std::string tekst, const std::optional<DesktopPlakDoel>& doel,
+                        const std::optional<DesktopPlakDoel>& nu) {
+    const PlakBeslissing besluit = DesktopPlakDoel::beslis(doel, nu);
     if (!besluit.isPlakken()) {
-        plakker_->zetOpKlembord(r.tekst);
+        plakker_->zetOpKlembord(tekst);
         log("Niet geplakt (" + std::string(redenTekst(*besluit.reden())) +
             " dan bij de start): tekst op het klembord gezet");
-        toonMelding(appTekst("Tekst staat op je klembord. Plak met ⌘V."), false);
+        toonMelding(appTekst("Tekst staat op je klembord. Plak met Ctrl+V."), false);
         if (notificaties_)
             notificaties_->toon(
                 appTekst("Tekst staat op je klembord"),
-                appTekst("Je wisselde van app of veld tijdens het verwerken. Plak met ⌘V waar je wilt."));
+                appTekst("Je wisselde van app of veld tijdens het verwerken. Plak met Ctrl+V waar je wilt."));
         return;
     }
 
     QPointer<MacRegelaar> zwak(this);
     plakker_->plak(
-        std::move(r.tekst), klembordHerstellen_, [zwak, doel] { return zwak && zwak->doelKloptNog(doel); },
+        std::move(tekst), klembordHerstellen_, [zwak, doel] { return zwak && zwak->doelKloptNog(doel); },
         [zwak](Plakker::Uitkomst uitkomst) {
             if (!zwak) return;
             MacRegelaar& z = *zwak;
@@ -436,21 +463,25 @@ void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
                 break;
             case Plakker::Uitkomst::opKlembord:
                 z.log("Geen Toegankelijkheid: tekst op het klembord gezet");
-                z.toonMelding(appTekst("Tekst staat op het klembord. Plak met ⌘V."), false);
+                z.toonMelding(appTekst("Tekst staat op het klembord. Plak met Ctrl+V."), false);
                 if (z.notificaties_)
                     z.notificaties_->toon(
                         appTekst("Tekst staat op het klembord"),
-                        appTekst("Plak met ⌘V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf."));
+                        appTekst("Plak met Ctrl+V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf."));
                 break;
             case Plakker::Uitkomst::doelGewijzigd:
                 z.log("Niet geplakt (doel veranderd vlak voor plakken): tekst op het klembord gezet");
-                z.toonMelding(appTekst("Tekst staat op je klembord. Plak met ⌘V."), false);
+                z.toonMelding(appTekst("Tekst staat op je klembord. Plak met Ctrl+V."), false);
+                break;
+            case Plakker::Uitkomst::nietOpgehaald:
+                z.log("Niet geplakt (doel haalde de tekst niet op): tekst blijft op het klembord");
+                z.toonMelding(appTekst("Tekst staat op je klembord. Plak met Ctrl+V."), false);
                 break;
             }
         });
 }
 
-void MacRegelaar::mislukt(const HerkenningsFout& fout, const Opname& opname, Datum start) {
+void MacRegelaar::mislukt(const HerkenningsFout& fout, const Opname& opname, double start) {
     const std::string tekst = foutTekst(fout);
     const double tijd = verwerkingstijd(start);
     log("Fout: " + tekst + " (na " + decimalen(tijd, 2) + " s)");
@@ -461,8 +492,8 @@ void MacRegelaar::mislukt(const HerkenningsFout& fout, const Opname& opname, Dat
     verwijderAudio(opname);
 }
 
-double MacRegelaar::verwerkingstijd(Datum start) const {
-    return planner_.nu().secondenSinds(start);
+double MacRegelaar::verwerkingstijd(double start) const {
+    return planner_.doorlopend() - start;
 }
 
 void MacRegelaar::controleerToestemming(std::optional<ToestemmingsDoel> doel) const {

@@ -33,6 +33,7 @@ void MacRegelaar::zetMacInstellingen(const MacInstellingen& nieuw) {
     if (nieuw.houdToets != oud.houdToets) {
         monitor_->zetHoudtoets(nieuw.houdToets);
         log("Houdtoets: " + omschrijving(nieuw.houdToets));
+        meldOnzichtbareHoudtoets();
     }
     if (nieuw.wisselSneltoets != oud.wisselSneltoets) registreerWisselSneltoets();
 }

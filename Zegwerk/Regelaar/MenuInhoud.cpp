@@ -43,7 +43,7 @@ std::vector<MenuRegel> menuInhoud(const MacRegelaar& r) {
     std::vector<MenuRegel> m;
     m.push_back(tekstRegel(r.statusTekst()));
     if (auto hint = r.sneltoetsRegels()) m.push_back(tekstRegel(*hint));
-    if (r.toestemmingen().ontbreekt())
+    if (r.toestemmingOntbreekt())
         m.push_back(knop(appTekst("Toestemmingen regelen..."), MenuActie::toestemmingenRegelen));
     m.push_back(scheiding());
 

@@ -38,6 +38,9 @@ public:
     // Runs the task on the main thread after the current work; may be called from any thread.
     virtual void opHoofdlus(std::function<void()> taak) = 0;
     virtual Datum nu() const = 0;
+    // Seconds on a clock that only moves forward and keeps counting while the machine sleeps; for
+    // durations, which a change of the wall clock must not bend.
+    virtual double doorlopend() const = 0;
 };
 
 // The system log (subsystem "design.korbelin.zegwerk.mac", category "dictaat").
@@ -129,14 +132,22 @@ public:
 // Pastes a dictated text into the application that has focus.
 class Plakker {
 public:
-    enum class Uitkomst { verstuurd, opKlembord, doelGewijzigd };
+    // `nietOpgehaald`: the keystroke went out but the target never fetched the text (a program that
+    // pastes with another chord, or not at all); the text stays on the clipboard.
+    enum class Uitkomst { verstuurd, opKlembord, doelGewijzigd, nietOpgehaald };
     virtual ~Plakker() = default;
     // Pastes after every earlier paste; `doelKlopt` is asked right before the keystroke. `klaar` gets
-    // the outcome on the main thread.
+    // the outcome once, on the main thread: `verstuurd` as soon as the target fetched the text.
     virtual void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
                       std::function<void(Uitkomst)> klaar) = 0;
-    // Where a paste would land now: the focused application and, with accessibility, its field.
+    // Where a paste would land now: the focused application and, with accessibility, its window. Quick
+    // enough for the main thread; the field inside the window is left unread.
     virtual std::optional<DesktopPlakDoel> huidigPlakDoel() = 0;
+    // The same with the focused field read as well, which may take the target a while: `klaar` gets it
+    // later, on the main thread.
+    virtual void leesPlakDoel(std::function<void(std::optional<DesktopPlakDoel>)> klaar) {
+        klaar(huidigPlakDoel());
+    }
     // Replaces the clipboard by the text as plain text that stays (no marker, nothing restored later).
     virtual void zetOpKlembord(const std::string& tekst) = 0;
 };

@@ -3,6 +3,7 @@
 #include "AudioFout.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <pulse/pulseaudio.h>
 
@@ -58,10 +59,37 @@ PulseEngine::Bron leesBron(const pa_source_info* i) {
     return b;
 }
 
-void wacht(pa_threaded_mainloop* lus, pa_operation* o) {
-    if (!o) return;
-    while (pa_operation_get_state(o) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(lus);
+void wekOp(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* lus) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(lus), 0);
+}
+
+// Waits (with the library's lock held) until `klaar` holds, at most `PulseEngine::wachttijd`; false when
+// the time ran out. The library's own wait has no limit, so a timer wakes it at the end: a sound server
+// that hangs must not hold the caller, which is the main thread at a dictation's start.
+template <class F> bool wachtTot(pa_threaded_mainloop* lus, pa_context* ctx, F klaar) {
+    const auto grens = std::chrono::steady_clock::now() + PulseEngine::wachttijd;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(lus);
+    pa_time_event* wekker = pa_context_rttime_new(
+        ctx, pa_rtclock_now() + static_cast<pa_usec_t>(PulseEngine::wachttijd.count()) * 1000, &wekOp, lus);
+    bool gelukt = true;
+    while (!klaar()) {
+        if (std::chrono::steady_clock::now() >= grens) {
+            gelukt = false;
+            break;
+        }
+        pa_threaded_mainloop_wait(lus);
+    }
+    if (wekker) api->time_free(wekker);
+    return gelukt;
+}
+
+// False when the server did not answer in time; the operation is then cancelled.
+bool wacht(pa_threaded_mainloop* lus, pa_context* ctx, pa_operation* o) {
+    if (!o) return true;
+    const bool op = wachtTot(lus, ctx, [o] { return pa_operation_get_state(o) != PA_OPERATION_RUNNING; });
+    if (!op) pa_operation_cancel(o);
     pa_operation_unref(o);
+    return op;
 }
 
 } // namespace
@@ -172,6 +200,8 @@ bool PulseEngine::verbind() {
     }
     Vergrendeld slot(lus_);
     if (ctx_ && pa_context_get_state(ctx_) == PA_CONTEXT_READY) return true;
+    // A server that just hung is not waited for again at once: one start makes several calls.
+    if (std::chrono::steady_clock::now() < geenServerTot_) return false;
     if (ctx_) {
         // A context that failed stays failed; a fresh one may find a server that came back.
         ruimStroomOp();
@@ -185,26 +215,48 @@ bool PulseEngine::verbind() {
     pa_context_set_state_callback(ctx_, &PulseTerugroep::contextStaat, this);
     // Never start a sound server of our own: without one there is no microphone to record.
     if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-    for (;;) {
+    const bool antwoord = wachtTot(lus_, ctx_, [this] {
         auto staat = pa_context_get_state(ctx_);
-        if (staat == PA_CONTEXT_READY) break;
-        if (!PA_CONTEXT_IS_GOOD(staat)) return false;
-        pa_threaded_mainloop_wait(lus_);
+        return staat == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(staat);
+    });
+    if (!antwoord) {
+        serverHangt();
+        return false;
     }
+    if (pa_context_get_state(ctx_) != PA_CONTEXT_READY) return false;
     pa_context_set_subscribe_callback(ctx_, &PulseTerugroep::abonnement, this);
     auto masker = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE);
     if (auto* o = pa_context_subscribe(ctx_, masker, nullptr, nullptr)) pa_operation_unref(o);
     return true;
 }
 
+void PulseEngine::serverHangt() {
+    // The context is dropped, so the next try connects afresh, after a pause.
+    geenServerTot_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    if (!ctx_) return;
+    ruimStroomOp();
+    pa_context_set_state_callback(ctx_, nullptr, nullptr);
+    pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
+    pa_context_disconnect(ctx_);
+    pa_context_unref(ctx_);
+    ctx_ = nullptr;
+}
+
 std::optional<PulseEngine::Bron> PulseEngine::standaardBron() {
     if (!verbind()) return std::nullopt;
     Vergrendeld slot(lus_);
     ServerAntwoord server{lus_, std::nullopt};
-    wacht(lus_, pa_context_get_server_info(ctx_, &PulseTerugroep::serverInfo, &server));
+    if (!wacht(lus_, ctx_, pa_context_get_server_info(ctx_, &PulseTerugroep::serverInfo, &server))) {
+        serverHangt();
+        return std::nullopt;
+    }
     if (!server.standaardBron) return std::nullopt;
     BronAntwoord bron{lus_, std::nullopt};
-    wacht(lus_, pa_context_get_source_info_by_name(ctx_, server.standaardBron->c_str(), &PulseTerugroep::bronInfo, &bron));
+    if (!wacht(lus_, ctx_, pa_context_get_source_info_by_name(ctx_, server.standaardBron->c_str(), &PulseTerugroep::bronInfo,
+                                                        &bron))) {
+        serverHangt();
+        return std::nullopt;
+    }
     return bron.bron;
 }
 
@@ -291,15 +343,19 @@ void PulseEngine::start() {
         ruimStroomOp();
         throw AudioSysteemFout("Opname starten mislukt: " + fout);
     }
-    for (;;) {
+    const bool antwoord = wachtTot(lus_, ctx_, [this] {
         auto staat = pa_stream_get_state(stroom_);
-        if (staat == PA_STREAM_READY) break;
-        if (!PA_STREAM_IS_GOOD(staat)) {
-            std::string fout = pa_strerror(pa_context_errno(ctx_));
-            ruimStroomOp();
-            throw AudioSysteemFout("Opname starten mislukt: " + fout);
-        }
-        pa_threaded_mainloop_wait(lus_);
+        return staat == PA_STREAM_READY || !PA_STREAM_IS_GOOD(staat);
+    });
+    if (!antwoord) {
+        ruimStroomOp();
+        serverHangt();
+        throw AudioSysteemFout("Opname starten mislukt: de geluidsserver antwoordt niet");
+    }
+    if (pa_stream_get_state(stroom_) != PA_STREAM_READY) {
+        std::string fout = pa_strerror(pa_context_errno(ctx_));
+        ruimStroomOp();
+        throw AudioSysteemFout("Opname starten mislukt: " + fout);
     }
 
     bron_ = *bron;

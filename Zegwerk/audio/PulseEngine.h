@@ -6,6 +6,7 @@
 #include "Ruisonderdrukker.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ namespace zegwerk {
 
 class PulseEngine final : public AudioEngine {
 public:
+    // The longest any one call to the sound server is waited for.
+    static constexpr std::chrono::milliseconds wachttijd{1000};
+
     PulseEngine();
     ~PulseEngine() override;
     PulseEngine(const PulseEngine&) = delete;
@@ -48,6 +52,7 @@ public:
 
 private:
     bool verbind();
+    void serverHangt();
     std::optional<Bron> standaardBron();
     void stopIntern(bool melden);
     void ruimStroomOp();
@@ -62,6 +67,7 @@ private:
     pa_stream* stroom_ = nullptr;
     std::atomic<bool> loopt_{false};
     std::atomic<bool> stemverwerking_{false};
+    std::chrono::steady_clock::time_point geenServerTot_{};
 
     // Everything below is touched under the client library's lock.
     TapBlok tap_;

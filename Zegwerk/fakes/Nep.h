@@ -21,7 +21,10 @@ public:
     std::unique_ptr<Wekker> herhaal(double seconden, std::function<void()> taak) override;
     std::unique_ptr<Wekker> eenmalig(double seconden, std::function<void()> taak) override;
     void opHoofdlus(std::function<void()> taak) override;
-    Datum nu() const override { return begin_.plus(tijd_); }
+    Datum nu() const override { return begin_.plus(tijd_ + wandklokSprong); }
+    double doorlopend() const override { return tijd_; }
+    // A change of the wall clock (the user or a time server setting it), which durations must not see.
+    double wandklokSprong = 0;
 
     // Moves the clock on, running hand-overs and every timer that falls due, in time order.
     void verstrijk(double seconden);
@@ -255,8 +258,10 @@ public:
     bool akkoord = false;
     std::optional<std::string> getypt;
     int gevraagd = 0;
+    std::function<void()> tijdensVraag; // runs while the dialog is open, as events of a modal loop do
     bool vraag(const std::string&, const std::string&, const std::string&, const std::string&) override {
         ++gevraagd;
+        if (tijdensVraag) tijdensVraag();
         return akkoord;
     }
     std::optional<std::string> vraagTekst(const std::string&, const std::string&, const std::string&,

@@ -2,6 +2,10 @@
 
 #include <atspi/atspi.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,13 +33,74 @@ void wis(GError*& fout) {
     fout = nullptr;
 }
 
+GMainContext* eigenContext = nullptr;
+
 bool verbonden() {
     // Once per run: without a bus now there is none later either, and each attempt would warn again.
     static const bool ok = [] {
         if (atspi_init() > 1) return false;
+        // The bus's messages are handled on the thread that asks, never by the main loop's GLib
+        // context, which would touch the library's state beside that thread.
+        eigenContext = g_main_context_new();
+        atspi_set_main_context(eigenContext);
         return true;
     }();
     return ok;
+}
+
+std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::milliseconds tijdslimiet);
+
+// The one thread that uses the library, with its queue.
+struct Draad {
+    struct Vraag {
+        int32_t procesId;
+        std::chrono::milliseconds tijdslimiet;
+        std::function<void(std::optional<ToegankelijkObject>)> klaar;
+    };
+    std::mutex slot;
+    std::condition_variable sein;
+    std::deque<Vraag> rij;
+
+    void loop() {
+        for (;;) {
+            Vraag v;
+            {
+                std::unique_lock lock(slot);
+                // Now and then the bus's own messages are handled, so they do not pile up.
+                sein.wait_for(lock, std::chrono::seconds(1), [&] { return !rij.empty(); });
+                if (rij.empty()) {
+                    lock.unlock();
+                    verwerkBerichten();
+                    continue;
+                }
+                v = std::move(rij.front());
+                rij.pop_front();
+            }
+            std::optional<ToegankelijkObject> antwoord;
+            try {
+                antwoord = atspiFocus(v.procesId, v.tijdslimiet);
+            } catch (...) {
+            }
+            verwerkBerichten();
+            if (v.klaar) v.klaar(std::move(antwoord));
+        }
+    }
+
+    static void verwerkBerichten() {
+        if (!eigenContext) return;
+        for (int i = 0; i < 1000 && g_main_context_iteration(eigenContext, FALSE); ++i) {
+        }
+    }
+};
+
+Draad& draad() {
+    // Lives until the process ends; the thread may sit in a call to the bus when it does.
+    static Draad* d = [] {
+        auto* nieuw = new Draad;
+        std::thread([nieuw] { nieuw->loop(); }).detach();
+        return nieuw;
+    }();
+    return *d;
 }
 
 struct Zoektocht {
@@ -80,6 +145,18 @@ AtspiAccessible* zoekFocus(AtspiAccessible* wortel, Zoektocht& z) {
 
 } // namespace
 
+void atspiFocusLater(int32_t procesId, std::chrono::milliseconds tijdslimiet,
+                     std::function<void(std::optional<ToegankelijkObject>)> klaar) {
+    Draad& d = draad();
+    {
+        std::lock_guard lock(d.slot);
+        d.rij.push_back({procesId, tijdslimiet, std::move(klaar)});
+    }
+    d.sein.notify_one();
+}
+
+namespace {
+
 std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::milliseconds tijdslimiet) {
     if (procesId <= 0 || !verbonden()) return std::nullopt;
     atspi_set_timeout(static_cast<gint>(tijdslimiet.count()), -1);
@@ -114,5 +191,7 @@ std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::mill
     }
     return std::nullopt;
 }
+
+} // namespace
 
 } // namespace zegwerk::app

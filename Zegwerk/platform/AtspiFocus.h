@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,9 @@ struct ToegankelijkObject {
 
 // The focused object of the application with this process id; none when no accessibility bus is
 // running, the application is not on it, or no answer comes in time. Each call to the application
-// waits at most `tijdslimiet`, and the whole search about as long.
-std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::milliseconds tijdslimiet);
+// waits at most `tijdslimiet`, and the whole search about as long. It runs on the one thread of the
+// process that speaks to the accessibility bus; `klaar` runs on that thread. Nobody waits for it.
+void atspiFocusLater(int32_t procesId, std::chrono::milliseconds tijdslimiet,
+                     std::function<void(std::optional<ToegankelijkObject>)> klaar);
 
 } // namespace zegwerk::app

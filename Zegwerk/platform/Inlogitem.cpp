@@ -75,7 +75,7 @@ std::optional<std::string> Inlogitem::zetStartBijInloggen(bool gewenst) {
         break;
     }
     }
-    if (!gelukt) return appTekst("Instellen mislukt. Zet Zegwerk.app eerst in de map Programma's.");
+    if (!gelukt) return appTekst("Instellen mislukt. Zegwerk kan niet schrijven in ~/.config/autostart.");
     return melding();
 }
 

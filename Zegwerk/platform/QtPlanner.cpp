@@ -1,11 +1,20 @@
 #include "platform/QtPlanner.h"
 
+#include <ctime>
+
 #include <QPointer>
 #include <QTimer>
 
 #include <cmath>
 
 namespace zegwerk::app {
+
+double QtPlanner::doorlopend() const {
+    // CLOCK_BOOTTIME also counts the time the machine was suspended.
+    timespec t{};
+    clock_gettime(CLOCK_BOOTTIME, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 namespace {
 

@@ -13,6 +13,7 @@ public:
     std::unique_ptr<Wekker> eenmalig(double seconden, std::function<void()> taak) override;
     void opHoofdlus(std::function<void()> taak) override;
     Datum nu() const override { return Datum::nu(); }
+    double doorlopend() const override;
 
 private:
     std::unique_ptr<Wekker> plan(double seconden, bool eenmalig, std::function<void()> taak);

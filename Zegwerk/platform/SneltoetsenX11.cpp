@@ -182,8 +182,10 @@ void X11Luisteraar::leegWachtrij() {
             auto overgang = ev.xcookie.evtype == XI_RawKeyRelease ? ModificatieStand::Overgang::los
                             : (raw->flags & XIKeyRepeat)          ? ModificatieStand::Overgang::herhaling
                                                                   : ModificatieStand::Overgang::omlaag;
-            g = stand_.verwerk(modificatie(static_cast<unsigned>(raw->detail)), overgang);
-            if (g) g->nagebootst = std::find(xtest_.begin(), xtest_.end(), raw->sourceid) != xtest_.end();
+            // What a program made (our own paste lets go of the held hold key and presses it again) is
+            // no key of the user's: it neither moves the state nor reaches the hold key.
+            const bool nagebootst = std::find(xtest_.begin(), xtest_.end(), raw->sourceid) != xtest_.end();
+            if (!nagebootst) g = stand_.verwerk(modificatie(static_cast<unsigned>(raw->detail)), overgang);
         }
         bool apparatenGewijzigd = ev.xcookie.evtype == XI_HierarchyChanged;
         XFreeEventData(dpy_, &ev.xcookie);

@@ -4,8 +4,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QThreadPool>
 #include <QtGui/qguiapplication_platform.h>
 
+#include "platform/KlembordOphalen.h"
+
+#include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
 #include <array>
@@ -63,7 +67,27 @@ Systeemklembord::Systeemklembord() {
         geenGegevens_.insert(atoom(c, wachtwoordHint));
         geenGegevens_.erase(0);
         QCoreApplication::instance()->installNativeEventFilter(this);
+        auto* app = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (app && app->display()) scherm_ = DisplayString(app->display());
     }
+}
+
+void Systeemklembord::neemMomentopname(std::function<void(std::optional<KlembordInhoud>)> klaar) {
+    if (!klembordAtoom_ || klembord().ownsClipboard()) {
+        klaar(momentopname());
+        return;
+    }
+    // Qt would wait up to five seconds per format on the main thread for an owner that does not answer.
+    std::weak_ptr<Systeemklembord*> zwak = zelf_;
+    QThreadPool::globalInstance()->start([scherm = scherm_, zwak, klaar = std::move(klaar)]() mutable {
+        std::optional<KlembordInhoud> opname = haalKlembordOp(scherm, momentopnameTijd);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [zwak, klaar = std::move(klaar), opname = std::move(opname)]() mutable {
+                if (zwak.lock()) klaar(std::move(opname));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 Systeemklembord::~Systeemklembord() {

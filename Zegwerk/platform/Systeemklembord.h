@@ -8,7 +8,10 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <set>
 
 namespace zegwerk::app {
@@ -29,6 +32,12 @@ public:
     void herstel(const KlembordInhoud& opname) override;
     int64_t zetTekst(const std::string& tekst) override;
     int64_t leesbeurten() const override { return leesbeurten_; }
+    bool teltLeesbeurten() const override { return klembordAtoom_ != 0; }
+    // Off the main thread, within `momentopnameTijd` for the whole; contents of this process itself are
+    // taken at once.
+    void neemMomentopname(std::function<void(std::optional<KlembordInhoud>)> klaar) override;
+
+    static constexpr std::chrono::milliseconds momentopnameTijd{500};
 
 private:
     bool nativeEventFilter(const QByteArray& soort, void* bericht, qintptr* resultaat) override;
@@ -38,6 +47,9 @@ private:
     // X11 atoms; zero without an X11 connection.
     uint32_t klembordAtoom_ = 0;
     std::set<uint32_t> geenGegevens_; // requests that fetch no contents: format lists, time stamps, markers
+    std::string scherm_;              // the X display's name, for a connection of the snapshot's own
+    // Answers from the worker arrive after the main loop's current work; they check this first.
+    std::shared_ptr<Systeemklembord*> zelf_ = std::make_shared<Systeemklembord*>(this);
 };
 
 } // namespace zegwerk::app

@@ -1,7 +1,9 @@
 #include "platform/X11Toegang.h"
 
 #include "platform/AtspiFocus.h"
+#include "platform/PlakAkkoord.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -10,11 +12,13 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zegwerk::app {
 
@@ -120,39 +124,60 @@ std::optional<DesktopPlakDoel> X11Toegang::huidigPlakDoel() {
     doel.procesId =
         static_cast<int32_t>(getal(verbinding_, venster, pidAtoom_, XCB_ATOM_CARDINAL).value_or(0));
     doel.bundleId = klasse(verbinding_, venster);
-    if (vertrouwd()) {
-        AXVeld veld;
-        veld.venster = venster;
-        if (auto object = atspiFocus(doel.procesId, atspiTijdslimiet)) {
-            veld.bus = std::move(object->bus);
-            veld.pad = std::move(object->pad);
-        }
-        doel.veld = std::move(veld);
-    }
+    if (vertrouwd()) doel.veld = AXVeld{.venster = venster};
     return doel;
+}
+
+void X11Toegang::leesVeld(int32_t procesId, std::function<void(std::optional<AXVeld>)> klaar) {
+    // The application may take its time to answer; the main thread does not wait for it.
+    std::weak_ptr<X11Toegang*> zwak = zelf_;
+    atspiFocusLater(procesId, atspiTijdslimiet,
+                    [zwak, klaar = std::move(klaar)](std::optional<ToegankelijkObject> object) mutable {
+                        std::optional<AXVeld> veld;
+                        if (object) veld = AXVeld{.venster = 0, .bus = object->bus, .pad = object->pad};
+                        QMetaObject::invokeMethod(
+                            QCoreApplication::instance(),
+                            [zwak, klaar = std::move(klaar), veld = std::move(veld)]() mutable {
+                                if (zwak.lock()) klaar(std::move(veld));
+                            },
+                            Qt::QueuedConnection);
+                    });
 }
 
 void X11Toegang::stuurCmdV() {
     if (!vertrouwd()) return;
-    // A modifier still held (the end of the user's own shortcut, say) would turn the chord into another
-    // one; the keys come up first.
+    const PlakAkkoord akkoord = verbinding_ && wortel_
+                                    ? plakAkkoordVoorKlasse(klasse(verbinding_, actiefVenster()))
+                                    : PlakAkkoord::controlV;
+    // A modifier still held (the user's hold key, the end of a shortcut) would turn the chord into
+    // another one, so the keys come up first; they go down again after it, or the user's hold key
+    // would read as released for the rest of the press.
     char toetsen[32] = {};
     XQueryKeymap(display_, toetsen);
+    std::vector<KeyCode> losgelaten;
     if (XModifierKeymap* modificaties = XGetModifierMapping(display_)) {
         for (int i = 0; i < 8 * modificaties->max_keypermod; ++i) {
             const KeyCode code = modificaties->modifiermap[i];
-            if (code && (toetsen[code / 8] & (1 << (code % 8))))
-                XTestFakeKeyEvent(display_, code, False, CurrentTime);
+            if (!code || !(toetsen[code / 8] & (1 << (code % 8)))) continue;
+            if (std::find(losgelaten.begin(), losgelaten.end(), code) != losgelaten.end()) continue;
+            XTestFakeKeyEvent(display_, code, False, CurrentTime);
+            losgelaten.push_back(code);
         }
         XFreeModifiermap(modificaties);
     }
     const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
     const KeyCode v = XKeysymToKeycode(display_, XK_v);
-    if (!control || !v) return;
-    XTestFakeKeyEvent(display_, control, True, CurrentTime);
-    XTestFakeKeyEvent(display_, v, True, CurrentTime);
-    XTestFakeKeyEvent(display_, v, False, CurrentTime);
-    XTestFakeKeyEvent(display_, control, False, CurrentTime);
+    if (control && v && (akkoord == PlakAkkoord::controlV || shift)) {
+        XTestFakeKeyEvent(display_, control, True, CurrentTime);
+        if (akkoord == PlakAkkoord::controlShiftV) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display_, v, True, CurrentTime);
+        XTestFakeKeyEvent(display_, v, False, CurrentTime);
+        if (akkoord == PlakAkkoord::controlShiftV) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        XTestFakeKeyEvent(display_, control, False, CurrentTime);
+    }
+    for (KeyCode code : losgelaten)
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XFlush(display_);
 }
 

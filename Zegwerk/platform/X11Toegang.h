@@ -1,5 +1,6 @@
 // Pasting on an X11 desktop: keystrokes through XTest, the focused application from the window
-// manager's active window (or the input focus), its field from AT-SPI where the application offers it.
+// manager's active window (or the input focus), its field from AT-SPI where the application offers it
+// (asked off the main thread).
 // Uses Qt's own X11 connection; without one (another platform, or no display) nothing is trusted and
 // there is no target.
 #pragma once
@@ -8,6 +9,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 struct _XDisplay;
@@ -25,6 +28,7 @@ public:
     // An X11 display with the XTest and XInput extensions: keystrokes can be sent and watched.
     bool vertrouwd() override;
     std::optional<DesktopPlakDoel> huidigPlakDoel() override;
+    void leesVeld(int32_t procesId, std::function<void(std::optional<AXVeld>)> klaar) override;
     void stuurCmdV() override;
 
 private:
@@ -36,6 +40,8 @@ private:
     uint32_t actiefAtoom_ = 0;
     uint32_t pidAtoom_ = 0;
     std::optional<bool> vertrouwd_;
+    // Answers of the accessibility thread check this first.
+    std::shared_ptr<X11Toegang*> zelf_ = std::make_shared<X11Toegang*>(this);
 };
 
 } // namespace zegwerk::app

@@ -14,6 +14,10 @@
 #include <pulse/simple.h>
 #include <thread>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace zegwerk;
 using namespace zegwerk::test;
 using namespace std::chrono_literals;
@@ -250,6 +254,50 @@ TEST(EchtApparaatZonderServer, StartFaaltNetjes) {
     }
     EXPECT_EQ(slapen.size(), 6u);
     opnemer.annuleer();
+    if (oud) ::setenv("PULSE_SERVER", bewaard.c_str(), 1);
+    else ::unsetenv("PULSE_SERVER");
+}
+
+TEST(EchtApparaatZonderServer, EenHangendeServerHoudtDeStartKort) {
+    // A server that takes the connection and never answers: the start gives up within its limits,
+    // with the recorder's own error, instead of waiting for ever.
+    TijdelijkeMap map;
+    // A socket path must be short; the test's own folder may be too deep for it.
+    char sjabloon[] = "/tmp/zegwerk-hangt-XXXXXX";
+    ASSERT_NE(::mkdtemp(sjabloon), nullptr);
+    const std::string pad = std::string(sjabloon) + "/s";
+    const int luister = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(luister, 0);
+    sockaddr_un adres{};
+    adres.sun_family = AF_UNIX;
+    std::snprintf(adres.sun_path, sizeof adres.sun_path, "%s", pad.c_str());
+    ASSERT_EQ(::bind(luister, reinterpret_cast<sockaddr*>(&adres), sizeof adres), 0);
+    ASSERT_EQ(::listen(luister, 8), 0);
+
+    const char* oud = std::getenv("PULSE_SERVER");
+    std::string bewaard = oud ? oud : "";
+    ::setenv("PULSE_SERVER", ("unix:" + pad).c_str(), 1);
+    AudioOpnemer::Omgeving o;
+    o.slaap = [](double) {};
+    o.map = map.pad();
+    const auto begin = std::chrono::steady_clock::now();
+    {
+        AudioOpnemer opnemer(std::move(o));
+        EXPECT_FALSE(opnemer.invoerIsBluetooth());
+        try {
+            opnemer.start(false);
+            ADD_FAILURE();
+        } catch (const OpnameFout& e) {
+            EXPECT_EQ(e.geval(), OpnameFout::Geval::geenInvoer);
+        }
+        opnemer.annuleer();
+    }
+    const double duur = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    // One wait of a second; after it the hung server is not asked again for a while.
+    EXPECT_LT(duur, 2.0);
+    ::close(luister);
+    ::unlink(pad.c_str());
+    ::rmdir(sjabloon);
     if (oud) ::setenv("PULSE_SERVER", bewaard.c_str(), 1);
     else ::unsetenv("PULSE_SERVER");
 }

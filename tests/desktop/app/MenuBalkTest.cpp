@@ -88,7 +88,7 @@ TEST_F(Menu, InRust) {
     ASSERT_GE(r.size(), 12u);
     EXPECT_EQ(r[0].tekst, "Klaar");
     EXPECT_FALSE(r[0].aan);
-    EXPECT_EQ(r[1].tekst, "Houd Fn (wereldbol) ingedrukt");
+    EXPECT_EQ(r[1].tekst, "Houd Rechter Alt (AltGr) ingedrukt");
     EXPECT_TRUE(r[2].scheiding);
     EXPECT_EQ(r[3].tekst, "Start dicteren");
     EXPECT_TRUE(r[3].aan);

@@ -1,7 +1,7 @@
 // Whole dictations through the real application: the program started with ZEGWERK_SERVER pointing at a
 // stand-in relay on 127.0.0.1, its access token in the session's Secret Service, the microphone from the
-// sound server's virtual source, the hold key pressed through XTest and the text pasted into a second
-// program's field. Needs scripts/met-diensten (X display, sound server, keyring); skips without.
+// sound server's virtual source, the hold key pressed on the server's keyboard device and the text pasted
+// into a second program's field. Needs scripts/met-diensten (X display, sound server, keyring); skips without.
 // Dictated text and the token are compared, never printed.
 #include "Opslag/GedeeldeOpslag.h"
 #include "Opslag/KeychainSleutelkluis.h"
@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "Toetsenbord.h"
+
 #include <X11/keysym.h>
 
 #include <filesystem>
@@ -73,24 +73,6 @@ bool geluidsserver() {
     pactl.start("pactl", {"info"});
     return pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
 }
-
-class Toetsenbord {
-  public:
-    Toetsenbord() : dpy_(XOpenDisplay(nullptr)) {}
-    ~Toetsenbord() {
-        if (dpy_) XCloseDisplay(dpy_);
-    }
-    bool open() const { return dpy_ != nullptr; }
-    void druk(KeySym sym) { stuur(sym, True); }
-    void los(KeySym sym) { stuur(sym, False); }
-
-  private:
-    void stuur(KeySym sym, Bool omlaag) {
-        XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, sym), omlaag, CurrentTime);
-        XSync(dpy_, False);
-    }
-    Display* dpy_;
-};
 
 class Geheel : public ::testing::Test {
   protected:
@@ -177,7 +159,7 @@ class Geheel : public ::testing::Test {
         })) << "the second program did not get the focus";
         wachtOp(
             [&] {
-                doel = toegang->huidigPlakDoel();
+                doel = leesDoel(*toegang);
                 return doel && doel->veld && !doel->veld->pad.empty();
             },
             3000);

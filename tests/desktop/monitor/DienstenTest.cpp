@@ -152,7 +152,7 @@ TEST_F(InlogitemTest, MisluktSchrijvenGeeftDeMelding) {
     blok.close();
     Inlogitem item(bestand(), "/usr/bin/zegwerk");
     EXPECT_EQ(item.zetStartBijInloggen(true),
-              "Instellen mislukt. Zet Zegwerk.app eerst in de map Programma's.");
+              "Instellen mislukt. Zegwerk kan niet schrijven in ~/.config/autostart.");
     EXPECT_EQ(item.stand(), InlogStand::uit);
 }
 

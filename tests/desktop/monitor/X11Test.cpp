@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 // After the test framework: Xlib's macros (Bool, None, ...) would clash with its names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "Toetsenbord.h"
+
 #include <X11/keysym.h>
 
 #include <fcntl.h>
@@ -17,29 +17,7 @@
 namespace zegwerk::app {
 namespace {
 
-// A second client that types through XTest.
-class Toetsenbord {
-  public:
-    Toetsenbord() : dpy_(XOpenDisplay(nullptr)) {}
-    ~Toetsenbord() {
-        if (dpy_) XCloseDisplay(dpy_);
-    }
-    Display* dpy() const { return dpy_; }
-    unsigned code(KeySym sym) const { return XKeysymToKeycode(dpy_, sym); }
-    void druk(KeySym sym) { stuur(sym, True); }
-    void los(KeySym sym) { stuur(sym, False); }
-    void tik(KeySym sym) {
-        druk(sym);
-        los(sym);
-    }
-
-  private:
-    void stuur(KeySym sym, Bool omlaag) {
-        XTestFakeKeyEvent(dpy_, code(sym), omlaag, CurrentTime);
-        XSync(dpy_, False);
-    }
-    Display* dpy_;
-};
+using test::Toetsenbord;
 
 class X11Proef : public ::testing::Test {
   protected:
@@ -49,7 +27,8 @@ class X11Proef : public ::testing::Test {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "no X display (run under scripts/met-diensten)";
         bord = std::make_unique<Toetsenbord>();
-        if (!bord->dpy() || !x11Toegankelijk()) GTEST_SKIP() << "no X display with XTest and XInput2";
+        if (!bord->open() || !x11Toegankelijk())
+            GTEST_SKIP() << "no X display with XTest, XInput2 and a keyboard device";
     }
 
     std::unique_ptr<EchteMonitor> viaX11(HoudToets toets = HoudToets::rechterOption) {
@@ -179,17 +158,18 @@ TEST_F(X11Proef, NagebootsteToetsenMakenDeTapNietDoof) {
         [] { return std::make_unique<X11Luisteraar>(); });
     m->monitor->pasAan(true, true);
     ASSERT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::tap);
+    Toetsenbord programma(true);
     for (int i = 0; i < 3; ++i) {
-        bord->tik(XK_Control_L);
+        programma.tik(XK_Control_L);
         wacht(100);
     }
     wacht(500);
     EXPECT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::tap);
     EXPECT_FALSE(m->monitor->tapLevertNiets());
     // And while the route is the tap, the X server's keys do not drive the hold key.
-    bord->druk(XK_Alt_R);
+    programma.druk(XK_Alt_R);
     wacht(400);
-    bord->los(XK_Alt_R);
+    programma.los(XK_Alt_R);
     wacht(200);
     EXPECT_TRUE(m->acties.empty());
     m.reset();

@@ -2,6 +2,8 @@
 // event loop running. Needs ZEGWERK_DOELVELD, the program's path.
 #pragma once
 
+#include "Regelaar/KlembordPlakker.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,6 +34,22 @@ inline void wacht(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// The focused target with its field, read as the paster reads it (the field off the main thread).
+inline std::optional<DesktopPlakDoel> leesDoel(PlakToegang& toegang) {
+    std::optional<DesktopPlakDoel> doel = toegang.huidigPlakDoel();
+    if (!doel || !doel->veld) return doel;
+    bool klaar = false;
+    toegang.leesVeld(doel->procesId, [&](std::optional<AXVeld> veld) {
+        if (veld) {
+            doel->veld->bus = veld->bus;
+            doel->veld->pad = veld->pad;
+        }
+        klaar = true;
+    });
+    wachtOp([&] { return klaar; }, 5000);
+    return doel;
+}
+
 inline QByteArray b64(const std::string& s) {
     return QByteArray::fromStdString(s).toBase64();
 }
@@ -48,7 +66,8 @@ public:
         }
     }
 
-    bool start() {
+    // `argumenten`: the program's options (--klasse, --plakken).
+    bool start(const QStringList& argumenten = {}) {
         auto omgeving = QProcessEnvironment::systemEnvironment();
         omgeving.insert("QT_QPA_PLATFORM", "xcb");
         omgeving.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
@@ -56,7 +75,7 @@ public:
         proces_.setProcessEnvironment(omgeving);
         proces_.setProcessChannelMode(QProcess::SeparateChannels);
         proces_.setStandardErrorFile(QProcess::nullDevice());
-        proces_.start(ZEGWERK_DOELVELD, {});
+        proces_.start(ZEGWERK_DOELVELD, argumenten);
         auto regel = leesRegel(20000);
         if (!regel || !regel->startsWith("klaar ")) return false;
         venster = regel->mid(6).toUInt();

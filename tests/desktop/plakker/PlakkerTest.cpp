@@ -118,13 +118,16 @@ TEST_F(Plakken, HerstelZetAllesTerugEnZonderHerstelBlijftDeTekst) {
         t.plak("gedicteerd", g.herstel);
         t.klok.voerWachtendeUit();
         ASSERT_EQ(t.doel.toetsen.size(), 1u);
-        // The outcome comes with the keystroke, before the wait.
+        EXPECT_TRUE(t.uitkomsten.empty());
+        // The outcome comes once the target fetched the text, before the wait is over.
+        t.klok.verstrijk(0.05);
         ASSERT_EQ(t.uitkomsten.size(), 1u);
-        EXPECT_EQ(t.uitkomsten[0], std::pair(0.0, Plakker::Uitkomst::verstuurd));
+        EXPECT_EQ(t.uitkomsten[0].second, Plakker::Uitkomst::verstuurd);
+        EXPECT_NEAR(t.uitkomsten[0].first, 0.05, 1e-9);
         // Only text that is to be replaced again carries the marker.
         EXPECT_EQ(t.klembord.inhoud.items.contains(tijdelijk), g.herstel);
 
-        t.klok.verstrijk(0.59);
+        t.klok.verstrijk(0.54);
         EXPECT_EQ(t.klembord.tekst(), "gedicteerd");
         t.klok.verstrijk(0.02);
         EXPECT_EQ(t.doel.ontvangen, std::vector<std::string>{"gedicteerd"});
@@ -151,7 +154,7 @@ TEST_F(Plakken, TweePlakkenKortNaElkaarKomenOpVolgorde) {
     EXPECT_EQ(doel.ontvangen, (std::vector<std::string>{"een", "twee"}));
     EXPECT_EQ(klembord.inhoud, tekstEnBeeld());
     ASSERT_EQ(uitkomsten.size(), 2u);
-    EXPECT_NEAR(uitkomsten[1].first, 0.6, 1e-9);
+    EXPECT_NEAR(uitkomsten[1].first, 0.65, 1e-9);
 }
 
 TEST_F(Plakken, EenKopieVanDeGebruikerTijdensHetWachtenBlijftStaan) {
@@ -176,8 +179,8 @@ TEST_F(Plakken, ZonderToegankelijkheidAlleenHetKlembordEnMeteen) {
     doel.isVertrouwd = false;
     // Not behind the paste that is still waiting.
     plak("twee", true);
-    ASSERT_EQ(uitkomsten.size(), 2u);
-    EXPECT_EQ(uitkomsten[1], std::pair(0.0, Plakker::Uitkomst::opKlembord));
+    ASSERT_FALSE(uitkomsten.empty());
+    EXPECT_EQ(uitkomsten.back(), std::pair(0.0, Plakker::Uitkomst::opKlembord));
     EXPECT_EQ(klembord.inhoud, (KlembordInhoud{{{tekstSoort, "twee"}}}));
     klok.verstrijk(3.0);
     EXPECT_EQ(doel.toetsen.size(), 1u);
@@ -233,9 +236,100 @@ TEST_F(Plakken, EenDoelDatNooitLeestHoudtHetKlembordHoogstensTweeSecondenVast) {
     klok.verstrijk(0.02);
     ASSERT_EQ(doel.toetsen.size(), 2u);
     klok.verstrijk(2.0);
-    // The second paste saved the first one's text, which had no restore of its own.
-    EXPECT_EQ(klembord.tekst(), "een");
+    // Neither was fetched: each says so, and the last text stays for the user to paste by hand instead
+    // of the old contents coming back over it.
+    ASSERT_EQ(uitkomsten.size(), 2u);
+    EXPECT_NEAR(uitkomsten[0].first, 2.0, 1e-9);
+    EXPECT_EQ(uitkomsten[0].second, Plakker::Uitkomst::nietOpgehaald);
+    EXPECT_NEAR(uitkomsten[1].first, 4.0, 1e-9);
+    EXPECT_EQ(uitkomsten[1].second, Plakker::Uitkomst::nietOpgehaald);
+    EXPECT_EQ(klembord.tekst(), "twee");
     EXPECT_FALSE(plakker->isBezig());
+}
+
+TEST_F(Plakken, NaEenNietOpgehaaldDictaatKomtBijHetVolgendeHetOudeKlembordTerug) {
+    klembord.kopieer(tekstEnBeeld());
+    doel.leesNa.reset();
+    plak("een", true);
+    klok.verstrijk(2.5);
+    EXPECT_EQ(klembord.tekst(), "een");
+    // The next target does fetch: what the user had before the first dictation comes back, not the
+    // first dictation's text.
+    doel.leesNa = 0.05;
+    plak("twee", true);
+    klok.verstrijk(1.0);
+    EXPECT_EQ(doel.ontvangen, std::vector<std::string>{"twee"});
+    EXPECT_EQ(klembord.inhoud, tekstEnBeeld());
+}
+
+// Takes the snapshot later, as the system clipboard does off the main thread; `antwoord` none is an
+// owner that never answered.
+class TraagKlembord : public NepKlembord {
+public:
+    explicit TraagKlembord(nep::VirtueleKlok& klok) : klok_(klok) {}
+    double duur = 0.3;
+    bool antwoordt = true;
+    void neemMomentopname(std::function<void(std::optional<KlembordInhoud>)> klaar) override {
+        auto opname = antwoordt ? std::optional(inhoud) : std::nullopt;
+        wekkers_.push_back(klok_.eenmalig(duur, [klaar, opname] { klaar(opname); }));
+    }
+
+private:
+    nep::VirtueleKlok& klok_;
+    std::vector<std::unique_ptr<Wekker>> wekkers_;
+};
+
+TEST(TraagKlembordPlakken, DeMomentopnameKomtLaterOfNietEnHetDictaatGaatDoor) {
+    struct Geval {
+        const char* naam;
+        bool antwoordt;
+        KlembordInhoud daarna; // what the clipboard holds when it is all over
+        bool tijdelijk;        // the dictated text was marked for a restore
+    };
+    const Geval gevallen[] = {
+        {"eigenaar antwoordt", true, tekstEnBeeld(), true},
+        // Nothing to put back: the dictated text stays, without the marker.
+        {"eigenaar zwijgt", false, KlembordInhoud{{{tekstSoort, "gedicteerd"}}}, false},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        nep::VirtueleKlok klok;
+        TraagKlembord klembord(klok);
+        klembord.antwoordt = g.antwoordt;
+        NepDoel doel(klok, klembord);
+        KlembordPlakker plakker(klok, klembord, doel);
+        klembord.kopieer(tekstEnBeeld());
+        std::vector<Plakker::Uitkomst> uitkomsten;
+        plakker.plak(
+            "gedicteerd", true, [] { return true; }, [&](Plakker::Uitkomst u) { uitkomsten.push_back(u); });
+        klok.verstrijk(0.29);
+        EXPECT_TRUE(doel.toetsen.empty()); // the keystroke waits for the snapshot, the main thread does not
+        klok.verstrijk(0.02);
+        ASSERT_EQ(doel.toetsen.size(), 1u);
+        EXPECT_EQ(klembord.inhoud.items.contains(tijdelijk), g.tijdelijk);
+        klok.verstrijk(1.0);
+        EXPECT_EQ(uitkomsten, std::vector{Plakker::Uitkomst::verstuurd});
+        EXPECT_EQ(doel.ontvangen, std::vector<std::string>{"gedicteerd"});
+        EXPECT_EQ(klembord.inhoud, g.daarna);
+        EXPECT_FALSE(plakker.isBezig());
+    }
+}
+
+TEST_F(Plakken, TekstAlleenVoorHetKlembordWachtOpDeLopendePlak) {
+    klembord.kopieer(tekstEnBeeld());
+    doel.leesNa = 1.2; // a busy program, still to fetch the first text
+    plak("een", true);
+    klok.verstrijk(0.1);
+    plakker->zetOpKlembord("twee"); // the next dictation's target changed
+    EXPECT_EQ(klembord.tekst(), "een");
+    klok.verstrijk(2.0);
+    EXPECT_EQ(doel.ontvangen, std::vector<std::string>{"een"});
+    // It replaces the first text once that was fetched, and nothing is restored over it.
+    EXPECT_EQ(klembord.inhoud, (KlembordInhoud{{{tekstSoort, "twee"}}}));
+    EXPECT_FALSE(plakker->isBezig());
+    // With no paste running it goes onto the clipboard at once.
+    plakker->zetOpKlembord("drie");
+    EXPECT_EQ(klembord.tekst(), "drie");
 }
 
 TEST_F(Plakken, WegGooienTijdensHetWachtenLaatNietsAchter) {
@@ -248,7 +342,7 @@ TEST_F(Plakken, WegGooienTijdensHetWachtenLaatNietsAchter) {
 
     plakker.emplace(klok, klembord, doel);
     plak("drie", true);
-    klok.voerWachtendeUit();
+    klok.verstrijk(0.05);
     plakker.reset();
     klok.verstrijk(3.0);
     EXPECT_EQ(doel.toetsen.size(), 1u);

@@ -1,24 +1,33 @@
 // The paster on a real X11 display: the system clipboard, XTest keystrokes and the focus of a second
 // program (plak_doelveld) with text fields. Skips without an X11 display (scripts/met-diensten has one).
 // Texts are compared without printing them.
+#include "Basis/Tijd.h"
 #include "Regelaar/KlembordPlakker.h"
+#include "plakker/Doelveld.h"
 #include "platform/QtPlanner.h"
+#include "platform/Sneltoetsen.h"
+#include "platform/SneltoetsenX11.h"
 #include "platform/Systeemklembord.h"
 #include "platform/X11Toegang.h"
-#include "plakker/Doelveld.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "Toetsenbord.h"
+
+#include <xcb/xcb.h>
+
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -47,6 +56,9 @@ private:
 const std::string dictaat = "Hallo wereld — één keer ✓";
 
 struct X11Plakken : ::testing::Test {
+    // The second program's options.
+    virtual QStringList argumenten() const { return {}; }
+
     std::optional<Doelveld> doelveld;
     std::optional<QtPlanner> planner;
     std::optional<Systeemklembord> klembord;
@@ -62,7 +74,7 @@ struct X11Plakken : ::testing::Test {
         toegang.emplace();
         ASSERT_TRUE(toegang->vertrouwd()) << "X11 zonder XTest of XInput";
         doelveld.emplace();
-        ASSERT_TRUE(doelveld->start());
+        ASSERT_TRUE(doelveld->start(argumenten()));
         ASSERT_TRUE(wachtOp([&] {
             start = toegang->huidigPlakDoel();
             return start && start->procesId == doelveld->pid();
@@ -71,7 +83,7 @@ struct X11Plakken : ::testing::Test {
         // seen before that would differ from the one seen at the paste.
         wachtOp(
             [&] {
-                start = toegang->huidigPlakDoel();
+                start = leesDoel(*toegang);
                 return start && start->veld && !start->veld->pad.empty();
             },
             3000);
@@ -204,18 +216,163 @@ TEST_F(X11Plakken, DoelIsHetGefocusteProgrammaEnZijnVeld) {
     if (start->veld->pad.empty()) GTEST_SKIP() << "geen toegankelijkheidsbus: alleen het venster telt";
     std::optional<DesktopPlakDoel> nu;
     ASSERT_TRUE(wachtOp([&] {
-        nu = toegang->huidigPlakDoel();
+        nu = leesDoel(*toegang);
         return nu && nu->veld && nu->veld->pad != start->veld->pad;
     })) << "het andere veld werd niet gezien";
     EXPECT_EQ(nu->veld->bus, start->veld->bus);
     EXPECT_EQ(DesktopPlakDoel::beslis(start, nu).reden(), PlakReden::anderVeld);
+    // Without its field read, the window alone is compared: one slow answer is no switch of field.
+    EXPECT_TRUE(DesktopPlakDoel::beslis(start, toegang->huidigPlakDoel()).isPlakken());
 
     // A paste whose field lost the focus goes to the clipboard only.
-    plak(dictaat, true);
+    const bool klopt = DesktopPlakDoel::beslis(start, leesDoel(*toegang)).isPlakken();
+    plakker->plak(
+        dictaat, true, [klopt] { return klopt; }, [this](Plakker::Uitkomst u) { uitkomsten.push_back(u); });
     ASSERT_TRUE(klaar(1));
     EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::doelGewijzigd);
     wacht(300);
     EXPECT_TRUE(doelveld->veld(1).empty() && doelveld->veld(2).empty()) << "er kwam toch tekst in een veld";
+}
+
+// A terminal takes the paste only as Control+Shift+V; Control+V would reach its shell as a stray key.
+struct X11TerminalPlakken : X11Plakken {
+    QStringList argumenten() const override {
+        return {"--klasse", "gnome-terminal", "--plakken", "terminal"};
+    }
+};
+
+TEST_F(X11TerminalPlakken, KrijgtHetDictaatMetZijnEigenToetsen) {
+    ASSERT_EQ(doelveld->vraag("kopieer-tekst-en-beeld"), "ok");
+    plak(dictaat, true);
+    ASSERT_TRUE(klaar(1));
+    EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::verstuurd);
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "de terminal kreeg de tekst niet";
+    const auto na = doelveld->klembord();
+    EXPECT_TRUE(na.tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
+    EXPECT_TRUE(na.beeld);
+}
+
+// A program that takes no paste key at all never fetches the text.
+struct X11DoofDoel : X11Plakken {
+    QStringList argumenten() const override { return {"--plakken", "nooit"}; }
+};
+
+TEST_F(X11DoofDoel, HetDictaatBlijftOpHetKlembordEnDeUitkomstZegtHet) {
+    ASSERT_EQ(doelveld->vraag("kopieer-tekst-en-beeld"), "ok");
+    plak(dictaat, true);
+    ASSERT_TRUE(klaar(1));
+    EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::nietOpgehaald);
+    EXPECT_TRUE(doelveld->veld(1).empty()) << "er kwam toch tekst in het veld";
+    EXPECT_TRUE(doelveld->klembord().tekst == dictaat) << "het dictaat bleef niet op het klembord";
+}
+
+TEST_F(X11Plakken, EenPlakTerwijlDeHoudtoetsIngedruktIsBeeindigtDeOpnameNiet) {
+    Toetsenbord bord;
+    if (!bord.open()) GTEST_SKIP() << "geen toetsenbordapparaat naast XTest";
+    std::vector<HoudActie> acties;
+    LinuxSneltoetsMonitor monitor(
+        HoudToets::rechterOption,
+        LinuxSneltoetsMonitor::Onderdelen{.planner = *planner,
+                                          .klok = [] { return klok::seconden(); },
+                                          .maakTap = nullptr,
+                                          .maakMonitor = [] { return std::make_unique<X11Luisteraar>(); },
+                                          .wissel = nullptr});
+    monitor.opHoudActie = [&](HoudActie a) { acties.push_back(a); };
+    monitor.pasAan(false, true);
+    ASSERT_EQ(monitor.mechanisme(), SneltoetsMonitor::Mechanisme::nsEvent);
+
+    // The next dictation is being held while the previous one is pasted.
+    bord.druk(XK_Alt_R);
+    wacht(400);
+    plak("eerste zin. ", true);
+    ASSERT_TRUE(klaar(1));
+    wacht(600); // several safety polls
+    EXPECT_EQ(acties, std::vector<HoudActie>{HoudActie::begin});
+    EXPECT_TRUE(doelveld->veld(1) == "eerste zin. ") << "het veld kreeg de tekst niet";
+
+    bord.los(XK_Alt_R);
+    ASSERT_TRUE(wachtOp([&] { return acties.size() >= 2; }, 3000));
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
+
+    // The key pressed again for the user came up with the user's release: the next chord is clean.
+    plak("tweede zin.", true);
+    ASSERT_TRUE(klaar(2));
+    EXPECT_TRUE(doelveld->veld(1) == "eerste zin. tweede zin.") << "de tweede plak kwam niet goed aan";
+}
+
+// Measures the longest stretch the main thread went without running its event loop.
+class Hartslag {
+public:
+    Hartslag() {
+        klok_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            langste_ = std::max(langste_, klok_.restart());
+        });
+        timer_.start(5);
+    }
+    qint64 langsteMs() const { return langste_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer klok_;
+    qint64 langste_ = 0;
+};
+
+// Takes the clipboard and never answers a request for it, as a hung program does.
+class StommeEigenaar {
+public:
+    StommeEigenaar() : c_(xcb_connect(nullptr, nullptr)) {
+        const xcb_setup_t* opzet = xcb_get_setup(c_);
+        xcb_screen_t* scherm = xcb_setup_roots_iterator(opzet).data;
+        venster_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, venster_, scherm->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const char naam[] = "CLIPBOARD";
+        auto* a = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, sizeof naam - 1, naam), nullptr);
+        xcb_set_selection_owner(c_, venster_, a->atom, XCB_CURRENT_TIME);
+        std::free(a);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); // a round trip
+    }
+    ~StommeEigenaar() { xcb_disconnect(c_); }
+
+private:
+    xcb_connection_t* c_;
+    uint32_t venster_ = 0;
+};
+
+TEST_F(X11Plakken, EenKlembordEigenaarDieNietAntwoordtHoudtDeHoofdthreadNietVast) {
+    StommeEigenaar eigenaar;
+    ASSERT_TRUE(wachtOp([&] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
+    Hartslag hartslag;
+    plak(dictaat, true);
+    ASSERT_TRUE(klaar(1));
+    EXPECT_LT(hartslag.langsteMs(), 100);
+    EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::verstuurd);
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg de tekst niet";
+    // What never arrived cannot come back; the dictated text stays.
+    EXPECT_TRUE(doelveld->klembord().tekst == dictaat) << "het dictaat bleef niet op het klembord";
+}
+
+TEST_F(X11Plakken, EenDoelDatNietAntwoordtHoudtDeHoofdthreadNietVastEnTeltAlsHetzelfdeVeld) {
+    if (start->veld->pad.empty()) GTEST_SKIP() << "geen toegankelijkheidsbus";
+    // The program stands still: its accessibility answers time out.
+    ASSERT_EQ(doelveld->vraag("slaap 1500"), "ok");
+    Hartslag hartslag;
+    std::optional<DesktopPlakDoel> nu;
+    bool gelezen = false;
+    plakker->leesPlakDoel([&](std::optional<DesktopPlakDoel> d) {
+        nu = std::move(d);
+        gelezen = true;
+    });
+    ASSERT_TRUE(wachtOp([&] { return gelezen; }, 5000));
+    ASSERT_TRUE(nu && nu->veld);
+    EXPECT_TRUE(nu->veld->pad.empty()) << "het veld werd toch gelezen";
+    // Read at the start, not now: the window decides, and the dictation is pasted.
+    ASSERT_TRUE(DesktopPlakDoel::beslis(start, nu).isPlakken());
+    plak(dictaat, false);
+    ASSERT_TRUE(klaar(1));
+    EXPECT_LT(hartslag.langsteMs(), 100);
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg de tekst niet";
 }
 
 } // namespace

@@ -45,18 +45,62 @@ TEST_F(DelegateTest, LanceringMetAlleToestemmingenOpentGeenVenster) {
 }
 
 TEST_F(DelegateTest, LanceringZonderToestemmingOpentDeToestemmingenNaAfloop) {
-    for (const Toestemmingen& t : {Toestemmingen{Stand::onbekend, Stand::toegestaan, true},
-                                   Toestemmingen{Stand::toegestaan, Stand::geweigerd, true},
-                                   Toestemmingen{Stand::toegestaan, Stand::toegestaan, false}}) {
-        toestemmingen.nu = t;
+    struct Geval {
+        Toestemmingen toestemmingen;
+        const char* houdtoets;
+        bool opent;
+    };
+    // Outside the `input` group input monitoring reads as denied; only Fn needs it.
+    const Geval gevallen[] = {
+        {{Stand::onbekend, Stand::toegestaan, true}, "rechterOption", true},
+        {{Stand::toegestaan, Stand::geweigerd, true}, "fn", true},
+        {{Stand::toegestaan, Stand::geweigerd, true}, "rechterOption", false},
+        {{Stand::toegestaan, Stand::toegestaan, true}, "fn", false},
+        {{Stand::toegestaan, Stand::toegestaan, false}, "rechterOption", true},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.toestemmingen.samenvatting() + ", houdtoets " + g.houdtoets);
+        toestemmingen.nu = g.toestemmingen;
+        zetMac(std::string(R"({"houdToets":")") + g.houdtoets + "\"}");
         auto& d = maakDelegate();
         d.opgestart();
         // Only after the launch call has returned.
         EXPECT_TRUE(venster->getoond.empty());
         klok.voerWachtendeUit();
-        EXPECT_THAT(venster->getoond, ::testing::ElementsAre(Tab::toestemmingen)) << t.samenvatting();
-        EXPECT_EQ(d.regelaar().gekozenTab(), Tab::toestemmingen);
+        if (g.opent) {
+            EXPECT_THAT(venster->getoond, ::testing::ElementsAre(Tab::toestemmingen));
+            EXPECT_EQ(d.regelaar().gekozenTab(), Tab::toestemmingen);
+        } else {
+            EXPECT_TRUE(venster->getoond.empty());
+        }
     }
+}
+
+TEST_F(DelegateTest, ZonderSysteemvakEenRegelEenNotificatieEnHetVenster) {
+    toestemmingen.nu = nep::NepToestemmingen::alles();
+    int gevraagd = 0;
+    delegate = std::make_unique<AppDelegate>(
+        [this] { return neem(); }, klok, [this] { return std::make_unique<TelUpdates>(updatesGemaakt); },
+        [&] {
+            ++gevraagd;
+            return false;
+        });
+    delegate->opgestart();
+    klok.voerWachtendeUit();
+    EXPECT_EQ(gevraagd, 1);
+    EXPECT_THAT(logboekTeksten(), ::testing::Contains(::testing::HasSubstr("Geen systeemvak")));
+    ASSERT_EQ(notificaties.getoond.size(), 1u);
+    EXPECT_THAT(notificaties.getoond[0].second, ::testing::HasSubstr("AppIndicator"));
+    EXPECT_THAT(venster->getoond, ::testing::ElementsAre(Tab::algemeen));
+
+    // With a permission missing as well, the window opens once, on the permissions.
+    toestemmingen.nu = Toestemmingen{Stand::toegestaan, Stand::toegestaan, false};
+    delegate = std::make_unique<AppDelegate>(
+        [this] { return neem(); }, klok, [this] { return std::make_unique<TelUpdates>(updatesGemaakt); },
+        [] { return false; });
+    delegate->opgestart();
+    klok.voerWachtendeUit();
+    EXPECT_THAT(venster->getoond, ::testing::ElementsAre(Tab::toestemmingen));
 }
 
 TEST_F(DelegateTest, LanceringLeestDeToestemmingenNaHetOpstarten) {

@@ -117,13 +117,13 @@ TEST_F(Instellingen, MacInstellingen) {
     EXPECT_THAT(volgorde, IsEmpty());
 
     MacInstellingen m = r.macInstellingen();
-    m.houdToets = HoudToets::rechterOption;
+    m.houdToets = HoudToets::rechterCommand;
     const auto regels = logboekTeksten().size();
     r.zetMacInstellingen(m);
-    EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption);
+    EXPECT_EQ(monitor->houdToets, HoudToets::rechterCommand);
     // The monitor first, then the line.
     EXPECT_THAT(volgorde, ElementsAre("zetHoudtoets bij " + std::to_string(regels)));
-    EXPECT_EQ(logboekTeksten().back(), "Houdtoets: " + omschrijving(HoudToets::rechterOption));
+    EXPECT_EQ(logboekTeksten().back(), "Houdtoets: " + omschrijving(HoudToets::rechterCommand));
     EXPECT_EQ(BerichtCodec::decodeer<MacInstellingen>(bytes("mac.instellingen")), m);
 
     // A combination set and removed registers each time.

@@ -33,22 +33,35 @@ TEST_F(RegelaarTest, SymboolEnStatusPerToestand) {
     struct Geval {
         DictaatToestand toestand;
         Toestemmingen toestemmingen;
+        HoudToets houdtoets;
         const char* symbool;
         const char* status;
     };
     const Toestemmingen alles = nep::NepToestemmingen::alles();
+    // Outside the `input` group the keyboards under /dev/input cannot be read.
+    const Toestemmingen buitenGroep{Stand::toegestaan, Stand::geweigerd, true};
     const Toestemmingen invoerNietGevraagd{Stand::toegestaan, Stand::onbekend, true};
     const Toestemmingen geenToegankelijkheid{Stand::toegestaan, Stand::toegestaan, false};
+    const auto fn = HoudToets::fn;
+    const auto option = HoudToets::rechterOption;
     const std::vector<Geval> gevallen{
-        {DictaatToestand::klaar, alles, "mic", "Klaar"},
-        {DictaatToestand::klaar, invoerNietGevraagd, "mic.slash", "Toestemming nodig"},
-        {DictaatToestand::klaar, geenToegankelijkheid, "mic.slash", "Toestemming nodig"},
-        {DictaatToestand::neemtOp, invoerNietGevraagd, "waveform.circle.fill", "Neemt op"},
-        {DictaatToestand::verwerken, invoerNietGevraagd, "ellipsis.circle", "Verwerken"},
-        {DictaatToestand::verwerken, alles, "ellipsis.circle", "Verwerken"},
+        {DictaatToestand::klaar, alles, option, "mic", "Klaar"},
+        {DictaatToestand::klaar, alles, fn, "mic", "Klaar"},
+        // The X11 route serves every hold key but Fn.
+        {DictaatToestand::klaar, buitenGroep, option, "mic", "Klaar"},
+        {DictaatToestand::klaar, buitenGroep, fn, "mic.slash", "Toestemming nodig"},
+        {DictaatToestand::klaar, invoerNietGevraagd, fn, "mic.slash", "Toestemming nodig"},
+        {DictaatToestand::klaar, geenToegankelijkheid, option, "mic.slash", "Toestemming nodig"},
+        {DictaatToestand::neemtOp, invoerNietGevraagd, fn, "waveform.circle.fill", "Neemt op"},
+        {DictaatToestand::verwerken, invoerNietGevraagd, fn, "ellipsis.circle", "Verwerken"},
+        {DictaatToestand::verwerken, alles, option, "ellipsis.circle", "Verwerken"},
     };
     auto& r = maak();
     for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.toestemmingen.samenvatting() + ", houdtoets " + omschrijving(g.houdtoets));
+        MacInstellingen m = r.macInstellingen();
+        m.houdToets = g.houdtoets;
+        r.zetMacInstellingenWaarde(m);
         r.zetToestand(g.toestand);
         r.zetToestemmingen(g.toestemmingen);
         EXPECT_EQ(r.menuSymbool(), g.symbool);
@@ -67,8 +80,11 @@ TEST_F(RegelaarTest, Sneltoetsregels) {
     const std::vector<Geval> gevallen{
         {R"({"houdToets":"uit"})", M::tap, std::nullopt},
         {R"({"houdToets":"fn"})", M::geen, "Houdtoets wacht op Invoermonitoring"},
-        {R"({"houdToets":"rechterCommand"})", M::nsEvent, "Houd Rechter Command (⌘) ingedrukt"},
-        {"", M::tap, "Houd Fn (wereldbol) ingedrukt, ⌃⌘Spatie aan/uit"},
+        {R"({"houdToets":"rechterCommand"})", M::nsEvent, "Houd Rechter Super ingedrukt"},
+        {R"({"houdToets":"rechterOption"})", M::nsEvent, "Houd Rechter Alt (AltGr) ingedrukt"},
+        {"", M::tap, "Houd Fn ingedrukt, ⌃⌘Spatie aan/uit"},
+        // Only the keyboards under /dev/input report Fn: the hint does not claim it works.
+        {R"({"houdToets":"fn"})", M::nsEvent, "Fn is via X11 niet te zien: kies een andere houdtoets"},
         {"uit", M::geen, "⌃⌘Spatie aan/uit"},
     };
     for (const auto& g : gevallen) {
@@ -105,7 +121,7 @@ TEST_F(RegelaarTest, MenuInRustMetAlleToestemmingen) {
     r.zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme::tap);
     auto menu = menuInhoud(r);
     EXPECT_THAT(titels(menu),
-                ElementsAre("Klaar", "Houd Fn (wereldbol) ingedrukt", "---", "Start dicteren", "---", "Tekst opschonen",
+                ElementsAre("Klaar", "Houd Rechter Alt (AltGr) ingedrukt", "---", "Start dicteren", "---", "Tekst opschonen",
                             "Toon balkje", "---", "Feedback...", "Instellingen...", "Zoek naar updates...",
                             "Stop Zegwerk"));
     EXPECT_EQ(menu[0].soort, Soort::tekst);

@@ -99,12 +99,28 @@ TEST_F(RegelaarTest, MacInstellingenUitDeVoorkeurenEnNaarDeMonitor) {
     EXPECT_EQ(r.macInstellingen().wisselSneltoets->label, "Z");
     EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption);
 
-    // What does not decode reads as the defaults.
-    for (const char* kapot : {R"("fn")", R"([1,2])", R"({"houdToets":"linkerShift"})", "{kapot"}) {
+    // What does not decode reads as the defaults, with right Option as the hold key: Fn is seldom seen
+    // on Linux. A stored Fn stays.
+    MacInstellingen linux = MacInstellingen::standaard();
+    linux.houdToets = HoudToets::rechterOption;
+    for (const char* kapot : {R"("fn")", R"([1,2])", R"({"houdToets":"linkerShift"})", "{kapot", "{}"}) {
         zetMac(kapot);
-        EXPECT_EQ(maak().macInstellingen(), MacInstellingen::standaard()) << kapot;
-        EXPECT_EQ(monitor->houdToets, HoudToets::fn) << kapot;
+        EXPECT_EQ(maak().macInstellingen(), linux) << kapot;
+        EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption) << kapot;
     }
+    zetMac(R"({"houdToets":"fn"})");
+    EXPECT_EQ(maak().macInstellingen().houdToets, HoudToets::fn);
+    EXPECT_EQ(monitor->houdToets, HoudToets::fn);
+}
+
+TEST_F(RegelaarTest, VerseInstallatieHoudtRechterOptionEnZegtHet) {
+    toestemmingen.nu = nep::NepToestemmingen::alles();
+    auto& r = maak();
+    r.opstarten();
+    EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption);
+    EXPECT_THAT(logboekTeksten(), ::testing::Contains("Mac-app gestart (Zegwerk-server, houdtoets Rechter Option (⌥))"));
+    r.zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme::nsEvent);
+    EXPECT_EQ(r.sneltoetsRegels(), "Houd Rechter Alt (AltGr) ingedrukt");
 }
 
 TEST_F(RegelaarTest, BouwenStartNogNiets) {
@@ -137,7 +153,7 @@ TEST_F(RegelaarTest, StartregelsInVolgordeVoorDeMonitorVerbondenIs) {
         }
     };
     r.opstarten();
-    EXPECT_THAT(logboekTeksten(), ElementsAre("van gisteren", "Mac-app gestart (Zegwerk-server, houdtoets Fn (wereldbol))",
+    EXPECT_THAT(logboekTeksten(), ElementsAre("van gisteren", "Mac-app gestart (Zegwerk-server, houdtoets Rechter Option (⌥))",
                                               "Toestemmingen bij start: microfoon nog niet gevraagd, invoermonitoring "
                                               "nog niet gevraagd, toegankelijkheid nee"));
     EXPECT_EQ(regelsBijRegistratie, 3u);

@@ -104,6 +104,19 @@ TEST_F(DictaatTest, ZonderToestemmingKomtDeDialoogEnNeemtDezeDrukNietOp) {
     EXPECT_EQ(dialogen.gevraagd, 2);
 }
 
+TEST_F(DictaatTest, EenTweedeStartTerwijlDeDialoogOpenIsOpentGeenTweede) {
+    opslag.schrijfCloudToestemming(std::nullopt);
+    auto& r = klaarVoorDictaat();
+    dialogen.tijdensVraag = [&] {
+        r.wisselDictaat();
+        r.verwerkHoudActie(HoudActie::begin);
+    };
+    r.verwerkHoudActie(HoudActie::begin);
+    EXPECT_EQ(dialogen.gevraagd, 1);
+    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_TRUE(opnemers.staten.empty());
+}
+
 TEST_F(DictaatTest, DeRelaydienstOpenAIVraagtToestemmingVoorOpenAI) {
     auto s = opslag.instellingen();
     s.motor = Motor::zegwerk;

@@ -95,12 +95,40 @@ TEST_F(Verwerking, GrootteregelLaatDeRestWeg) {
     EXPECT_THAT(logboekTeksten(), Contains("Opname 12.3 s, 195 kB"));
 }
 
+TEST_F(Verwerking, VerwerkingstijdVolgtNietDeWandklok) {
+    // The wall clock is set an hour forward while the text is processed; the duration does not see it.
+    spraak->antwoord = [this](const Opname&, std::stop_token) {
+        klok.wandklokSprong = 3600;
+        return std::string(dictaat);
+    };
+    dicteer();
+    auto diagnose = opslag.laatsteDiagnose();
+    ASSERT_TRUE(diagnose);
+    EXPECT_EQ(diagnose->verwerkingsMs, 0);
+}
+
 TEST_F(Verwerking, ZonderKlembordHerstelBlijftDeTekstStaan) {
     auto& r = klaarVoorDictaat();
     r.zetKlembordHerstellen(false);
     dicteer();
     EXPECT_THAT(plakker.herstel, ElementsAre(false));
     EXPECT_EQ(logboekTeksten().back(), "Cmd+V verstuurd, tekst blijft op het klembord");
+}
+
+TEST(PlakVeld, EenOngelezenVeldVergelijktAlleenHetVenster) {
+    const AXVeld gelezen{.venster = 7, .bus = ":1.5", .pad = "/org/a11y/atspi/accessible/12"};
+    const AXVeld ander{.venster = 7, .bus = ":1.5", .pad = "/org/a11y/atspi/accessible/13"};
+    const AXVeld ongelezen{.venster = 7};
+    const AXVeld anderVenster{.venster = 8};
+    EXPECT_EQ(gelezen, gelezen);
+    EXPECT_NE(gelezen, ander);
+    // One end timed out: no switch of field.
+    EXPECT_EQ(gelezen, ongelezen);
+    EXPECT_EQ(ongelezen, ander);
+    EXPECT_NE(ongelezen, anderVenster);
+    AXVeld zelfdeObjectAnderVenster = gelezen;
+    zelfdeObjectAnderVenster.venster = 8;
+    EXPECT_NE(gelezen, zelfdeObjectAnderVenster);
 }
 
 struct DoelGeval {
@@ -124,11 +152,11 @@ TEST_P(AnderDoel, TekstOpHetKlembordMetMelding) {
     EXPECT_THAT(plakker.opKlembord, ElementsAre(dictaat));
     EXPECT_EQ(logboekTeksten().back(),
               std::string("Niet geplakt (") + g.reden + " dan bij de start): tekst op het klembord gezet");
-    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met ⌘V.", false}));
+    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met Ctrl+V.", false}));
     EXPECT_THAT(notificaties.getoond,
                 ElementsAre(std::pair<std::string, std::string>(
                     "Tekst staat op je klembord",
-                    "Je wisselde van app of veld tijdens het verwerken. Plak met ⌘V waar je wilt.")));
+                    "Je wisselde van app of veld tijdens het verwerken. Plak met Ctrl+V waar je wilt.")));
     EXPECT_EQ(bestandenInMap(), 0u);
 }
 
@@ -146,10 +174,11 @@ TEST_F(Verwerking, ZonderToegankelijkheidAlleenOpHetKlembord) {
     EXPECT_THAT(plakker.geplakt, IsEmpty());
     EXPECT_THAT(plakker.opKlembord, ElementsAre(dictaat));
     EXPECT_EQ(logboekTeksten().back(), "Geen Toegankelijkheid: tekst op het klembord gezet");
-    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op het klembord. Plak met ⌘V.", false}));
-    EXPECT_THAT(notificaties.getoond, ElementsAre(std::pair<std::string, std::string>(
-                                          "Tekst staat op het klembord",
-                                          "Plak met ⌘V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf.")));
+    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op het klembord. Plak met Ctrl+V.", false}));
+    EXPECT_THAT(notificaties.getoond,
+                ElementsAre(std::pair<std::string, std::string>(
+                    "Tekst staat op het klembord",
+                    "Plak met Ctrl+V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf.")));
 }
 
 TEST_F(Verwerking, DoelVeranderdVlakVoorHetPlakken) {
@@ -159,8 +188,19 @@ TEST_F(Verwerking, DoelVeranderdVlakVoorHetPlakken) {
     EXPECT_THAT(plakker.opKlembord, ElementsAre(dictaat));
     EXPECT_EQ(logboekTeksten().back(),
               "Niet geplakt (doel veranderd vlak voor plakken): tekst op het klembord gezet");
-    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met ⌘V.", false}));
+    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met Ctrl+V.", false}));
     EXPECT_THAT(notificaties.getoond, IsEmpty());
+}
+
+TEST_F(Verwerking, DoelDatDeTekstNietOphaaltZegtDatEerlijk) {
+    // A terminal that did not take the paste: the text stays, and neither the log nor the user hears
+    // that it was pasted.
+    plakker.uitkomst = Plakker::Uitkomst::nietOpgehaald;
+    auto& r = dicteer();
+    EXPECT_EQ(logboekTeksten().back(),
+              "Niet geplakt (doel haalde de tekst niet op): tekst blijft op het klembord");
+    EXPECT_THAT(logboekTeksten(), Not(Contains(::testing::HasSubstr("Cmd+V verstuurd"))));
+    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met Ctrl+V.", false}));
 }
 
 TEST_F(Verwerking, FoutGeeftMeldingNotificatieEnDiagnose) {

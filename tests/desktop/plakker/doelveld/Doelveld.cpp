@@ -8,9 +8,13 @@
 //   veld                     veld <b64 of field 1> <b64 of field 2>
 //   klembord                 klembord <b64 text or -> beeld=<0|1> tijdelijk=<0|1> hint=<0|1>
 // At start it prints "klaar <window id>" once the window is shown.
+//
+// Options: --klasse <name> gives the window that class (WM_CLASS); --plakken terminal pastes only on
+// Control+Shift+V and ignores Control+V, as terminal programs do; --plakken nooit pastes on no key.
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSocketNotifier>
@@ -45,9 +49,44 @@ QByteArray b64(const QString& s) {
 
 } // namespace
 
+// Terminal-like paste keys on the fields.
+class PlakFilter : public QObject {
+public:
+    explicit PlakFilter(QString soort) : soort_(std::move(soort)) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+        auto* toets = static_cast<QKeyEvent*>(e);
+        const auto mods = toets->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        const bool plakToets = (toets->key() == Qt::Key_V && (mods & Qt::ControlModifier)) ||
+                               (toets->key() == Qt::Key_Insert && mods == Qt::ShiftModifier);
+        if (!plakToets) return false;
+        auto* veld = qobject_cast<QLineEdit*>(object);
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept(); // the key stays with the field, whatever shortcut it would be
+            return true;
+        }
+        if (soort_ == "terminal" && veld && toets->key() == Qt::Key_V &&
+            mods == (Qt::ControlModifier | Qt::ShiftModifier))
+            veld->paste();
+        return true; // every other paste key does nothing
+    }
+
+private:
+    QString soort_;
+};
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("plakdoel");
+    QString klasse = "plakdoel", plakken;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--klasse") klasse = args[i + 1];
+        if (args[i] == "--plakken") plakken = args[i + 1];
+    }
+    QApplication::setApplicationName(klasse);
+    PlakFilter filter(plakken);
 
     QWidget venster;
     venster.setWindowTitle("Doelveld");
@@ -58,6 +97,10 @@ int main(int argc, char** argv) {
     veld2->setAccessibleName("veld 2");
     laag->addWidget(veld1);
     laag->addWidget(veld2);
+    if (!plakken.isEmpty()) {
+        veld1->installEventFilter(&filter);
+        veld2->installEventFilter(&filter);
+    }
     venster.resize(400, 120);
     venster.show();
     venster.activateWindow();

@@ -1,0 +1,17 @@
+// Which keystroke pastes in the focused program. Terminal programs keep Control+V for the shell (it
+// inserts the next key literally), so they paste from the clipboard with Control+Shift+V.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace zegwerk::app {
+
+enum class PlakAkkoord { controlV, controlShiftV };
+
+// By the window class (the class part of WM_CLASS), compared without regard to case. xterm and urxvt
+// have no clipboard paste key of their own; a paste there is not fetched and the text stays on the
+// clipboard.
+PlakAkkoord plakAkkoordVoorKlasse(std::optional<std::string_view> klasse);
+
+} // namespace zegwerk::app
