@@ -1,5 +1,6 @@
 #include "Regelaar/MacRegelaar.h"
 
+#include "Basis/Configuratie.h"
 #include "Basis/JsonHulp.h"
 #include "Opslag/BerichtCodec.h"
 #include "Regelaar/Teksten.h"
@@ -62,6 +63,10 @@ MacRegelaar::MacRegelaar(Onderdelen o)
     balk_ = std::move(o.balk);
     venster_ = std::move(o.venster);
     logger_ = std::move(o.logger);
+    // A write the store could not make goes to the system log only: the log book is in that same store.
+    opslag_->bijSchrijffout([this](std::string_view wat) {
+        if (logger_ && logger_->infoAan()) logger_->info("Bewaren mislukt: " + std::string(wat));
+    });
 
     sync_ = std::move(o.sync);
 
@@ -114,6 +119,13 @@ void MacRegelaar::opstarten() {
         omschrijving(macInstellingen_.houdToets) + ")");
     if (verwijderd > 0) log(std::to_string(verwijderd) + " achtergebleven opname(s) verwijderd");
     log("Toestemmingen bij start: " + toestemmingen_.samenvatting());
+    // An address the user set but that was refused: say so once, or the only sign is "not reachable".
+    for (const auto& g : configuratie::serverkeuze().geweigerd) {
+        log("Serveradres uit " + g.bron + " genegeerd (" + g.adres + "): " + g.reden);
+        if (notificaties_)
+            notificaties_->toon(appTekst("Zegwerk"), appTekst("Het serveradres %@ uit %@ is genegeerd: %@.",
+                                                              {g.adres, g.bron, g.reden}));
+    }
 
     QPointer<MacRegelaar> zwak(this);
     monitor_->opHoudActie = [zwak](HoudActie actie) {

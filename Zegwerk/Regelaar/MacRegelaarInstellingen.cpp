@@ -17,7 +17,11 @@ void MacRegelaar::pasInstellingenToe(const ZegwerkInstellingen& nieuw) {
     const ZegwerkInstellingen oud = instellingen_;
     const ZegwerkInstellingen bewaard = metSyncTijdstip(nieuw, oud, planner_.nu());
     zetInstellingen(bewaard);
-    opslag_->schrijfInstellingen(bewaard);
+    if (!opslag_->schrijfInstellingen(bewaard) && notificaties_)
+        notificaties_->toon(
+            appTekst("Zegwerk"),
+            appTekst("Je instellingen zijn niet bewaard: Zegwerk kon niet naar de schijf schrijven. "
+                     "Na een herstart gelden de oude instellingen."));
     if (nieuw.motor != oud.motor) log("Engine: " + motor::omschrijving(nieuw.motor));
     if (nieuw.ruisonderdrukking != oud.ruisonderdrukking)
         log(std::string("Ruisonderdrukking ") + (nieuw.ruisonderdrukking ? "aan" : "uit"));
@@ -53,7 +57,12 @@ bool MacRegelaar::vraagCloudToestemming() {
     // needs consenting to.
     if (auto doel = gekozenDoel(instellingen_)) {
         CloudToestemming nieuw = CloudToestemming::akkoord(*doel, cloudToestemming_, planner_.nu());
-        opslag_->schrijfCloudToestemming(nieuw);
+        // Consent given counts for this run even when it could not be kept; the user hears it was not.
+        if (!opslag_->schrijfCloudToestemming(nieuw) && notificaties_)
+            notificaties_->toon(
+                appTekst("Zegwerk"),
+                appTekst("Je toestemming is niet bewaard: Zegwerk kon niet naar de schijf schrijven. "
+                         "Na een herstart vraagt Zegwerk het opnieuw."));
         zetCloudToestemming(nieuw);
         log("Toestemming gegeven voor de spraakdienst (versie " + std::to_string(nieuw.versie) + ")");
     }

@@ -88,63 +88,139 @@ bool isLoopback(std::string_view host) {
     return delen == 4;
 }
 
-std::optional<std::string> serverAdres(std::string_view tekst) {
+namespace {
+
+// The address, or the reason it is refused, in words for the user.
+struct Lezing {
+    std::optional<std::string> adres;
+    std::string reden;
+};
+
+Lezing weiger(const char* reden) {
+    return {std::nullopt, reden};
+}
+
+Lezing leesAdres(std::string_view tekst) {
     const auto scheiding = tekst.find("://");
-    if (scheiding == std::string_view::npos) return std::nullopt;
+    if (scheiding == std::string_view::npos) return weiger("er staat geen https:// aan het begin");
     const std::string schema = klein(tekst.substr(0, scheiding));
-    if (schema != "https" && schema != "http") return std::nullopt;
+    if (schema != "https" && schema != "http")
+        return weiger("alleen https:// wordt ondersteund (http:// alleen naar deze computer)");
     std::string_view rest = tekst.substr(scheiding + 3);
     if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    if (rest.empty()) return weiger("er staat geen servernaam in");
     // Scheme and authority only: no path, query, fragment or user information.
-    if (rest.empty() || rest.find_first_of("/?#@\\ \t\r\n") != std::string_view::npos) return std::nullopt;
+    if (rest.find_first_of("/?#@\\ \t\r\n") != std::string_view::npos)
+        return weiger("alleen https://server of https://server:poort, zonder pad, gebruikersnaam of spaties");
 
+    const auto ongeldigeNaam = "de servernaam is ongeldig";
+    const auto ongeldigePoort = "de poort moet een getal van 1 tot 65535 zijn";
     std::string_view host = rest, poort;
     if (rest.front() == '[') {
         const auto dicht = rest.find(']');
-        if (dicht == std::string_view::npos) return std::nullopt;
+        if (dicht == std::string_view::npos) return weiger(ongeldigeNaam);
         host = rest.substr(0, dicht + 1);
         const std::string_view na = rest.substr(dicht + 1);
         if (!na.empty()) {
-            if (na.front() != ':') return std::nullopt;
+            if (na.front() != ':') return weiger(ongeldigeNaam);
             poort = na.substr(1);
-            if (poort.empty()) return std::nullopt;
+            if (poort.empty()) return weiger(ongeldigePoort);
         }
-        if (!isIpv6Letterlijk(host)) return std::nullopt;
+        if (!isIpv6Letterlijk(host)) return weiger(ongeldigeNaam);
     } else {
         const auto dubbelepunt = rest.find(':');
         if (dubbelepunt != std::string_view::npos) {
             host = rest.substr(0, dubbelepunt);
             poort = rest.substr(dubbelepunt + 1);
-            if (poort.empty()) return std::nullopt;
+            if (poort.empty()) return weiger(ongeldigePoort);
         }
-        if (!isHostnaam(host)) return std::nullopt;
+        if (!isHostnaam(host)) return weiger(ongeldigeNaam);
     }
     if (!poort.empty()) {
-        if (poort.size() > 5) return std::nullopt;
+        if (poort.size() > 5) return weiger(ongeldigePoort);
         int p = 0;
         for (char c : poort) {
-            if (!isCijfer(c)) return std::nullopt;
+            if (!isCijfer(c)) return weiger(ongeldigePoort);
             p = p * 10 + (c - '0');
         }
-        if (p < 1 || p > 65535) return std::nullopt;
+        if (p < 1 || p > 65535) return weiger(ongeldigePoort);
     }
-    if (schema == "http" && !isLoopback(host)) return std::nullopt;
-    return schema + "://" + std::string(rest);
+    if (schema == "http" && !isLoopback(host))
+        return weiger(
+            "http:// mag alleen naar deze computer; anders gaat het toegangstoken onversleuteld over "
+            "het netwerk");
+    return {schema + "://" + std::string(rest), {}};
+}
+
+// The refused text as it may be shown: user information (which may hold a password) left out, control
+// characters replaced, and no longer than a line.
+std::string toonbaar(std::string_view tekst) {
+    std::string uit(tekst.substr(0, 200));
+    if (tekst.size() > 200) uit += "...";
+    const auto begin = uit.find("://");
+    if (begin != std::string::npos) {
+        const auto eindAutoriteit = uit.find_first_of("/?#", begin + 3);
+        const auto at =
+            uit.rfind('@', eindAutoriteit == std::string::npos ? std::string::npos : eindAutoriteit);
+        if (at != std::string::npos && at > begin) uit.replace(begin + 3, at - begin - 3, "...");
+    }
+    for (char& c : uit)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return uit;
+}
+
+} // namespace
+
+std::optional<std::string> serverAdres(std::string_view tekst) {
+    return leesAdres(tekst).adres;
+}
+
+std::optional<std::string> waaromGeweigerd(std::string_view tekst) {
+    auto l = leesAdres(tekst);
+    if (l.adres) return std::nullopt;
+    return l.reden;
+}
+
+Serverkeuze kiesServerMetReden(const char* omgeving, const Json* bestand) {
+    Serverkeuze uit;
+    if (omgeving && *omgeving) {
+        auto l = leesAdres(omgeving);
+        if (l.adres) {
+            uit.adres = std::move(*l.adres);
+            return uit;
+        }
+        uit.geweigerd.push_back({"ZEGWERK_SERVER", toonbaar(omgeving), std::move(l.reden)});
+    }
+    if (bestand)
+        if (const Json* v = json::veld(*bestand, "server")) {
+            const std::string bron = configuratie::bestand().string();
+            if (auto t = json::leesTekst(*v)) {
+                auto l = leesAdres(*t);
+                if (l.adres) {
+                    uit.adres = std::move(*l.adres);
+                    return uit;
+                }
+                uit.geweigerd.push_back({bron, toonbaar(*t), std::move(l.reden)});
+            } else {
+                uit.geweigerd.push_back(
+                    {bron, toonbaar(json::schrijf(*v)), "de waarde van \"server\" is geen tekst"});
+            }
+        }
+    uit.adres = std::string(standaardServer());
+    return uit;
 }
 
 std::string kiesServer(const char* omgeving, const Json* bestand) {
-    if (omgeving && *omgeving)
-        if (auto a = serverAdres(omgeving)) return *a;
-    if (bestand)
-        if (const Json* v = json::veld(*bestand, "server"))
-            if (auto t = json::leesTekst(*v))
-                if (auto a = serverAdres(*t)) return *a;
-    return std::string(standaardServer());
+    return kiesServerMetReden(omgeving, bestand).adres;
+}
+
+Serverkeuze serverkeuze() {
+    const auto b = lees();
+    return kiesServerMetReden(std::getenv("ZEGWERK_SERVER"), b ? &*b : nullptr);
 }
 
 std::string server() {
-    const auto b = lees();
-    return kiesServer(std::getenv("ZEGWERK_SERVER"), b ? &*b : nullptr);
+    return serverkeuze().adres;
 }
 
 } // namespace zegwerk::configuratie

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -128,8 +129,35 @@ inline std::optional<std::pair<std::string, Json>> leesGeval(const Json& j) {
     return std::make_pair(it.key(), p == it->end() ? Json() : *p);
 }
 
-// Parses text; none for invalid JSON (never throws).
+// No record nests more than a handful of levels. Copying, comparing or writing a value is recursive,
+// so a document nested far deeper would run out of stack long after it was read.
+inline constexpr std::size_t maximumDiepte = 256;
+
+// Whether arrays and objects nest deeper than `maximum` anywhere in the text (strings skipped).
+inline bool nestingTeDiep(std::string_view tekst, std::size_t maximum = maximumDiepte) {
+    std::size_t diepte = 0;
+    bool inTekst = false;
+    for (std::size_t i = 0; i < tekst.size(); ++i) {
+        const char c = tekst[i];
+        if (inTekst) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inTekst = false;
+        } else if (c == '"') {
+            inTekst = true;
+        } else if (c == '[' || c == '{') {
+            if (++diepte > maximum) return true;
+        } else if ((c == ']' || c == '}') && diepte > 0) {
+            --diepte;
+        }
+    }
+    return false;
+}
+
+// Parses text; none for invalid JSON or nesting beyond `maximumDiepte` (never throws).
 inline std::optional<Json> ontleed(std::string_view tekst) {
+    if (nestingTeDiep(tekst)) return std::nullopt;
     Json j = Json::parse(tekst, nullptr, false);
     if (j.is_discarded()) return std::nullopt;
     return j;

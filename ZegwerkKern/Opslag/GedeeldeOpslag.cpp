@@ -151,31 +151,45 @@ std::optional<GedeeldeOpslag> GedeeldeOpslag::appGroup() {
     return GedeeldeOpslag(std::move(opslag));
 }
 
+void GedeeldeOpslag::bijSchrijffout(Schrijffout haak) {
+    *schrijffout_ = std::move(haak);
+}
+
+bool GedeeldeOpslag::gemeld(bool gelukt, std::string_view wat) const {
+    if (!gelukt && *schrijffout_) (*schrijffout_)(wat);
+    return gelukt;
+}
+
 ZegwerkInstellingen GedeeldeOpslag::instellingen() const { return leesInstellingen(defaults_->momentopname()); }
 
-void GedeeldeOpslag::schrijfInstellingen(const ZegwerkInstellingen& instellingen) {
-    defaults_->wijzig([&](StandaardInhoud& i) { schrijfJson(i, sleutel::instellingen, instellingen); });
+bool GedeeldeOpslag::schrijfInstellingen(const ZegwerkInstellingen& instellingen) {
+    const bool gelukt =
+        defaults_->wijzig([&](StandaardInhoud& i) { schrijfJson(i, sleutel::instellingen, instellingen); });
+    return gemeld(gelukt, "instellingen");
 }
 
 std::optional<CloudToestemming> GedeeldeOpslag::cloudToestemming() const {
     return leesJson<CloudToestemming>(defaults_->momentopname(), sleutel::toestemming);
 }
 
-void GedeeldeOpslag::schrijfCloudToestemming(const std::optional<CloudToestemming>& toestemming) {
-    defaults_->wijzig([&](StandaardInhoud& i) {
+bool GedeeldeOpslag::schrijfCloudToestemming(const std::optional<CloudToestemming>& toestemming) {
+    const bool gelukt = defaults_->wijzig([&](StandaardInhoud& i) {
         if (toestemming)
             schrijfJson(i, sleutel::toestemming, *toestemming);
         else
             i.verwijder(sleutel::toestemming);
     });
+    return gemeld(gelukt, "toestemming");
 }
 
 std::optional<DictaatDiagnose> GedeeldeOpslag::laatsteDiagnose() const {
     return leesJson<DictaatDiagnose>(defaults_->momentopname(), sleutel::diagnose);
 }
 
-void GedeeldeOpslag::schrijfDiagnose(const DictaatDiagnose& diagnose) {
-    defaults_->wijzig([&](StandaardInhoud& i) { schrijfJson(i, sleutel::diagnose, diagnose); });
+bool GedeeldeOpslag::schrijfDiagnose(const DictaatDiagnose& diagnose) {
+    const bool gelukt =
+        defaults_->wijzig([&](StandaardInhoud& i) { schrijfJson(i, sleutel::diagnose, diagnose); });
+    return gemeld(gelukt, "diagnose");
 }
 
 SessieStatus GedeeldeOpslag::status() const {
@@ -216,13 +230,13 @@ std::vector<LogRegel> GedeeldeOpslag::logboek() const {
     return b ? std::move(b->regels) : std::vector<LogRegel>{};
 }
 
-void GedeeldeOpslag::log(const LogRegel& regel) {
-    log(std::vector<LogRegel>{regel});
+bool GedeeldeOpslag::log(const LogRegel& regel) {
+    return log(std::vector<LogRegel>{regel});
 }
 
-void GedeeldeOpslag::log(const std::vector<LogRegel>& regels) {
-    if (regels.empty()) return;
-    defaults_->wijzig([&](StandaardInhoud& i) {
+bool GedeeldeOpslag::log(const std::vector<LogRegel>& regels) {
+    if (regels.empty()) return true;
+    const bool gelukt = defaults_->wijzig([&](StandaardInhoud& i) {
         auto b = leesJson<Logboek>(i, sleutel::logboek).value_or(Logboek{});
         b.regels.insert(b.regels.end(), regels.begin(), regels.end());
         if (b.regels.size() > LogRegel::maximum)
@@ -230,6 +244,7 @@ void GedeeldeOpslag::log(const std::vector<LogRegel>& regels) {
                            b.regels.begin() + static_cast<std::ptrdiff_t>(b.regels.size() - LogRegel::maximum));
         schrijfJson(i, sleutel::logboek, b);
     });
+    return gemeld(gelukt, "logregel");
 }
 
 void GedeeldeOpslag::wisLogboek() { defaults_->verwijder(sleutel::logboek); }

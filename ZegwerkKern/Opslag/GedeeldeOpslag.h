@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zegwerk {
@@ -54,15 +55,21 @@ public:
 
     const std::shared_ptr<StandaardOpslag>& defaults() const { return defaults_; }
 
+    // Hears of every write the defaults store could not make (full disk, read-only folder), with what
+    // was being written ("instellingen", "logregel"), never a value. Copies of the handle share it.
+    using Schrijffout = std::function<void(std::string_view wat)>;
+    void bijSchrijffout(Schrijffout haak);
+
     // Records. A record that is missing or does not read gives its default and stays stored until the
     // next write replaces it.
     ZegwerkInstellingen instellingen() const;
-    void schrijfInstellingen(const ZegwerkInstellingen& instellingen);
+    // Each write gives false when the store could not make it (and tells the hook above).
+    bool schrijfInstellingen(const ZegwerkInstellingen& instellingen);
     std::optional<CloudToestemming> cloudToestemming() const;
     // None removes the consent (revoking it).
-    void schrijfCloudToestemming(const std::optional<CloudToestemming>& toestemming);
+    bool schrijfCloudToestemming(const std::optional<CloudToestemming>& toestemming);
     std::optional<DictaatDiagnose> laatsteDiagnose() const;
-    void schrijfDiagnose(const DictaatDiagnose& diagnose);
+    bool schrijfDiagnose(const DictaatDiagnose& diagnose);
     SessieStatus status() const;
     void schrijfStatus(const SessieStatus& status);
     OpdrachtWachtrij wachtrij() const;
@@ -73,9 +80,9 @@ public:
     // The log book, oldest line first; empty when it does not read as a whole.
     std::vector<LogRegel> logboek() const;
     // Appends the line and keeps the newest LogRegel::maximum.
-    void log(const LogRegel& regel);
+    bool log(const LogRegel& regel);
     // Appends the lines in order in one step, as if logged one by one.
-    void log(const std::vector<LogRegel>& regels);
+    bool log(const std::vector<LogRegel>& regels);
     void wisLogboek();
 
     // Moments and counters. A stored moment of 0 or earlier reads as none.
@@ -105,7 +112,10 @@ public:
     bool migreerEigenSleutelsNaarZegwerk(const std::function<void()>& wisSleutels);
 
 private:
-    std::shared_ptr<StandaardOpslag> defaults_;
+  bool gemeld(bool gelukt, std::string_view wat) const;
+
+  std::shared_ptr<StandaardOpslag> defaults_;
+  std::shared_ptr<Schrijffout> schrijffout_ = std::make_shared<Schrijffout>();
 };
 
 } // namespace zegwerk

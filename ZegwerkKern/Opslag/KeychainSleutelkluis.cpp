@@ -71,7 +71,12 @@ std::optional<std::string> KeychainSleutelkluis::leesAccount(std::string_view ac
     std::optional<std::string> uit;
     if (bytes && lengte > 0) {
         std::string tekst(bytes, lengte);
-        if (tekst::isGeldigeUtf8(tekst)) uit = std::move(tekst);
+        // Items stored by hand ("echo token | secret-tool store ...") end in a line break that is no
+        // part of the secret.
+        if (tekst::isGeldigeUtf8(tekst)) {
+            tekst = opgeschoond(tekst);
+            if (!tekst.empty()) uit = std::move(tekst);
+        }
     }
     secret_value_unref(waarde);
     return uit;

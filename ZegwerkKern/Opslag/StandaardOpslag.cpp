@@ -113,34 +113,11 @@ std::optional<StandaardWaarde> uitBestandsWaarde(const Json& j) {
     return std::nullopt;
 }
 
-struct Bestandsinhoud {
-    bool bestaat = false;
-    bool leesfout = false; // present but not readable from disk (rights, I/O)
-    std::string bytes;
-};
+// Far above any real store (a full word list and log book are a few hundred KB).
+constexpr std::size_t maximumBestand = std::size_t{8} << 20;
 
-Bestandsinhoud leesBestand(const fs::path& pad) {
-    Bestandsinhoud uit;
-    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        uit.leesfout = errno != ENOENT;
-        uit.bestaat = uit.leesfout;
-        return uit;
-    }
-    uit.bestaat = true;
-    std::array<char, 16384> buf{};
-    for (;;) {
-        ssize_t n = ::read(fd, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            uit.leesfout = true;
-            break;
-        }
-        if (n == 0) break;
-        uit.bytes.append(buf.data(), static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return uit;
+bestand::Gelezen leesBestand(const fs::path& pad) {
+    return bestand::leesGewoon(pad, maximumBestand);
 }
 
 // The document of a file, or none when it is no JSON object.
@@ -169,11 +146,27 @@ bool vervangAtomair(const fs::path& doel, std::string_view data) {
     return false;
 }
 
+std::string kapotNaam(const fs::path& pad, int poging) {
+    std::string basis = pad.string() + ".kapot-" + std::to_string(static_cast<int64_t>(Datum::nu().ms));
+    return poging == 0 ? basis : basis + "-" + std::to_string(poging);
+}
+
+// Moves what is at the path (a FIFO, a link to a device, an outsized file) aside, without reading it.
+void zetKapotOpzij(const fs::path& pad) {
+    for (int poging = 0; poging < 100; ++poging) {
+        const std::string naam = kapotNaam(pad, poging);
+        struct stat st {};
+        if (::lstat(naam.c_str(), &st) == 0) continue;
+        if (::rename(pad.c_str(), naam.c_str()) != 0) ::unlink(pad.c_str());
+        return;
+    }
+    ::unlink(pad.c_str());
+}
+
 // Keeps an unreadable file's bytes beside it under a name not used yet.
 void bewaarKapotBestand(const fs::path& pad, std::string_view bytes) {
-    std::string basis = pad.string() + ".kapot-" + std::to_string(static_cast<int64_t>(Datum::nu().ms));
     for (int poging = 0; poging < 100; ++poging) {
-        std::string naam = poging == 0 ? basis : basis + "-" + std::to_string(poging);
+        const std::string naam = kapotNaam(pad, poging);
         int fd = ::open(naam.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -236,7 +229,7 @@ std::shared_ptr<BestandStandaardOpslag> BestandStandaardOpslag::voorDomein(std::
 StandaardInhoud BestandStandaardOpslag::momentopname() const {
     // No lock needed: the file is only ever replaced whole by a rename.
     auto inhoud = leesBestand(bestand_);
-    if (!inhoud.bestaat || inhoud.leesfout) return {};
+    if (inhoud.staat != bestand::Gelezen::Staat::gelezen) return {};
     auto doc = ontleedDocument(inhoud.bytes);
     if (!doc) return {};
     return StandaardInhoud(waardenVan(*doc));
@@ -252,12 +245,14 @@ bool BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>&
     Bestandsslot slot(fs::path(bestand_.string() + ".lock"));
     if (!slot.vast()) return false;
 
+    using S = bestand::Gelezen::Staat;
     auto oud = leesBestand(bestand_);
     // A file we cannot read now is not ours to overwrite.
-    if (oud.leesfout) return false;
+    if (oud.staat == S::leesfout) return false;
     std::optional<Json> doc;
-    if (oud.bestaat) doc = ontleedDocument(oud.bytes);
-    bool kapot = oud.bestaat && !doc;
+    if (oud.staat == S::gelezen) doc = ontleedDocument(oud.bytes);
+    const bool kapot = oud.staat == S::gelezen && !doc;
+    const bool ongeschikt = oud.staat == S::ongeschikt;
     if (!doc) doc = Json::object();
 
     StandaardInhoud inhoud(waardenVan(*doc));
@@ -273,7 +268,8 @@ bool BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>&
             doc->erase(sleutel);
     }
     if (kapot && !oud.bytes.empty()) bewaarKapotBestand(bestand_, oud.bytes);
-    return vervangAtomair(bestand_, json::schrijf(*doc) + "\n");
+    if (ongeschikt) zetKapotOpzij(bestand_);
+    return vervangAtomair(bestand::schrijfDoel(bestand_), json::schrijf(*doc) + "\n");
 }
 
 } // namespace zegwerk

@@ -84,7 +84,9 @@ private:
 // an exclusive lock on "<file>.lock", reads the file afresh, and replaces it through a temporary file
 // (mode 0600) and a rename, so readers see the old or the new file, never half of one. A file that
 // cannot be read as a JSON object reads as empty; the first change afterwards keeps a copy of it beside
-// the file ("<file>.kapot-<ms>") before writing anew.
+// the file ("<file>.kapot-<ms>") before writing anew. Anything but a regular file of at most 8 MB at the
+// path (a FIFO, a link to a device) counts as such a file and is moved aside whole. A symbolic link to a
+// regular file stays a link: the write replaces its target.
 class BestandStandaardOpslag final : public StandaardOpslag {
 public:
     explicit BestandStandaardOpslag(std::filesystem::path bestand);

@@ -238,23 +238,12 @@ std::optional<std::string> sleutelVan(std::string_view naam) {
     return std::string(s);
 }
 
+// Only a regular file of sane size: a FIFO or a link to a device in the folder must not hold up the
+// reader or exhaust memory.
 std::optional<std::string> leesBestand(const std::filesystem::path& pad) {
-    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string inhoud;
-    char buf[8192];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        inhoud.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return inhoud;
+    auto g = bestand::leesGewoon(pad, InstellingenSync::maximumDocument);
+    if (g.staat != bestand::Gelezen::Staat::gelezen) return std::nullopt;
+    return std::move(g.bytes);
 }
 
 std::filesystem::path thuismap() {
@@ -414,8 +403,10 @@ void MapWolk::schrijfData(std::string data, std::string_view sleutelTekst) {
     std::error_code fout;
     std::filesystem::create_directories(kern_->map, fout);
 
-    // Temp file + rename, so a reader (or the sync tool) never sees half a document.
-    std::string tijdelijk = (kern_->map / ("." + sleutel + std::string(achtervoegsel) + ".XXXXXX")).string();
+    // Temp file + rename, so a reader (or the sync tool) never sees half a document. A document kept
+    // elsewhere through a symbolic link is replaced at its target, so the link stays.
+    const auto doel = bestand::schrijfDoel(kern_->map / (sleutel + std::string(achtervoegsel)));
+    std::string tijdelijk = (doel.parent_path() / ("." + doel.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tijdelijk.data());
     if (fd < 0) return mislukt();
     bool ok = ::fchmod(fd, 0600) == 0 && bestand::schrijfAlles(fd, data) && ::fsync(fd) == 0;
@@ -431,7 +422,6 @@ void MapWolk::schrijfData(std::string data, std::string_view sleutelTekst) {
         if (auto it = kern_->laatstGezien.find(sleutel); it != kern_->laatstGezien.end()) vorig = it->second;
         kern_->laatstGezien.insert_or_assign(sleutel, data);
     }
-    auto doel = kern_->map / (sleutel + std::string(achtervoegsel));
     if (::rename(tijdelijk.c_str(), doel.c_str()) != 0) {
         ::unlink(tijdelijk.c_str());
         std::lock_guard l(kern_->slot);
@@ -499,7 +489,7 @@ std::unique_ptr<InstellingenSync> InstellingenSync::vanDeApp(const Json& configu
 
 std::optional<SyncInhoud> InstellingenSync::wolkInhoud() const {
     auto data = wolk_->leesData(sleutel);
-    if (!data) return std::nullopt;
+    if (!data || data->size() > maximumDocument) return std::nullopt;
     auto j = json::ontleed(*data);
     if (!j) return std::nullopt;
     return SyncInhoud::uitJson(*j);

@@ -8,6 +8,7 @@
 #include "Opslag/Instellingen.h"
 #include "Opslag/Stijlen.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -148,6 +149,9 @@ class MapWolk final : public WolkOpslag {
 class InstellingenSync {
   public:
     static constexpr std::string_view sleutel = "zegwerk.sync.v1";
+    // A larger document is not read at all: a full word list with its styles is a few hundred KB, and
+    // parsing tens of MB would take many times that in memory.
+    static constexpr std::size_t maximumDocument = std::size_t{4} << 20;
 
     explicit InstellingenSync(std::shared_ptr<WolkOpslag> wolk, std::function<Datum()> klok = &Datum::nu);
 

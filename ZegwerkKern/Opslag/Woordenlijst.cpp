@@ -6,6 +6,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace zegwerk {
@@ -164,7 +165,9 @@ bool ZegwerkInstellingen::onthoud(const Verbetering& verbetering, Datum nu, Woor
     return true;
 }
 
-bool ZegwerkInstellingen::hernoemWoord(std::string_view oud, std::string_view nieuw) {
+bool ZegwerkInstellingen::hernoemWoord(std::string_view oudeTerm, std::string_view nieuw) {
+    // The caller's view often points into the list that the change below replaces.
+    const std::string oud(oudeTerm);
     auto lijst = Woordenlijst::metVervangen(oud, nieuw, woorden_);
     if (!lijst) return false;
     std::size_t plek = 0;
@@ -198,11 +201,18 @@ bool ZegwerkInstellingen::hernoemWoord(std::string_view oud, std::string_view ni
 }
 
 void ZegwerkInstellingen::telToepassingen(const TekstMap<int64_t>& perTerm) {
-    for (const auto& [term, aantal] : perTerm) {
+    // No structured binding: clang 14 cannot capture one in the lambda below.
+    for (const auto& paar : perTerm) {
+        const std::string& term = paar.first;
+        const int64_t aantal = paar.second;
         if (aantal <= 0) continue;
         const bool isTerm = std::any_of(woorden_.begin(), woorden_.end(),
                                         [&](const std::string& w) { return tekst::gelijk(w, term); });
-        if (isTerm) toepassingen[term] += aantal;
+        if (!isTerm) continue;
+        // Saturates: a count at its limit stays there rather than wrapping.
+        int64_t& n = toepassingen[term];
+        n = n > std::numeric_limits<int64_t>::max() - aantal ? std::numeric_limits<int64_t>::max()
+                                                             : n + aantal;
     }
 }
 

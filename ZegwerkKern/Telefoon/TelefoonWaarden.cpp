@@ -4,6 +4,8 @@
 #include "Basis/Lokalisatie.h"
 #include "Basis/Tekst.h"
 
+#include <limits>
+
 namespace zegwerk {
 
 std::optional<MicrofoonKlaar> microfoonKlaar::uitRauw(int64_t seconden) {
@@ -118,7 +120,11 @@ std::optional<VoorvertoningTelling::Gebeurtenis> uitRauw<VoorvertoningTelling::G
     return zoekRauw(alleGebeurtenissen, r);
 }
 
-void VoorvertoningTelling::tel(Gebeurtenis g) { aantallen[std::string(rauw(g))] += 1; }
+void VoorvertoningTelling::tel(Gebeurtenis g) {
+    // A stored count at its limit stays there rather than wrapping.
+    int64_t& n = aantallen[std::string(rauw(g))];
+    if (n < std::numeric_limits<int64_t>::max()) ++n;
+}
 
 Json VoorvertoningTelling::naarJson() const {
     Json a = Json::object();

@@ -60,10 +60,18 @@ struct Overdracht {
     Klok::time_point laatsteBeweging = Klok::now();
     curl_off_t omlaag = 0, omhoog = 0;
     std::stop_token stop;
+    std::size_t maximum = 0;
+    std::size_t kopBytes = 0;
+    bool teGroot = false;
 };
 
 size_t schrijf(char* p, size_t grootte, size_t n, void* d) {
     auto* o = static_cast<Overdracht*>(d);
+    // Returning less than given ends the transfer.
+    if (grootte * n > o->maximum - o->inhoud.size()) {
+        o->teGroot = true;
+        return 0;
+    }
     o->inhoud.append(p, grootte * n);
     o->laatsteBeweging = Klok::now();
     return grootte * n;
@@ -76,13 +84,22 @@ std::string_view trimOws(std::string_view s) {
     return s;
 }
 
+// The header block of one answer; far above any real one.
+constexpr std::size_t maximumKopregels = 1 << 20;
+
 size_t kopregel(char* p, size_t grootte, size_t n, void* d) {
     auto* o = static_cast<Overdracht*>(d);
     o->laatsteBeweging = Klok::now();
+    o->kopBytes += grootte * n;
+    if (o->kopBytes > maximumKopregels) {
+        o->teGroot = true;
+        return 0;
+    }
     const std::string_view regel(p, grootte * n);
     if (regel.starts_with("HTTP/")) {
         // A new answer begins (after a redirect or an interim answer): only the last one counts.
         o->kopregels = Kopregels();
+        o->kopBytes = regel.size();
     } else if (auto dp = regel.find(':'); dp != std::string_view::npos && dp > 0) {
         o->kopregels.voegToe(trimOws(regel.substr(0, dp)), trimOws(regel.substr(dp + 1)));
     }
@@ -194,6 +211,7 @@ HTTPResultaat CurlTransport::verstuur(const HTTPVerzoek& verzoek, std::stop_toke
     // Declared before the handles: they point into it until they are cleaned up.
     Overdracht o;
     o.stop = stop;
+    o.maximum = verzoek.maximumInhoud;
 
     CURLSH* share = gedeeld().share();
     Handvatten h;
@@ -210,6 +228,8 @@ HTTPResultaat CurlTransport::verstuur(const HTTPVerzoek& verzoek, std::stop_toke
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    // Refused before a byte of the body when the size is announced; the write callback checks the rest.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(verzoek.maximumInhoud));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &schrijf);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &o);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &kopregel);
@@ -265,6 +285,9 @@ HTTPResultaat CurlTransport::verstuur(const HTTPVerzoek& verzoek, std::stop_toke
 
     if (resultaat != CURLE_OK) {
         if (stop.stop_requested()) throw UrlFout(UrlFout::Code::cancelled);
+        // An answer this large is no answer of the services; callers read the code as an invalid answer.
+        if (o.teGroot || resultaat == CURLE_FILESIZE_EXCEEDED)
+            throw UrlFout(UrlFout::Code::cannotParseResponse);
         UrlFout::Code c = code(resultaat);
         if ((c == UrlFout::Code::cannotFindHost || c == UrlFout::Code::cannotConnectToHost) &&
             !configuratie::isLoopback(hostVan(verzoek.adres)) && !heeftNetwerk())

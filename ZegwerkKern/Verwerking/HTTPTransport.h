@@ -3,6 +3,7 @@
 // ends it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -38,6 +39,9 @@ struct HTTPVerzoek {
     Kopregels kopregels;
     std::string inhoud;    // body bytes; empty for none
     double tijdslimiet = 60; // seconds the transfer may stand still before it fails with `timedOut`
+    // The largest answer body taken in; a longer one fails with `cannotParseResponse`. Far above a long
+    // transcript, far below what would strain memory.
+    std::size_t maximumInhoud = std::size_t{8} << 20;
 };
 
 struct HTTPAntwoord {

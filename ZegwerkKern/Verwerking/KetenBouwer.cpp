@@ -4,23 +4,47 @@
 #include "Verwerking/HerkenningsFout.h"
 #include "Verwerking/TranscriptieMotoren.h"
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace zegwerk::KetenBouwer {
 
 namespace {
 
+// White space around a stored secret is never part of it (a value stored by hand often ends in a line
+// break); none when nothing else is left.
+std::optional<std::string> schoon(std::optional<std::string> geheim) {
+    if (!geheim) return std::nullopt;
+    std::string s = Sleutelkluis::opgeschoond(*geheim);
+    if (s.empty()) return std::nullopt;
+    return s;
+}
+
+// Whether the value can stand in an HTTP header: no control characters.
+bool pastInKopregel(std::string_view s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 std::string geheim(Motor motor, const Sleutelkluis& kluis) {
     switch (motor) {
     case Motor::openAI:
     case Motor::mistral: {
         const Aanbieder a = motor == Motor::openAI ? Aanbieder::openAI : Aanbieder::mistral;
-        if (auto sleutel = kluis.lees(a)) return std::move(*sleutel);
-        throw HerkenningsFout::geenSleutel(a);
+        auto sleutel = schoon(kluis.lees(a));
+        if (!sleutel) throw HerkenningsFout::geenSleutel(a);
+        // A key no request can carry is a refused key, not a fault of the provider's answer.
+        if (!pastInKopregel(*sleutel)) throw HerkenningsFout::api(a, 401);
+        return std::move(*sleutel);
     }
-    case Motor::zegwerk:
-        if (auto token = kluis.leesToegang()) return std::move(*token);
-        throw HerkenningsFout(HerkenningsFout::Geval::geenToegang);
+    case Motor::zegwerk: {
+        auto token = schoon(kluis.leesToegang());
+        if (!token) throw HerkenningsFout(HerkenningsFout::Geval::geenToegang);
+        if (!pastInKopregel(*token)) throw HerkenningsFout::toegangGeweigerd(401);
+        return std::move(*token);
+    }
     case Motor::test:
         break;
     }

@@ -50,12 +50,25 @@ const tekst::Patroon& tokenPatroon() {
 }
 
 // One number word followed by more, each optionally joined by "en": "vijfhonderd", "eenentwintig".
-const tekst::Patroon& getalwoordPatroon() {
-    static const tekst::Patroon p = [] {
-        auto alle = tekst::voegSamen(getalwoorden(), "|");
-        return tekst::Patroon("^(?:" + alle + ")(?:(?:en)?(?:" + alle + "))*$");
-    }();
-    return p;
+// A regular expression for this backtracks through every way of splitting a long run ("zeventien"
+// can be "zeven" + "tien"), which took seconds for a few hundred bytes. This walks the token once,
+// keeping the positions where a number word can end; the number words are ASCII and the token is
+// lower case without accents, so bytes compare as characters.
+bool isGetalwoordReeks(std::string_view t) {
+    if (t.empty()) return false;
+    // eind[i]: a run of number words (with optional "en" between) can end at byte i.
+    std::vector<char> eind(t.size() + 1, 0);
+    auto markeer = [&](std::size_t van) {
+        for (const std::string& w : getalwoorden())
+            if (t.compare(van, w.size(), w) == 0) eind[van + w.size()] = 1;
+    };
+    markeer(0);
+    for (std::size_t i = 1; i < t.size(); ++i) {
+        if (!eind[i]) continue;
+        markeer(i);
+        if (t.compare(i, 2, "en") == 0 && i + 2 < t.size()) markeer(i + 2);
+    }
+    return eind[t.size()] != 0;
 }
 
 bool isAscii(std::string_view s) {
@@ -137,7 +150,7 @@ bool Opschoning::isGetal(std::size_t i, const std::vector<std::string_view>& tok
     // Most words start with no number word at all; they need not go through the pattern.
     const bool kanGetalwoordZijn = std::ranges::any_of(
         getalwoorden(), [&](const std::string& w) { return std::string_view(gevouwen).starts_with(w); });
-    return kanGetalwoordZijn && getalwoordPatroon().bevat(gevouwen);
+    return kanGetalwoordZijn && isGetalwoordReeks(gevouwen);
 }
 
 } // namespace zegwerk

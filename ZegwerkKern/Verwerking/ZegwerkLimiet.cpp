@@ -163,7 +163,9 @@ ZegwerkLimiet ZegwerkLimiet::vanAntwoord(std::string_view inhoud, const HTTPAntw
 namespace {
 
 std::string formatteer(Datum d) {
-    const icu::Locale taal(bundel().taal().c_str());
+    // Every text the user sees is Dutch, so the date is too, whatever the desktop's locale; the time
+    // zone stays the user's own.
+    const icu::Locale taal("nl", "NL");
     std::unique_ptr<icu::DateFormat> fmt(
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, taal));
     if (!fmt) return {};

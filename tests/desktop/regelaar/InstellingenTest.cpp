@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 using namespace zegwerk;
@@ -220,4 +222,65 @@ TEST_F(Instellingen, WoordDialoogToontEenWeigeringAlsGewoneMelding) {
     EXPECT_EQ(r.melding(), (Melding{"x", false}));
     EXPECT_EQ(r.instellingen().woorden().size(), 1u);
     EXPECT_EQ(dialogen.gevraagd, 3);
+}
+
+namespace {
+
+// A defaults store that reads but cannot write, like a full disk or a read-only folder.
+class AlleenLezen : public StandaardOpslag {
+  public:
+    StandaardInhoud momentopname() const override { return binnen.momentopname(); }
+    bool wijzig(const std::function<void(StandaardInhoud&)>&) override { return false; }
+    GeheugenStandaardOpslag binnen;
+};
+
+} // namespace
+
+// A settings change or a consent the store could not keep is no silent success: one system-log line
+// per failed write (the log book lives in the same store) and a message for the user.
+TEST_F(RegelaarTest, NietBewaardeInstellingEnToestemmingWordenGemeld) {
+    eigenStandaard = std::make_shared<AlleenLezen>();
+    dialogen.akkoord = true;
+    auto& r = maak();
+    systeemLog->regels.clear();
+
+    auto s = r.instellingen();
+    s.opschonen = !s.opschonen;
+    r.pasInstellingenToe(s);
+    ASSERT_EQ(notificaties.getoond.size(), 1u);
+    EXPECT_NE(notificaties.getoond[0].second.find("instellingen zijn niet bewaard"), std::string::npos);
+    EXPECT_EQ(
+        std::count(systeemLog->regels.begin(), systeemLog->regels.end(), "Bewaren mislukt: instellingen"), 1);
+
+    EXPECT_TRUE(r.vraagCloudToestemming());
+    ASSERT_EQ(notificaties.getoond.size(), 2u);
+    EXPECT_NE(notificaties.getoond[1].second.find("toestemming is niet bewaard"), std::string::npos);
+    EXPECT_EQ(
+        std::count(systeemLog->regels.begin(), systeemLog->regels.end(), "Bewaren mislukt: toestemming"), 1);
+    // Each log line that could not be kept is in the system log instead.
+    EXPECT_GE(std::count(systeemLog->regels.begin(), systeemLog->regels.end(), "Bewaren mislukt: logregel"),
+              1);
+}
+
+// An address set for the relay but refused is named at start-up, in the log and once to the user.
+TEST_F(RegelaarTest, GeweigerdServeradresWordtBijStartGemeld) {
+    const char* oud = std::getenv("ZEGWERK_SERVER");
+    const std::optional<std::string> bewaard = oud ? std::optional<std::string>(oud) : std::nullopt;
+    ::setenv("ZEGWERK_SERVER", "http://relay.example.org", 1);
+    auto& r = maak();
+    r.opstarten();
+    if (bewaard)
+        ::setenv("ZEGWERK_SERVER", bewaard->c_str(), 1);
+    else
+        ::unsetenv("ZEGWERK_SERVER");
+
+    const auto regels = logboekTeksten();
+    const auto gevonden = std::find_if(regels.begin(), regels.end(), [](const std::string& l) {
+        return l.find("ZEGWERK_SERVER") != std::string::npos &&
+               l.find("http://relay.example.org") != std::string::npos;
+    });
+    EXPECT_NE(gevonden, regels.end());
+    ASSERT_EQ(notificaties.getoond.size(), 1u);
+    EXPECT_NE(notificaties.getoond[0].second.find("http://relay.example.org"), std::string::npos);
+    EXPECT_NE(notificaties.getoond[0].second.find("onversleuteld"), std::string::npos);
 }

@@ -35,6 +35,7 @@ protected:
         };
     std::shared_ptr<GeheugenStandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
     GedeeldeOpslag opslag{standaard}; // the same store the controller uses
+    std::shared_ptr<StandaardOpslag> eigenStandaard; // given to the controller instead when set
 
     // Owned by the controller once it is made; kept here for looking.
     nep::NepMonitor* monitor = nullptr;
@@ -69,7 +70,7 @@ protected:
             .toestemmingenBron = toestemmingen,
             .opnemers = opnemers,
             .uiterlijk = uiterlijk,
-            .standaard = standaard,
+            .standaard = eigenStandaard ? eigenStandaard : standaard,
             .maakKluis = [] { return std::make_shared<GeheugenSleutelkluis>(); },
             .indicator = std::move(ind),
             .balk = std::move(b),

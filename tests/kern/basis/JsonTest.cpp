@@ -57,3 +57,14 @@ TEST(Lokalisatie, TerugvalOpNederlandsMetWaarden) {
               "The word list is full (100 terms).");
     EXPECT_EQ(gelokaliseerd(en, "Geen vertaling %@.", {std::string_view("x")}), "Geen vertaling x.");
 }
+
+// Deep nesting is refused when read, so no later copy or write of the value can run out of stack.
+TEST(Json, NestingHeeftEenGrens) {
+    const auto genest = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+    EXPECT_TRUE(json::ontleed(genest(json::maximumDiepte)));
+    EXPECT_FALSE(json::ontleed(genest(json::maximumDiepte + 1)));
+    EXPECT_FALSE(json::ontleed("{\"a\":" + genest(100000) + "}"));
+    // Brackets inside strings are text, also after an escaped quote.
+    const std::string inTekst = "[\"\\\"" + std::string(1000, '[') + "\"]";
+    EXPECT_TRUE(json::ontleed(inTekst));
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 
 using namespace zegwerk;
@@ -129,4 +130,22 @@ TEST(Opschoner, StandaardenVanDeInterface) {
     EXPECT_TRUE(k.laatsteSpraakopdrachten);
 
     EXPECT_NE((OpschoonAntwoord{"a", "fast", 1.0}), (OpschoonAntwoord{"a", "fast", std::nullopt}));
+}
+
+// A long run of number words that ends in a non-number must not make the check backtrack through every
+// way of splitting the run: a model's answer like this used to hold up a dictation for seconds.
+TEST(Opschoning, GetalwoordenZonderTerugzoeken) {
+    for (std::string_view woord : {"zeventien", "achttien", "negentien"}) {
+        const std::string lang = herhaal(woord, 24) + "x";
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(Opschoning::getallenTelling(lang), 0u) << woord;
+        EXPECT_EQ(Opschoning::getallenTelling(herhaal(woord, 24)), 1u) << woord;
+        const auto duur = std::chrono::steady_clock::now() - begin;
+        EXPECT_LT(duur, std::chrono::milliseconds(250)) << woord;
+    }
+    // Splits that only a second try finds still count: "zeven|tien|en|..." against "zeventien|...".
+    for (const char* t : {"zeventienenzeven", "achttienduizendachthonderd", "tweeentwintigmiljoen"})
+        EXPECT_EQ(Opschoning::getallenTelling(t), 1u) << t;
+    for (const char* t : {"zeventienx", "enzeven", "zevenen", "zevenenen", "tienenenveertig"})
+        EXPECT_EQ(Opschoning::getallenTelling(t), 0u) << t;
 }

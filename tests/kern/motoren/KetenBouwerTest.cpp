@@ -166,3 +166,33 @@ TEST(KetenBouwer, ServerHaakAlleenBijDeServer) {
     const auto verzoeken = transport->verzoeken();
     EXPECT_EQ(verzoeken.back().kopregels.waarde("X-Zegwerk-Aanbieder"), "mistral");
 }
+
+// A secret stored by hand often ends in a line break ("echo tok | secret-tool store ..."). White space
+// around it is never part of it; what still cannot go into a header is the secret's fault, not the
+// provider's.
+TEST(KetenBouwer, GeheimZonderWitruimteEnBruikbaarInEenKopregel) {
+    const TelKluis kluis({{Aanbieder::openAI, " sleutel-o\n"}, {Aanbieder::mistral, "\tsleutel-m\r\n"}},
+                         "token\n");
+    for (Motor m : {Motor::openAI, Motor::mistral, Motor::zegwerk}) {
+        const ZegwerkKeten k = KetenBouwer::maak(instellingen(m), kluis, nullptr);
+        auto o = std::dynamic_pointer_cast<const ChatOpschoner>(k.opschoner);
+        ASSERT_TRUE(o);
+        EXPECT_TRUE(o->sleutel() == (m == Motor::openAI    ? "sleutel-o"
+                                     : m == Motor::mistral ? "sleutel-m"
+                                                           : "token"))
+            << rauw(m);
+    }
+
+    const TelKluis kapot({{Aanbieder::openAI, "sleu\ntel"}, {Aanbieder::mistral, "sleu\x01tel"}},
+                         "to\r\nken");
+    EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::openAI), kapot, nullptr); }),
+              HerkenningsFout::api(Aanbieder::openAI, 401));
+    EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::mistral), kapot, nullptr); }),
+              HerkenningsFout::api(Aanbieder::mistral, 401));
+    EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::zegwerk), kapot, nullptr); }),
+              HerkenningsFout::toegangGeweigerd(401));
+    // Only white space is no secret at all.
+    const TelKluis wit({}, " \n");
+    EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::zegwerk), wit, nullptr); }),
+              HerkenningsFout(G::geenToegang));
+}

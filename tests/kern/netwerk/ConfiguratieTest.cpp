@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <unistd.h>
 
 using namespace zegwerk;
@@ -73,4 +74,46 @@ TEST(Configuratie, BestandLezen) {
     if (bewaard) ::setenv("XDG_CONFIG_HOME", bewaard->c_str(), 1);
     else ::unsetenv("XDG_CONFIG_HOME");
     std::filesystem::remove_all(map);
+}
+
+// A refused address is not dropped in silence: the choice says which one was refused, where it came
+// from and why, in words a user can act on, without any user information it held.
+TEST(Configuratie, GeweigerdAdresMetReden) {
+    const Json bestand = Json::parse(R"({"server":"http://uit.bestand.example"})");
+    const Json goed = Json::parse(R"({"server":"https://uit.bestand.example"})");
+    const Json geenTekst = Json::parse(R"({"server":42})");
+
+    auto k = configuratie::kiesServerMetReden("https://relay.example.org/api", &bestand);
+    EXPECT_EQ(k.adres, std::string(configuratie::standaardServer()));
+    ASSERT_EQ(k.geweigerd.size(), 2u);
+    EXPECT_EQ(k.geweigerd[0].bron, "ZEGWERK_SERVER");
+    EXPECT_EQ(k.geweigerd[0].adres, "https://relay.example.org/api");
+    EXPECT_EQ(k.geweigerd[1].bron, configuratie::bestand().string());
+    EXPECT_NE(k.geweigerd[0].reden, k.geweigerd[1].reden);
+
+    k = configuratie::kiesServerMetReden("https://uit.omgeving.example", &bestand);
+    EXPECT_EQ(k.adres, "https://uit.omgeving.example");
+    EXPECT_TRUE(k.geweigerd.empty()) << "the file is not read when the environment wins";
+    k = configuratie::kiesServerMetReden("", &goed);
+    EXPECT_EQ(k.adres, "https://uit.bestand.example");
+    EXPECT_TRUE(k.geweigerd.empty());
+    k = configuratie::kiesServerMetReden(nullptr, &geenTekst);
+    ASSERT_EQ(k.geweigerd.size(), 1u);
+    EXPECT_FALSE(k.geweigerd[0].reden.empty());
+
+    // One reason per kind of fault; the secret part of user information never shows.
+    const char* fouten[] = {
+        "relay.example.org",        "ftp://relay.example.org",         "https://relay.example.org/api",
+        "http://relay.example.org", "https://relay.example.org:99999", "https://re lay"};
+    std::set<std::string> redenen;
+    for (const char* f : fouten) {
+        auto r = configuratie::waaromGeweigerd(f);
+        ASSERT_TRUE(r) << f;
+        redenen.insert(*r);
+    }
+    EXPECT_GE(redenen.size(), 5u);
+    EXPECT_FALSE(configuratie::waaromGeweigerd("https://relay.example.org"));
+    k = configuratie::kiesServerMetReden("https://user:geheim@relay.example.org", nullptr);
+    ASSERT_EQ(k.geweigerd.size(), 1u);
+    EXPECT_EQ(k.geweigerd[0].adres.find("geheim"), std::string::npos);
 }

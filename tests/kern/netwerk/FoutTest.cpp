@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <unistd.h>
 
 using namespace zegwerk;
 using G = HerkenningsFout::Geval;
@@ -265,4 +267,26 @@ TEST(ZegwerkLimiet, Meldingen) {
     EXPECT_EQ((ZegwerkLimiet{S::pogingen, d}).melding(), "Te veel pogingen. Probeer het over een uur opnieuw.");
     EXPECT_EQ(HerkenningsFout::limietBereikt({S::dienst, d}).melding(), (ZegwerkLimiet{S::dienst, d}).melding());
     EXPECT_EQ(HerkenningsFout::limietBereikt({S::maand, d}).code(), "limiet-maand");
+}
+
+// The date in a limit message is Dutch whatever the desktop's locale. The language is fixed for the
+// whole run on first use, so the check runs in a fresh copy of this program with an English locale.
+TEST(ZegwerkLimiet, DatumAltijdInHetNederlands) {
+    const Datum d = *limiet::leesInternetDatum("2026-05-01T06:00:00Z");
+    if (std::getenv("ZEGWERK_PROEF_ENGELS")) {
+        const std::string m = ZegwerkLimiet{ZegwerkLimiet::Soort::maand, d}.melding();
+        EXPECT_NE(m.find("mei 2026"), std::string::npos) << m;
+        EXPECT_EQ(m.find("May"), std::string::npos) << m;
+        EXPECT_EQ(m.find("AM"), std::string::npos) << m;
+        EXPECT_NE(m.find("06:00"), std::string::npos) << m;
+        return;
+    }
+    char zelf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", zelf, sizeof zelf - 1);
+    ASSERT_GT(n, 0);
+    zelf[n] = '\0';
+    const std::string opdracht = "env LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 TZ=UTC ZEGWERK_PROEF_ENGELS=1 '" +
+                                 std::string(zelf) +
+                                 "' --gtest_filter=ZegwerkLimiet.DatumAltijdInHetNederlands >/dev/null 2>&1";
+    EXPECT_EQ(std::system(opdracht.c_str()), 0) << "run it with ZEGWERK_PROEF_ENGELS=1 to see the message";
 }

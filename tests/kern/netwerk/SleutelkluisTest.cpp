@@ -160,6 +160,11 @@ TEST(KeychainSleutelkluis, DoorSecretToolBewaard) {
                                      dienst + "' account " + account + " >/dev/null 2>&1";
         return std::system(opdracht.c_str()) == 0;
     };
+    // What `echo token | secret-tool store ...` leaves: a line break that is no part of the token.
+    ASSERT_TRUE(bewaarMetHand("zegwerk-toegang", " met-de-hand-token\\n"));
+    EXPECT_TRUE(bevat(k.leesToegang(), "met-de-hand-token"));
+    ASSERT_TRUE(bewaarMetHand("zegwerk-toegang", " \\r\\n"));
+    EXPECT_TRUE(bevat(k.leesToegang(), std::nullopt));
     ASSERT_TRUE(bewaarMetHand("zegwerk-toegang", "met-de-hand-token"));
     EXPECT_TRUE(bevat(k.leesToegang(), "met-de-hand-token"));
     // Saving replaces the hand-made item instead of adding a second one.

@@ -262,3 +262,29 @@ TEST(CurlTransport, ViaDeVerzoekhulp) {
         EXPECT_EQ(f, HerkenningsFout(HerkenningsFout::Geval::geenNetwerk));
     }
 }
+
+// No answer body grows without bound: a larger one is an invalid answer, not a memory problem.
+TEST(CurlTransport, AntwoordHeeftEenBovengrens) {
+    StandInServer server;
+    server.zet("/precies", GeplandAntwoord::tekst(200, std::string(1000, 'a')));
+    server.zet("/teveel", GeplandAntwoord::tekst(200, std::string(1001, 'a')));
+    server.zet("/fout", GeplandAntwoord::tekst(500, std::string(1001, 'a')));
+    server.zet("/groot", GeplandAntwoord::tekst(200, std::string(HTTPVerzoek{}.maximumInhoud + 1, 'a')));
+    CurlTransport t;
+
+    HTTPVerzoek v = verzoekNaar(server.adres("/precies"));
+    v.maximumInhoud = 1000;
+    EXPECT_EQ(t.verstuur(v, {}).inhoud.size(), 1000u);
+    for (const char* pad : {"/teveel", "/fout"}) {
+        v.adres = server.adres(pad);
+        EXPECT_EQ(foutcode(t, v), C::cannotParseResponse) << pad;
+    }
+    // The default bound is far above any transcript.
+    EXPECT_GE(HTTPVerzoek{}.maximumInhoud, std::size_t{4} << 20);
+    try {
+        HerkenningsFout::verstuur(verzoekNaar(server.adres("/groot")), t, Aanbieder::mistral);
+        ADD_FAILURE();
+    } catch (const HerkenningsFout& f) {
+        EXPECT_EQ(f, HerkenningsFout::ongeldigAntwoord(Aanbieder::mistral));
+    }
+}

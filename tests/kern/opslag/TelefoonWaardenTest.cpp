@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace zegwerk;
 
 TEST(TelefoonWaarden, RauweWaarden) {
@@ -52,4 +54,11 @@ TEST(TelefoonWaarden, VoorvertoningTelling) {
     EXPECT_EQ(VoorvertoningTelling::uitJson(t.naarJson()), t);
     EXPECT_EQ(uitRauw<Toestand>("neemtOp"), Toestand::neemtOp);
     EXPECT_FALSE(uitRauw<Toestand>("NeemtOp"));
+
+    // A stored count at its maximum stays there.
+    auto vol = VoorvertoningTelling::uitJson(
+        json::ontleed(R"({"aantallen":{"getoond":9223372036854775807}})").value());
+    ASSERT_TRUE(vol);
+    vol->tel(VoorvertoningTelling::Gebeurtenis::getoond);
+    EXPECT_EQ(vol->aantallen.at("getoond"), std::numeric_limits<int64_t>::max());
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 
 using namespace zegwerk;
 namespace fs = std::filesystem;
@@ -370,4 +371,31 @@ TEST_F(GedeeldBestand, MigratieLooptEenKeerOverProcessenHeen) {
     auto na = nieuw().instellingen();
     EXPECT_FALSE(na.ruisonderdrukking);
     EXPECT_EQ(na.motor, Motor::zegwerk);
+}
+
+// A store that cannot write (full disk, read-only folder): no write claims success, and each one is
+// reported once by name, never with its value.
+TEST_F(GedeeldBestand, MisluktSchrijvenWordtGemeld) {
+    std::ofstream(map.pad() / "geen-map") << "x";
+    GedeeldeOpslag o(std::make_shared<BestandStandaardOpslag>(map.pad() / "geen-map" / "domein.json"));
+    std::vector<std::string> gemeld;
+    o.bijSchrijffout([&](std::string_view wat) { gemeld.emplace_back(wat); });
+
+    auto s = ZegwerkInstellingen::standaard();
+    s.zetWoorden({"Geheim"});
+    EXPECT_FALSE(o.schrijfInstellingen(s));
+    EXPECT_FALSE(o.schrijfCloudToestemming(std::nullopt));
+    EXPECT_FALSE(o.schrijfDiagnose(DictaatDiagnose::maak(std::nullopt, 1.0, Datum{1})));
+    EXPECT_FALSE(o.log(regel("dictaat van 3 woorden")));
+    EXPECT_EQ(gemeld, (std::vector<std::string>{"instellingen", "toestemming", "diagnose", "logregel"}));
+
+    // Copies of the handle share the hook; a store that writes reports nothing.
+    GedeeldeOpslag kopie = o;
+    EXPECT_FALSE(kopie.log(regel("x")));
+    EXPECT_EQ(gemeld.size(), 5u);
+    GedeeldeOpslag goed(std::make_shared<GeheugenStandaardOpslag>());
+    goed.bijSchrijffout([&](std::string_view wat) { gemeld.emplace_back(wat); });
+    EXPECT_TRUE(goed.schrijfInstellingen(s));
+    EXPECT_TRUE(goed.log(regel("x")));
+    EXPECT_EQ(gemeld.size(), 5u);
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -215,4 +217,58 @@ TEST(GeheugenOpslag, WijzigtAlsEenStap) {
     }),
                  int);
     EXPECT_TRUE(o.momentopname().bevat("n"));
+}
+
+// Nesting this deep is no store file anyone wrote; copying it for a write would run out of stack.
+TEST_F(BestandOpslag, DiepGenesteJsonIsKapot) {
+    fs::create_directories(bestand.parent_path());
+    const std::size_t diepte = 100000;
+    schrijfAlles(bestand, "{\"a\":1,\"x\":" + std::string(diepte, '[') + std::string(diepte, ']') + "}");
+    BestandStandaardOpslag o(bestand);
+    EXPECT_FALSE(o.momentopname().bevat("a"));
+    ASSERT_TRUE(o.zet("b", StandaardWaarde{int64_t{2}}));
+    EXPECT_EQ(geheel(o, "b"), 2);
+    EXPECT_EQ(kopieen(bestand.parent_path()).size(), 1u);
+}
+
+// Whatever else sits at the store's path (a FIFO, a device, a file no store could grow to) reads as a
+// broken file, at once, and the next write puts a plain file in its place.
+TEST_F(BestandOpslag, GeenGewoonBestandIsKapot) {
+    fs::create_directories(bestand.parent_path());
+    BestandStandaardOpslag o(bestand);
+
+    ASSERT_EQ(::mkfifo(bestand.c_str(), 0600), 0);
+    auto lezing = std::async(std::launch::async, [&] { return o.momentopname().sleutels().size(); });
+    if (lezing.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "lezen van een FIFO blijft hangen";
+        // Let the blocked reader go.
+        ::close(::open(bestand.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_EQ(lezing.get(), 0u);
+    ASSERT_TRUE(o.zet("a", StandaardWaarde{int64_t{1}}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(bestand)));
+    EXPECT_EQ(geheel(o, "a"), 1);
+
+    // Valid JSON, but far larger than any store.
+    fs::remove(bestand);
+    schrijfAlles(bestand, "{\"a\":1,\"opvulling\":\"" + std::string(20 << 20, 'x') + "\"}");
+    EXPECT_FALSE(o.momentopname().bevat("a"));
+    ASSERT_TRUE(o.zet("b", StandaardWaarde{int64_t{2}}));
+    EXPECT_LT(fs::file_size(bestand), 1000u);
+    EXPECT_EQ(geheel(o, "b"), 2);
+}
+
+// A store file kept elsewhere through a symbolic link (a dotfiles checkout) stays a link.
+TEST_F(BestandOpslag, SchrijftDoorEenSymbolischeKoppeling) {
+    fs::create_directories(bestand.parent_path());
+    const fs::path echt = map.pad() / "elders" / "echt.json";
+    fs::create_directories(echt.parent_path());
+    schrijfAlles(echt, R"({"a":1})");
+    fs::create_symlink(echt, bestand);
+
+    BestandStandaardOpslag o(bestand);
+    EXPECT_EQ(geheel(o, "a"), 1);
+    ASSERT_TRUE(o.zet("b", StandaardWaarde{int64_t{2}}));
+    EXPECT_TRUE(fs::is_symlink(bestand));
+    EXPECT_EQ(leesAlles(echt), "{\"a\":1,\"b\":2}\n");
 }

@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -289,4 +291,43 @@ TEST_F(MapWolkTest, SchakelaarInDeConfiguratie) {
         ::setenv("XDG_DATA_HOME", bewaard->c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+}
+
+// A FIFO in the sync folder must not hold up the reader, a document far larger than any word list is
+// not read, and a document kept elsewhere through a symbolic link stays a link when written.
+TEST_F(MapWolkTest, AlleenGewoneBestandenBeperktVanGrootte) {
+    MapWolk wolk(map);
+    ASSERT_EQ(::mkfifo(document().c_str(), 0600), 0);
+    auto lezing = std::async(std::launch::async, [&] { return wolk.leesData(sleutel); });
+    if (lezing.wait_for(5s) != std::future_status::ready) {
+        ADD_FAILURE() << "lezen van een FIFO blijft hangen";
+        ::close(::open(document().c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_FALSE(lezing.get());
+    fs::remove(document());
+
+    schrijfVanBuiten(doc({"Groot", std::string(20 << 20, 'x')}, 1));
+    EXPECT_FALSE(wolk.leesData(sleutel));
+    InstellingenSync sync(std::make_shared<MapWolk>(map), [] { return Datum{42}; });
+    EXPECT_FALSE(sync.wolkInhoud());
+    fs::remove(document());
+
+    const fs::path echt = map / "elders.json";
+    std::ofstream(echt) << "oud";
+    fs::create_symlink(echt, document());
+    EXPECT_EQ(wolk.leesData(sleutel), "oud");
+    wolk.schrijfData("nieuw", sleutel);
+    EXPECT_TRUE(wolk.synchroniseer());
+    EXPECT_TRUE(fs::is_symlink(document()));
+    EXPECT_EQ(wolk.leesData(sleutel), "nieuw");
+}
+
+// The same bound holds for a document from any cloud store, not only the folder.
+TEST(InstellingenSyncGrootte, TeGrootDocumentLeestAlsGeen) {
+    auto wolk = std::make_shared<GeheugenWolk>();
+    SyncInhoud s = syncInhoud(ZegwerkInstellingen::standaard());
+    s.woorden = {"Groot", std::string(20 << 20, 'x')};
+    wolk->schrijfData(json::schrijf(s.naarJson()), InstellingenSync::sleutel);
+    InstellingenSync sync(wolk, [] { return Datum{42}; });
+    EXPECT_FALSE(sync.wolkInhoud());
 }

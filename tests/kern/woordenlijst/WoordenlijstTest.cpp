@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace zegwerk;
 using Lijst = std::vector<std::string>;
 
@@ -260,4 +262,29 @@ TEST(Woordenlijst, TelToepassingenAlleenVoorExacteTermen) {
     const auto voor = s;
     s.telToepassingen({{"FOO", 3}, {"foo", 0}, {"baz", -4}});
     EXPECT_EQ(s, voor);
+}
+
+// The old term is usually passed as a view into the list itself, which the rename replaces.
+TEST(Woordenlijst, HernoemMetTermUitDeLijstZelf) {
+    auto s = metWoorden({"foo", "bar"});
+    s.vervangingen["foo"] = {"foe"};
+    s.toepassingen["foo"] = 3;
+    s.toepassingen["bar"] = 1; // so the lookups after the change compare against the old term
+    ASSERT_TRUE(s.hernoemWoord(s.woorden()[0], "Fooo"));
+    EXPECT_EQ(s.woorden(), (Lijst{"Fooo", "bar"}));
+    EXPECT_EQ(s.vervangingen.at("Fooo"), Lijst{"foe"});
+    EXPECT_EQ(s.toepassingen.at("Fooo"), 3);
+    EXPECT_EQ(s.toepassingen.at("bar"), 1);
+    EXPECT_FALSE(s.vervangingen.contains("foo"));
+}
+
+// A stored count at its maximum stays there instead of wrapping to a negative number.
+TEST(Woordenlijst, TelToepassingenLooptNietOver) {
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    auto s = metWoorden({"foo", "bar"});
+    s.toepassingen["foo"] = max;
+    s.toepassingen["bar"] = max - 1;
+    s.telToepassingen({{"foo", 1}, {"bar", max}});
+    EXPECT_EQ(s.toepassingen.at("foo"), max);
+    EXPECT_EQ(s.toepassingen.at("bar"), max);
 }
