@@ -88,6 +88,7 @@ TEST_F(DelegateTest, ZonderSysteemvakEenRegelEenNotificatieEnHetVenster) {
     delegate->opgestart();
     klok.voerWachtendeUit();
     EXPECT_EQ(gevraagd, 1);
+    delegate->regelaar().wachtOpLogboek(); // the delegate owns the controller, so the fixture cannot wait
     EXPECT_THAT(logboekTeksten(), ::testing::Contains(::testing::HasSubstr("Geen systeemvak")));
     ASSERT_EQ(notificaties.getoond.size(), 1u);
     EXPECT_THAT(notificaties.getoond[0].second, ::testing::HasSubstr("AppIndicator"));
