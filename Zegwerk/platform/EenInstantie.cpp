@@ -1,5 +1,6 @@
 #include "platform/EenInstantie.h"
 
+#include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QVariant>
@@ -38,8 +39,12 @@ EenInstantie::Uitkomst EenInstantie::probeer() {
     if (ander.waitForConnected(1000)) {
         ander.write(verzoek);
         ander.waitForBytesWritten(1000);
+        // The first instance answers from its event loop, which a slow start (views, fonts) can delay for
+        // seconds; this start has nothing else to do meanwhile.
         QByteArray antwoord;
-        while (!antwoord.contains('\n') && ander.waitForReadyRead(3000)) antwoord += ander.readAll();
+        QDeadlineTimer grens(15000);
+        while (!antwoord.contains('\n') && !grens.hasExpired() && ander.waitForReadyRead(int(grens.remainingTime())))
+            antwoord += ander.readAll();
         return antwoord == bevestiging ? Uitkomst::heropend : Uitkomst::geenAntwoord;
     }
 
