@@ -43,7 +43,8 @@ public:
     virtual double doorlopend() const = 0;
 };
 
-// The system log (subsystem "design.korbelin.zegwerk.mac", category "dictaat").
+// The system log (subsystem "design.korbelin.zegwerk.mac", category "dictaat"). `info` may be called from
+// any thread: the log book's writer reports its failed writes here.
 class SysteemLog {
 public:
     virtual ~SysteemLog() = default;

@@ -56,9 +56,16 @@ private:
 class NepLog : public SysteemLog {
 public:
     bool aan = true;
+    // Read it once the writers are done (after `MacRegelaar::wachtOpLogboek`).
     std::vector<std::string> regels;
     bool infoAan() const override { return aan; }
-    void info(std::string_view regel) override { regels.emplace_back(regel); }
+    void info(std::string_view regel) override {
+        std::lock_guard vast(slot_);
+        regels.emplace_back(regel);
+    }
+
+private:
+    std::mutex slot_;
 };
 
 class NepToestemmingen : public ToestemmingenBron {

@@ -257,7 +257,8 @@ TEST_F(RegelaarTest, NietBewaardeInstellingEnToestemmingWordenGemeld) {
     EXPECT_NE(notificaties.getoond[1].second.find("toestemming is niet bewaard"), std::string::npos);
     EXPECT_EQ(
         std::count(systeemLog->regels.begin(), systeemLog->regels.end(), "Bewaren mislukt: toestemming"), 1);
-    // Each log line that could not be kept is in the system log instead.
+    // Each log line that could not be kept is in the system log instead (the log book is written behind).
+    r.wachtOpLogboek();
     EXPECT_GE(std::count(systeemLog->regels.begin(), systeemLog->regels.end(), "Bewaren mislukt: logregel"),
               1);
 }
