@@ -41,10 +41,11 @@ char32_t vorige(std::string_view s, std::size_t& i) {
     return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
 
-bool isSpatie(char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
+bool isSpatie(char32_t c) {
+    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
 
-template <class Pred>
-std::string trim(std::string_view s, Pred hoort) {
+template <class Pred> std::string trim(std::string_view s, Pred hoort) {
     std::size_t b = 0;
     while (b < s.size()) {
         std::size_t j = b;
@@ -95,7 +96,8 @@ UText* openUtf8(UText* hergebruik, std::string_view s, UErrorCode& st) {
 icu::BreakIterator& grafemen() {
     thread_local std::unique_ptr<icu::BreakIterator> bi = [] {
         UErrorCode st = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> b(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), st));
+        std::unique_ptr<icu::BreakIterator> b(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), st));
         if (U_FAILURE(st)) throw std::runtime_error("ICU grafeemgrenzen niet beschikbaar");
         return b;
     }();
@@ -113,7 +115,8 @@ std::vector<std::size_t> grafeemGrenzen(std::string_view s) {
     t.ut = openUtf8(nullptr, s, st);
     auto& bi = grafemen();
     bi.setText(t.ut, st);
-    for (int32_t p = bi.first(); p != icu::BreakIterator::DONE; p = bi.next()) grenzen.push_back(static_cast<std::size_t>(p));
+    for (int32_t p = bi.first(); p != icu::BreakIterator::DONE; p = bi.next())
+        grenzen.push_back(static_cast<std::size_t>(p));
     // Leave no dangling text in the thread's iterator.
     bi.setText(icu::UnicodeString());
     return grenzen;
@@ -121,7 +124,9 @@ std::vector<std::size_t> grafeemGrenzen(std::string_view s) {
 
 } // namespace
 
-std::string trimSpaties(std::string_view s) { return trim(s, isSpatie); }
+std::string trimSpaties(std::string_view s) {
+    return trim(s, isSpatie);
+}
 
 std::string trimWitEnRegels(std::string_view s) {
     return trim(s, [](char32_t c) { return isSpatie(c) || isRegeleinde(c); });
@@ -150,10 +155,38 @@ std::string laatsteTekens(std::string_view s, std::size_t n) {
     return std::string(s.substr(g[g.size() - 1 - n]));
 }
 
+std::vector<std::size_t> tekenGrenzen(std::string_view s) {
+    return grafeemGrenzen(s);
+}
+
+std::optional<std::string_view> zoekTeken(std::string_view s,
+                                          const std::function<bool(std::string_view)>& stop) {
+    if (s.empty()) return std::nullopt;
+    // An iterator of its own, so a caller in the middle of grafeemGrenzen on this thread is not disturbed.
+    thread_local std::unique_ptr<icu::BreakIterator> bi(grafemen().clone());
+    UErrorCode st = U_ZERO_ERROR;
+    UTextGesloten t;
+    t.ut = openUtf8(nullptr, s, st);
+    bi->setText(t.ut, st);
+    struct Loslaten {
+        icu::BreakIterator& b;
+        ~Loslaten() { b.setText(icu::UnicodeString()); }
+    } loslaten{*bi};
+    int32_t begin = bi->first();
+    for (int32_t p = bi->next(); p != icu::BreakIterator::DONE; p = bi->next()) {
+        auto b = static_cast<std::size_t>(begin);
+        auto teken = s.substr(b, static_cast<std::size_t>(p) - b);
+        if (stop(teken)) return teken;
+        begin = p;
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> tekens(std::string_view s) {
     std::vector<std::string> uit;
     auto g = grafeemGrenzen(s);
-    for (std::size_t i = 0; i + 1 < g.size(); ++i) uit.emplace_back(s.substr(g[i], g[i + 1] - g[i]));
+    for (std::size_t i = 0; i + 1 < g.size(); ++i)
+        uit.emplace_back(s.substr(g[i], g[i + 1] - g[i]));
     return uit;
 }
 
@@ -224,17 +257,31 @@ std::string vouw(std::string_view s) {
     return nfc(vanIcu(u));
 }
 
-bool gelijkZonderHoofdletters(std::string_view a, std::string_view b) { return vouw(a) == vouw(b); }
+bool gelijkZonderHoofdletters(std::string_view a, std::string_view b) {
+    return vouw(a) == vouw(b);
+}
 
-bool isLetter(char32_t c) { return u_isalpha(static_cast<UChar32>(c)); }
-bool isCijfer(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER; }
-bool isHoofdletter(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
-bool isKleineLetter(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
-bool isWit(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+bool isLetter(char32_t c) {
+    return u_isalpha(static_cast<UChar32>(c));
+}
+bool isCijfer(char32_t c) {
+    return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER;
+}
+bool isHoofdletter(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
+}
+bool isKleineLetter(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
+}
+bool isWit(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
 bool isRegeleinde(char32_t c) {
     return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
-bool isLeesteken(char32_t c) { return u_ispunct(static_cast<UChar32>(c)); }
+bool isLeesteken(char32_t c) {
+    return u_ispunct(static_cast<UChar32>(c));
+}
 
 std::optional<char32_t> eersteScalar(std::string_view s) {
     if (s.empty()) return std::nullopt;
@@ -251,7 +298,8 @@ std::optional<char32_t> laatsteScalar(std::string_view s) {
 std::vector<char32_t> scalars(std::string_view s) {
     std::vector<char32_t> uit;
     uit.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) uit.push_back(volgende(s, i));
+    for (std::size_t i = 0; i < s.size();)
+        uit.push_back(volgende(s, i));
     return uit;
 }
 
@@ -266,7 +314,8 @@ std::string utf8(char32_t c) {
 
 std::string utf8(const std::vector<char32_t>& cs) {
     std::string uit;
-    for (char32_t c : cs) uit += utf8(c);
+    for (char32_t c : cs)
+        uit += utf8(c);
     return uit;
 }
 
@@ -284,7 +333,8 @@ bool isGeldigeUtf8(std::string_view s) {
 std::string repareerUtf8(std::string_view s) {
     if (isGeldigeUtf8(s)) return std::string(s);
     std::string uit;
-    for (std::size_t i = 0; i < s.size();) uit += utf8(volgende(s, i));
+    for (std::size_t i = 0; i < s.size();)
+        uit += utf8(volgende(s, i));
     return uit;
 }
 
@@ -375,7 +425,8 @@ struct Zoeker {
             if (b < 0) {
                 t.groepen.emplace_back(std::nullopt);
             } else {
-                t.groepen.emplace_back(std::make_pair(static_cast<std::size_t>(b), static_cast<std::size_t>(m->end64(g, st))));
+                t.groepen.emplace_back(
+                    std::make_pair(static_cast<std::size_t>(b), static_cast<std::size_t>(m->end64(g, st))));
             }
         }
         return t;
@@ -384,7 +435,9 @@ struct Zoeker {
 
 } // namespace
 
-bool Patroon::bevat(std::string_view s) const { return eerste(s).has_value(); }
+bool Patroon::bevat(std::string_view s) const {
+    return eerste(s).has_value();
+}
 
 bool Patroon::komtGeheelOvereen(std::string_view s) const {
     Zoeker z(*impl_->patroon, s);
@@ -406,11 +459,13 @@ std::optional<Patroon::Treffer> Patroon::eerste(std::string_view s, std::size_t 
 std::vector<Patroon::Treffer> Patroon::alle(std::string_view s) const {
     std::vector<Patroon::Treffer> uit;
     Zoeker z(*impl_->patroon, s);
-    while (z.m->find()) uit.push_back(z.treffer());
+    while (z.m->find())
+        uit.push_back(z.treffer());
     return uit;
 }
 
-std::string Patroon::vervang(std::string_view s, const std::function<std::string(const Treffer&)>& door) const {
+std::string Patroon::vervang(std::string_view s,
+                             const std::function<std::string(const Treffer&)>& door) const {
     std::string uit;
     std::size_t pos = 0;
     Zoeker z(*impl_->patroon, s);

@@ -24,6 +24,12 @@ std::size_t aantalTekens(std::string_view s);
 std::string eersteTekens(std::string_view s, std::size_t n);
 std::string laatsteTekens(std::string_view s, std::size_t n);
 std::vector<std::string> tekens(std::string_view s);
+// Byte offsets of the character boundaries of s, from 0 to s.size() (just {0} for an empty s).
+std::vector<std::size_t> tekenGrenzen(std::string_view s);
+// Walks the characters of s front to back without copying them and stops at the first for which
+// `stop` holds; returns it as a view into s, or none. `stop` must not itself split text into characters.
+std::optional<std::string_view> zoekTeken(std::string_view s,
+                                          const std::function<bool(std::string_view)>& stop);
 
 // Number of Unicode scalars.
 std::size_t aantalScalars(std::string_view s);
@@ -54,7 +60,7 @@ bool isHoofdletter(char32_t c);  // Uppercase property
 bool isKleineLetter(char32_t c); // Lowercase property
 bool isWit(char32_t c);          // White_Space property (includes line breaks)
 bool isRegeleinde(char32_t c);
-bool isLeesteken(char32_t c);    // general category P*
+bool isLeesteken(char32_t c); // general category P*
 
 // The first and last scalar, none for an empty string.
 std::optional<char32_t> eersteScalar(std::string_view s);
@@ -76,7 +82,7 @@ std::string voegSamen(const std::vector<std::string>& delen, std::string_view sc
 // A compiled ICU regular expression. Immutable after construction, so one instance may be shared by
 // threads; keep it in a function-local static to compile it once on first use.
 class Patroon {
-public:
+  public:
     enum Vlag : unsigned { geen = 0, zonderHoofdletters = 1, punt_alles = 2, meerRegels = 4 };
 
     struct Treffer {
@@ -104,7 +110,7 @@ public:
     // Escapes a text so that it matches itself literally inside a pattern.
     static std::string letterlijk(std::string_view s);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -4,8 +4,6 @@
 #include "Verwerking/SlimmeInvoeging.h"
 #include "Verwerking/Tekenhulp.h"
 
-#include <algorithm>
-
 namespace zegwerk::KortDictaat {
 
 namespace {
@@ -15,8 +13,7 @@ bool isLetterOfGetal(std::string_view teken) {
 }
 
 bool heeftLetterOfGetal(std::string_view s) {
-    auto tekens = tekenhulp::tekenReeks(s);
-    return std::any_of(tekens.begin(), tekens.end(), isLetterOfGetal);
+    return tekenhulp::eersteTekenWaarvoor(s, isLetterOfGetal).has_value();
 }
 
 } // namespace
@@ -69,17 +66,12 @@ std::string netjes(std::string_view invoer, Stijl stijl) {
         return t;
     }
 
-    std::size_t pos = 0;
-    for (auto teken : tekenhulp::tekenReeks(t)) {
-        if (tekenhulp::isLetterTeken(teken)) {
-            if (SlimmeInvoeging::behoudtHoofdletter(SlimmeInvoeging::eersteWoord(t), {})) return t;
-            return t.substr(0, pos) + tekst::hoofdletters(teken) + t.substr(pos + teken.size());
-        }
-        // A dictation that begins with a number gets no capital.
-        if (tekenhulp::isGetalTeken(teken)) return t;
-        pos += teken.size();
-    }
-    return t;
+    auto teken = tekenhulp::eersteTekenWaarvoor(t, isLetterOfGetal);
+    // A dictation that begins with a number gets no capital.
+    if (!teken || !tekenhulp::isLetterTeken(*teken)) return t;
+    if (SlimmeInvoeging::behoudtHoofdletter(SlimmeInvoeging::eersteWoord(t), {})) return t;
+    std::size_t pos = static_cast<std::size_t>(teken->data() - t.data());
+    return t.substr(0, pos) + tekst::hoofdletters(*teken) + t.substr(pos + teken->size());
 }
 
 } // namespace zegwerk::KortDictaat

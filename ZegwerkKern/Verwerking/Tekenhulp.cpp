@@ -46,12 +46,24 @@ std::vector<std::string_view> tekenReeks(std::string_view s) {
         }
         return uit;
     }
-    std::size_t pos = 0;
-    for (const auto& t : tekst::tekens(s)) {
-        uit.push_back(s.substr(pos, t.size()));
-        pos += t.size();
-    }
+    auto g = tekst::tekenGrenzen(s);
+    uit.reserve(g.size() - 1);
+    for (std::size_t i = 0; i + 1 < g.size(); ++i)
+        uit.push_back(s.substr(g[i], g[i + 1] - g[i]));
     return uit;
+}
+
+std::optional<std::string_view> eersteTekenWaarvoor(std::string_view s,
+                                                    const std::function<bool(std::string_view)>& stop) {
+    if (isAscii(s)) {
+        for (std::size_t i = 0; i < s.size();) {
+            std::size_t n = (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
+            if (stop(s.substr(i, n))) return s.substr(i, n);
+            i += n;
+        }
+        return std::nullopt;
+    }
+    return tekst::zoekTeken(s, stop);
 }
 
 bool isNumeriek(char32_t c) {

@@ -6,6 +6,7 @@
 #include "Basis/Tekst.h"
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ std::string_view laatsteTeken(std::string_view s);
 
 // All characters of s, each a view into s.
 std::vector<std::string_view> tekenReeks(std::string_view s);
+// The first character of s for which `stop` holds, as a view into s, without splitting all of s.
+std::optional<std::string_view> eersteTekenWaarvoor(std::string_view s,
+                                                    const std::function<bool(std::string_view)>& stop);
 
 // Unicode Numeric_Type other than none: digits of any script, fractions, Roman numerals and the like.
 bool isNumeriek(char32_t c);
