@@ -6,6 +6,7 @@
 // The microphone is a stand-in engine that delivers 48 kHz stereo as fast as it is asked (the capture
 // path on the sound server has its own benchmark in opnemer.cpp).
 #include "AudioOpnemers.h"
+#include "BankEngine.h"
 #include "Basis/Geheugen.h"
 #include "Regelaarbank.h"
 
@@ -38,47 +39,26 @@ namespace {
 // The heap behaves as in the application.
 const bool toewijzer = (geheugen::stelToewijzerIn(), true);
 
-class BankEngine final : public AudioEngine {
-  public:
-    std::optional<InvoerFormaat> hardwareFormaat() override { return formaat; }
-    std::optional<InvoerFormaat> uitvoerFormaat() override { return formaat; }
-    bool stemverwerking() const override { return false; }
-    void zetStemverwerking(bool) override {}
-    void installeerTap(int, InvoerFormaat, TapBlok blok) override { tap = std::move(blok); }
-    void verwijderTap() override { tap = nullptr; }
-    void bereidVoor() override {}
-    void start() override { loopt = true; }
-    void stop() override { loopt = false; }
-    bool isRunning() const override { return loopt; }
-    void reset() override {}
-    void zetOpConfiguratieWijziging(std::function<void()>) override {}
-    bool invoerIsBluetooth() override { return false; }
-
-    // Seconds of something voice-like: a wandering tone with a little noise, in buffers of 2048 frames.
-    void lever(double seconden) {
-        static const std::vector<float> toon = [] {
-            std::vector<float> v(48000 + 2048);
-            uint32_t r = 1;
-            for (size_t i = 0; i < v.size(); ++i) {
-                double t = double(i) / 48000;
-                r = r * 1664525u + 1013904223u;
-                v[i] = 0.3f * float(std::sin(2 * M_PI * (180 + 60 * std::sin(2 * M_PI * 3 * t)) * t)) +
-                       0.02f * (float(r >> 8) / 16777216.0f - 0.5f);
-            }
-            return v;
-        }();
-        const long buffers = std::lround(seconden * 48000 / 2048);
-        for (long b = 0; b < buffers && tap; ++b) {
-            const float* p = toon.data() + size_t(b * 2048) % 48000;
-            const float* kanalen[] = {p, p};
-            tap(TapBuffer{48000, 2, 2048, kanalen});
+// Seconds of something voice-like: a wandering tone with a little noise, in buffers of 2048 frames.
+void lever(BankEngine& e, double seconden) {
+    static const std::vector<float> toon = [] {
+        std::vector<float> v(48000 + 2048);
+        uint32_t r = 1;
+        for (size_t i = 0; i < v.size(); ++i) {
+            double t = double(i) / 48000;
+            r = r * 1664525u + 1013904223u;
+            v[i] = 0.3f * float(std::sin(2 * M_PI * (180 + 60 * std::sin(2 * M_PI * 3 * t)) * t)) +
+                   0.02f * (float(r >> 8) / 16777216.0f - 0.5f);
         }
+        return v;
+    }();
+    const long buffers = std::lround(seconden * 48000 / 2048);
+    for (long b = 0; b < buffers && e.tap; ++b) {
+        const float* p = toon.data() + size_t(b * 2048) % 48000;
+        const float* kanalen[] = {p, p};
+        e.tap(TapBuffer{48000, 2, 2048, kanalen});
     }
-
-    InvoerFormaat formaat{48000, 2};
-    TapBlok tap;
-    bool loopt = false;
-};
+}
 
 class BankOpnemers final : public Opnemers {
   public:
@@ -251,7 +231,7 @@ struct Opzet {
     void neemOp(double seconden) {
         regelaar->startDictaat(MacRegelaar::Bron::houdtoets);
         if (regelaar->toestand() != MacRegelaar::Toestand::neemtOp) std::abort();
-        opnemers.engine->lever(seconden);
+        lever(*opnemers.engine, seconden);
     }
 
     // Stops, and returns the time until the request arrived; waits until the text is delivered.

@@ -3,6 +3,7 @@
 // through a stand-in engine (conversion, encoding, writing), and through the real capture path on the sound
 // server's virtual microphone (scripts/met-diensten), with noise suppression on and off.
 #include "AudioOpnemer.h"
+#include "BankEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <pulse/simple.h>
@@ -24,28 +25,6 @@
 using namespace zegwerk;
 
 namespace {
-
-// An engine that hands buffers to the tap only when the benchmark says so.
-class BankEngine final : public AudioEngine {
-  public:
-    std::optional<InvoerFormaat> hardwareFormaat() override { return formaat; }
-    std::optional<InvoerFormaat> uitvoerFormaat() override { return formaat; }
-    bool stemverwerking() const override { return false; }
-    void zetStemverwerking(bool) override {}
-    void installeerTap(int, InvoerFormaat, TapBlok blok) override { tap = std::move(blok); }
-    void verwijderTap() override { tap = nullptr; }
-    void bereidVoor() override {}
-    void start() override { loopt = true; }
-    void stop() override { loopt = false; }
-    bool isRunning() const override { return loopt; }
-    void reset() override {}
-    void zetOpConfiguratieWijziging(std::function<void()>) override {}
-    bool invoerIsBluetooth() override { return false; }
-
-    InvoerFormaat formaat{48000, 2};
-    TapBlok tap;
-    bool loopt = false;
-};
 
 // A second of something voice-like at 48 kHz stereo: a wandering tone with noise, in buffers of 2048.
 struct Signaal {

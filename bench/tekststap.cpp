@@ -4,6 +4,7 @@
 #include "Basis/Geheugen.h"
 #include "Toeval.h"
 #include "Verwerking/ZegwerkKeten.h"
+#include "Verzonnen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,10 +28,6 @@ const std::vector<std::string> gewoneWoorden{
     "collega", "budget",   "overleg",   "rapport",  "afspraak",  "drie",  "twintig", "uur",    "10:30",
     "één",     "café",     "financiën", "probleem", "oplossing", "idee",  "tijd",    "goed",   "eh"};
 
-const std::vector<std::string> lettergrepen{"ka", "to",  "mi",  "ber", "net", "lin", "do",
-                                            "ra", "vex", "pol", "sen", "gu",  "tri", "zo",
-                                            "fa", "kel", "mun", "dro", "pi",  "wes"};
-
 struct Gegevens {
     std::vector<std::string> termen;
     TekstMap<std::vector<std::string>> vervangingen;
@@ -39,12 +36,7 @@ struct Gegevens {
 
 Gegevens maak() {
     Toeval t{0x2545F4914F6CDD1Dull};
-    auto woord = [&](std::size_t grepen) {
-        std::string w;
-        for (std::size_t i = 0; i < grepen; ++i)
-            w += lettergrepen[t.onder(lettergrepen.size())];
-        return w;
-    };
+    auto woord = [&](std::size_t grepen) { return verzonnenWoord(t, grepen); };
     Gegevens g;
     std::vector<std::string> varianten;
     for (int i = 0; i < 100; ++i) {

@@ -4,6 +4,7 @@
 #include "Telefoon/RegelOpschoner.h"
 #include "Telefoon/Schrijfwijze.h"
 #include "Toeval.h"
+#include "Verzonnen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,10 +23,6 @@ const std::vector<std::string> gewoneWoorden{
     "week",  "morgen", "vandaag", "even",    "gewoon",   "dus",    "collega",   "budget",   "overleg",
     "10:30", "één",    "café",    "rapport", "afspraak", "straße", "financiën", "probleem", "ehm"};
 
-const std::vector<std::string> lettergrepen{"ka", "to",  "mi",  "ber", "net", "lin", "do",
-                                            "ra", "vex", "pol", "sen", "gu",  "tri", "zo",
-                                            "fa", "kel", "mun", "dro", "pi",  "wes"};
-
 struct Gegevens {
     std::vector<std::string> termen;
     std::string transcript;
@@ -33,12 +30,7 @@ struct Gegevens {
 
 Gegevens maak() {
     Toeval t{0x9E3779B97F4A7C15ull};
-    auto woord = [&](std::size_t grepen) {
-        std::string w;
-        for (std::size_t i = 0; i < grepen; ++i)
-            w += lettergrepen[t.onder(lettergrepen.size())];
-        return w;
-    };
+    auto woord = [&](std::size_t grepen) { return verzonnenWoord(t, grepen); };
     Gegevens g;
     std::vector<std::string> inKleineLetters;
     for (int i = 0; i < 100; ++i) {

@@ -3,6 +3,7 @@
 // corrects a typo, and the suggestion bar for a half-typed word. Typing must never lag.
 #include "Telefoon/Autocorrector.h"
 #include "Toeval.h"
+#include "Verzonnen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,10 +15,6 @@
 using namespace zegwerk;
 
 namespace {
-
-const std::vector<std::string> lettergrepen{"ka", "to",  "mi",  "ber", "net", "lin", "do",
-                                            "ra", "vex", "pol", "sen", "gu",  "tri", "zo",
-                                            "fa", "kel", "mun", "dro", "pi",  "wes"};
 
 // A checker over a hash set, like a real one: a look-up per word, a short list of candidates.
 struct Woordenboek : SpellingControle {
@@ -49,12 +46,7 @@ Opzet& opzet() {
     static Opzet o = [] {
         Opzet o;
         Toeval t{0x9E3779B97F4A7C15ull};
-        auto woord = [&](std::size_t grepen) {
-            std::string w;
-            for (std::size_t i = 0; i < grepen; ++i)
-                w += lettergrepen[t.onder(lettergrepen.size())];
-            return w;
-        };
+        auto woord = [&](std::size_t grepen) { return verzonnenWoord(t, grepen); };
         std::vector<std::string> lijst;
         for (int i = 0; i < 20000; ++i) {
             auto w = woord(2 + t.onder(3));

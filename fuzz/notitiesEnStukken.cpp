@@ -1,28 +1,19 @@
 // The phone's text helpers on arbitrary text: pieces that join back to the text, hits that lie inside it
 // in order without overlap and the same either way the search runs, and snippets and answers that stay valid
 // UTF-8.
+#include "Eis.h"
+
 #include "Basis/Tekst.h"
 #include "Telefoon/Notities.h"
 #include "Telefoon/ToestelOpschonen.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace {
-
-void eis(bool voorwaarde, const char* wat) {
-    if (voorwaarde) return;
-    // Only the name of the broken rule: the input itself is in the crash file libFuzzer writes.
-    std::fprintf(stderr, "geschonden: %s\n", wat);
-    std::abort();
-}
-
-} // namespace
+using zegwerk::fuzz::eis;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zegwerk;

@@ -1,26 +1,17 @@
 // Spoken commands and the rule tidy on arbitrary text: no crash, no sanitizer report, and valid UTF-8 out.
-#include "Verwerking/Spraakopdrachten.h"
+#include "Eis.h"
+
 #include "Basis/Tekst.h"
 #include "Opslag/Stijlen.h"
 #include "Verwerking/KortDictaat.h"
+#include "Verwerking/Spraakopdrachten.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
-namespace {
-
-void eis(bool voorwaarde, const char* wat) {
-    if (voorwaarde) return;
-    // Only the name of the broken rule: the input itself is in the crash file libFuzzer writes.
-    std::fprintf(stderr, "geschonden: %s\n", wat);
-    std::abort();
-}
-
-} // namespace
+using zegwerk::fuzz::eis;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zegwerk;

@@ -1,6 +1,8 @@
 // The phone's text rules on arbitrary text: the rule cleaner, the written forms with terms taken from the
 // input itself, and the start URL reader. No crash, no sanitizer report, valid UTF-8 out, and the
 // written forms change only the case of what they replace.
+#include "Eis.h"
+
 #include "Basis/Tekst.h"
 #include "Opslag/Stijlen.h"
 #include "Telefoon/AutoStart.h"
@@ -9,22 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace {
-
-void eis(bool voorwaarde, const char* wat) {
-    if (voorwaarde) return;
-    // Only the name of the broken rule: the input itself is in the crash file libFuzzer writes.
-    std::fprintf(stderr, "geschonden: %s\n", wat);
-    std::abort();
-}
-
-} // namespace
+using zegwerk::fuzz::eis;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zegwerk;

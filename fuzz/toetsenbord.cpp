@@ -1,5 +1,7 @@
 // Keyboard text from the host field on arbitrary input: typing, undo, the suggestion bar, the word diff
 // and the learning decision. No crash, no sanitizer report, edits that stay inside the text.
+#include "Eis.h"
+
 #include "Basis/Tekst.h"
 #include "Telefoon/Autocorrector.h"
 #include "Telefoon/ToetsenbordLeren.h"
@@ -7,19 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
 
-void eis(bool voorwaarde, const char* wat) {
-    if (voorwaarde) return;
-    // Only the name of the broken rule: the input itself is in the crash file libFuzzer writes.
-    std::fprintf(stderr, "geschonden: %s\n", wat);
-    std::abort();
-}
+using zegwerk::fuzz::eis;
 
 // Offers the word with its first two characters swapped, and the word doubled, in every language.
 struct Wisselaar : zegwerk::SpellingControle {

@@ -1,6 +1,8 @@
 // Relay answers and stored meetings from arbitrary bytes: reading never crashes, a meeting that reads
 // writes back to itself, and its exports keep their rules (valid UTF-8, no unescaped markup from the
 // meeting's texts, a mailto link within its limit and made of allowed characters only).
+#include "Eis.h"
+
 #include "Basis/JsonHulp.h"
 #include "Basis/Tekst.h"
 #include "Vergadering/BewaardAntwoord.h"
@@ -9,19 +11,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
 
-void eis(bool voorwaarde, const char* wat) {
-    if (voorwaarde) return;
-    // Only the name of the broken rule: the input itself is in the crash file libFuzzer writes.
-    std::fprintf(stderr, "geschonden: %s\n", wat);
-    std::abort();
-}
+using zegwerk::fuzz::eis;
 
 bool vrij(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||

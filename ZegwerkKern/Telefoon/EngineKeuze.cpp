@@ -146,17 +146,7 @@ std::optional<Aanbieder> dienst(const ZegwerkInstellingen& s) {
 
 std::optional<AudioFormaat> opnameFormaat(const ZegwerkInstellingen& s) {
     if (s.opToestel) return AudioFormaat::wav;
-    switch (s.motor) {
-    case Motor::openAI:
-        return AudioFormaat::m4a;
-    case Motor::mistral:
-        return AudioFormaat::wav;
-    case Motor::test:
-        return std::nullopt;
-    case Motor::zegwerk:
-        return AudioFormaat::m4a;
-    }
-    return std::nullopt;
+    return motor::audioFormaat(s.motor);
 }
 
 } // namespace zegwerk

@@ -1,4 +1,4 @@
-// The view tests need one QApplication; without a display they run offscreen.
+// The main of the view test programs: they need one QApplication; without a display they run offscreen.
 #include <QApplication>
 
 #include <gtest/gtest.h>
