@@ -239,26 +239,9 @@ std::optional<Inkorter> Inkorter::maak(const ZegwerkInstellingen& instellingen, 
 HTTPVerzoek Inkorter::verzoek(std::string_view tekst, LangDictaatVariant variant, Stijl stijl,
                               const ChatOpschoner::Model& model, std::string_view sleutel) {
     ChatOpschoner::Body body;
-    body.model = model.naam;
     body.messages = {{"system", Inkortprompt::systeemBericht(variant, stijl)},
                      {"user", Inkortprompt::gebruikersBericht(tekst)}};
-    body.reasoning_effort = "none";
-    body.temperature = model.temperatuur;
-    body.service_tier = model.verwerking;
-    if (model.aanbieder == Aanbieder::openAI)
-        body.max_completion_tokens = maximumTokens(variant);
-    else
-        body.max_tokens = maximumTokens(variant);
-
-    HTTPVerzoek v;
-    v.methode = "POST";
-    v.adres = model.adres;
-    v.tijdslimiet = timeout;
-    v.kopregels.zet("Authorization", "Bearer " + std::string(sleutel));
-    v.kopregels.zet("Content-Type", "application/json");
-    // Invalid UTF-8 in the text comes out as U+FFFD, so a body is always sent.
-    v.inhoud = body.json();
-    return v;
+    return ChatOpschoner::chatVerzoek(std::move(body), maximumTokens(variant), model, sleutel);
 }
 
 std::string Inkorter::maak(LangDictaatVariant variant, std::string_view van, Stijl stijl,

@@ -140,18 +140,23 @@ HTTPVerzoek ChatOpschoner::verzoek(std::string_view tekst, const std::vector<std
     const bool opdrachten = spraakopdrachten.value_or(stijl != Stijl::letterlijk);
 
     Body body;
-    body.model = model.naam;
     body.messages = {
         {"system", Opschoonprompt::systeemBericht(woorden, stijl, opdrachten, voorbeelden, niveau)},
         {"user", Opschoonprompt::gebruikersBericht(tekst)},
     };
+    return chatVerzoek(std::move(body), grens, model, sleutel);
+}
+
+HTTPVerzoek ChatOpschoner::chatVerzoek(Body body, int64_t maxTokens, const Model& model,
+                                       std::string_view sleutel) {
+    body.model = model.naam;
     body.reasoning_effort = "none";
     body.temperature = model.temperatuur;
     body.service_tier = model.verwerking;
     if (model.aanbieder == Aanbieder::openAI)
-        body.max_completion_tokens = grens;
+        body.max_completion_tokens = maxTokens;
     else
-        body.max_tokens = grens;
+        body.max_tokens = maxTokens;
 
     HTTPVerzoek v;
     v.methode = "POST";
@@ -159,6 +164,7 @@ HTTPVerzoek ChatOpschoner::verzoek(std::string_view tekst, const std::vector<std
     v.tijdslimiet = timeout;
     v.kopregels.zet("Authorization", "Bearer " + std::string(sleutel));
     v.kopregels.zet("Content-Type", "application/json");
+    // Invalid UTF-8 in a text comes out as U+FFFD, so a body is always sent.
     v.inhoud = body.json();
     return v;
 }
