@@ -4,11 +4,11 @@
 #include "Basis/JsonHulp.h"
 #include "Basis/Tijd.h"
 #include "Opslag/Constanten.h"
-#include "Opslag/KeychainSleutelkluis.h"
+#include "linux/SecretServiceSleutelkluis.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Verwerking/CurlTransport.h"
 #include "Verwerking/Feedback.h"
-#include "Regelaar/AppDelegate.h"
+#include "Regelaar/Levensloop.h"
 #include "Regelaar/KernSync.h"
 #include "Regelaar/KlembordPlakker.h"
 #include "Regelaar/Updates.h"
@@ -21,8 +21,8 @@
 #include "platform/Inlogitem.h"
 #include "platform/Journaal.h"
 #include "platform/Meldingen.h"
-#include "platform/MenuBalkItem.h"
-#include "platform/PaginaOnderdelen.h"
+#include "platform/Systeemvakitem.h"
+#include "instellingen/PaginaOnderdelen.h"
 #include "platform/QtPlanner.h"
 #include "platform/Sneltoetsen.h"
 #include "platform/SneltoetsenEvdev.h"
@@ -113,15 +113,15 @@ int main(int argc, char** argv) {
     }
 
     Inlogitem inlogitem;
-    std::unique_ptr<MacUpdates> updates;
+    std::unique_ptr<Updatebediening> updates;
     auto maakRegelaar = [&] {
-        return std::make_unique<MacRegelaar>(MacRegelaar::Onderdelen{
+        return std::make_unique<Regelaar>(Regelaar::Onderdelen{
             .planner = planner,
             .toestemmingenBron = toestemmingen,
             .opnemers = opnemers,
             .uiterlijk = uiterlijk,
             .standaard = standaard,
-            .maakKluis = [] { return std::make_shared<KeychainSleutelkluis>(false); },
+            .maakKluis = [] { return std::make_shared<SecretServiceSleutelkluis>(); },
             .indicator = std::make_unique<Opnameindicator>(std::make_unique<QtIndicatorOmgeving>(planner)),
             .balk = std::make_unique<Balkbeheerder>(planner, std::make_unique<QtBalkOmgeving>(planner)),
             .venster = std::make_unique<QtInstellingenVenster>([&inlogitem] { return &inlogitem; },
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
                         toets, LinuxSneltoetsMonitor::Onderdelen{
                                    .planner = planner,
                                    .klok = [] { return zegwerk::klok::seconden(); },
-                                   .maakTap = [] { return std::make_unique<EvdevLuisteraar>(); },
+                                   .maakEvdev = [] { return std::make_unique<EvdevLuisteraar>(); },
                                    .maakMonitor = [] { return std::make_unique<X11Luisteraar>(); },
                                    .wissel = std::make_unique<X11Wissel>(),
                                });
@@ -160,9 +160,9 @@ int main(int argc, char** argv) {
             .build = std::string_view(ZEGWERK_BUILD).empty() ? std::nullopt : std::optional<std::string>(ZEGWERK_BUILD),
         });
     };
-    AppDelegate delegate(maakRegelaar, planner, maakUpdates, [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+    Levensloop delegate(maakRegelaar, planner, maakUpdates, [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
 
-    MenuBalkItem item(delegate.regelaar(), [&updates](MenuActie actie) {
+    Systeemvakitem item(delegate.regelaar(), [&updates](MenuActie actie) {
         if (actie == MenuActie::zoekUpdates && updates) updates->zoekNaarUpdates();
         if (actie == MenuActie::stoppen) QCoreApplication::quit();
     });
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate]() { delegate.wordtAfgesloten(); });
 
     delegate.opgestart();
-    updates = std::make_unique<MacUpdates>(
+    updates = std::make_unique<Updatebediening>(
         *delegate.updates(),
         versieTekst(ZEGWERK_VERSIE, std::string_view(ZEGWERK_BUILD).empty() ? std::nullopt
                                                                           : std::optional<std::string>(ZEGWERK_BUILD)));

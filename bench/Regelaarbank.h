@@ -25,12 +25,12 @@ struct Regelaarbank {
     nep::NepDialogen dialogen;
     nep::NepNotificaties notificaties;
 
-    std::unique_ptr<MacRegelaar>
+    std::unique_ptr<Regelaar>
     maak(std::shared_ptr<StandaardOpslag> standaard, Opnemers* opnemers = nullptr,
          std::function<ZegwerkKeten(const ZegwerkInstellingen&, Sleutelkluis&)> maakKeten = {},
          std::function<std::shared_ptr<Sleutelkluis>()> maakKluis = {}) {
         if (!maakKluis) maakKluis = [] { return std::make_shared<GeheugenSleutelkluis>(); };
-        return std::make_unique<MacRegelaar>(MacRegelaar::Onderdelen{
+        return std::make_unique<Regelaar>(Regelaar::Onderdelen{
             .planner = klok,
             .toestemmingenBron = toestemmingen,
             .opnemers = opnemers ? *opnemers : nepOpnemers,

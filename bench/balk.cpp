@@ -57,7 +57,7 @@ struct Opzet {
     SprekendeOpnemers opnemers;
     nep::NepUiterlijk uiterlijk;
     QtPlanner qt;
-    std::unique_ptr<MacRegelaar> regelaar;
+    std::unique_ptr<Regelaar> regelaar;
     QtBalkOmgeving* omgeving = nullptr;
     std::unique_ptr<Balkbeheerder> beheer;
     int beelden = 0;
@@ -67,7 +67,7 @@ struct Opzet {
         auto standaard = std::make_shared<GeheugenStandaardOpslag>();
         GedeeldeOpslag(standaard).schrijfCloudToestemming(
             CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
-        regelaar = std::make_unique<MacRegelaar>(MacRegelaar::Onderdelen{
+        regelaar = std::make_unique<Regelaar>(Regelaar::Onderdelen{
             .planner = klok,
             .toestemmingenBron = toestemmingen,
             .opnemers = opnemers,
@@ -93,8 +93,8 @@ struct Opzet {
 
 void meet(benchmark::State& state, bool luisteren) {
     Opzet o;
-    if (luisteren) o.regelaar->startDictaat(MacRegelaar::Bron::menu);
-    if (luisteren != (o.regelaar->toestand() == MacRegelaar::Toestand::neemtOp)) {
+    if (luisteren) o.regelaar->startDictaat(Regelaar::Bron::menu);
+    if (luisteren != (o.regelaar->toestand() == Regelaar::Toestand::neemtOp)) {
         state.SkipWithError("de opname begon niet");
         return;
     }

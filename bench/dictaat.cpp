@@ -181,7 +181,7 @@ struct Opzet {
     std::filesystem::path map = tijdelijkeMap();
     BankOpnemers opnemers{map / "opnames"};
     bank::Regelaarbank bank;
-    std::unique_ptr<MacRegelaar> regelaar;
+    std::unique_ptr<Regelaar> regelaar;
 
     Opzet() {
         ::setenv("ZEGWERK_SERVER", relay.adres().c_str(), 1);
@@ -199,7 +199,7 @@ struct Opzet {
         opslag.schrijfCloudToestemming(
             CloudToestemming::akkoord(gekozenDoel(i).value(), std::nullopt, Datum::nu()));
         bank.toestemmingen.nu = nep::NepToestemmingen::alles();
-        bank.plakker.doel = DesktopPlakDoel{42, std::string("org.example.tekst"), AXVeld{1, ":1.5", "/veld"}};
+        bank.plakker.doel = DesktopPlakDoel{42, std::string("org.example.tekst"), FocusVeld{1, ":1.5", "/veld"}};
         regelaar = bank.maak(standaard, &opnemers, {}, [] {
             return std::make_shared<GeheugenSleutelkluis>(std::map<Aanbieder, std::string>{},
                                                           std::string("bank-toegang"));
@@ -229,8 +229,8 @@ struct Opzet {
     }
 
     void neemOp(double seconden) {
-        regelaar->startDictaat(MacRegelaar::Bron::houdtoets);
-        if (regelaar->toestand() != MacRegelaar::Toestand::neemtOp) std::abort();
+        regelaar->startDictaat(Regelaar::Bron::houdtoets);
+        if (regelaar->toestand() != Regelaar::Toestand::neemtOp) std::abort();
         lever(*opnemers.engine, seconden);
     }
 
@@ -242,7 +242,7 @@ struct Opzet {
         std::optional<double> tijd;
         if (draai([&] { return relay.aangekomen().has_value(); }))
             tijd = std::chrono::duration<double>(*relay.aangekomen() - begin).count();
-        if (!draai([&] { return regelaar->toestand() == MacRegelaar::Toestand::klaar; })) return std::nullopt;
+        if (!draai([&] { return regelaar->toestand() == Regelaar::Toestand::klaar; })) return std::nullopt;
         bank.plakker.geplakt.clear();
         return tijd;
     }

@@ -8,7 +8,7 @@
 #include "Opslag/Stijlen.h"
 #include "Opslag/Synchronisatie.h"
 #include "Opslag/Toestemming.h"
-#include "Telefoon/TelefoonWaarden.h"
+#include "Opslag/TelefoonWaarden.h"
 #include "Verwerking/DictaatDiagnose.h"
 
 #include <cstddef>

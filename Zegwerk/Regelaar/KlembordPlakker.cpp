@@ -115,7 +115,7 @@ void KlembordPlakker::plakNu(Opdracht opdracht, bool metMomentopname, std::optio
         lopend->onzeVersie = klembord_.zetTekst(opdracht.tekst);
     }
     lopend->leesbeurten = klembord_.leesbeurten();
-    toegang_.stuurCmdV();
+    toegang_.stuurPlaktoets();
     if (!klembord_.teltLeesbeurten()) meld(*lopend, Uitkomst::verstuurd);
     wekker_ = planner_.eenmalig(leesStap, [this, lopend] { controleer(lopend, 1); });
 }
@@ -126,7 +126,7 @@ void KlembordPlakker::leesPlakDoel(std::function<void(std::optional<DesktopPlakD
         klaar(std::move(doel));
         return;
     }
-    toegang_.leesVeld(doel->procesId, [doel, klaar = std::move(klaar)](std::optional<AXVeld> veld) mutable {
+    toegang_.leesVeld(doel->procesId, [doel, klaar = std::move(klaar)](std::optional<FocusVeld> veld) mutable {
         // A read that failed keeps the window alone.
         if (veld) {
             doel->veld->bus = std::move(veld->bus);

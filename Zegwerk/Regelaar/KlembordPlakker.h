@@ -3,7 +3,7 @@
 // the previous one has finished its wait and its restore, all on the main thread.
 #pragma once
 
-#include "Regelaar/AXVeld.h"
+#include "Regelaar/FocusVeld.h"
 #include "Regelaar/Poorten.h"
 #include "Verwerking/KlembordTransacties.h"
 
@@ -45,13 +45,13 @@ public:
     virtual std::optional<DesktopPlakDoel> huidigPlakDoel() = 0;
     // The focused object (its `bus` and `pad`) inside the application with this process id, asked off the
     // main thread; `klaar` runs on the main thread, with none when it could not be read in time.
-    virtual void leesVeld(int32_t procesId, std::function<void(std::optional<AXVeld>)> klaar) {
+    virtual void leesVeld(int32_t procesId, std::function<void(std::optional<FocusVeld>)> klaar) {
         (void)procesId;
         klaar(std::nullopt);
     }
     // The paste chord that the focused window understands (Control+V, or Control+Shift+V in a terminal),
     // with held modifiers released for it and pressed again after it.
-    virtual void stuurCmdV() = 0;
+    virtual void stuurPlaktoets() = 0;
 };
 
 class KlembordPlakker final : public Plakker {

@@ -1,16 +1,16 @@
 #include "Regelaar/LogboekPagina.h"
 
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 
 #include <QDateTime>
 #include <QVariantMap>
 
 namespace zegwerk::app {
 
-LogboekPagina::LogboekPagina(MacRegelaar& regelaar, QObject* ouder)
+LogboekPagina::LogboekPagina(Regelaar& regelaar, QObject* ouder)
     : PaginaModel(ouder), regelaar_(regelaar) {
-    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
-        if (e == MacRegelaar::Eigenschap::logregels) emit regelsGewijzigd();
+    connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
+        if (e == Regelaar::Eigenschap::logregels) emit regelsGewijzigd();
     });
 }
 

@@ -7,7 +7,7 @@
 
 namespace zegwerk::app {
 
-class MacRegelaar;
+class Regelaar;
 
 class LogboekPagina : public PaginaModel {
     Q_OBJECT
@@ -16,7 +16,7 @@ class LogboekPagina : public PaginaModel {
   public:
     static constexpr int getoond = 100;
 
-    explicit LogboekPagina(MacRegelaar& regelaar, QObject* ouder = nullptr);
+    explicit LogboekPagina(Regelaar& regelaar, QObject* ouder = nullptr);
 
     // Per line: id, tijd ("HH:mm:ss", local time), tekst.
     QVariantList regels() const;
@@ -27,7 +27,7 @@ class LogboekPagina : public PaginaModel {
     void regelsGewijzigd();
 
   private:
-    MacRegelaar& regelaar_;
+    Regelaar& regelaar_;
 };
 
 } // namespace zegwerk::app

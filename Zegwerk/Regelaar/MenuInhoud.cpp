@@ -38,8 +38,8 @@ std::string ingekort(const std::string& tekst) {
     return regel;
 }
 
-std::vector<MenuRegel> menuInhoud(const MacRegelaar& r) {
-    using Toestand = MacRegelaar::Toestand;
+std::vector<MenuRegel> menuInhoud(const Regelaar& r) {
+    using Toestand = Regelaar::Toestand;
     std::vector<MenuRegel> m;
     m.push_back(tekstRegel(r.statusTekst()));
     if (auto hint = r.sneltoetsRegels()) m.push_back(tekstRegel(*hint));
@@ -78,12 +78,12 @@ std::vector<MenuRegel> menuInhoud(const MacRegelaar& r) {
     return m;
 }
 
-bool voerUit(MacRegelaar& r, const MenuRegel& regel) {
-    using Tab = MacRegelaar::InstellingenTab;
+bool voerUit(Regelaar& r, const MenuRegel& regel) {
+    using Tab = Regelaar::InstellingenTab;
     switch (regel.actie) {
     case MenuActie::geen: return true;
     case MenuActie::toestemmingenRegelen: openInstellingen(r, Tab::toestemmingen); return true;
-    case MenuActie::startDictaat: r.startDictaat(MacRegelaar::Bron::menu); return true;
+    case MenuActie::startDictaat: r.startDictaat(Regelaar::Bron::menu); return true;
     case MenuActie::stopDictaat: r.stopDictaat(); return true;
     case MenuActie::annuleerOpname: r.annuleerDictaat(false, std::nullopt); return true;
     case MenuActie::woordToevoegen: r.vraagWoordToe(); return true;

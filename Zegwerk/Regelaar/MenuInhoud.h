@@ -2,7 +2,7 @@
 // turns it into a real menu and hands chosen entries back to `voerUit`.
 #pragma once
 
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 
 #include <string>
 #include <vector>
@@ -39,13 +39,13 @@ struct MenuRegel {
     friend bool operator==(const MenuRegel&, const MenuRegel&) = default;
 };
 
-std::vector<MenuRegel> menuInhoud(const MacRegelaar& regelaar);
+std::vector<MenuRegel> menuInhoud(const Regelaar& regelaar);
 
 // The last dictation as the menu shows it: on one line, at most 50 characters and an ellipsis.
 std::string ingekort(const std::string& tekst);
 
 // Carries out an entry's action on the controller. Answers false for the entries that belong to the
 // application itself (updates, quit), which the caller handles.
-bool voerUit(MacRegelaar& regelaar, const MenuRegel& regel);
+bool voerUit(Regelaar& regelaar, const MenuRegel& regel);
 
 } // namespace zegwerk::app

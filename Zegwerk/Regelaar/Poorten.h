@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Basis/Tijd.h"
-#include "Regelaar/AXVeld.h"
+#include "Regelaar/FocusVeld.h"
 #include "Regelaar/Kern.h"
 #include "Regelaar/Toestemmingen.h"
 #include "Verwerking/AudioMeting.h"
@@ -19,7 +19,7 @@
 
 namespace zegwerk::app {
 
-class MacRegelaar;
+class Regelaar;
 
 // A timer handed out by the scheduler. Stopping it (or dropping it) means its task never runs again.
 class Wekker {
@@ -65,7 +65,7 @@ public:
 // called on the main thread; an unset callback drops what it would have delivered.
 class SneltoetsMonitor {
 public:
-    enum class Mechanisme { geen, tap, nsEvent };
+    enum class Mechanisme { geen, evdev, x11 };
 
     virtual ~SneltoetsMonitor() = default;
     // Chooses the hold-key route for the permissions given.
@@ -178,7 +178,7 @@ class OpnameIndicator {
 public:
     virtual ~OpnameIndicator() = default;
     // Shows the panel (made on first use) or hides it, by the controller's state.
-    virtual void toonOfVerberg(const MacRegelaar& regelaar) = 0;
+    virtual void toonOfVerberg(const Regelaar& regelaar) = 0;
     // Hides the panel at once when it exists.
     virtual void verbergPaneel() = 0;
 };
@@ -187,7 +187,7 @@ public:
 class BalkBeheer {
 public:
     virtual ~BalkBeheer() = default;
-    virtual void start(MacRegelaar& regelaar) = 0;
+    virtual void start(Regelaar& regelaar) = 0;
     virtual void stop() = 0;
 };
 
@@ -196,7 +196,7 @@ class InstellingenVenster {
 public:
     virtual ~InstellingenVenster() = default;
     // Makes the window on first use and brings it to the front on the controller's chosen page.
-    virtual void toon(MacRegelaar& regelaar) = 0;
+    virtual void toon(Regelaar& regelaar) = 0;
 };
 
 // Whether the desktop's own appearance is dark.

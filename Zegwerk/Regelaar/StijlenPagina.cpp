@@ -28,11 +28,11 @@ std::string zonderApp(std::string naam) {
 
 } // namespace
 
-StijlenPagina::StijlenPagina(MacRegelaar& regelaar, KiesBestand kies,
+StijlenPagina::StijlenPagina(Regelaar& regelaar, KiesBestand kies,
                              std::vector<std::filesystem::path> mappen, QObject* ouder)
     : PaginaModel(ouder), regelaar_(regelaar), kies_(std::move(kies)), mappen_(std::move(mappen)) {
-    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
-        if (e == MacRegelaar::Eigenschap::instellingen) emit gewijzigd();
+    connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
+        if (e == Regelaar::Eigenschap::instellingen) emit gewijzigd();
     });
 }
 

@@ -7,7 +7,7 @@
 
 #ifndef Q_MOC_RUN
 #include "Regelaar/Bureaubladbestand.h"
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 #endif
 
 #include <QStringList>
@@ -20,7 +20,7 @@
 
 namespace zegwerk::app {
 
-class MacRegelaar;
+class Regelaar;
 
 class StijlenPagina : public PaginaModel {
     Q_OBJECT
@@ -32,7 +32,7 @@ class StijlenPagina : public PaginaModel {
     // Asks the user for one `.desktop` file; none when the dialog was cancelled.
     using KiesBestand = std::function<std::optional<std::filesystem::path>()>;
 
-    StijlenPagina(MacRegelaar& regelaar, KiesBestand kies, std::vector<std::filesystem::path> mappen,
+    StijlenPagina(Regelaar& regelaar, KiesBestand kies, std::vector<std::filesystem::path> mappen,
                   QObject* ouder = nullptr);
 
     QStringList stijlNamen() const;
@@ -57,7 +57,7 @@ class StijlenPagina : public PaginaModel {
     void gewijzigd();
 
   private:
-    MacRegelaar& regelaar_;
+    Regelaar& regelaar_;
     KiesBestand kies_;
     std::vector<std::filesystem::path> mappen_;
 };

@@ -1,6 +1,6 @@
 #include "Regelaar/ToestemmingenPagina.h"
 
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 #include "Regelaar/Teksten.h"
 
 #include <QVariantMap>
@@ -22,10 +22,10 @@ QVariantMap rij(int nummer, std::string_view titel, std::string_view uitleg, boo
 
 } // namespace
 
-ToestemmingenPagina::ToestemmingenPagina(MacRegelaar& regelaar, Acties acties, QObject* ouder)
+ToestemmingenPagina::ToestemmingenPagina(Regelaar& regelaar, Acties acties, QObject* ouder)
     : PaginaModel(ouder), regelaar_(regelaar), acties_(std::move(acties)) {
-    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
-        if (e == MacRegelaar::Eigenschap::toestemmingen || e == MacRegelaar::Eigenschap::houdtoetsMechanisme)
+    connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
+        if (e == Regelaar::Eigenschap::toestemmingen || e == Regelaar::Eigenschap::houdtoetsMechanisme)
             emit gewijzigd();
     });
 }
@@ -55,9 +55,9 @@ QString ToestemmingenPagina::houdtoetsTekst() const {
     switch (regelaar_.houdtoetsMechanisme()) {
     case SneltoetsMonitor::Mechanisme::geen:
         return t("Houdtoets is nog niet actief.");
-    case SneltoetsMonitor::Mechanisme::tap:
+    case SneltoetsMonitor::Mechanisme::evdev:
         return t("Houdtoets is actief (via Invoermonitoring).");
-    case SneltoetsMonitor::Mechanisme::nsEvent:
+    case SneltoetsMonitor::Mechanisme::x11:
         return t("Houdtoets is actief (via Toegankelijkheid).");
     }
     return {};

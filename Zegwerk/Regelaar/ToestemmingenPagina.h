@@ -13,7 +13,7 @@
 
 namespace zegwerk::app {
 
-class MacRegelaar;
+class Regelaar;
 
 class ToestemmingenPagina : public PaginaModel {
     Q_OBJECT
@@ -30,7 +30,7 @@ class ToestemmingenPagina : public PaginaModel {
         std::function<void()> herstart;
     };
 
-    ToestemmingenPagina(MacRegelaar& regelaar, Acties acties, QObject* ouder = nullptr);
+    ToestemmingenPagina(Regelaar& regelaar, Acties acties, QObject* ouder = nullptr);
 
     // Per row: nummer (1…3), titel, uitleg (with the state text while not granted), klaar.
     QVariantList rijen() const;
@@ -47,7 +47,7 @@ class ToestemmingenPagina : public PaginaModel {
     void gewijzigd();
 
   private:
-    MacRegelaar& regelaar_;
+    Regelaar& regelaar_;
     Acties acties_;
 };
 

@@ -195,11 +195,11 @@ void FeedUpdater::verwerk(Uitkomst<std::string> uitkomst, bool handmatig) {
         o_.meld(appTekst("Zegwerk is bijgewerkt"), appTekst("Je hebt de nieuwste versie (%@).", {o_.versie}));
 }
 
-MacUpdates::MacUpdates(Updates& onderdeel, std::string versieTekst)
+Updatebediening::Updatebediening(Updates& onderdeel, std::string versieTekst)
     : onderdeel_(onderdeel), automatischZoeken_(onderdeel.automatischZoeken()),
       versieTekst_(std::move(versieTekst)) {}
 
-void MacUpdates::zetAutomatischZoeken(bool aan) {
+void Updatebediening::zetAutomatischZoeken(bool aan) {
     bool anders = aan != automatischZoeken_;
     automatischZoeken_ = aan;
     if (anders) emit automatischZoekenGewijzigd();

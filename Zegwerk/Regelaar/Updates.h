@@ -1,6 +1,6 @@
 // Software updates: our own small component that reads a release feed and only reports. It never
 // downloads or runs anything; a newer version offers to open its download page in the browser.
-// `MacUpdates` is the application's one handle on the component, for the menu and the general page.
+// `Updatebediening` is the application's one handle on the component, for the menu and the general page.
 #pragma once
 
 // moc reads only the classes below; the core's C++20 headers are beyond its parser.
@@ -89,7 +89,7 @@ class FeedUpdater : public Updates {
 };
 
 // The application's handle on the update component: mirrors its automatic-check flag both ways.
-class MacUpdates : public QObject {
+class Updatebediening : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool automatischZoeken READ automatischZoeken WRITE zetAutomatischZoeken NOTIFY
                    automatischZoekenGewijzigd)
@@ -97,7 +97,7 @@ class MacUpdates : public QObject {
     Q_PROPERTY(QString versieTekst READ versieTekstQ CONSTANT)
 
   public:
-    MacUpdates(Updates& onderdeel, std::string versieTekst);
+    Updatebediening(Updates& onderdeel, std::string versieTekst);
 
     bool automatischZoeken() const { return automatischZoeken_; }
     void zetAutomatischZoeken(bool aan);

@@ -31,10 +31,10 @@ void houdEnGeefTerug(const TekstMap<V>& voor, TekstMap<V>& na,
 
 } // namespace
 
-WoordenlijstPagina::WoordenlijstPagina(MacRegelaar& regelaar, QObject* ouder)
+WoordenlijstPagina::WoordenlijstPagina(Regelaar& regelaar, QObject* ouder)
     : PaginaModel(ouder), regelaar_(regelaar) {
-    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
-        if (e != MacRegelaar::Eigenschap::instellingen) return;
+    connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
+        if (e != Regelaar::Eigenschap::instellingen) return;
         emit uitlegGewijzigd();
         if (getoond_) neemOver();
     });

@@ -8,7 +8,7 @@
 #include "Regelaar/PaginaModel.h"
 
 #ifndef Q_MOC_RUN
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 #endif
 
 #include <QString>
@@ -21,7 +21,7 @@
 
 namespace zegwerk::app {
 
-class MacRegelaar;
+class Regelaar;
 
 class WoordenlijstPagina : public PaginaModel {
     Q_OBJECT
@@ -29,7 +29,7 @@ class WoordenlijstPagina : public PaginaModel {
     Q_PROPERTY(QString uitleg READ uitleg NOTIFY uitlegGewijzigd)
 
   public:
-    explicit WoordenlijstPagina(MacRegelaar& regelaar, QObject* ouder = nullptr);
+    explicit WoordenlijstPagina(Regelaar& regelaar, QObject* ouder = nullptr);
 
     QString tekst() const { return tekst_; }
     // The editor's text as typed: stores the terms it yields. Announces nothing, so the editor keeps
@@ -50,7 +50,7 @@ class WoordenlijstPagina : public PaginaModel {
     void bewaar();
     void neemOver();
 
-    MacRegelaar& regelaar_;
+    Regelaar& regelaar_;
     QString tekst_;
     bool getoond_ = false;
     // What pruning took during this visit, by the lower-cased term: the entry's own key and value.

@@ -88,7 +88,7 @@ std::size_t VirtueleKlok::actieveWekkers() const {
 
 void NepMonitor::pasAan(bool invoermonitoring, bool toegankelijkheid) {
     noteer("pasAan");
-    mechanisme_ = invoermonitoring ? Mechanisme::tap : toegankelijkheid ? Mechanisme::nsEvent : Mechanisme::geen;
+    mechanisme_ = invoermonitoring ? Mechanisme::evdev : toegankelijkheid ? Mechanisme::x11 : Mechanisme::geen;
 }
 
 bool NepMonitor::registreerWissel(const std::optional<Toetscombinatie>& combinatie) {

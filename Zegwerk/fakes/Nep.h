@@ -2,7 +2,7 @@
 // VirtueleKlok::opHoofdlus.
 #pragma once
 
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 #include "Regelaar/Poorten.h"
 
 #include <deque>
@@ -56,7 +56,7 @@ private:
 class NepLog : public SysteemLog {
 public:
     bool aan = true;
-    // Read it once the writers are done (after `MacRegelaar::wachtOpLogboek`).
+    // Read it once the writers are done (after `Regelaar::wachtOpLogboek`).
     std::vector<std::string> regels;
     bool infoAan() const override { return aan; }
     void info(std::string_view regel) override {
@@ -213,7 +213,7 @@ class NepIndicator : public OpnameIndicator {
 public:
     int getoond = 0;
     int verborgen = 0;
-    void toonOfVerberg(const MacRegelaar&) override { ++getoond; }
+    void toonOfVerberg(const Regelaar&) override { ++getoond; }
     void verbergPaneel() override { ++verborgen; }
 };
 
@@ -221,7 +221,7 @@ class NepBalk : public BalkBeheer {
 public:
     std::vector<std::string> aanroepen;
     std::function<void(const std::string&)> bijAanroep;
-    void start(MacRegelaar&) override { noteer("start"); }
+    void start(Regelaar&) override { noteer("start"); }
     void stop() override { noteer("stop"); }
 
 private:
@@ -233,8 +233,8 @@ private:
 
 class NepVenster : public InstellingenVenster {
 public:
-    std::vector<MacRegelaar::InstellingenTab> getoond;
-    void toon(MacRegelaar& regelaar) override { getoond.push_back(regelaar.gekozenTab()); }
+    std::vector<Regelaar::InstellingenTab> getoond;
+    void toon(Regelaar& regelaar) override { getoond.push_back(regelaar.gekozenTab()); }
 };
 
 class NepUiterlijk : public Uiterlijk {

@@ -59,7 +59,7 @@ bool veerInRust(const Veer& veer, double doel) {
     return std::abs(veer.waarde - doel) < 0.0005 && std::abs(veer.snelheid) < 0.005;
 }
 
-BalkModel::BalkModel(MacRegelaar& regelaar, Planner& planner, std::function<bool()> minderBeweging,
+BalkModel::BalkModel(Regelaar& regelaar, Planner& planner, std::function<bool()> minderBeweging,
                      QObject* ouder)
     : QObject(ouder), regelaar_(regelaar), planner_(planner), minderBeweging_(std::move(minderBeweging)),
       golf_(std::make_unique<GolfModel>(planner)) {
@@ -67,11 +67,11 @@ BalkModel::BalkModel(MacRegelaar& regelaar, Planner& planner, std::function<bool
     golf_->zetRustLijn(0);
     golf_->zetNiveauBron([this] { return float(balkNiveau()); });
     golf_->zetGepauzeerd(true);
-    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
-        if (e == MacRegelaar::Eigenschap::toestand) werkBij();
-        if (e == MacRegelaar::Eigenschap::melding) emit randGewijzigd();
+    connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
+        if (e == Regelaar::Eigenschap::toestand) werkBij();
+        if (e == Regelaar::Eigenschap::melding) emit randGewijzigd();
     });
-    doel_ = regelaar_.toestand() == MacRegelaar::Toestand::klaar ? 0 : 1;
+    doel_ = regelaar_.toestand() == Regelaar::Toestand::klaar ? 0 : 1;
     veer_.waarde = doel_;
     werkBij();
 }
@@ -86,14 +86,14 @@ double BalkModel::balkNiveau() const {
 
 void BalkModel::werkBij() {
     const bool beperkt = minderBeweging_ && minderBeweging_();
-    const MacRegelaar::Toestand t = regelaar_.toestand();
+    const Regelaar::Toestand t = regelaar_.toestand();
     golf_->zetBewegingBeperkt(beperkt);
-    golf_->zetStand(t == MacRegelaar::Toestand::klaar     ? GolfStand::rust
-                    : t == MacRegelaar::Toestand::neemtOp ? GolfStand::luistert
+    golf_->zetStand(t == Regelaar::Toestand::klaar     ? GolfStand::rust
+                    : t == Regelaar::Toestand::neemtOp ? GolfStand::luistert
                                                           : GolfStand::verwerkt);
-    golf_->zetGepauzeerd(t == MacRegelaar::Toestand::klaar);
+    golf_->zetGepauzeerd(t == Regelaar::Toestand::klaar);
 
-    const double doel = t == MacRegelaar::Toestand::klaar ? 0 : 1;
+    const double doel = t == Regelaar::Toestand::klaar ? 0 : 1;
     if (doel == doel_) return;
     doel_ = doel;
     glijdt_ = beperkt;
@@ -131,13 +131,13 @@ void BalkModel::verwijderd() {
 
 void BalkModel::tik() {
     switch (regelaar_.toestand()) {
-    case MacRegelaar::Toestand::klaar:
-        regelaar_.startDictaat(MacRegelaar::Bron::wisselsneltoets);
+    case Regelaar::Toestand::klaar:
+        regelaar_.startDictaat(Regelaar::Bron::wisselsneltoets);
         break;
-    case MacRegelaar::Toestand::neemtOp:
+    case Regelaar::Toestand::neemtOp:
         regelaar_.stopDictaat();
         break;
-    case MacRegelaar::Toestand::verwerken:
+    case Regelaar::Toestand::verwerken:
         break;
     }
 }
@@ -198,13 +198,13 @@ Balkbeheerder::~Balkbeheerder() {
     omgeving_->volgSchermen({});
 }
 
-void Balkbeheerder::start(MacRegelaar& regelaar) {
+void Balkbeheerder::start(Regelaar& regelaar) {
     regelaar_ = &regelaar;
     omgeving_->volgSchermen([this] { plaats(); });
     werkBij();
     disconnect(volger_);
-    volger_ = connect(&regelaar, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
-        if (e == MacRegelaar::Eigenschap::toestand || e == MacRegelaar::Eigenschap::toonBalk) werkBij();
+    volger_ = connect(&regelaar, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
+        if (e == Regelaar::Eigenschap::toestand || e == Regelaar::Eigenschap::toonBalk) werkBij();
     });
 }
 
@@ -225,14 +225,14 @@ void Balkbeheerder::werkBij() {
     }
     if (!omgeving_->heeftPaneel()) omgeving_->maakPaneel(*regelaar_);
     switch (regelaar_->toestand()) {
-    case MacRegelaar::Toestand::neemtOp:
+    case Regelaar::Toestand::neemtOp:
         scherm_ = schermMetMuis(omgeving_->schermen(), omgeving_->muis(), omgeving_->hoofdscherm());
         krimpTaak_.reset();
         plaats();
         break;
-    case MacRegelaar::Toestand::verwerken:
+    case Regelaar::Toestand::verwerken:
         break;
-    case MacRegelaar::Toestand::klaar:
+    case Regelaar::Toestand::klaar:
         krimpTaak_.reset();
         if (omgeving_->paneelFrame().size() == balkPaneelOpen)
             krimpTaak_ = planner_.eenmalig(balkKrimpVertraging, [this] { plaats(); });
@@ -247,7 +247,7 @@ void Balkbeheerder::plaats() {
     if (!regelaar_ || !regelaar_->toonBalk() || !omgeving_->heeftPaneel()) return;
     auto scherm = plaatsingsScherm(omgeving_->schermen(), scherm_, omgeving_->hoofdscherm());
     if (!scherm) return;
-    const bool groot = regelaar_->toestand() != MacRegelaar::Toestand::klaar;
+    const bool groot = regelaar_->toestand() != Regelaar::Toestand::klaar;
     omgeving_->zetPaneelFrame(balkRechthoek(scherm->zichtbaar, groot ? balkPaneelOpen : balkPaneelRust));
 }
 

@@ -2,7 +2,7 @@
 // view-model the QML draws, and the manager that follows the controller.
 #pragma once
 
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 // moc reads only the classes here; the core's C++20 headers are beyond its parser.
 #ifndef Q_MOC_RUN
 #include "Regelaar/Poorten.h"
@@ -74,7 +74,7 @@ class BalkModel : public QObject {
     Q_PROPERTY(QString naam READ naam CONSTANT)
 
   public:
-    BalkModel(MacRegelaar& regelaar, Planner& planner, std::function<bool()> minderBeweging = {},
+    BalkModel(Regelaar& regelaar, Planner& planner, std::function<bool()> minderBeweging = {},
               QObject* ouder = nullptr);
     ~BalkModel() override;
 
@@ -111,7 +111,7 @@ class BalkModel : public QObject {
     void werkBij();
     void stap();
 
-    MacRegelaar& regelaar_;
+    Regelaar& regelaar_;
     Planner& planner_;
     std::function<bool()> minderBeweging_;
     std::unique_ptr<GolfModel> golf_;
@@ -133,7 +133,7 @@ class BalkOmgeving {
     virtual std::optional<QString> hoofdscherm() = 0;
     virtual QPoint muis() = 0;
     virtual bool heeftPaneel() const = 0;
-    virtual void maakPaneel(MacRegelaar& regelaar) = 0;
+    virtual void maakPaneel(Regelaar& regelaar) = 0;
     virtual QRect paneelFrame() const = 0;
     virtual void zetPaneelFrame(const QRect& frame) = 0;
     virtual void toonPaneel() = 0;
@@ -147,7 +147,7 @@ class Balkbeheerder : public QObject, public BalkBeheer {
     Balkbeheerder(Planner& planner, std::unique_ptr<BalkOmgeving> omgeving);
     ~Balkbeheerder() override;
 
-    void start(MacRegelaar& regelaar) override;
+    void start(Regelaar& regelaar) override;
     void stop() override;
 
     void werkBij();
@@ -158,7 +158,7 @@ class Balkbeheerder : public QObject, public BalkBeheer {
   private:
     Planner& planner_;
     std::unique_ptr<BalkOmgeving> omgeving_;
-    MacRegelaar* regelaar_ = nullptr;
+    Regelaar* regelaar_ = nullptr;
     QMetaObject::Connection volger_;
     std::optional<QString> scherm_;
     std::unique_ptr<Wekker> krimpTaak_;

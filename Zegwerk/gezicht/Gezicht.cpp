@@ -95,7 +95,7 @@ QPoint QtBalkOmgeving::muis() {
     return QCursor::pos();
 }
 
-void QtBalkOmgeving::maakPaneel(MacRegelaar& regelaar) {
+void QtBalkOmgeving::maakPaneel(Regelaar& regelaar) {
     model_ = std::make_unique<BalkModel>(regelaar, planner_, minderBeweging);
     venster_ = std::make_unique<QQuickView>(&gezichtEngine(), nullptr);
     maakPaneelVenster(*venster_, false);
@@ -171,7 +171,7 @@ QPoint QtIndicatorOmgeving::muis() {
     return QCursor::pos();
 }
 
-void QtIndicatorOmgeving::maakPaneel(const MacRegelaar& regelaar) {
+void QtIndicatorOmgeving::maakPaneel(const Regelaar& regelaar) {
     model_ = std::make_unique<IndicatorModel>(regelaar, planner_, minderBeweging);
     venster_ = std::make_unique<QQuickView>(&gezichtEngine(), nullptr);
     maakPaneelVenster(*venster_, true);

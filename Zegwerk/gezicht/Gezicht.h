@@ -35,18 +35,20 @@ class Huisstijl : public QObject {
   public:
     explicit Huisstijl(QObject* ouder = nullptr);
     bool donker() const { return donker_; }
-    QColor tekst() const { return kleur(MacKleur::tekst); }
-    QColor tekstZacht() const { return kleur(MacKleur::tekstZacht); }
-    QColor gedempt() const { return kleur(MacKleur::gedempt); }
-    QColor basis() const { return kleur(MacKleur::basis); }
-    QColor kaart() const { return kleur(MacKleur::kaart); }
-    QColor scheiding() const { return kleur(MacKleur::scheiding); }
-    QColor rood() const { return kleur(MacKleur::rood); }
-    QColor groen() const { return kleur(MacKleur::groen); }
+    QColor tekst() const { return kleur(KitKleur::tekst); }
+    QColor tekstZacht() const { return kleur(KitKleur::tekstZacht); }
+    QColor gedempt() const { return kleur(KitKleur::gedempt); }
+    QColor basis() const { return kleur(KitKleur::basis); }
+    QColor kaart() const { return kleur(KitKleur::kaart); }
+    QColor scheiding() const { return kleur(KitKleur::scheiding); }
+    QColor rood() const { return kleur(KitKleur::rood); }
+    QColor groen() const { return kleur(KitKleur::groen); }
     QString lettertype() const { return QString::fromLatin1(merkFamilie); }
     int animatieDuur() const { return int(gedeeldeAnimatieDuur * 1000); }
     // A symbol's image address for an Image's source, in a colour.
     Q_INVOKABLE QString ikoon(const QString& symbool, const QColor& kleur) const;
+    // The design's text sizes are pixels at 96 dpi; a QML font's pointSize takes points.
+    Q_INVOKABLE qreal punten(qreal ontwerpPixels) const { return ontwerpPixels * 0.75; }
     // Gewicht 0…4: regular to extra bold, as a QML font weight.
     Q_INVOKABLE int gewicht(int merkGewicht) const;
 
@@ -57,7 +59,7 @@ class Huisstijl : public QObject {
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
-    QColor kleur(MacKleur k) const { return macKleur(k, donker_).qkleur(); }
+    QColor kleur(KitKleur k) const { return kitKleur(k, donker_).qkleur(); }
     void lees();
     bool donker_ = false;
 };
@@ -82,7 +84,7 @@ class QtBalkOmgeving : public QObject, public BalkOmgeving {
     std::optional<QString> hoofdscherm() override;
     QPoint muis() override;
     bool heeftPaneel() const override { return venster_ != nullptr; }
-    void maakPaneel(MacRegelaar& regelaar) override;
+    void maakPaneel(Regelaar& regelaar) override;
     QRect paneelFrame() const override;
     void zetPaneelFrame(const QRect& frame) override;
     void toonPaneel() override;
@@ -111,7 +113,7 @@ class QtIndicatorOmgeving : public QObject, public IndicatorOmgeving {
     std::optional<QString> hoofdscherm() override;
     QPoint muis() override;
     bool heeftPaneel() const override { return venster_ != nullptr; }
-    void maakPaneel(const MacRegelaar& regelaar) override;
+    void maakPaneel(const Regelaar& regelaar) override;
     void zetPaneelFrame(const QRect& frame) override;
     void toonPaneel() override;
     void verbergPaneel() override;

@@ -18,19 +18,19 @@ bool indicatorVerbergt(bool toonBalk, bool heeftMelding) {
     return toonBalk && !heeftMelding;
 }
 
-IndicatorInhoud indicatorInhoud(bool toonBalk, bool heeftMelding, MacRegelaar::Toestand toestand) {
-    if (heeftMelding && toestand == MacRegelaar::Toestand::klaar) return IndicatorInhoud::melding;
+IndicatorInhoud indicatorInhoud(bool toonBalk, bool heeftMelding, Regelaar::Toestand toestand) {
+    if (heeftMelding && toestand == Regelaar::Toestand::klaar) return IndicatorInhoud::melding;
     if (toonBalk) return IndicatorInhoud::niets;
     return IndicatorInhoud::status;
 }
 
-std::string indicatorStatusTekst(MacRegelaar::Toestand toestand, Stijl stijl) {
+std::string indicatorStatusTekst(Regelaar::Toestand toestand, Stijl stijl) {
     switch (toestand) {
-    case MacRegelaar::Toestand::klaar:
+    case Regelaar::Toestand::klaar:
         return {};
-    case MacRegelaar::Toestand::neemtOp:
+    case Regelaar::Toestand::neemtOp:
         return appTekst("Luistert · ") + stijl::naam(stijl);
-    case MacRegelaar::Toestand::verwerken:
+    case Regelaar::Toestand::verwerken:
         return appTekst("Verwerken…");
     }
     return {};
@@ -42,7 +42,7 @@ QRect indicatorRechthoek(const QRect& zichtbaar) {
     return {QPoint(x, y), indicatorPaneel};
 }
 
-float opnameNiveau(const MacRegelaar& regelaar) {
+float opnameNiveau(const Regelaar& regelaar) {
     Opnemer* opnemer = regelaar.opnemer();
     return opnemer ? float(niveauUitDb(opnemer->niveau())) : 0.0f;
 }
@@ -214,13 +214,13 @@ QImage GloedLeverancier::requestImage(const QString& id, QSize* grootte, const Q
     return beeld;
 }
 
-IndicatorModel::IndicatorModel(const MacRegelaar& regelaar, Planner& planner,
+IndicatorModel::IndicatorModel(const Regelaar& regelaar, Planner& planner,
                                std::function<bool()> minderBeweging, QObject* ouder)
     : QObject(ouder), regelaar_(regelaar), minderBeweging_(std::move(minderBeweging)),
       golf_(std::make_unique<GolfModel>(planner)), gloed_(std::make_unique<ZijGloed>(planner)) {
     golf_->zetNiveauBron([this] { return opnameNiveau(regelaar_); });
     gloed_->zetNiveauBron([this] { return opnameNiveau(regelaar_); });
-    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this] { werkBij(); });
+    connect(&regelaar_, &Regelaar::gewijzigd, this, [this] { werkBij(); });
     werkBij();
 }
 
@@ -238,15 +238,15 @@ void IndicatorModel::werkBij() {
     const bool beperkt = minderBeweging_ && minderBeweging_();
     golf_->zetThema(thema());
     golf_->zetBewegingBeperkt(beperkt);
-    golf_->zetStand(t == MacRegelaar::Toestand::klaar     ? GolfStand::rust
-                    : t == MacRegelaar::Toestand::neemtOp ? GolfStand::luistert
+    golf_->zetStand(t == Regelaar::Toestand::klaar     ? GolfStand::rust
+                    : t == Regelaar::Toestand::neemtOp ? GolfStand::luistert
                                                           : GolfStand::verwerkt);
     const bool statusOpScherm = zichtbaar_ && inhoud_ == IndicatorInhoud::status;
-    golf_->zetGepauzeerd(t == MacRegelaar::Toestand::klaar || !statusOpScherm);
+    golf_->zetGepauzeerd(t == Regelaar::Toestand::klaar || !statusOpScherm);
     gloed_->zetSterkte(thema().randSterkte);
     gloed_->zetBewegingBeperkt(beperkt);
     // The glow lives with the status capsule on screen; off screen it has no timer.
-    gloed_->zetAan(statusOpScherm && t == MacRegelaar::Toestand::neemtOp);
+    gloed_->zetAan(statusOpScherm && t == Regelaar::Toestand::neemtOp);
     emit gewijzigd();
 }
 
@@ -265,7 +265,7 @@ QString IndicatorModel::statusTekst() const {
 Opnameindicator::Opnameindicator(std::unique_ptr<IndicatorOmgeving> omgeving)
     : omgeving_(std::move(omgeving)) {}
 
-void Opnameindicator::toonOfVerberg(const MacRegelaar& regelaar) {
+void Opnameindicator::toonOfVerberg(const Regelaar& regelaar) {
     if (indicatorVerbergt(regelaar.toonBalk(), regelaar.melding().has_value())) {
         if (omgeving_->heeftPaneel()) omgeving_->verbergPaneel();
         return;

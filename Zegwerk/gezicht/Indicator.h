@@ -2,7 +2,7 @@
 // timer, outline and masks. The QML (Indicator.qml) only draws what these hand it.
 #pragma once
 
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 #include "gezicht/Balk.h"
 #include "gezicht/Golf.h"
 
@@ -26,12 +26,12 @@ inline constexpr QSize indicatorPaneel{380, 72};
 enum class IndicatorInhoud { melding, niets, status };
 // Whether a call to show the indicator hides it instead: the bar is on and there is no message.
 bool indicatorVerbergt(bool toonBalk, bool heeftMelding);
-IndicatorInhoud indicatorInhoud(bool toonBalk, bool heeftMelding, MacRegelaar::Toestand toestand);
-std::string indicatorStatusTekst(MacRegelaar::Toestand toestand, Stijl stijl);
+IndicatorInhoud indicatorInhoud(bool toonBalk, bool heeftMelding, Regelaar::Toestand toestand);
+std::string indicatorStatusTekst(Regelaar::Toestand toestand, Stijl stijl);
 // Centred on a screen's visible area, 24 pixels above its bottom edge.
 QRect indicatorRechthoek(const QRect& zichtbaar);
 // The recorder's level mapped to 0…1; 0 without a recording.
-float opnameNiveau(const MacRegelaar& regelaar);
+float opnameNiveau(const Regelaar& regelaar);
 
 // The glow's outline on a capsule of w × h: the stroke's rectangle, its corner radius, and the share
 // of the width over which the line fades out from each end.
@@ -107,7 +107,7 @@ class GloedLeverancier : public QQuickImageProvider {
 // What the indicator's QML shows, read from the controller whenever it changes.
 class IndicatorModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int inhoud READ inhoud NOTIFY gewijzigd)
+    Q_PROPERTY(QString inhoud READ inhoud NOTIFY gewijzigd)
     Q_PROPERTY(QString meldingTekst READ meldingTekst NOTIFY gewijzigd)
     Q_PROPERTY(bool meldingFout READ meldingFout NOTIFY gewijzigd)
     Q_PROPERTY(QString statusTekst READ statusTekst NOTIFY gewijzigd)
@@ -118,7 +118,7 @@ class IndicatorModel : public QObject {
     Q_PROPERTY(QObject* gloed READ gloedObject CONSTANT)
 
   public:
-    IndicatorModel(const MacRegelaar& regelaar, Planner& planner, std::function<bool()> minderBeweging = {},
+    IndicatorModel(const Regelaar& regelaar, Planner& planner, std::function<bool()> minderBeweging = {},
                    QObject* ouder = nullptr);
     ~IndicatorModel() override;
 
@@ -126,7 +126,15 @@ class IndicatorModel : public QObject {
     void zetZichtbaar(bool zichtbaar);
     void werkBij();
 
-    int inhoud() const { return int(inhoud_); }
+    // By name, so the view never depends on the order of the cases.
+    QString inhoud() const {
+        switch (inhoud_) {
+        case IndicatorInhoud::melding: return QStringLiteral("melding");
+        case IndicatorInhoud::niets: return QStringLiteral("niets");
+        case IndicatorInhoud::status: return QStringLiteral("status");
+        }
+        return {};
+    }
     IndicatorInhoud inhoudSoort() const { return inhoud_; }
     QString meldingTekst() const;
     bool meldingFout() const;
@@ -145,7 +153,7 @@ class IndicatorModel : public QObject {
   private:
     const ZegwerkThema& thema() const { return ZegwerkThema::voor(regelaar_.isDonker()); }
 
-    const MacRegelaar& regelaar_;
+    const Regelaar& regelaar_;
     std::function<bool()> minderBeweging_;
     std::unique_ptr<GolfModel> golf_;
     std::unique_ptr<ZijGloed> gloed_;
@@ -161,7 +169,7 @@ class IndicatorOmgeving {
     virtual std::optional<QString> hoofdscherm() = 0;
     virtual QPoint muis() = 0;
     virtual bool heeftPaneel() const = 0;
-    virtual void maakPaneel(const MacRegelaar& regelaar) = 0;
+    virtual void maakPaneel(const Regelaar& regelaar) = 0;
     virtual void zetPaneelFrame(const QRect& frame) = 0;
     virtual void toonPaneel() = 0;
     virtual void verbergPaneel() = 0;
@@ -170,7 +178,7 @@ class IndicatorOmgeving {
 class Opnameindicator : public OpnameIndicator {
   public:
     explicit Opnameindicator(std::unique_ptr<IndicatorOmgeving> omgeving);
-    void toonOfVerberg(const MacRegelaar& regelaar) override;
+    void toonOfVerberg(const Regelaar& regelaar) override;
     void verbergPaneel() override;
     IndicatorOmgeving& omgeving() { return *omgeving_; }
 

@@ -8,7 +8,7 @@
 
 namespace zegwerk::app {
 
-Rgba macKleur(MacKleur kleur, bool donker) {
+Rgba kitKleur(KitKleur kleur, bool donker) {
     struct Paar {
         Rgba licht, donker;
     };

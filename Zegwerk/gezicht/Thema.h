@@ -20,10 +20,10 @@ struct Rgba {
     friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-enum class MacKleur { tekst, tekstZacht, gedempt, basis, kaart, scheiding, rood, groen };
+enum class KitKleur { tekst, tekstZacht, gedempt, basis, kaart, scheiding, rood, groen };
 
 // The colour under a look; every look other than dark takes the light value.
-Rgba macKleur(MacKleur kleur, bool donker);
+Rgba kitKleur(KitKleur kleur, bool donker);
 
 struct ZegwerkThema {
     bool isDonker = false;

@@ -12,7 +12,7 @@
 
 namespace zegwerk::app {
 
-using Tab = MacRegelaar::InstellingenTab;
+using Tab = Regelaar::InstellingenTab;
 
 const std::vector<PaginaInfo>& paginas() {
     static const std::vector<PaginaInfo> lijst = {
@@ -47,9 +47,9 @@ constexpr const auto& alleNiveaus = alleOpschoonniveaus;
 
 // ---- frame
 
-VensterModel::VensterModel(MacRegelaar& regelaar, QObject* ouder) : QObject(ouder), regelaar_(regelaar) {
-    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
-        if (e == MacRegelaar::Eigenschap::gekozenTab) emit gekozenGewijzigd();
+VensterModel::VensterModel(Regelaar& regelaar, QObject* ouder) : QObject(ouder), regelaar_(regelaar) {
+    connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
+        if (e == Regelaar::Eigenschap::gekozenTab) emit gekozenGewijzigd();
     });
 }
 
@@ -102,21 +102,21 @@ std::string voetnootTekst(Aanbieder aanbieder) {
     return "Audio en tekst gaan via de Zegwerk-server naar Mistral in de EU.";
 }
 
-AlgemeenModel::AlgemeenModel(MacRegelaar& regelaar, Inlogitem* inlog, MacUpdates* updates, QObject* ouder)
+AlgemeenModel::AlgemeenModel(Regelaar& regelaar, Inlogitem* inlog, Updatebediening* updates, QObject* ouder)
     : QObject(ouder), regelaar_(regelaar), inlog_(inlog) {
-    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
-        using E = MacRegelaar::Eigenschap;
-        if (e == E::instellingen || e == E::macInstellingen || e == E::klembordHerstellen ||
+    connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
+        using E = Regelaar::Eigenschap;
+        if (e == E::instellingen || e == E::bureaubladInstellingen || e == E::klembordHerstellen ||
             e == E::cloudToestemming)
             emit gewijzigd();
     });
     zetUpdates(updates);
 }
 
-void AlgemeenModel::zetUpdates(MacUpdates* updates) {
+void AlgemeenModel::zetUpdates(Updatebediening* updates) {
     if (updates_) disconnect(updates_, nullptr, this, nullptr);
     updates_ = updates;
-    if (updates_) connect(updates_, &MacUpdates::automatischZoekenGewijzigd, this, &AlgemeenModel::gewijzigd);
+    if (updates_) connect(updates_, &Updatebediening::automatischZoekenGewijzigd, this, &AlgemeenModel::gewijzigd);
     geopend();
 }
 
@@ -134,7 +134,7 @@ QStringList AlgemeenModel::houdToetsNamen() const {
     return uit;
 }
 int AlgemeenModel::houdToets() const {
-    return indexVan(alleHoudToetsen, regelaar_.macInstellingen().houdToets);
+    return indexVan(alleHoudToetsen, regelaar_.bureaubladInstellingen().houdToets);
 }
 
 QStringList AlgemeenModel::niveauNamen() const {
@@ -189,9 +189,9 @@ template <class F> void AlgemeenModel::pas(F wijziging) {
 
 void AlgemeenModel::kiesHoudToets(int index) {
     if (index < 0 || index >= int(alleHoudToetsen.size())) return;
-    MacInstellingen m = regelaar_.macInstellingen();
+    BureaubladInstellingen m = regelaar_.bureaubladInstellingen();
     m.houdToets = alleHoudToetsen[std::size_t(index)];
-    regelaar_.zetMacInstellingen(m);
+    regelaar_.zetBureaubladInstellingen(m);
 }
 
 void AlgemeenModel::zetOpschonen(bool aan) {
@@ -249,10 +249,10 @@ void AlgemeenModel::zetAutomatischZoeken(bool aan) {
 
 // ---- shortcut recorder
 
-SneltoetsOpnemerModel::SneltoetsOpnemerModel(MacRegelaar& regelaar, QObject* ouder)
+SneltoetsOpnemerModel::SneltoetsOpnemerModel(Regelaar& regelaar, QObject* ouder)
     : QObject(ouder), regelaar_(regelaar) {
-    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap e) {
-        if (e == MacRegelaar::Eigenschap::macInstellingen) emit gewijzigd();
+    connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
+        if (e == Regelaar::Eigenschap::bureaubladInstellingen) emit gewijzigd();
     });
 }
 
@@ -261,7 +261,7 @@ SneltoetsOpnemerModel::~SneltoetsOpnemerModel() {
 }
 
 QString SneltoetsOpnemerModel::toets() const {
-    const auto& c = regelaar_.macInstellingen().wisselSneltoets;
+    const auto& c = regelaar_.bureaubladInstellingen().wisselSneltoets;
     return c ? q(c->weergave()) : QStringLiteral("Geen");
 }
 
@@ -300,9 +300,9 @@ void SneltoetsOpnemerModel::verlaten() {
 }
 
 void SneltoetsOpnemerModel::wis() {
-    MacInstellingen m = regelaar_.macInstellingen();
+    BureaubladInstellingen m = regelaar_.bureaubladInstellingen();
     m.wisselSneltoets.reset();
-    regelaar_.zetMacInstellingen(m);
+    regelaar_.zetBureaubladInstellingen(m);
 }
 
 void SneltoetsOpnemerModel::verwerk(uint32_t toetscode, int64_t modificaties,
@@ -315,9 +315,9 @@ void SneltoetsOpnemerModel::verwerk(uint32_t toetscode, int64_t modificaties,
     Toetscombinatie kandidaat{toetscode, Toetscombinatie::Modificaties(modificaties),
                               toetscombinatie::label(tekens, toetscode)};
     if (kandidaat.isGeldig()) {
-        MacInstellingen m = regelaar_.macInstellingen();
+        BureaubladInstellingen m = regelaar_.bureaubladInstellingen();
         m.wisselSneltoets = kandidaat;
-        regelaar_.zetMacInstellingen(m);
+        regelaar_.zetBureaubladInstellingen(m);
         stop();
         return;
     }

@@ -3,7 +3,7 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 #endif
 
 #include <QObject>
@@ -16,11 +16,11 @@
 namespace zegwerk::app {
 
 class Inlogitem;
-class MacUpdates;
+class Updatebediening;
 
 // One page of the window. Adding a page: its QML file beside the others and its file name here.
 struct PaginaInfo {
-    MacRegelaar::InstellingenTab tab;
+    Regelaar::InstellingenTab tab;
     const char* symbool;
     const char* bestand; // under qrc:/zegwerk/instellingen/
     bool scrollt;        // inside the scrolling page container
@@ -38,7 +38,7 @@ class VensterModel : public QObject {
     Q_PROPERTY(bool paginaScrollt READ paginaScrollt NOTIFY gekozenGewijzigd)
 
   public:
-    explicit VensterModel(MacRegelaar& regelaar, QObject* ouder = nullptr);
+    explicit VensterModel(Regelaar& regelaar, QObject* ouder = nullptr);
     QStringList titels() const;
     QStringList symbolen() const;
     int gekozen() const;
@@ -52,7 +52,7 @@ class VensterModel : public QObject {
     void gekozenGewijzigd();
 
   private:
-    MacRegelaar& regelaar_;
+    Regelaar& regelaar_;
 };
 
 // The general page. Writes go through the controller's settings operations; the page stores nothing.
@@ -80,7 +80,7 @@ class AlgemeenModel : public QObject {
 
   public:
     // `inlog` and `updates` may be absent: the rows then show off and cannot be used.
-    AlgemeenModel(MacRegelaar& regelaar, Inlogitem* inlog, MacUpdates* updates, QObject* ouder = nullptr);
+    AlgemeenModel(Regelaar& regelaar, Inlogitem* inlog, Updatebediening* updates, QObject* ouder = nullptr);
 
     QStringList houdToetsNamen() const;
     int houdToets() const;
@@ -114,8 +114,8 @@ class AlgemeenModel : public QObject {
     Q_INVOKABLE void zoekNu();
     Q_INVOKABLE void zetAutomatischZoeken(bool aan);
     // The update handle is made after start-up; a window opened before it gets it later.
-    void zetUpdates(MacUpdates* updates);
-    MacUpdates* updates() const { return updates_; }
+    void zetUpdates(Updatebediening* updates);
+    Updatebediening* updates() const { return updates_; }
     // The page came on screen: the login state and the check button are read afresh.
     Q_INVOKABLE void geopend();
 
@@ -125,9 +125,9 @@ class AlgemeenModel : public QObject {
   private:
     template <class F> void pas(F wijziging);
 
-    MacRegelaar& regelaar_;
+    Regelaar& regelaar_;
     Inlogitem* inlog_;
-    MacUpdates* updates_ = nullptr;
+    Updatebediening* updates_ = nullptr;
     InlogStand inlogStand_ = InlogStand::uit;
     std::optional<std::string> inlogMelding_;
     bool kanZoeken_ = false;
@@ -149,13 +149,13 @@ class SneltoetsOpnemerModel : public QObject {
     static constexpr uint32_t escape = 53;
     static constexpr const char* hintTekst = "Gebruik ook Control, Option of Command.";
 
-    explicit SneltoetsOpnemerModel(MacRegelaar& regelaar, QObject* ouder = nullptr);
+    explicit SneltoetsOpnemerModel(Regelaar& regelaar, QObject* ouder = nullptr);
     ~SneltoetsOpnemerModel() override;
 
     bool neemtOp() const { return neemtOp_; }
     QString hint() const { return QString::fromStdString(hint_.value_or("")); }
     QString toets() const;
-    bool heeftCombinatie() const { return regelaar_.macInstellingen().wisselSneltoets.has_value(); }
+    bool heeftCombinatie() const { return regelaar_.bureaubladInstellingen().wisselSneltoets.has_value(); }
 
     Q_INVOKABLE void wissel();
     Q_INVOKABLE void begin();
@@ -177,7 +177,7 @@ class SneltoetsOpnemerModel : public QObject {
     void gewijzigd();
 
   private:
-    MacRegelaar& regelaar_;
+    Regelaar& regelaar_;
     bool neemtOp_ = false;
     std::optional<std::string> hint_;
     QObject* venster_ = nullptr;

@@ -1,7 +1,7 @@
 #include "instellingen/Venster.h"
 
 #include "gezicht/Gezicht.h"
-#include "platform/PaginaOnderdelen.h"
+#include "instellingen/PaginaOnderdelen.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -22,7 +22,7 @@ void registreerInstellingenTypen() {
 }
 
 QtInstellingenVenster::QtInstellingenVenster(std::function<Inlogitem*()> inlog,
-                                             std::function<MacUpdates*()> updates)
+                                             std::function<Updatebediening*()> updates)
     : inlog_(std::move(inlog)), updates_(std::move(updates)) {}
 
 QtInstellingenVenster::~QtInstellingenVenster() {
@@ -30,7 +30,7 @@ QtInstellingenVenster::~QtInstellingenVenster() {
     venster_.reset();
 }
 
-void QtInstellingenVenster::maak(MacRegelaar& regelaar) {
+void QtInstellingenVenster::maak(Regelaar& regelaar) {
     registreerInstellingenTypen();
     QQmlEngine& engine = gezichtEngine();
     venster_ = std::make_unique<QQuickView>(&engine, nullptr);
@@ -72,7 +72,7 @@ void QtInstellingenVenster::maak(MacRegelaar& regelaar) {
     }
 }
 
-void QtInstellingenVenster::toon(MacRegelaar& regelaar) {
+void QtInstellingenVenster::toon(Regelaar& regelaar) {
     if (!venster_) maak(regelaar);
     if (!algemeen_->updates() && updates_) algemeen_->zetUpdates(updates_());
     if (venster_->visibility() == QWindow::Minimized) venster_->showNormal();

@@ -19,10 +19,10 @@ class QtInstellingenVenster : public QObject, public InstellingenVenster {
 
     // `inlog` and `updates` are asked for when the window is made (the update handle comes after
     // start-up); either may be absent.
-    QtInstellingenVenster(std::function<Inlogitem*()> inlog, std::function<MacUpdates*()> updates);
+    QtInstellingenVenster(std::function<Inlogitem*()> inlog, std::function<Updatebediening*()> updates);
     ~QtInstellingenVenster() override;
 
-    void toon(MacRegelaar& regelaar) override;
+    void toon(Regelaar& regelaar) override;
 
     QQuickView* venster() const { return venster_.get(); }
     AlgemeenModel* algemeen() const { return algemeen_; }
@@ -32,10 +32,10 @@ class QtInstellingenVenster : public QObject, public InstellingenVenster {
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
-    void maak(MacRegelaar& regelaar);
+    void maak(Regelaar& regelaar);
 
     std::function<Inlogitem*()> inlog_;
-    std::function<MacUpdates*()> updates_;
+    std::function<Updatebediening*()> updates_;
     std::unique_ptr<QQuickView> venster_;
     VensterModel* vensterModel_ = nullptr;
     AlgemeenModel* algemeen_ = nullptr;

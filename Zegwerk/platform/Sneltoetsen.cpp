@@ -30,9 +30,9 @@ zegwerk::Toetscombinatie kernCombinatie(const Toetscombinatie& c) {
 
 std::string LinuxSneltoetsMonitor::routeTekst(Mechanisme m) {
     switch (m) {
-    case Mechanisme::tap:
+    case Mechanisme::evdev:
         return "CGEventTap (Invoermonitoring)";
-    case Mechanisme::nsEvent:
+    case Mechanisme::x11:
         return "NSEvent-monitor (Toegankelijkheid)";
     case Mechanisme::geen:
         break;
@@ -41,16 +41,16 @@ std::string LinuxSneltoetsMonitor::routeTekst(Mechanisme m) {
 }
 
 LinuxSneltoetsMonitor::LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen o)
-    : planner_(o.planner), klok_(std::move(o.klok)), maakTap_(std::move(o.maakTap)),
+    : planner_(o.planner), klok_(std::move(o.klok)), maakEvdev_(std::move(o.maakEvdev)),
       maakMonitor_(std::move(o.maakMonitor)), wissel_(std::move(o.wissel)),
-      herkenner_(kernHoudToets(houdToets)), laatsteTapGebeurtenis_(-std::numeric_limits<double>::infinity()),
+      herkenner_(kernHoudToets(houdToets)), laatsteEvdevGebeurtenis_(-std::numeric_limits<double>::infinity()),
       hoofdthread_(std::this_thread::get_id()), zelf_(std::make_shared<LinuxSneltoetsMonitor*>(this)) {}
 
 LinuxSneltoetsMonitor::~LinuxSneltoetsMonitor() {
     zelf_.reset();
     vangnet_.reset();
     waakhonden_.clear();
-    if (tap_) tap_->stop();
+    if (evdev_) evdev_->stop();
     if (monitor_) monitor_->stop();
     if (wissel_ && wisselGeregistreerd_) wissel_->verwijder();
 }
@@ -65,15 +65,15 @@ void LinuxSneltoetsMonitor::log(const std::string& regel) {
 
 void LinuxSneltoetsMonitor::pasAan(bool invoermonitoring, bool toegankelijkheid) {
     opHoofdthread();
-    if (invoermonitoring && !tap_ && !tapMislukt_) maakTap();
+    if (invoermonitoring && !evdev_ && !evdevMislukt_) maakEvdev();
     if (toegankelijkheid)
         monitorsAan();
     else
         monitorsUit();
-    if (invoermonitoring && tap_ && !tapLevertNiets_)
-        zetMechanisme(Mechanisme::tap);
+    if (invoermonitoring && evdev_ && !evdevLevertNiets_)
+        zetMechanisme(Mechanisme::evdev);
     else if (monitor_)
-        zetMechanisme(Mechanisme::nsEvent);
+        zetMechanisme(Mechanisme::x11);
     else
         zetMechanisme(Mechanisme::geen);
 }
@@ -90,41 +90,41 @@ void LinuxSneltoetsMonitor::zetMechanisme(Mechanisme nieuw) {
         log("Houdtoets actief via " + routeTekst(nieuw));
 }
 
-void LinuxSneltoetsMonitor::maakTap() {
-    std::unique_ptr<Toetsluisteraar> tap = maakTap_ ? maakTap_() : nullptr;
+void LinuxSneltoetsMonitor::maakEvdev() {
+    std::unique_ptr<Toetsluisteraar> evdev = maakEvdev_ ? maakEvdev_() : nullptr;
     std::weak_ptr<LinuxSneltoetsMonitor*> zwak = zelf_;
     Toetsluisteraar::Ontvanger ontvanger{
         [zwak](const ToetsGebeurtenis& g) {
-            if (auto m = zwak.lock()) (*m)->verwerkTap(g);
+            if (auto m = zwak.lock()) (*m)->verwerkEvdev(g);
         },
         [zwak](Toetsluisteraar::Uitval reden) {
-            if (auto m = zwak.lock()) (*m)->tapUitgevallen(reden);
+            if (auto m = zwak.lock()) (*m)->evdevUitgevallen(reden);
         },
     };
-    if (!tap || !tap->start(std::move(ontvanger))) {
-        tapMislukt_ = true;
+    if (!evdev || !evdev->start(std::move(ontvanger))) {
+        evdevMislukt_ = true;
         log("CGEventTap maken mislukt");
         return;
     }
-    tap_ = std::move(tap);
-    log(std::string("CGEventTap gemaakt (main run loop, common modes, ") + (tap_->aan() ? "aan" : "uit") +
+    evdev_ = std::move(evdev);
+    log(std::string("CGEventTap gemaakt (main run loop, common modes, ") + (evdev_->aan() ? "aan" : "uit") +
         ")");
 }
 
-void LinuxSneltoetsMonitor::tapUitgevallen(Toetsluisteraar::Uitval reden) {
+void LinuxSneltoetsMonitor::evdevUitgevallen(Toetsluisteraar::Uitval reden) {
     opHoofdthread();
-    if (!tap_) return;
-    tap_->zetAan();
+    if (!evdev_) return;
+    evdev_->zetAan();
     log(std::string("CGEventTap stond uit (") +
         (reden == Toetsluisteraar::Uitval::timeOut ? "time-out" : "gebruikersinvoer") + "), weer aangezet");
 }
 
-void LinuxSneltoetsMonitor::verwerkTap(const ToetsGebeurtenis& g) {
+void LinuxSneltoetsMonitor::verwerkEvdev(const ToetsGebeurtenis& g) {
     opHoofdthread();
-    laatsteTapGebeurtenis_ = klok_();
-    tapGemist_ = 0;
-    // A deaf tap that wakes up later still only stamps the time: the route stays with the monitors.
-    if (mechanisme_ == Mechanisme::tap) verwerkToets(g);
+    laatsteEvdevGebeurtenis_ = klok_();
+    evdevGemist_ = 0;
+    // A deaf evdev route that wakes up later still only stamps the time: the route stays with the monitors.
+    if (mechanisme_ == Mechanisme::evdev) verwerkToets(g);
 }
 
 void LinuxSneltoetsMonitor::monitorsAan() {
@@ -152,12 +152,12 @@ void LinuxSneltoetsMonitor::verwerkMonitor(const ToetsGebeurtenis& g) {
     switch (mechanisme_) {
     case Mechanisme::geen:
         return;
-    case Mechanisme::tap:
-        // A key that a program made (our own paste, a test tool) never passes the keyboards the tap
-        // reads; counting it would call a working tap deaf.
+    case Mechanisme::evdev:
+        // A key that a program made (our own paste, a test tool) never passes the keyboards the evdev route
+        // reads; counting it would call a working evdev route deaf.
         if (g.soort == ToetsGebeurtenis::Soort::vlaggenGewijzigd && !g.nagebootst) waakhond(klok_());
         return;
-    case Mechanisme::nsEvent:
+    case Mechanisme::x11:
         verwerkToets(g);
         return;
     }
@@ -170,14 +170,14 @@ void LinuxSneltoetsMonitor::waakhond(double t) {
         auto z = zwak.lock();
         if (!z) return;
         LinuxSneltoetsMonitor& m = **z;
-        if (m.mechanisme_ != Mechanisme::tap) return;
-        if (t - 1.0 <= m.laatsteTapGebeurtenis_) return;
-        if (++m.tapGemist_ < 2) return;
-        m.tapLevertNiets_ = true;
+        if (m.mechanisme_ != Mechanisme::evdev) return;
+        if (t - 1.0 <= m.laatsteEvdevGebeurtenis_) return;
+        if (++m.evdevGemist_ < 2) return;
+        m.evdevLevertNiets_ = true;
         m.log(
             "CGEventTap ontvangt geen toetsen terwijl de NSEvent-monitor ze wel ziet: Invoermonitoring werkt "
             "niet voor deze versie");
-        m.zetMechanisme(Mechanisme::nsEvent);
+        m.zetMechanisme(Mechanisme::x11);
     }));
 }
 
@@ -215,7 +215,7 @@ void LinuxSneltoetsMonitor::startVangnet() {
 void LinuxSneltoetsMonitor::controleerVangnet() {
     opHoofdthread();
     uint64_t vlaggen = 0;
-    if (tap_) vlaggen |= tap_->huidigeVlaggen().rauw;
+    if (evdev_) vlaggen |= evdev_->huidigeVlaggen().rauw;
     if (monitor_) vlaggen |= monitor_->huidigeVlaggen().rauw;
     if (auto actie = herkenner_.controleer(ToetsVlaggen(vlaggen), klok_())) {
         houdtoetsOmlaag_ = false;
@@ -277,9 +277,9 @@ void LinuxSneltoetsMonitor::verwijderWissel() {
 
 void LinuxSneltoetsMonitor::stop() {
     opHoofdthread();
-    if (tap_) {
-        tap_->stop();
-        tap_.reset();
+    if (evdev_) {
+        evdev_->stop();
+        evdev_.reset();
     }
     monitorsUit();
     mechanisme_ = Mechanisme::geen;

@@ -1,6 +1,6 @@
 // The hold-key and toggle-shortcut monitor. It listens to the hold key through one of two routes, never
-// changing or holding back a key: `tap` reads the keyboards under /dev/input (evdev; needs read access to
-// them, the Linux form of input monitoring), `nsEvent` takes the X server's raw key events (XInput2; needs
+// changing or holding back a key: `evdev` reads the keyboards under /dev/input (evdev; needs read access to
+// them, the Linux form of input monitoring), `x11` takes the X server's raw key events (XInput2; needs
 // an X session with XTest and XInput2, the Linux form of accessibility). The toggle shortcut is a key grab
 // on the X server. What it decides (route, watchdog, safety poll, actions) lives here, on the Planner's
 // timers; the listeners and the grab are small pieces behind the interfaces below.
@@ -56,7 +56,7 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
         Planner& planner;
         // A monotonic clock in seconds (uptime).
         std::function<double()> klok;
-        std::function<std::unique_ptr<Toetsluisteraar>()> maakTap;
+        std::function<std::unique_ptr<Toetsluisteraar>()> maakEvdev;
         std::function<std::unique_ptr<Toetsluisteraar>()> maakMonitor;
         std::unique_ptr<WisselRegistratie> wissel;
     };
@@ -72,8 +72,8 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     Mechanisme mechanisme() const override { return mechanisme_; }
 
     // For tests and the permissions page's explanation.
-    bool tapMislukt() const { return tapMislukt_; }
-    bool tapLevertNiets() const { return tapLevertNiets_; }
+    bool evdevMislukt() const { return evdevMislukt_; }
+    bool evdevLevertNiets() const { return evdevLevertNiets_; }
     bool vangnetLoopt() const { return vangnet_ != nullptr; }
 
     // The route's own text in the log lines.
@@ -81,11 +81,11 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
 
   private:
     void zetMechanisme(Mechanisme nieuw);
-    void maakTap();
+    void maakEvdev();
     void monitorsAan();
     void monitorsUit();
-    void verwerkTap(const ToetsGebeurtenis& g);
-    void tapUitgevallen(Toetsluisteraar::Uitval reden);
+    void verwerkEvdev(const ToetsGebeurtenis& g);
+    void evdevUitgevallen(Toetsluisteraar::Uitval reden);
     void verwerkMonitor(const ToetsGebeurtenis& g);
     void waakhond(double t);
     void verwerkToets(const ToetsGebeurtenis& g);
@@ -98,17 +98,17 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
 
     Planner& planner_;
     std::function<double()> klok_;
-    std::function<std::unique_ptr<Toetsluisteraar>()> maakTap_;
+    std::function<std::unique_ptr<Toetsluisteraar>()> maakEvdev_;
     std::function<std::unique_ptr<Toetsluisteraar>()> maakMonitor_;
     std::unique_ptr<WisselRegistratie> wissel_;
 
     Mechanisme mechanisme_ = Mechanisme::geen;
     HoudToetsHerkenner herkenner_;
-    std::unique_ptr<Toetsluisteraar> tap_;
-    bool tapLevertNiets_ = false;
-    bool tapMislukt_ = false;
-    double laatsteTapGebeurtenis_;
-    int tapGemist_ = 0;
+    std::unique_ptr<Toetsluisteraar> evdev_;
+    bool evdevLevertNiets_ = false;
+    bool evdevMislukt_ = false;
+    double laatsteEvdevGebeurtenis_;
+    int evdevGemist_ = 0;
     std::unique_ptr<Toetsluisteraar> monitor_;
     std::unique_ptr<Wekker> vangnet_;
     std::vector<std::unique_ptr<Wekker>> waakhonden_;

@@ -1,4 +1,4 @@
-// Route `tap`: the keyboards under /dev/input, read as input_event records. Reading is listen-only: the
+// Route `evdev`: the keyboards under /dev/input, read as input_event records. Reading is listen-only: the
 // devices are never grabbed, so every other program still gets every key.
 #pragma once
 

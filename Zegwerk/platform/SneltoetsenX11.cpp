@@ -69,7 +69,7 @@ class FoutVanger {
 
 } // namespace
 
-// --- route nsEvent ---
+// --- route x11 ---
 
 X11Luisteraar::X11Luisteraar(QByteArray scherm) : scherm_(std::move(scherm)) {}
 

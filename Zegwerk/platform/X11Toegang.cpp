@@ -124,17 +124,17 @@ std::optional<DesktopPlakDoel> X11Toegang::huidigPlakDoel() {
     doel.procesId =
         static_cast<int32_t>(getal(verbinding_, venster, pidAtoom_, XCB_ATOM_CARDINAL).value_or(0));
     doel.bundleId = klasse(verbinding_, venster);
-    if (vertrouwd()) doel.veld = AXVeld{.venster = venster};
+    if (vertrouwd()) doel.veld = FocusVeld{.venster = venster};
     return doel;
 }
 
-void X11Toegang::leesVeld(int32_t procesId, std::function<void(std::optional<AXVeld>)> klaar) {
+void X11Toegang::leesVeld(int32_t procesId, std::function<void(std::optional<FocusVeld>)> klaar) {
     // The application may take its time to answer; the main thread does not wait for it.
     std::weak_ptr<X11Toegang*> zwak = zelf_;
     atspiFocusLater(procesId, atspiTijdslimiet,
                     [zwak, klaar = std::move(klaar)](std::optional<ToegankelijkObject> object) mutable {
-                        std::optional<AXVeld> veld;
-                        if (object) veld = AXVeld{.venster = 0, .bus = object->bus, .pad = object->pad};
+                        std::optional<FocusVeld> veld;
+                        if (object) veld = FocusVeld{.venster = 0, .bus = object->bus, .pad = object->pad};
                         QMetaObject::invokeMethod(
                             QCoreApplication::instance(),
                             [zwak, klaar = std::move(klaar), veld = std::move(veld)]() mutable {
@@ -144,7 +144,7 @@ void X11Toegang::leesVeld(int32_t procesId, std::function<void(std::optional<AXV
                     });
 }
 
-void X11Toegang::stuurCmdV() {
+void X11Toegang::stuurPlaktoets() {
     if (!vertrouwd()) return;
     const PlakAkkoord akkoord = verbinding_ && wortel_
                                     ? plakAkkoordVoorKlasse(klasse(verbinding_, actiefVenster()))

@@ -28,8 +28,8 @@ public:
     // An X11 display with the XTest and XInput extensions: keystrokes can be sent and watched.
     bool vertrouwd() override;
     std::optional<DesktopPlakDoel> huidigPlakDoel() override;
-    void leesVeld(int32_t procesId, std::function<void(std::optional<AXVeld>)> klaar) override;
-    void stuurCmdV() override;
+    void leesVeld(int32_t procesId, std::function<void(std::optional<FocusVeld>)> klaar) override;
+    void stuurPlaktoets() override;
 
 private:
     uint32_t actiefVenster();

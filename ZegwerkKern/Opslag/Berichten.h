@@ -7,7 +7,7 @@
 #include "Basis/Tijd.h"
 #include "Basis/Uuid.h"
 #include "Opslag/Stijlen.h"
-#include "Telefoon/TelefoonWaarden.h"
+#include "Opslag/TelefoonWaarden.h"
 
 #include <array>
 #include <optional>

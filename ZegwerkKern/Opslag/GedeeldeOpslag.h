@@ -13,7 +13,7 @@
 #include "Opslag/StandaardOpslag.h"
 #include "Opslag/Stijlen.h"
 #include "Opslag/Toestemming.h"
-#include "Telefoon/TelefoonWaarden.h"
+#include "Opslag/TelefoonWaarden.h"
 #include "Verwerking/DictaatDiagnose.h"
 
 #include <cstdint>

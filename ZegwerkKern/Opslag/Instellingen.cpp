@@ -32,7 +32,7 @@ std::string motor::omschrijving(Motor m) {
     return {};
 }
 
-std::string motor::macNaam(Motor m) {
+std::string motor::bureaubladNaam(Motor m) {
     if (m == Motor::zegwerk) return gelokaliseerd("Zegwerk-server (Mistral, EU)");
     return omschrijving(m);
 }

@@ -6,7 +6,7 @@
 #include "Basis/Tekst.h"
 #include "Basis/Tijd.h"
 #include "Opslag/Stijlen.h"
-#include "Telefoon/TelefoonWaarden.h"
+#include "Opslag/TelefoonWaarden.h"
 
 #include <array>
 #include <cstdint>
@@ -43,9 +43,9 @@ std::string_view rauw(Motor m);
 template <>
 std::optional<Motor> uitRauw<Motor>(std::string_view r);
 namespace motor {
-inline constexpr const std::array<Motor, 4>& macKeuzes = alleMotoren;
+inline constexpr const std::array<Motor, 4>& bureaubladKeuzes = alleMotoren;
 std::string omschrijving(Motor m);
-std::string macNaam(Motor m);
+std::string bureaubladNaam(Motor m);
 } // namespace motor
 
 enum class Aanbieder { openAI, mistral };

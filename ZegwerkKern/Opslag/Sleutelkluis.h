@@ -17,16 +17,16 @@ namespace zegwerk {
 // A refused save or delete. It carries no text of its own; callers choose what to show.
 class SleutelkluisFout : public std::exception {
 public:
-    enum class Geval { keychain, leeg };
+    enum class Geval { dienst, leeg };
 
     // The key store refused; `status` is its own error code, unchanged.
-    static SleutelkluisFout keychain(int32_t status) { return SleutelkluisFout(Geval::keychain, status); }
+    static SleutelkluisFout dienst(int32_t status) { return SleutelkluisFout(Geval::dienst, status); }
     // The value to save is empty after trimming.
     static SleutelkluisFout leeg() { return SleutelkluisFout(Geval::leeg, 0); }
 
     Geval geval() const { return geval_; }
     std::optional<int32_t> status() const {
-        return geval_ == Geval::keychain ? std::optional<int32_t>(status_) : std::nullopt;
+        return geval_ == Geval::dienst ? std::optional<int32_t>(status_) : std::nullopt;
     }
     const char* what() const noexcept override { return geval_ == Geval::leeg ? "leeg" : "keychain"; }
 

@@ -197,16 +197,16 @@ std::optional<Toetscombinatie> Toetscombinatie::uitJson(const Json& j) {
     return Toetscombinatie{static_cast<uint32_t>(*code), Modificaties(*mod), std::move(*tekst)};
 }
 
-Json MacInstellingen::naarJson() const {
+Json BureaubladInstellingen::naarJson() const {
     Json j = Json::object();
     j["houdToets"] = std::string(rauw(houdToets));
     if (wisselSneltoets) j["wisselSneltoets"] = wisselSneltoets->naarJson();
     return j;
 }
 
-std::optional<MacInstellingen> MacInstellingen::uitJson(const Json& j) {
+std::optional<BureaubladInstellingen> BureaubladInstellingen::uitJson(const Json& j) {
     if (!j.is_object()) return std::nullopt;
-    MacInstellingen m;
+    BureaubladInstellingen m;
     if (const Json* h = json::veld(j, "houdToets"))
         if (auto t = json::leesTekst(*h))
             if (auto toets = uitRauw<HoudToets>(*t)) m.houdToets = *toets;

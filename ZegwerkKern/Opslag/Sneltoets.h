@@ -130,17 +130,17 @@ std::string label(const std::optional<std::string>& tekens, uint32_t toetscode);
 } // namespace toetscombinatie
 
 // The desktop-only settings, stored under "mac.instellingen".
-struct MacInstellingen {
+struct BureaubladInstellingen {
     HoudToets houdToets = HoudToets::fn;
     std::optional<Toetscombinatie> wisselSneltoets;
 
-    static MacInstellingen standaard() { return {}; }
+    static BureaubladInstellingen standaard() { return {}; }
 
     Json naarJson() const;
     // Fails only when the document is no object; each key falls back to its default on its own.
-    static std::optional<MacInstellingen> uitJson(const Json& j);
+    static std::optional<BureaubladInstellingen> uitJson(const Json& j);
 
-    friend bool operator==(const MacInstellingen&, const MacInstellingen&) = default;
+    friend bool operator==(const BureaubladInstellingen&, const BureaubladInstellingen&) = default;
 };
 
 // The state of the application's login item.

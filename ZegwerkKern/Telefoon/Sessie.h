@@ -7,7 +7,7 @@
 #include "Basis/Uuid.h"
 #include "Opslag/Berichten.h"
 #include "Opslag/Constanten.h"
-#include "Telefoon/TelefoonWaarden.h"
+#include "Opslag/TelefoonWaarden.h"
 
 #include <optional>
 #include <string>

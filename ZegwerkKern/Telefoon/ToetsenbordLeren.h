@@ -5,7 +5,7 @@
 #include "Basis/Rauw.h"
 #include "Basis/Tijd.h"
 #include "Basis/Uuid.h"
-#include "Telefoon/TelefoonWaarden.h"
+#include "Opslag/TelefoonWaarden.h"
 
 #include <array>
 #include <optional>

@@ -4,7 +4,7 @@
 
 #include "Basis/Rauw.h"
 #include "Basis/Tijd.h"
-#include "Telefoon/TelefoonWaarden.h"
+#include "Opslag/TelefoonWaarden.h"
 
 #include <array>
 #include <optional>

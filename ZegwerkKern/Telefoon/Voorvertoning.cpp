@@ -3,7 +3,7 @@
 #include "Basis/Lokalisatie.h"
 #include "Basis/Tekst.h"
 #include "Telefoon/EngineKeuze.h"
-#include "Telefoon/TelefoonWaarden.h"
+#include "Opslag/TelefoonWaarden.h"
 
 #include <utility>
 

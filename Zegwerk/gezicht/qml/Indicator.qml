@@ -10,7 +10,7 @@ Item {
 
     // Message capsule.
     Item {
-        visible: indicator.m.inhoud === 0
+        visible: indicator.m.inhoud === "melding"
         anchors.centerIn: parent
         width: Math.min(rij.implicitWidth + 36, indicator.width)
         height: 48
@@ -53,7 +53,7 @@ Item {
 
     // Status capsule.
     Item {
-        visible: indicator.m.inhoud === 2
+        visible: indicator.m.inhoud === "status"
         anchors.centerIn: parent
         width: 200 + 8 + 120 + 2 * 14
         height: 52

@@ -23,24 +23,24 @@ Flickable {
         width: pagina.width
         spacing: 8
 
-        MacSectieKop { tekst: pagina.m.vraag }
+        KitSectieKop { tekst: pagina.m.vraag }
         Item {
             width: stapel.width
             height: categorieen.height + 8
-            MacKaart {
+            KitKaart {
                 id: categorieen
                 Repeater {
                     // Not a row: only its delegates count for the separators.
                     visible: false
                     model: pagina.m.categorieen
-                    MacRij {
+                    KitRij {
                         id: rij
                         required property int index
                         required property string modelData
                         titel: modelData
                         vet: index === pagina.m.categorie
                         minHoogte: 36
-                        MacRadio {
+                        KitRadio {
                             anchors.verticalCenter: parent.verticalCenter
                             aan: rij.index === pagina.m.categorie
                         }
@@ -53,8 +53,8 @@ Flickable {
                 }
             }
         }
-        MacSectieKop { tekst: pagina.m.toelichting }
-        MacKaart {
+        KitSectieKop { tekst: pagina.m.toelichting }
+        KitKaart {
             ScrollView {
                 width: parent ? parent.width : 400
                 height: 130
@@ -67,7 +67,7 @@ Flickable {
                     wrapMode: TextEdit.Wrap
                     selectByMouse: true
                     font.family: Huisstijl.lettertype
-                    font.pointSize: 14 * 0.75
+                    font.pointSize: Huisstijl.punten(14)
                     color: Huisstijl.tekst
                     selectionColor: Huisstijl.gedempt
                     background: null
@@ -83,14 +83,14 @@ Flickable {
                 anchors.rightMargin: 4
                 text: pagina.m.teller
                 font.family: Huisstijl.lettertype
-                font.pointSize: 12 * 0.75
+                font.pointSize: Huisstijl.punten(12)
                 color: pagina.m.teLang ? Huisstijl.tekst : Huisstijl.tekstZacht
             }
         }
         Row {
             spacing: 12
             bottomPadding: 4
-            MacPil {
+            KitPil {
                 id: knop
                 objectName: "verstuur"
                 primair: true
@@ -111,12 +111,12 @@ Flickable {
                         text: knop.text
                         font.family: Huisstijl.lettertype
                         font.weight: Huisstijl.gewicht(3)
-                        font.pointSize: 12.5 * 0.75
+                        font.pointSize: Huisstijl.punten(12.5)
                         color: Huisstijl.basis
                     }
                 }
             }
-            MacGroenLabel {
+            KitGroenLabel {
                 visible: pagina.m.toestand === "verstuurd"
                 anchors.verticalCenter: parent.verticalCenter
                 tekst: pagina.m.verstuurdTekst
@@ -127,10 +127,10 @@ Flickable {
                 text: pagina.m.foutTekst
                 font.family: Huisstijl.lettertype
                 font.weight: Huisstijl.gewicht(1)
-                font.pointSize: 12.5 * 0.75
+                font.pointSize: Huisstijl.punten(12.5)
                 color: Huisstijl.tekst
             }
         }
-        MacUitleg { tekst: pagina.m.t("Geen gedicteerde tekst, wel je toelichting en technische info.") }
+        KitUitleg { tekst: pagina.m.t("Geen gedicteerde tekst, wel je toelichting en technische info.") }
     }
 }

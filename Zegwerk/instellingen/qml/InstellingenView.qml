@@ -31,7 +31,7 @@ Rectangle {
                 rightPadding: 30
                 font.family: Huisstijl.lettertype
                 font.weight: Huisstijl.gewicht(4)
-                font.pointSize: (34) * 0.75
+                font.pointSize: Huisstijl.punten(34)
                 font.letterSpacing: -0.7
                 color: Huisstijl.tekst
             }

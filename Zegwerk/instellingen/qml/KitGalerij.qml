@@ -12,33 +12,33 @@ Rectangle {
         y: 20
         width: 480
         spacing: 8
-        MacSectieKop { tekst: "Sectiekop" }
-        MacKaart {
-            MacRij { titel: "Rij met uitleg"; uitleg: "Een ondertitel onder de titel"; info: "Uitleg"; MacToets { tekst: "⌃⌥D" } }
-            MacRij { titel: "Rij zonder uitleg"; vet: false; MacSchakelaar { aan: true } }
-            MacRij { titel: "Monospace"; uitleg: "nl.zegwerk.voorbeeld"; uitlegMono: true; MacSchakelaar { aan: false } }
+        KitSectieKop { tekst: "Sectiekop" }
+        KitKaart {
+            KitRij { titel: "Rij met uitleg"; uitleg: "Een ondertitel onder de titel"; info: "Uitleg"; KitToets { tekst: "⌃⌥D" } }
+            KitRij { titel: "Rij zonder uitleg"; vet: false; KitSchakelaar { aan: true } }
+            KitRij { titel: "Monospace"; uitleg: "nl.zegwerk.voorbeeld"; uitlegMono: true; KitSchakelaar { aan: false } }
         }
-        MacUitleg { tekst: "Een gewone voetnoot onder een kaart." }
-        MacUitleg { tekst: "Een sterke voetnoot."; sterk: true }
-        MacInstelling {
+        KitUitleg { tekst: "Een gewone voetnoot onder een kaart." }
+        KitUitleg { tekst: "Een sterke voetnoot."; sterk: true }
+        KitInstelling {
             titel: "Instelling"
             uitleg: "Uitleg onder de kaart."
             info: "Meer uitleg"
-            MacKeuze { namen: ["Licht", "Strak"]; huidig: 1 }
+            KitKeuze { namen: ["Licht", "Strak"]; huidig: 1 }
         }
         Row {
             spacing: 10
-            MacPil { text: "Primair"; primair: true }
-            MacPil { text: "Secundair" }
-            MacPil { text: "Uit"; primair: true; enabled: false }
-            MacKeuze { namen: ["Licht", "Strak"]; huidig: 0; enabled: false }
+            KitPil { text: "Primair"; primair: true }
+            KitPil { text: "Secundair" }
+            KitPil { text: "Uit"; primair: true; enabled: false }
+            KitKeuze { namen: ["Licht", "Strak"]; huidig: 0; enabled: false }
         }
         Row {
             spacing: 10
-            MacGroenLabel { tekst: "Toegestaan" }
-            MacRadio { aan: true }
-            MacRadio { aan: false }
-            MacToets { tekst: "Geen" }
+            KitGroenLabel { tekst: "Toegestaan" }
+            KitRadio { aan: true }
+            KitRadio { aan: false }
+            KitToets { tekst: "Geen" }
         }
     }
 }

@@ -9,8 +9,8 @@ Column {
     width: parent ? parent.width : 400
     spacing: 8
 
-    MacUitleg { tekst: pagina.m.t("Tijden en aantallen, nooit je tekst.") }
-    MacKaart {
+    KitUitleg { tekst: pagina.m.t("Tijden en aantallen, nooit je tekst.") }
+    KitKaart {
         Repeater {
             // Not a row: only its delegates count for the separators.
             visible: false
@@ -26,7 +26,7 @@ Column {
                     x: 16
                     text: regel.modelData.tijd
                     font.family: "monospace"
-                    font.pointSize: 11 * 0.75
+                    font.pointSize: Huisstijl.punten(11)
                     color: Huisstijl.tekstZacht
                 }
                 TextEdit {
@@ -37,7 +37,7 @@ Column {
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
                     font.family: "monospace"
-                    font.pointSize: 12 * 0.75
+                    font.pointSize: Huisstijl.punten(12)
                     color: Huisstijl.tekst
                     selectionColor: Huisstijl.gedempt
                 }
@@ -47,7 +47,7 @@ Column {
     Item {
         width: parent ? parent.width : 400
         height: wis.height + 6
-        MacPil {
+        KitPil {
             id: wis
             y: 6
             primair: true

@@ -2,7 +2,7 @@
 import QtQuick
 import Zegwerk.Gezicht
 
-MacRij {
+KitRij {
     titel: "Sneltoets aan/uit"
     uitleg: opnemer.hint
     info: "Eenmaal drukken start het dictaat, nog eens drukken stopt en plakt. Gebruik Control, Option of Command, bijvoorbeeld ⌃⌥D. Esc annuleert."
@@ -15,23 +15,23 @@ MacRij {
             anchors.verticalCenter: parent.verticalCenter
             text: "Druk de combinatie in..."
             font.family: Huisstijl.lettertype
-            font.pointSize: (13) * 0.75
+            font.pointSize: Huisstijl.punten(13)
             color: Huisstijl.tekstZacht
         }
-        MacToets {
+        KitToets {
             objectName: "sneltoetsKap"
             visible: !opnemer.neemtOp
             anchors.verticalCenter: parent.verticalCenter
             tekst: opnemer.toets
         }
-        MacPil {
+        KitPil {
             objectName: "opnemenKnop"
             primair: true
             text: opnemer.neemtOp ? "Annuleer" : "Opnemen"
             focusPolicy: Qt.NoFocus
             onClicked: opnemer.wissel()
         }
-        MacPil {
+        KitPil {
             visible: opnemer.heeftCombinatie && !opnemer.neemtOp
             text: "Wis"
             focusPolicy: Qt.NoFocus

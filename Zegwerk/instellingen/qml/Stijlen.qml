@@ -9,11 +9,11 @@ Column {
     width: parent ? parent.width : 400
     spacing: 8
 
-    MacKaart {
-        MacRij {
+    KitKaart {
+        KitRij {
             titel: pagina.m.t("Standaardstijl")
             info: pagina.m.t("Zakelijk: volledige zinnen zoals in een e-mail. Los: zoals een chatbericht. Letterlijk: zo min mogelijk veranderen, code en termen blijven precies staan.")
-            MacKeuze {
+            KitKeuze {
                 objectName: "standaardStijl"
                 namen: pagina.m.stijlNamen
                 huidig: pagina.m.standaardStijl
@@ -21,23 +21,23 @@ Column {
             }
         }
     }
-    MacUitleg {
+    KitUitleg {
         tekst: pagina.m.t("Voor apps die niet in de lijst staan.")
         bottomPadding: 8
     }
-    MacSectieKop { tekst: pagina.m.t("Per app") }
-    MacKaart {
+    KitSectieKop { tekst: pagina.m.t("Per app") }
+    KitKaart {
         Repeater {
             // Not a row: only its delegates count for the separators.
             visible: false
             model: pagina.m.rijen
-            MacRij {
+            KitRij {
                 id: rij
                 required property var modelData
                 titel: modelData.naam
                 uitleg: modelData.bundleId
                 uitlegMono: true
-                MacKeuze {
+                KitKeuze {
                     anchors.verticalCenter: parent.verticalCenter
                     namen: pagina.m.stijlNamen
                     huidig: rij.modelData.stijl
@@ -66,14 +66,14 @@ Column {
         Item {
             width: parent ? parent.width : 400
             height: 52
-            MacPil {
+            KitPil {
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
                 primair: true
                 text: pagina.m.t("App toevoegen...")
                 onClicked: pagina.m.voegAppToe()
             }
-            MacPil {
+            KitPil {
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter

@@ -10,13 +10,13 @@ Column {
     width: parent ? parent.width : 400
     spacing: 8
 
-    MacSectieKop { tekst: pagina.m.t("Nodig") }
-    MacKaart {
+    KitSectieKop { tekst: pagina.m.t("Nodig") }
+    KitKaart {
         Repeater {
             // Not a row: only its delegates count for the separators.
             visible: false
             model: pagina.m.rijen
-            MacRij {
+            KitRij {
                 id: rij
                 required property var modelData
                 titel: modelData.titel
@@ -29,7 +29,7 @@ Column {
                     sourceSize: Qt.size(40, 40)
                     source: Huisstijl.ikoon("checkmark.circle.fill", Huisstijl.groen)
                 }
-                MacPil {
+                KitPil {
                     visible: !rij.modelData.klaar
                     anchors.verticalCenter: parent.verticalCenter
                     primair: true
@@ -39,27 +39,27 @@ Column {
             }
         }
     }
-    MacUitleg {
+    KitUitleg {
         tekst: pagina.m.t("Werkt de houdtoets daarna niet, herstart dan Zegwerk.")
         bottomPadding: 8
     }
-    MacSectieKop { tekst: pagina.m.t("Handig") }
-    MacKaart {
+    KitSectieKop { tekst: pagina.m.t("Handig") }
+    KitKaart {
         Component.onCompleted: pagina.m.getoond()
-        MacRij {
+        KitRij {
             titel: pagina.m.t("Meldingen")
             uitleg: pagina.m.t("Voor foutmeldingen, nooit met je tekst erin.")
-            MacPil {
+            KitPil {
                 anchors.verticalCenter: parent.verticalCenter
                 primair: true
                 text: pagina.m.t("Sta toe")
                 onClicked: pagina.m.vraagMeldingen()
             }
         }
-        MacRij {
+        KitRij {
             titel: pagina.m.houdtoetsTekst
             vet: false
-            MacPil {
+            KitPil {
                 anchors.verticalCenter: parent.verticalCenter
                 primair: true
                 text: pagina.m.t("Herstart Zegwerk")

@@ -11,8 +11,8 @@ Column {
     spacing: 8
     Component.onCompleted: m.laad()
 
-    MacUitleg { tekst: pagina.m.uitleg }
-    MacKaart {
+    KitUitleg { tekst: pagina.m.uitleg }
+    KitKaart {
         ScrollView {
             width: parent ? parent.width : 400
             height: 360
@@ -24,7 +24,7 @@ Column {
                 wrapMode: TextEdit.NoWrap
                 selectByMouse: true
                 font.family: "monospace"
-                font.pointSize: 13 * 0.75
+                font.pointSize: Huisstijl.punten(13)
                 color: Huisstijl.tekst
                 selectionColor: Huisstijl.gedempt
                 background: null

@@ -48,10 +48,10 @@ Rectangle {
                         text: rij.modelData
                         elide: Text.ElideRight
                         fontSizeMode: Text.HorizontalFit
-                        minimumPointSize: 14.5 * 0.85 * 0.75
+                        minimumPointSize: Huisstijl.punten(14.5 * 0.85)
                         font.family: Huisstijl.lettertype
                         font.weight: Huisstijl.gewicht(rij.gekozen ? 3 : 2)
-                        font.pointSize: (14.5) * 0.75
+                        font.pointSize: Huisstijl.punten(14.5)
                         color: rij.gekozen ? Huisstijl.basis : Huisstijl.tekst
                     }
                 }
@@ -73,7 +73,7 @@ Rectangle {
                 required property string modelData
                 text: modelData
                 font.family: Huisstijl.lettertype
-                font.pointSize: 11.5 * 0.75
+                font.pointSize: Huisstijl.punten(11.5)
                 color: index === 1 ? Huisstijl.rood : Huisstijl.tekstZacht
             }
         }

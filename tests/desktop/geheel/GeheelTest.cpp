@@ -4,7 +4,7 @@
 // into a second program's field. Needs scripts/met-diensten (X display, sound server, keyring); skips without.
 // Dictated text and the token are compared, never printed.
 #include "Opslag/GedeeldeOpslag.h"
-#include "Opslag/KeychainSleutelkluis.h"
+#include "linux/SecretServiceSleutelkluis.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Opslag/Toestemming.h"
 #include "netwerk/StandInServer.h"
@@ -90,14 +90,14 @@ class Geheel : public ::testing::Test {
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb")
             GTEST_SKIP() << "no X display (run under scripts/met-diensten)";
-        if (!QDBusConnection::sessionBus().isConnected() || !KeychainSleutelkluis::beschikbaar())
+        if (!QDBusConnection::sessionBus().isConnected() || !SecretServiceSleutelkluis::beschikbaar())
             GTEST_SKIP() << "no Secret Service (run under scripts/met-diensten)";
         if (!geluidsserver()) GTEST_SKIP() << "no sound server (run under scripts/met-diensten)";
         bord.emplace();
         toegang.emplace();
         ASSERT_TRUE(bord->open() && toegang->vertrouwd()) << "X11 without XTest or XInput";
 
-        KeychainSleutelkluis().bewaarToegang(token);
+        SecretServiceSleutelkluis().bewaarToegang(token);
         relay.emplace();
         ASSERT_TRUE(thuis.isValid());
         bestand = std::filesystem::path(thuis.path().toStdString()) / "config" / "zegwerk" /
@@ -122,7 +122,7 @@ class Geheel : public ::testing::Test {
             dienstBus.unregisterService("org.freedesktop.Notifications");
         }
         QDBusConnection::disconnectFromBus("geheel-meldingen");
-        if (KeychainSleutelkluis::beschikbaar()) KeychainSleutelkluis().wisToegang();
+        if (SecretServiceSleutelkluis::beschikbaar()) SecretServiceSleutelkluis().wisToegang();
     }
 
     GedeeldeOpslag opslag() const {

@@ -85,7 +85,7 @@ struct NepOmgeving : BalkOmgeving {
     std::optional<QString> hoofdscherm() override { return hoofd; }
     QPoint muis() override { return muisPlek; }
     bool heeftPaneel() const override { return gemaakt > 0; }
-    void maakPaneel(MacRegelaar&) override {
+    void maakPaneel(Regelaar&) override {
         ++gemaakt;
         frame = QRect(0, 0, 64, 26);
     }
@@ -99,7 +99,7 @@ struct NepOmgeving : BalkOmgeving {
 struct Beheer : RegelaarTest {
     NepOmgeving* omgeving = nullptr;
     std::unique_ptr<Balkbeheerder> beheer;
-    MacRegelaar* r = nullptr;
+    Regelaar* r = nullptr;
 
     void SetUp() override {
         toestemmingen.nu = nep::NepToestemmingen::alles();
@@ -124,13 +124,13 @@ TEST_F(Beheer, StartToontDeKleineBalkOpHetHoofdscherm) {
 TEST_F(Beheer, OpnameOpHetSchermVanDeMuisEnKrimpNaHetWachten) {
     beheer->start(*r);
     omgeving->muisPlek = QPoint(2000, 500);
-    r->zetToestand(MacRegelaar::Toestand::neemtOp);
+    r->zetToestand(Regelaar::Toestand::neemtOp);
     EXPECT_EQ(omgeving->frame, open(rechts));
-    r->zetToestand(MacRegelaar::Toestand::verwerken);
+    r->zetToestand(Regelaar::Toestand::verwerken);
     EXPECT_EQ(omgeving->frame, open(rechts));
     // Back at rest the panel stays large for 0.7 s while the capsule closes, on the same screen.
     omgeving->muisPlek = QPoint(100, 100);
-    r->zetToestand(MacRegelaar::Toestand::klaar);
+    r->zetToestand(Regelaar::Toestand::klaar);
     klok.verstrijk(0.69);
     EXPECT_EQ(omgeving->frame, open(rechts));
     klok.verstrijk(0.02);
@@ -141,21 +141,21 @@ TEST_F(Beheer, OpnameOpHetSchermVanDeMuisEnKrimpNaHetWachten) {
 
 TEST_F(Beheer, OpnieuwBeginnenBinnenDeWachttijdHoudtHemGroot) {
     beheer->start(*r);
-    r->zetToestand(MacRegelaar::Toestand::neemtOp);
-    r->zetToestand(MacRegelaar::Toestand::klaar);
+    r->zetToestand(Regelaar::Toestand::neemtOp);
+    r->zetToestand(Regelaar::Toestand::klaar);
     klok.verstrijk(0.4);
-    r->zetToestand(MacRegelaar::Toestand::neemtOp);
+    r->zetToestand(Regelaar::Toestand::neemtOp);
     klok.verstrijk(1);
     EXPECT_EQ(omgeving->frame, open(links));
 }
 
 TEST_F(Beheer, SchakelaarUitVerbergtMeteenOokTijdensEenDictaat) {
     beheer->start(*r);
-    r->zetToestand(MacRegelaar::Toestand::neemtOp);
+    r->zetToestand(Regelaar::Toestand::neemtOp);
     r->zetToonBalkWaarde(false);
     EXPECT_FALSE(omgeving->zichtbaar);
     // A placement asked for while it is off does not move it; the pending shrink is gone.
-    r->zetToestand(MacRegelaar::Toestand::klaar);
+    r->zetToestand(Regelaar::Toestand::klaar);
     klok.verstrijk(1);
     EXPECT_EQ(omgeving->frame, open(links));
     EXPECT_FALSE(omgeving->zichtbaar);
@@ -175,8 +175,8 @@ TEST_F(Beheer, UitBijDeStartMaaktGeenPaneel) {
 TEST_F(Beheer, SchermWegOfVeranderd) {
     beheer->start(*r);
     omgeving->muisPlek = QPoint(2000, 500);
-    r->zetToestand(MacRegelaar::Toestand::neemtOp);
-    r->zetToestand(MacRegelaar::Toestand::klaar);
+    r->zetToestand(Regelaar::Toestand::neemtOp);
+    r->zetToestand(Regelaar::Toestand::klaar);
     klok.verstrijk(1);
     ASSERT_EQ(omgeving->frame, rust(rechts));
     // The right screen is unplugged: the next placement, which a screen change brings at once, uses the main
@@ -197,7 +197,7 @@ TEST_F(Beheer, NaStopDoetEenWijzigingNiets) {
     beheer->stop();
     EXPECT_FALSE(omgeving->zichtbaar);
     EXPECT_FALSE(omgeving->wijziging);
-    r->zetToestand(MacRegelaar::Toestand::neemtOp);
+    r->zetToestand(Regelaar::Toestand::neemtOp);
     EXPECT_EQ(omgeving->frame, rust(links));
     EXPECT_FALSE(omgeving->zichtbaar);
     // A later start reuses the panel.
@@ -207,7 +207,7 @@ TEST_F(Beheer, NaStopDoetEenWijzigingNiets) {
 }
 
 struct Model : RegelaarTest {
-    MacRegelaar* r = nullptr;
+    Regelaar* r = nullptr;
     bool beperkt = false;
     std::unique_ptr<BalkModel> model;
     void SetUp() override {
@@ -223,15 +223,15 @@ struct Model : RegelaarTest {
 TEST_F(Model, KlikPerToestand) {
     EXPECT_EQ(model->balkNiveau(), 0); // no recording
     model->tik();
-    ASSERT_EQ(r->toestand(), MacRegelaar::Toestand::neemtOp) << (r->melding() ? r->melding()->tekst : "");
-    EXPECT_EQ(r->bron(), MacRegelaar::Bron::wisselsneltoets);
+    ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp) << (r->melding() ? r->melding()->tekst : "");
+    EXPECT_EQ(r->bron(), Regelaar::Bron::wisselsneltoets);
     // The fake recorder reads −30 dB: (−30 + 60) / 50 × 0.3.
     EXPECT_NEAR(model->balkNiveau(), 0.18, 1e-12);
     model->tik();
-    EXPECT_NE(r->toestand(), MacRegelaar::Toestand::neemtOp);
-    r->zetToestand(MacRegelaar::Toestand::verwerken);
+    EXPECT_NE(r->toestand(), Regelaar::Toestand::neemtOp);
+    r->zetToestand(Regelaar::Toestand::verwerken);
     model->tik();
-    EXPECT_EQ(r->toestand(), MacRegelaar::Toestand::verwerken);
+    EXPECT_EQ(r->toestand(), Regelaar::Toestand::verwerken);
 }
 
 TEST_F(Model, OpentMetDeVeerEnTiktNietInRust) {
@@ -240,7 +240,7 @@ TEST_F(Model, OpentMetDeVeerEnTiktNietInRust) {
     EXPECT_EQ(model->capsuleHoogte(), 10);
     EXPECT_FALSE(model->animeert());
     EXPECT_FALSE(model->golf().tekent());
-    r->zetToestand(MacRegelaar::Toestand::neemtOp);
+    r->zetToestand(Regelaar::Toestand::neemtOp);
     EXPECT_TRUE(model->animeert());
     klok.verstrijk(0.3);
     EXPECT_GT(model->openheid(), 1.0); // the spring's overshoot
@@ -249,7 +249,7 @@ TEST_F(Model, OpentMetDeVeerEnTiktNietInRust) {
     EXPECT_EQ(model->capsuleBreedte(), 140);
     EXPECT_EQ(model->capsuleHoogte(), 30);
     EXPECT_EQ(model->golfDekking(), 1);
-    r->zetToestand(MacRegelaar::Toestand::klaar);
+    r->zetToestand(Regelaar::Toestand::klaar);
     klok.verstrijk(3);
     // Closed again and still: neither the capsule nor the waveform keeps a timer.
     EXPECT_EQ(model->openheid(), 0);
@@ -260,7 +260,7 @@ TEST_F(Model, OpentMetDeVeerEnTiktNietInRust) {
 
 TEST_F(Model, BeperkteBewegingGlijdtIn02Seconde) {
     beperkt = true;
-    r->zetToestand(MacRegelaar::Toestand::neemtOp);
+    r->zetToestand(Regelaar::Toestand::neemtOp);
     klok.verstrijk(0.1);
     EXPECT_NEAR(model->openheid(), gedeeldeAnimatie(0.1 / 0.2), 0.02);
     EXPECT_LE(model->openheid(), 1.0);
@@ -276,7 +276,7 @@ TEST_F(Model, RandEnHelderheid) {
     model->zetHover(true);
     EXPECT_NEAR(alfa(), 0.5, 0.01);
     EXPECT_NEAR(model->helderheid(), 0.08, 1e-12);
-    r->zetToestand(MacRegelaar::Toestand::neemtOp);
+    r->zetToestand(Regelaar::Toestand::neemtOp);
     klok.verstrijk(2);
     EXPECT_NEAR(alfa(), 0.22, 0.01); // open: one quiet border, hovered or not
     EXPECT_EQ(model->helderheid(), 0);

@@ -53,7 +53,7 @@ struct Achtergrond {
 
 struct Balkbeeld : RegelaarTest {
     QtPlanner qt;
-    MacRegelaar* r = nullptr;
+    Regelaar* r = nullptr;
     QtBalkOmgeving* omgeving = nullptr;
     std::unique_ptr<Balkbeheerder> beheer;
 
@@ -102,7 +102,7 @@ TEST_F(Balkbeeld, DrieStandenInBeideUiterlijken) {
         EXPECT_EQ(qAlpha(rust.pixel(2, 2)), 0);
 
         omgeving->model()->tik();
-        ASSERT_EQ(r->toestand(), MacRegelaar::Toestand::neemtOp);
+        ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
         wacht(900);
         QImage luistert = foto("balk-luistert-" + look, donker);
         EXPECT_EQ(luistert.width(), balkPaneelOpen.width());
@@ -110,11 +110,11 @@ TEST_F(Balkbeeld, DrieStandenInBeideUiterlijken) {
         QColor midden = QColor::fromRgba(luistert.pixel(80, 46 - 8 - 15));
         EXPECT_GT(midden.lightness(), 150) << midden.name().toStdString();
 
-        r->zetToestand(MacRegelaar::Toestand::verwerken);
+        r->zetToestand(Regelaar::Toestand::verwerken);
         wacht(500);
         foto("balk-verwerkt-" + look, donker);
         r->annuleerDictaat(false, std::nullopt);
-        r->zetToestand(MacRegelaar::Toestand::klaar);
+        r->zetToestand(Regelaar::Toestand::klaar);
         wacht(1200);
         EXPECT_EQ(omgeving->venster()->geometry().size(), balkPaneelRust);
     }
@@ -140,9 +140,9 @@ TEST_F(Balkbeeld, KlikStartEenDictaatEnLaatDeFocusStaan) {
     XTestFakeButtonEvent(d, 1, True, 0);
     XTestFakeButtonEvent(d, 1, False, 0);
     XFlush(d);
-    for (int i = 0; i < 40 && r->toestand() != MacRegelaar::Toestand::neemtOp; ++i)
+    for (int i = 0; i < 40 && r->toestand() != Regelaar::Toestand::neemtOp; ++i)
         wacht(25);
-    EXPECT_EQ(r->toestand(), MacRegelaar::Toestand::neemtOp);
+    EXPECT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
     wacht(200);
     XGetInputFocus(d, &na, &hoe);
     EXPECT_EQ(na, voor);

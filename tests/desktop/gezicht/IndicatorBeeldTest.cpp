@@ -30,7 +30,7 @@ void pauze(int ms) {
 
 struct Indicatorbeeld : RegelaarTest {
     QtPlanner qt;
-    MacRegelaar* r = nullptr;
+    Regelaar* r = nullptr;
     QtIndicatorOmgeving* omgeving = nullptr;
     std::unique_ptr<Opnameindicator> ind;
 
@@ -71,7 +71,7 @@ TEST_F(Indicatorbeeld, MeldingenEnStatusInBeideUiterlijken) {
         const QColor vulling = donker ? QColor(0, 0, 0) : QColor(255, 255, 255);
 
         r->zetMelding(
-            MacRegelaar::Melding{"Geen verbinding met de server. Je opname staat in het logboek.", true});
+            Regelaar::Melding{"Geen verbinding met de server. Je opname staat in het logboek.", true});
         ind->toonOfVerberg(*r);
         omgeving->model()->werkBij();
         foto("indicator-fout-" + look, donker);
@@ -79,13 +79,13 @@ TEST_F(Indicatorbeeld, MeldingenEnStatusInBeideUiterlijken) {
         EXPECT_EQ(b.size(), QSize(380, 72));
         EXPECT_EQ(QColor(b.pixel(190, 12 + 4)).rgb(), vulling.rgb()) << "capsule fill";
 
-        r->zetMelding(MacRegelaar::Melding{"Tekst staat op het klembord.", false});
+        r->zetMelding(Regelaar::Melding{"Tekst staat op het klembord.", false});
         ind->toonOfVerberg(*r);
         foto("indicator-melding-" + look, donker);
 
         r->zetMelding(std::nullopt);
-        r->startDictaat(MacRegelaar::Bron::menu);
-        ASSERT_EQ(r->toestand(), MacRegelaar::Toestand::neemtOp);
+        r->startDictaat(Regelaar::Bron::menu);
+        ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
         ind->toonOfVerberg(*r);
         pauze(700); // the glow fades in over 0.4 s
         EXPECT_TRUE(omgeving->model()->gloed().timerLoopt());
@@ -95,12 +95,12 @@ TEST_F(Indicatorbeeld, MeldingenEnStatusInBeideUiterlijken) {
         QColor rand = QColor::fromRgba(b.pixel(190 - 178 + 1, 36));
         EXPECT_GT(rand.red(), donker ? 100 : 200) << rand.name().toStdString();
 
-        r->zetToestand(MacRegelaar::Toestand::verwerken);
+        r->zetToestand(Regelaar::Toestand::verwerken);
         pauze(700);
         EXPECT_FALSE(omgeving->model()->gloed().timerLoopt());
         foto("indicator-verwerkt-" + look, donker);
         r->annuleerDictaat(false, std::nullopt);
-        r->zetToestand(MacRegelaar::Toestand::klaar);
+        r->zetToestand(Regelaar::Toestand::klaar);
         ind->verbergPaneel();
         // Hidden: neither the glow nor the waveform keeps a timer.
         EXPECT_FALSE(omgeving->model()->gloed().timerLoopt());
@@ -109,7 +109,7 @@ TEST_F(Indicatorbeeld, MeldingenEnStatusInBeideUiterlijken) {
 }
 
 TEST_F(Indicatorbeeld, EenKlikGaatErDoorheen) {
-    r->zetMelding(MacRegelaar::Melding{"Tekst staat op het klembord.", false});
+    r->zetMelding(Regelaar::Melding{"Tekst staat op het klembord.", false});
     ind->toonOfVerberg(*r);
     const QRect f = omgeving->venster()->geometry();
     QPushButton knop("eronder");

@@ -12,7 +12,7 @@ using namespace zegwerk::app;
 
 namespace {
 
-using T = MacRegelaar::Toestand;
+using T = Regelaar::Toestand;
 
 TEST(Indicator, InhoudVoorElkeCombinatie) {
     struct Rij {
@@ -162,14 +162,14 @@ struct NepIndicatorOmgeving : IndicatorOmgeving {
     std::optional<QString> hoofdscherm() override { return hoofd; }
     QPoint muis() override { return muisPlek; }
     bool heeftPaneel() const override { return gemaakt > 0; }
-    void maakPaneel(const MacRegelaar&) override { ++gemaakt; }
+    void maakPaneel(const Regelaar&) override { ++gemaakt; }
     void zetPaneelFrame(const QRect& f) override { frame = f; }
     void toonPaneel() override { zichtbaar = true; }
     void verbergPaneel() override { zichtbaar = false; }
 };
 
 struct Paneel : RegelaarTest {
-    MacRegelaar* r = nullptr;
+    Regelaar* r = nullptr;
     NepIndicatorOmgeving* omgeving = nullptr;
     std::unique_ptr<Opnameindicator> ind;
     void SetUp() override {
@@ -184,7 +184,7 @@ TEST_F(Paneel, BalkAanZonderMeldingMaaktGeenPaneel) {
     ASSERT_TRUE(r->toonBalk());
     ind->toonOfVerberg(*r);
     EXPECT_EQ(omgeving->gemaakt, 0);
-    r->zetMelding(MacRegelaar::Melding{"Geplakt", false});
+    r->zetMelding(Regelaar::Melding{"Geplakt", false});
     ind->toonOfVerberg(*r);
     EXPECT_EQ(omgeving->gemaakt, 1);
     EXPECT_TRUE(omgeving->zichtbaar);
@@ -207,7 +207,7 @@ TEST_F(Paneel, OpHetSchermVanDeMuisElkeKeerOpnieuw) {
 }
 
 struct Indicatormodel : RegelaarTest {
-    MacRegelaar* r = nullptr;
+    Regelaar* r = nullptr;
     std::unique_ptr<IndicatorModel> model;
     void SetUp() override {
         toestemmingen.nu = nep::NepToestemmingen::alles();
@@ -222,7 +222,7 @@ struct Indicatormodel : RegelaarTest {
 
 TEST_F(Indicatormodel, NiveauUitDeOpnemer) {
     EXPECT_EQ(opnameNiveau(*r), 0); // no recorder
-    r->startDictaat(MacRegelaar::Bron::menu);
+    r->startDictaat(Regelaar::Bron::menu);
     ASSERT_EQ(r->toestand(), T::neemtOp);
     EXPECT_NEAR(opnameNiveau(*r), 0.6f, 1e-6); // the fake reads −30 dB
     struct Rij {
@@ -251,7 +251,7 @@ TEST_F(Indicatormodel, GloedAlleenOpHetSchermTijdensEenOpname) {
     EXPECT_FALSE(model->gloed().timerLoopt());
     EXPECT_EQ(model->statusTekst(), "Verwerken\u2026");
     // A message while processing waits for the idle controller.
-    r->zetMelding(MacRegelaar::Melding{"Mislukt", true});
+    r->zetMelding(Regelaar::Melding{"Mislukt", true});
     EXPECT_EQ(model->inhoudSoort(), IndicatorInhoud::status);
     r->zetToestand(T::klaar);
     EXPECT_EQ(model->inhoudSoort(), IndicatorInhoud::melding);

@@ -77,22 +77,22 @@ TEST(Thema, BeidePaletten) {
 
 TEST(Thema, HuiskleurenPerUiterlijk) {
     struct Rij {
-        MacKleur kleur;
+        KitKleur kleur;
         int d[3], l[3];
     };
     const Rij rijen[] = {
-        {MacKleur::tekst, {255, 255, 255}, {14, 15, 17}},
-        {MacKleur::tekstZacht, {167, 170, 177}, {82, 85, 92}},
-        {MacKleur::gedempt, {116, 119, 126}, {138, 141, 148}},
-        {MacKleur::basis, {11, 12, 14}, {255, 255, 255}},
-        {MacKleur::kaart, {23, 24, 27}, {245, 246, 248}},
-        {MacKleur::scheiding, {42, 43, 47}, {231, 232, 235}},
-        {MacKleur::rood, {226, 49, 41}, {214, 34, 28}},
-        {MacKleur::groen, {50, 194, 90}, {31, 138, 63}},
+        {KitKleur::tekst, {255, 255, 255}, {14, 15, 17}},
+        {KitKleur::tekstZacht, {167, 170, 177}, {82, 85, 92}},
+        {KitKleur::gedempt, {116, 119, 126}, {138, 141, 148}},
+        {KitKleur::basis, {11, 12, 14}, {255, 255, 255}},
+        {KitKleur::kaart, {23, 24, 27}, {245, 246, 248}},
+        {KitKleur::scheiding, {42, 43, 47}, {231, 232, 235}},
+        {KitKleur::rood, {226, 49, 41}, {214, 34, 28}},
+        {KitKleur::groen, {50, 194, 90}, {31, 138, 63}},
     };
     for (const Rij& r : rijen) {
-        verwacht(macKleur(r.kleur, true), r.d[0], r.d[1], r.d[2], 1, "donker");
-        verwacht(macKleur(r.kleur, false), r.l[0], r.l[1], r.l[2], 1, "licht");
+        verwacht(kitKleur(r.kleur, true), r.d[0], r.d[1], r.d[2], 1, "donker");
+        verwacht(kitKleur(r.kleur, false), r.l[0], r.l[1], r.l[2], 1, "licht");
     }
 }
 

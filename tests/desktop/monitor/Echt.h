@@ -39,13 +39,13 @@ struct EchteMonitor {
     int gewisseld = 0;
     std::unique_ptr<LinuxSneltoetsMonitor> monitor;
 
-    EchteMonitor(HoudToets toets, std::function<std::unique_ptr<Toetsluisteraar>()> maakTap,
+    EchteMonitor(HoudToets toets, std::function<std::unique_ptr<Toetsluisteraar>()> maakEvdev,
                  std::function<std::unique_ptr<Toetsluisteraar>()> maakMonitor,
                  std::unique_ptr<WisselRegistratie> wissel = nullptr) {
         monitor = std::make_unique<LinuxSneltoetsMonitor>(
             toets, LinuxSneltoetsMonitor::Onderdelen{.planner = planner,
                                                      .klok = [] { return klok::seconden(); },
-                                                     .maakTap = std::move(maakTap),
+                                                     .maakEvdev = std::move(maakEvdev),
                                                      .maakMonitor = std::move(maakMonitor),
                                                      .wissel = std::move(wissel)});
         monitor->opLog = [this](const std::string& r) { regels.push_back(r); };

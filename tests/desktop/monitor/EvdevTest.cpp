@@ -1,4 +1,4 @@
-// Route `tap` reading real input_event records: from a uinput keyboard where the machine allows one,
+// Route `evdev` reading real input_event records: from a uinput keyboard where the machine allows one,
 // otherwise from a pipe handed to the same reader.
 #include "Echt.h"
 #include "platform/SneltoetsenEvdev.h"
@@ -48,7 +48,7 @@ class EvdevPijp : public ::testing::Test {
             },
             nullptr);
         m->monitor->pasAan(true, false);
-        ASSERT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::tap);
+        ASSERT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::evdev);
     }
     void TearDown() override {
         m.reset();
@@ -112,7 +112,7 @@ TEST_F(EvdevPijp, RecordInTweeStukken) {
     EXPECT_TRUE(acties({HoudActie::begin}));
 }
 
-TEST_F(EvdevPijp, VerlorenGebeurtenissenZettenDeTapWeerAan) {
+TEST_F(EvdevPijp, VerlorenGebeurtenissenZettenDeEvdevWeerAan) {
     schrijfRecord(pijp[1], EV_SYN, SYN_DROPPED, 0);
     // Until the next report everything is dropped with it.
     schrijfRecord(pijp[1], EV_KEY, KEY_RIGHTALT, 1);
@@ -130,14 +130,14 @@ TEST_F(EvdevPijp, GeslotenBronValtWeg) {
     EXPECT_FALSE(luisteraar->aan());
 }
 
-TEST(EvdevMap, ZonderLeesbaarToetsenbordGeenTap) {
+TEST(EvdevMap, ZonderLeesbaarToetsenbordGeenEvdev) {
     QTemporaryDir leeg;
     ASSERT_TRUE(leeg.isValid());
     EXPECT_FALSE(evdevToetsenbordLeesbaar(leeg.path()));
     EchteMonitor m(
         HoudToets::rechterOption, [&] { return std::make_unique<EvdevLuisteraar>(leeg.path()); }, nullptr);
     m.monitor->pasAan(true, false);
-    EXPECT_TRUE(m.monitor->tapMislukt());
+    EXPECT_TRUE(m.monitor->evdevMislukt());
     EXPECT_EQ(m.regels, std::vector<std::string>{"CGEventTap maken mislukt"});
 }
 
@@ -177,7 +177,7 @@ TEST(EvdevUinput, VasthoudenViaEenEchtApparaat) {
     EchteMonitor m(
         HoudToets::rechterOption, [] { return std::make_unique<EvdevLuisteraar>(); }, nullptr);
     m.monitor->pasAan(true, false);
-    ASSERT_EQ(m.monitor->mechanisme(), SneltoetsMonitor::Mechanisme::tap);
+    ASSERT_EQ(m.monitor->mechanisme(), SneltoetsMonitor::Mechanisme::evdev);
     bord.toets(KEY_RIGHTALT, 1);
     wacht(500);
     bord.toets(KEY_RIGHTALT, 0);

@@ -1,4 +1,4 @@
-// The monitor's decisions over stand-in listeners on a virtual clock: route choice, deaf-tap watchdog,
+// The monitor's decisions over stand-in listeners on a virtual clock: route choice, deaf-evdev watchdog,
 // safety poll, queued actions, the toggle shortcut and the log lines.
 #include "fakes/Nep.h"
 #include "platform/Sneltoetsen.h"
@@ -16,10 +16,10 @@ namespace {
 using M = SneltoetsMonitor::Mechanisme;
 
 const std::string tapGemaakt = "CGEventTap gemaakt (main run loop, common modes, aan)";
-const std::string viaTap = "Houdtoets actief via CGEventTap (Invoermonitoring)";
+const std::string viaEvdev = "Houdtoets actief via CGEventTap (Invoermonitoring)";
 const std::string viaMonitor = "Houdtoets actief via NSEvent-monitor (Toegankelijkheid)";
 const std::string nietActief = "Houdtoets niet actief: geen Invoermonitoring en geen Toegankelijkheid";
-const std::string tapMislukt = "CGEventTap maken mislukt";
+const std::string evdevMislukt = "CGEventTap maken mislukt";
 const std::string tapDoof = "CGEventTap ontvangt geen toetsen terwijl de NSEvent-monitor ze wel ziet: "
                             "Invoermonitoring werkt niet voor deze versie";
 
@@ -104,7 +104,7 @@ const uint64_t shiftOmlaag = vlaggenVanModificatie(macToets::shift);
 class MonitorTest : public ::testing::Test {
   protected:
     nep::VirtueleKlok klok;
-    Bron tap, monitorBron;
+    Bron evdev, monitorBron;
     Wissel wissel;
     std::vector<std::string> regels;
     std::vector<HoudActie> acties;
@@ -115,10 +115,10 @@ class MonitorTest : public ::testing::Test {
             toets, LinuxSneltoetsMonitor::Onderdelen{
                        .planner = klok,
                        .klok = [this] { return klok.tijd(); },
-                       .maakTap =
+                       .maakEvdev =
                            [this] {
-                               ++tap.gemaakt;
-                               return std::make_unique<NepLuisteraar>(tap);
+                               ++evdev.gemaakt;
+                               return std::make_unique<NepLuisteraar>(evdev);
                            },
                        .maakMonitor =
                            [this] {
@@ -149,18 +149,18 @@ TEST_F(MonitorTest, RouteVolgtToestemmingenEnWatGemaaktKonWorden) {
         std::vector<std::string> log;
     };
     const std::vector<Geval> gevallen{
-        {true, true, true, true, M::tap, {tapGemaakt, viaTap}},
-        {true, false, true, true, M::tap, {tapGemaakt, viaTap}},
-        {false, true, true, true, M::nsEvent, {viaMonitor}},
+        {true, true, true, true, M::evdev, {tapGemaakt, viaEvdev}},
+        {true, false, true, true, M::evdev, {tapGemaakt, viaEvdev}},
+        {false, true, true, true, M::x11, {viaMonitor}},
         {false, false, true, true, M::geen, {}},
-        {true, true, false, true, M::nsEvent, {tapMislukt, viaMonitor}},
-        {true, false, false, true, M::geen, {tapMislukt}},
+        {true, true, false, true, M::x11, {evdevMislukt, viaMonitor}},
+        {true, false, false, true, M::geen, {evdevMislukt}},
         {false, true, true, false, M::geen, {}},
     };
     for (const Geval& g : gevallen) {
-        tap = {};
+        evdev = {};
         monitorBron = {};
-        tap.startGelukt = g.tapLukt;
+        evdev.startGelukt = g.tapLukt;
         monitorBron.startGelukt = g.monitorLukt;
         regels.clear();
         maak();
@@ -169,21 +169,21 @@ TEST_F(MonitorTest, RouteVolgtToestemmingenEnWatGemaaktKonWorden) {
                      << g.invoermonitoring << g.toegankelijkheid << g.tapLukt << g.monitorLukt);
         EXPECT_EQ(monitor->mechanisme(), g.route);
         EXPECT_EQ(regels, g.log);
-        // The monitors run whenever accessibility is there, also beside a working tap.
+        // The monitors run whenever accessibility is there, also beside a working evdev route.
         EXPECT_EQ(monitorBron.gestart, g.toegankelijkheid && g.monitorLukt);
     }
 }
 
-TEST_F(MonitorTest, GeweigerdeTapWordtNietOpnieuwGeprobeerd) {
-    tap.startGelukt = false;
+TEST_F(MonitorTest, GeweigerdeEvdevWordtNietOpnieuwGeprobeerd) {
+    evdev.startGelukt = false;
     monitor->pasAan(true, false);
-    tap.startGelukt = true;
+    evdev.startGelukt = true;
     monitor->pasAan(true, false);
     monitor->pasAan(true, true);
-    EXPECT_EQ(tap.gemaakt, 1);
-    EXPECT_TRUE(monitor->tapMislukt());
-    EXPECT_EQ(std::count(regels.begin(), regels.end(), tapMislukt), 1);
-    EXPECT_EQ(monitor->mechanisme(), M::nsEvent);
+    EXPECT_EQ(evdev.gemaakt, 1);
+    EXPECT_TRUE(monitor->evdevMislukt());
+    EXPECT_EQ(std::count(regels.begin(), regels.end(), evdevMislukt), 1);
+    EXPECT_EQ(monitor->mechanisme(), M::x11);
 }
 
 TEST_F(MonitorTest, RouteWisseltAlleenBijVerandering) {
@@ -191,25 +191,25 @@ TEST_F(MonitorTest, RouteWisseltAlleenBijVerandering) {
     monitor->pasAan(true, true);
     monitor->pasAan(false, true);
     monitor->pasAan(false, false);
-    EXPECT_EQ(regels, (std::vector<std::string>{tapGemaakt, viaTap, viaMonitor, nietActief}));
-    // The tap stays made while the route has moved away from it.
-    EXPECT_TRUE(tap.gestart);
+    EXPECT_EQ(regels, (std::vector<std::string>{tapGemaakt, viaEvdev, viaMonitor, nietActief}));
+    // The evdev route stays made while the route has moved away from it.
+    EXPECT_TRUE(evdev.gestart);
     EXPECT_FALSE(monitorBron.gestart);
     monitor->pasAan(true, false);
-    EXPECT_EQ(regels.back(), viaTap);
-    EXPECT_EQ(tap.gemaakt, 1);
+    EXPECT_EQ(regels.back(), viaEvdev);
+    EXPECT_EQ(evdev.gemaakt, 1);
 }
 
 TEST_F(MonitorTest, VasthoudenGeeftBeginEnEindeNaHetEvenement) {
     monitor->pasAan(true, false);
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
     // Never inside the event that caused it.
     EXPECT_TRUE(acties.empty());
     klok.voerWachtendeUit();
     EXPECT_EQ(acties, std::vector<HoudActie>{HoudActie::begin});
     EXPECT_TRUE(monitor->vangnetLoopt());
     klok.verstrijk(0.5);
-    tap.modificatie(macToets::rechterOption, 0);
+    evdev.modificatie(macToets::rechterOption, 0);
     klok.voerWachtendeUit();
     EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
     EXPECT_FALSE(monitor->vangnetLoopt());
@@ -217,18 +217,18 @@ TEST_F(MonitorTest, VasthoudenGeeftBeginEnEindeNaHetEvenement) {
 
 TEST_F(MonitorTest, KortTikkenAnnuleert) {
     monitor->pasAan(true, false);
-    houd(tap, 0.2);
+    houd(evdev, 0.2);
     EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
 }
 
 TEST_F(MonitorTest, EenToetsTijdensVasthoudenAnnuleertEenKeer) {
     monitor->pasAan(true, false);
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
     klok.verstrijk(0.4);
-    tap.toets();
-    tap.toets(); // the letter's auto-repeat
+    evdev.toets();
+    evdev.toets(); // the letter's auto-repeat
     klok.verstrijk(0.4);
-    tap.modificatie(macToets::rechterOption, 0);
+    evdev.modificatie(macToets::rechterOption, 0);
     klok.verstrijk(0.1);
     EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
     EXPECT_FALSE(monitor->vangnetLoopt());
@@ -245,11 +245,11 @@ TEST_F(MonitorTest, EenAndereModificatieTijdensVasthoudenAnnuleert) {
 
 TEST_F(MonitorTest, VangnetVangtEenVerlorenLoslaten) {
     monitor->pasAan(true, false);
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
     klok.verstrijk(0.25);
     EXPECT_EQ(acties, std::vector<HoudActie>{HoudActie::begin});
     // The release event never comes; the keyboard's state says the key is up.
-    tap.vlaggen = 0;
+    evdev.vlaggen = 0;
     klok.verstrijk(0.25); // first poll that sees it up
     EXPECT_EQ(acties.size(), 1u);
     klok.verstrijk(0.25);
@@ -257,48 +257,48 @@ TEST_F(MonitorTest, VangnetVangtEenVerlorenLoslaten) {
     EXPECT_FALSE(monitor->vangnetLoopt());
     // The down line comes again for the next press.
     regels.clear();
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
     EXPECT_EQ(regels, std::vector<std::string>{"Houdtoets ingedrukt"});
 }
 
 TEST_F(MonitorTest, VangnetZolangDeToetsVastIs) {
     monitor->pasAan(true, false);
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
     klok.verstrijk(3.0);
     EXPECT_EQ(acties, std::vector<HoudActie>{HoudActie::begin});
     EXPECT_TRUE(monitor->vangnetLoopt());
 }
 
-TEST_F(MonitorTest, WerkendeTapTeltGeenMissers) {
+TEST_F(MonitorTest, WerkendeEvdevTeltGeenMissers) {
     monitor->pasAan(true, true);
     for (int i = 0; i < 4; ++i) {
-        tap.modificatie(macToets::shift, shiftOmlaag);
+        evdev.modificatie(macToets::shift, shiftOmlaag);
         klok.verstrijk(0.1);
         monitorBron.modificatie(macToets::shift, shiftOmlaag);
         klok.verstrijk(1.0);
     }
-    EXPECT_EQ(monitor->mechanisme(), M::tap);
-    EXPECT_FALSE(monitor->tapLevertNiets());
+    EXPECT_EQ(monitor->mechanisme(), M::evdev);
+    EXPECT_FALSE(monitor->evdevLevertNiets());
 }
 
-TEST_F(MonitorTest, DoveTapWijktNaTweeMissersVoorDeMonitors) {
+TEST_F(MonitorTest, DoveEvdevWijktNaTweeMissersVoorDeMonitors) {
     monitor->pasAan(true, true);
     regels.clear();
     monitorBron.modificatie(macToets::shift, shiftOmlaag);
     klok.verstrijk(0.5);
-    EXPECT_EQ(monitor->mechanisme(), M::tap) << "one miss changes nothing";
+    EXPECT_EQ(monitor->mechanisme(), M::evdev) << "one miss changes nothing";
     EXPECT_TRUE(regels.empty());
     monitorBron.modificatie(macToets::shift, 0);
     klok.verstrijk(0.5);
-    EXPECT_EQ(monitor->mechanisme(), M::nsEvent);
-    EXPECT_TRUE(monitor->tapLevertNiets());
+    EXPECT_EQ(monitor->mechanisme(), M::x11);
+    EXPECT_TRUE(monitor->evdevLevertNiets());
     EXPECT_EQ(regels, (std::vector<std::string>{tapDoof, viaMonitor}));
 
-    // For the rest of the run: the tap stays made but is not chosen, and what it sends now only stamps.
+    // For the rest of the run: the evdev route stays made but is not chosen, and what it sends now only stamps.
     monitor->pasAan(true, true);
-    EXPECT_EQ(monitor->mechanisme(), M::nsEvent);
-    EXPECT_TRUE(tap.gestart);
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    EXPECT_EQ(monitor->mechanisme(), M::x11);
+    EXPECT_TRUE(evdev.gestart);
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
     klok.voerWachtendeUit();
     EXPECT_TRUE(acties.empty());
     // The hold key now works through the monitors.
@@ -306,23 +306,23 @@ TEST_F(MonitorTest, DoveTapWijktNaTweeMissersVoorDeMonitors) {
     EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
 }
 
-TEST_F(MonitorTest, TapGebeurtenisTussenTweeMissersZetDeTellingTerug) {
+TEST_F(MonitorTest, EvdevGebeurtenisTussenTweeMissersZetDeTellingTerug) {
     monitor->pasAan(true, true);
     monitorBron.modificatie(macToets::shift, shiftOmlaag);
     klok.verstrijk(2.0); // miss one
-    tap.modificatie(macToets::shift, 0);
+    evdev.modificatie(macToets::shift, 0);
     klok.verstrijk(2.0);
     monitorBron.modificatie(macToets::shift, shiftOmlaag);
     klok.verstrijk(2.0); // miss one again, not two
-    EXPECT_EQ(monitor->mechanisme(), M::tap);
+    EXPECT_EQ(monitor->mechanisme(), M::evdev);
     monitorBron.modificatie(macToets::shift, 0);
     klok.verstrijk(2.0);
-    EXPECT_EQ(monitor->mechanisme(), M::nsEvent);
+    EXPECT_EQ(monitor->mechanisme(), M::x11);
 }
 
 TEST_F(MonitorTest, RoutewisselTijdensVasthoudenAnnuleertEerst) {
     monitor->pasAan(true, true);
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
     klok.verstrijk(0.5);
     regels.clear();
     monitor->pasAan(false, true);
@@ -338,18 +338,18 @@ TEST_F(MonitorTest, RoutewisselTijdensVasthoudenAnnuleertEerst) {
 
 TEST_F(MonitorTest, NieuweHoudtoetsTijdensVasthoudenAnnuleert) {
     monitor->pasAan(true, false);
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
     klok.verstrijk(0.5);
     monitor->zetHoudtoets(HoudToets::rechterCommand);
     klok.voerWachtendeUit();
     EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
-    EXPECT_EQ(monitor->mechanisme(), M::tap);
+    EXPECT_EQ(monitor->mechanisme(), M::evdev);
     // The new key works.
     acties.clear();
-    tap.modificatie(macToets::rechterOption, 0);
-    tap.modificatie(macToets::rechterCommand, vlaggenVanModificatie(macToets::rechterCommand));
+    evdev.modificatie(macToets::rechterOption, 0);
+    evdev.modificatie(macToets::rechterCommand, vlaggenVanModificatie(macToets::rechterCommand));
     klok.verstrijk(0.6);
-    tap.modificatie(macToets::rechterCommand, 0);
+    evdev.modificatie(macToets::rechterCommand, 0);
     klok.voerWachtendeUit();
     EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
 }
@@ -357,11 +357,11 @@ TEST_F(MonitorTest, NieuweHoudtoetsTijdensVasthoudenAnnuleert) {
 TEST_F(MonitorTest, LogregelsVanModificaties) {
     monitor->pasAan(true, false);
     regels.clear();
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag); // same state again
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag); // same state again
     klok.verstrijk(0.5);
-    tap.modificatie(macToets::rechterOption, 0);
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    evdev.modificatie(macToets::rechterOption, 0);
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
     EXPECT_EQ(regels, (std::vector<std::string>{
                           "Eerste modificatietoets ontvangen via CGEventTap (Invoermonitoring)",
                           "Houdtoets ingedrukt", "Houdtoets losgelaten", "Houdtoets ingedrukt"}));
@@ -401,18 +401,18 @@ TEST_F(MonitorTest, GewoneToetsenLatenNietsAchterInHetLog) {
     monitor->pasAan(true, true);
     regels.clear();
     for (int i = 0; i < 50; ++i)
-        tap.toets();
+        evdev.toets();
     klok.verstrijk(1.0);
     EXPECT_TRUE(regels.empty());
     EXPECT_TRUE(acties.empty());
 }
 
-TEST_F(MonitorTest, UitgevallenTapWordtWeerAangezet) {
+TEST_F(MonitorTest, UitgevallenEvdevWordtWeerAangezet) {
     monitor->pasAan(true, false);
     regels.clear();
-    tap.ontvanger.uitgevallen(Toetsluisteraar::Uitval::timeOut);
-    tap.ontvanger.uitgevallen(Toetsluisteraar::Uitval::gebruikersinvoer);
-    EXPECT_EQ(tap.aangezet, 2);
+    evdev.ontvanger.uitgevallen(Toetsluisteraar::Uitval::timeOut);
+    evdev.ontvanger.uitgevallen(Toetsluisteraar::Uitval::gebruikersinvoer);
+    EXPECT_EQ(evdev.aangezet, 2);
     EXPECT_EQ(regels, (std::vector<std::string>{"CGEventTap stond uit (time-out), weer aangezet",
                                                 "CGEventTap stond uit (gebruikersinvoer), weer aangezet"}));
 }
@@ -421,7 +421,7 @@ TEST_F(MonitorTest, StopEindigtStilEnLaatDeWisselStaan) {
     zegwerk::Toetscombinatie k{40, zegwerk::Toetscombinatie::Modificaties(1 | 2), "K"};
     ASSERT_TRUE(monitor->registreerWissel(combinatie(40, 3)));
     monitor->pasAan(true, true);
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
     klok.voerWachtendeUit();
     regels.clear();
     monitor->stop();
@@ -430,7 +430,7 @@ TEST_F(MonitorTest, StopEindigtStilEnLaatDeWisselStaan) {
     EXPECT_TRUE(regels.empty());
     EXPECT_EQ(acties, std::vector<HoudActie>{HoudActie::begin});
     EXPECT_FALSE(monitor->vangnetLoopt());
-    EXPECT_FALSE(tap.gestart);
+    EXPECT_FALSE(evdev.gestart);
     EXPECT_FALSE(monitorBron.gestart);
 
     int gewisseld = 0;
@@ -462,7 +462,7 @@ TEST_F(MonitorTest, WisselRegistreren) {
 
 TEST_F(MonitorTest, NietsNaAfloopVanDeMonitor) {
     monitor->pasAan(true, true);
-    tap.modificatie(macToets::rechterOption, rechterOptionOmlaag);
+    evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
     monitorBron.modificatie(macToets::shift, shiftOmlaag | rechterOptionOmlaag);
     monitor.reset();
     klok.verstrijk(2.0);

@@ -1,4 +1,4 @@
-// Route `nsEvent` and the toggle shortcut against a real X server (Xvfb from scripts/met-diensten),
+// Route `x11` and the toggle shortcut against a real X server (Xvfb from scripts/met-diensten),
 // driven with XTest as a user's keyboard would. Without a display these skip.
 #include "Echt.h"
 #include "platform/SneltoetsenEvdev.h"
@@ -35,7 +35,7 @@ class X11Proef : public ::testing::Test {
         auto m = std::make_unique<EchteMonitor>(
             toets, nullptr, [] { return std::make_unique<X11Luisteraar>(); }, std::make_unique<X11Wissel>());
         m->monitor->pasAan(false, true);
-        EXPECT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::nsEvent);
+        EXPECT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::x11);
         return m;
     }
 };
@@ -147,9 +147,9 @@ TEST_F(X11Proef, BezetteCombinatieWordtGemeld) {
     m->monitor->verwijderWissel();
 }
 
-TEST_F(X11Proef, NagebootsteToetsenMakenDeTapNietDoof) {
-    // The tap reads keyboards that never see what XTest makes (our own paste, for one). Those keys are
-    // no proof of a deaf tap: it stays. (The switch itself is covered with stand-in listeners.)
+TEST_F(X11Proef, NagebootsteToetsenMakenDeEvdevNietDoof) {
+    // The evdev route reads keyboards that never see what XTest makes (our own paste, for one). Those keys are
+    // no proof of a deaf evdev route: it stays. (The switch itself is covered with stand-in listeners.)
     int pijp[2];
     ASSERT_EQ(::pipe2(pijp, O_CLOEXEC), 0);
     auto m = std::make_unique<EchteMonitor>(
@@ -157,16 +157,16 @@ TEST_F(X11Proef, NagebootsteToetsenMakenDeTapNietDoof) {
         [&] { return std::make_unique<EvdevLuisteraar>(std::vector<int>{pijp[0]}); },
         [] { return std::make_unique<X11Luisteraar>(); });
     m->monitor->pasAan(true, true);
-    ASSERT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::tap);
+    ASSERT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::evdev);
     Toetsenbord programma(true);
     for (int i = 0; i < 3; ++i) {
         programma.tik(XK_Control_L);
         wacht(100);
     }
     wacht(500);
-    EXPECT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::tap);
+    EXPECT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::evdev);
     EXPECT_FALSE(m->monitor->tapLevertNiets());
-    // And while the route is the tap, the X server's keys do not drive the hold key.
+    // And while the route is the evdev route, the X server's keys do not drive the hold key.
     programma.druk(XK_Alt_R);
     wacht(400);
     programma.los(XK_Alt_R);

@@ -39,7 +39,7 @@ inline std::optional<DesktopPlakDoel> leesDoel(PlakToegang& toegang) {
     std::optional<DesktopPlakDoel> doel = toegang.huidigPlakDoel();
     if (!doel || !doel->veld) return doel;
     bool klaar = false;
-    toegang.leesVeld(doel->procesId, [&](std::optional<AXVeld> veld) {
+    toegang.leesVeld(doel->procesId, [&](std::optional<FocusVeld> veld) {
         if (veld) {
             doel->veld->bus = veld->bus;
             doel->veld->pad = veld->pad;

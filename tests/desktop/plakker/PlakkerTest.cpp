@@ -67,7 +67,7 @@ public:
 
     bool vertrouwd() override { return isVertrouwd; }
     std::optional<DesktopPlakDoel> huidigPlakDoel() override { return std::nullopt; }
-    void stuurCmdV() override {
+    void stuurPlaktoets() override {
         toetsen.push_back(klok_.tijd());
         if (!leesNa) return;
         lezers_.push_back(klok_.eenmalig(*leesNa, [this] {

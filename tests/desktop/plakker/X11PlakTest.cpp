@@ -44,9 +44,9 @@ public:
     int toetsen = 0;
     bool vertrouwd() override { return false; }
     std::optional<DesktopPlakDoel> huidigPlakDoel() override { return echt_.huidigPlakDoel(); }
-    void stuurCmdV() override {
+    void stuurPlaktoets() override {
         ++toetsen;
-        echt_.stuurCmdV();
+        echt_.stuurPlaktoets();
     }
 
 private:
@@ -279,7 +279,7 @@ TEST_F(X11Plakken, EenPlakTerwijlDeHoudtoetsIngedruktIsBeeindigtDeOpnameNiet) {
                                           .wissel = nullptr});
     monitor.opHoudActie = [&](HoudActie a) { acties.push_back(a); };
     monitor.pasAan(false, true);
-    ASSERT_EQ(monitor.mechanisme(), SneltoetsMonitor::Mechanisme::nsEvent);
+    ASSERT_EQ(monitor.mechanisme(), SneltoetsMonitor::Mechanisme::x11);
 
     // The next dictation is being held while the previous one is pasted.
     bord.druk(XK_Alt_R);

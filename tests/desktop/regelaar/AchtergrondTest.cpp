@@ -72,7 +72,7 @@ TEST_F(RegelaarTest, AfsluitenTerwijlEenWerkerBezigIsEindigtSnel) {
         [&afgeleverd](Uitkomst<int>) { afgeleverd = true; });
     while (!gestart) std::this_thread::sleep_for(1ms);
 
-    r.zetToestand(MacRegelaar::Toestand::verwerken);
+    r.zetToestand(Regelaar::Toestand::verwerken);
     auto begin = std::chrono::steady_clock::now();
     r.afsluiten();
     regelaar.reset();

@@ -1,13 +1,13 @@
 // Launch, reopen and termination of the application delegate.
 #include "regelaar/Opzet.h"
 
-#include "Regelaar/AppDelegate.h"
+#include "Regelaar/Levensloop.h"
 
 #include <gmock/gmock.h>
 
 using namespace zegwerk;
 using namespace zegwerk::app;
-using Tab = MacRegelaar::InstellingenTab;
+using Tab = Regelaar::InstellingenTab;
 using Stand = Toestemmingen::Stand;
 
 namespace {
@@ -25,10 +25,10 @@ struct TelUpdates : Updates {
 class DelegateTest : public RegelaarTest {
 protected:
     int updatesGemaakt = 0;
-    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<Levensloop> delegate;
 
-    AppDelegate& maakDelegate() {
-        delegate = std::make_unique<AppDelegate>([this] { return neem(); }, klok,
+    Levensloop& maakDelegate() {
+        delegate = std::make_unique<Levensloop>([this] { return neem(); }, klok,
                                                  [this] { return std::make_unique<TelUpdates>(updatesGemaakt); });
         return *delegate;
     }
@@ -61,7 +61,7 @@ TEST_F(DelegateTest, LanceringZonderToestemmingOpentDeToestemmingenNaAfloop) {
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.toestemmingen.samenvatting() + ", houdtoets " + g.houdtoets);
         toestemmingen.nu = g.toestemmingen;
-        zetMac(std::string(R"({"houdToets":")") + g.houdtoets + "\"}");
+        zetBureaublad(std::string(R"({"houdToets":")") + g.houdtoets + "\"}");
         auto& d = maakDelegate();
         d.opgestart();
         // Only after the launch call has returned.
@@ -79,7 +79,7 @@ TEST_F(DelegateTest, LanceringZonderToestemmingOpentDeToestemmingenNaAfloop) {
 TEST_F(DelegateTest, ZonderSysteemvakEenRegelEenNotificatieEnHetVenster) {
     toestemmingen.nu = nep::NepToestemmingen::alles();
     int gevraagd = 0;
-    delegate = std::make_unique<AppDelegate>(
+    delegate = std::make_unique<Levensloop>(
         [this] { return neem(); }, klok, [this] { return std::make_unique<TelUpdates>(updatesGemaakt); },
         [&] {
             ++gevraagd;
@@ -96,7 +96,7 @@ TEST_F(DelegateTest, ZonderSysteemvakEenRegelEenNotificatieEnHetVenster) {
 
     // With a permission missing as well, the window opens once, on the permissions.
     toestemmingen.nu = Toestemmingen{Stand::toegestaan, Stand::toegestaan, false};
-    delegate = std::make_unique<AppDelegate>(
+    delegate = std::make_unique<Levensloop>(
         [this] { return neem(); }, klok, [this] { return std::make_unique<TelUpdates>(updatesGemaakt); },
         [] { return false; });
     delegate->opgestart();

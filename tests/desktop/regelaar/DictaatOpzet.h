@@ -12,7 +12,7 @@ namespace zegwerk::app {
 
 // A focused field of a text application.
 inline DesktopPlakDoel veld(uint32_t venster, int32_t pid = 42) {
-    return DesktopPlakDoel{pid, std::string("org.example.tekst"), AXVeld{venster, ":1.5", "/veld"}};
+    return DesktopPlakDoel{pid, std::string("org.example.tekst"), FocusVeld{venster, ":1.5", "/veld"}};
 }
 
 class DictaatTest : public RegelaarTest {
@@ -36,7 +36,7 @@ class DictaatTest : public RegelaarTest {
         std::filesystem::remove_all(map, ec);
     }
 
-    MacRegelaar& klaarVoorDictaat() {
+    Regelaar& klaarVoorDictaat() {
         auto& r = maak();
         r.opstarten();
         return r;
@@ -52,7 +52,7 @@ class DictaatTest : public RegelaarTest {
         return false;
     }
     bool wachtTotKlaar() {
-        return wacht([this] { return regelaar->toestand() == MacRegelaar::Toestand::klaar; });
+        return wacht([this] { return regelaar->toestand() == Regelaar::Toestand::klaar; });
     }
 
     bool bevatRegel(const std::string& begin) const {

@@ -15,14 +15,14 @@ using namespace zegwerk;
 using namespace zegwerk::app;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Eigenschap = MacRegelaar::Eigenschap;
-using Melding = MacRegelaar::Melding;
+using Eigenschap = Regelaar::Eigenschap;
+using Melding = Regelaar::Melding;
 
 namespace {
 
 struct Wijzigingen {
-    explicit Wijzigingen(MacRegelaar& r) {
-        QObject::connect(&r, &MacRegelaar::gewijzigd, [this](Eigenschap e) { ++aantal[e]; });
+    explicit Wijzigingen(Regelaar& r) {
+        QObject::connect(&r, &Regelaar::gewijzigd, [this](Eigenschap e) { ++aantal[e]; });
     }
     std::map<Eigenschap, int> aantal;
 };
@@ -40,7 +40,7 @@ class Instellingen : public RegelaarTest {
   protected:
     void SetUp() override { metSync = true; }
 
-    MacRegelaar& opgestart() {
+    Regelaar& opgestart() {
         auto& r = maak();
         r.opstarten();
         sync->passen = 0;
@@ -107,7 +107,7 @@ TEST_F(Instellingen, WoordenlijstKrijgtEenTijdstempelEnEenSyncPas) {
     EXPECT_EQ(r.instellingen().woorden(), (std::vector<std::string>{"Zegwerk", "Korbelin"}));
 }
 
-TEST_F(Instellingen, MacInstellingen) {
+TEST_F(Instellingen, BureaubladInstellingen) {
     auto& r = opgestart();
     std::vector<std::string> volgorde;
     monitor->bijAanroep = [&](const std::string& a) {
@@ -115,29 +115,29 @@ TEST_F(Instellingen, MacInstellingen) {
     };
 
     // The same hold key again leaves the monitor alone.
-    r.zetMacInstellingen(r.macInstellingen());
+    r.zetBureaubladInstellingen(r.bureaubladInstellingen());
     EXPECT_THAT(volgorde, IsEmpty());
 
-    MacInstellingen m = r.macInstellingen();
+    BureaubladInstellingen m = r.bureaubladInstellingen();
     m.houdToets = HoudToets::rechterCommand;
     const auto regels = logboekTeksten().size();
-    r.zetMacInstellingen(m);
+    r.zetBureaubladInstellingen(m);
     EXPECT_EQ(monitor->houdToets, HoudToets::rechterCommand);
     // The monitor first, then the line.
     EXPECT_THAT(volgorde, ElementsAre("zetHoudtoets bij " + std::to_string(regels)));
     EXPECT_EQ(logboekTeksten().back(), "Houdtoets: " + omschrijving(HoudToets::rechterCommand));
-    EXPECT_EQ(BerichtCodec::decodeer<MacInstellingen>(bytes("mac.instellingen")), m);
+    EXPECT_EQ(BerichtCodec::decodeer<BureaubladInstellingen>(bytes("mac.instellingen")), m);
 
     // A combination set and removed registers each time.
     volgorde.clear();
     m.wisselSneltoets = Toetscombinatie{49, Toetscombinatie::Modificaties(9), "Spatie"};
-    r.zetMacInstellingen(m);
+    r.zetBureaubladInstellingen(m);
     m.wisselSneltoets.reset();
-    r.zetMacInstellingen(m);
+    r.zetBureaubladInstellingen(m);
     ASSERT_EQ(volgorde.size(), 2u);
     EXPECT_EQ(volgorde[0].rfind("registreerWissel", 0), 0u);
     EXPECT_EQ(volgorde[1].rfind("registreerWissel", 0), 0u);
-    EXPECT_EQ(BerichtCodec::decodeer<MacInstellingen>(bytes("mac.instellingen")), m);
+    EXPECT_EQ(BerichtCodec::decodeer<BureaubladInstellingen>(bytes("mac.instellingen")), m);
 }
 
 TEST_F(Instellingen, ToestemmingDialoog) {

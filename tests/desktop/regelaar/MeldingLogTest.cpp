@@ -8,15 +8,15 @@
 
 using namespace zegwerk;
 using namespace zegwerk::app;
-using Eigenschap = MacRegelaar::Eigenschap;
-using Melding = MacRegelaar::Melding;
+using Eigenschap = Regelaar::Eigenschap;
+using Melding = Regelaar::Melding;
 
 namespace {
 
 // Counts the change notices per property.
 struct Wijzigingen {
-    explicit Wijzigingen(MacRegelaar& r) {
-        QObject::connect(&r, &MacRegelaar::gewijzigd, [this](Eigenschap e) { ++aantal[e]; });
+    explicit Wijzigingen(Regelaar& r) {
+        QObject::connect(&r, &Regelaar::gewijzigd, [this](Eigenschap e) { ++aantal[e]; });
     }
     std::map<Eigenschap, int> aantal;
 };
@@ -66,7 +66,7 @@ TEST_F(RegelaarTest, DezelfdeMeldingTweemaalMeldtEenWijzigingMaarTeltOpnieuw) {
 TEST_F(RegelaarTest, TijdensEenOpnameBlijftHetPaneelStaan) {
     auto& r = maak();
     r.toonMelding("Sta de microfoon toe en probeer het opnieuw.", true);
-    r.zetToestand(MacRegelaar::Toestand::neemtOp);
+    r.zetToestand(Regelaar::Toestand::neemtOp);
     klok.verstrijk(4);
     EXPECT_FALSE(r.melding());
     EXPECT_EQ(indicator->verborgen, 0);
@@ -130,18 +130,18 @@ TEST_F(RegelaarTest, RegelsVlakVoorHetAfsluitenStaanInHetLogboek) {
 TEST_F(RegelaarTest, SetterMeldtAlleenEenEchteWijziging) {
     auto& r = maak();
     Wijzigingen w(r);
-    r.zetToestand(MacRegelaar::Toestand::klaar);
-    r.zetGekozenTab(MacRegelaar::InstellingenTab::algemeen);
+    r.zetToestand(Regelaar::Toestand::klaar);
+    r.zetGekozenTab(Regelaar::InstellingenTab::algemeen);
     r.zetInstellingen(r.instellingen());
     EXPECT_TRUE(w.aantal.empty());
 
-    r.zetToestand(MacRegelaar::Toestand::neemtOp);
-    r.zetGekozenTab(MacRegelaar::InstellingenTab::logboek);
+    r.zetToestand(Regelaar::Toestand::neemtOp);
+    r.zetGekozenTab(Regelaar::InstellingenTab::logboek);
     EXPECT_EQ(w.aantal[Eigenschap::toestand], 1);
     EXPECT_EQ(w.aantal[Eigenschap::gekozenTab], 1);
 
     // The last dictation has no equality: every write counts.
-    MacRegelaar::LaatsteDictaat d{"ruw", "tekst", Stijl::los};
+    Regelaar::LaatsteDictaat d{"ruw", "tekst", Stijl::los};
     r.zetLaatsteDictaat(d);
     r.zetLaatsteDictaat(d);
     EXPECT_EQ(w.aantal[Eigenschap::laatsteDictaat], 2);

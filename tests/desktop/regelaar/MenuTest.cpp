@@ -10,7 +10,7 @@ using namespace zegwerk;
 using namespace zegwerk::app;
 using ::testing::ElementsAre;
 using Stand = Toestemmingen::Stand;
-using DictaatToestand = MacRegelaar::Toestand;
+using DictaatToestand = Regelaar::Toestand;
 using Soort = MenuRegel::Soort;
 
 namespace {
@@ -59,9 +59,9 @@ TEST_F(RegelaarTest, SymboolEnStatusPerToestand) {
     auto& r = maak();
     for (const auto& g : gevallen) {
         SCOPED_TRACE(g.toestemmingen.samenvatting() + ", houdtoets " + omschrijving(g.houdtoets));
-        MacInstellingen m = r.macInstellingen();
+        BureaubladInstellingen m = r.bureaubladInstellingen();
         m.houdToets = g.houdtoets;
-        r.zetMacInstellingenWaarde(m);
+        r.zetBureaubladInstellingenWaarde(m);
         r.zetToestand(g.toestand);
         r.zetToestemmingen(g.toestemmingen);
         EXPECT_EQ(r.menuSymbool(), g.symbool);
@@ -71,27 +71,27 @@ TEST_F(RegelaarTest, SymboolEnStatusPerToestand) {
 
 TEST_F(RegelaarTest, Sneltoetsregels) {
     struct Geval {
-        const char* macInstellingen;
+        const char* bureaubladInstellingen;
         SneltoetsMonitor::Mechanisme route;
         std::optional<std::string> verwacht;
     };
     using M = SneltoetsMonitor::Mechanisme;
     const std::string wissel = R"(,"wisselSneltoets":{"toetscode":49,"modificaties":9,"label":"Spatie"})";
     const std::vector<Geval> gevallen{
-        {R"({"houdToets":"uit"})", M::tap, std::nullopt},
+        {R"({"houdToets":"uit"})", M::evdev, std::nullopt},
         {R"({"houdToets":"fn"})", M::geen, "Houdtoets wacht op Invoermonitoring"},
-        {R"({"houdToets":"rechterCommand"})", M::nsEvent, "Houd Rechter Super ingedrukt"},
-        {R"({"houdToets":"rechterOption"})", M::nsEvent, "Houd Rechter Alt (AltGr) ingedrukt"},
-        {"", M::tap, "Houd Fn ingedrukt, ⌃⌘Spatie aan/uit"},
+        {R"({"houdToets":"rechterCommand"})", M::x11, "Houd Rechter Super ingedrukt"},
+        {R"({"houdToets":"rechterOption"})", M::x11, "Houd Rechter Alt (AltGr) ingedrukt"},
+        {"", M::evdev, "Houd Fn ingedrukt, ⌃⌘Spatie aan/uit"},
         // Only the keyboards under /dev/input report Fn: the hint does not claim it works.
-        {R"({"houdToets":"fn"})", M::nsEvent, "Fn is via X11 niet te zien: kies een andere houdtoets"},
+        {R"({"houdToets":"fn"})", M::x11, "Fn is via X11 niet te zien: kies een andere houdtoets"},
         {"uit", M::geen, "⌃⌘Spatie aan/uit"},
     };
     for (const auto& g : gevallen) {
-        std::string tekst = g.macInstellingen;
+        std::string tekst = g.bureaubladInstellingen;
         if (tekst.empty()) tekst = R"({"houdToets":"fn")" + wissel + "}";
         if (tekst == "uit") tekst = R"({"houdToets":"uit")" + wissel + "}";
-        zetMac(tekst);
+        zetBureaublad(tekst);
         auto& r = maak();
         r.zetHoudtoetsMechanisme(g.route);
         EXPECT_EQ(r.sneltoetsRegels(), g.verwacht) << tekst;
@@ -118,7 +118,7 @@ TEST_F(RegelaarTest, DonkerNaarWeergaveEnSysteem) {
 TEST_F(RegelaarTest, MenuInRustMetAlleToestemmingen) {
     toestemmingen.nu = nep::NepToestemmingen::alles();
     auto& r = maak();
-    r.zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme::tap);
+    r.zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme::evdev);
     auto menu = menuInhoud(r);
     EXPECT_THAT(titels(menu),
                 ElementsAre("Klaar", "Houd Rechter Alt (AltGr) ingedrukt", "---", "Start dicteren", "---", "Tekst opschonen",
@@ -163,7 +163,7 @@ TEST_F(RegelaarTest, LaatsteDictaatMetVoorstellen) {
     EXPECT_FALSE(zoek(menuInhoud(r), MenuActie::woordToevoegen));
     EXPECT_FALSE(zoek(menuInhoud(r), MenuActie::voorstelToevoegen));
 
-    r.zetLaatsteDictaat(MacRegelaar::LaatsteDictaat{"ruw", "Hallo\nwereld", Stijl::zakelijk});
+    r.zetLaatsteDictaat(Regelaar::LaatsteDictaat{"ruw", "Hallo\nwereld", Stijl::zakelijk});
     auto t = titels(menuInhoud(r));
     auto start = std::find(t.begin(), t.end(), "Start dicteren");
     ASSERT_NE(start, t.end());
@@ -189,7 +189,7 @@ TEST(MenuIngekort, VijftigTekensEnEenBeletselteken) {
 
 TEST_F(RegelaarTest, MenuactiesOpenenDeJuistePagina) {
     auto& r = maak();
-    using Tab = MacRegelaar::InstellingenTab;
+    using Tab = Regelaar::InstellingenTab;
     struct Geval {
         MenuActie actie;
         Tab tab;

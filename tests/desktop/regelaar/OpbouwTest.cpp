@@ -91,25 +91,25 @@ TEST_F(RegelaarTest, SchakelaarsLezenAlleenEenOpgeslagenBooleanOnwaar) {
     }
 }
 
-TEST_F(RegelaarTest, MacInstellingenUitDeVoorkeurenEnNaarDeMonitor) {
-    zetMac(R"({"houdToets":"rechterOption","wisselSneltoets":{"toetscode":6,"modificaties":3,"label":"Z"}})");
+TEST_F(RegelaarTest, BureaubladInstellingenUitDeVoorkeurenEnNaarDeMonitor) {
+    zetBureaublad(R"({"houdToets":"rechterOption","wisselSneltoets":{"toetscode":6,"modificaties":3,"label":"Z"}})");
     auto& r = maak();
-    EXPECT_EQ(r.macInstellingen().houdToets, HoudToets::rechterOption);
-    ASSERT_TRUE(r.macInstellingen().wisselSneltoets);
-    EXPECT_EQ(r.macInstellingen().wisselSneltoets->label, "Z");
+    EXPECT_EQ(r.bureaubladInstellingen().houdToets, HoudToets::rechterOption);
+    ASSERT_TRUE(r.bureaubladInstellingen().wisselSneltoets);
+    EXPECT_EQ(r.bureaubladInstellingen().wisselSneltoets->label, "Z");
     EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption);
 
     // What does not decode reads as the defaults, with right Option as the hold key: Fn is seldom seen
     // on Linux. A stored Fn stays.
-    MacInstellingen linux = MacInstellingen::standaard();
+    BureaubladInstellingen linux = BureaubladInstellingen::standaard();
     linux.houdToets = HoudToets::rechterOption;
     for (const char* kapot : {R"("fn")", R"([1,2])", R"({"houdToets":"linkerShift"})", "{kapot", "{}"}) {
-        zetMac(kapot);
-        EXPECT_EQ(maak().macInstellingen(), linux) << kapot;
+        zetBureaublad(kapot);
+        EXPECT_EQ(maak().bureaubladInstellingen(), linux) << kapot;
         EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption) << kapot;
     }
-    zetMac(R"({"houdToets":"fn"})");
-    EXPECT_EQ(maak().macInstellingen().houdToets, HoudToets::fn);
+    zetBureaublad(R"({"houdToets":"fn"})");
+    EXPECT_EQ(maak().bureaubladInstellingen().houdToets, HoudToets::fn);
     EXPECT_EQ(monitor->houdToets, HoudToets::fn);
 }
 
@@ -119,7 +119,7 @@ TEST_F(RegelaarTest, VerseInstallatieHoudtRechterOptionEnZegtHet) {
     r.opstarten();
     EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption);
     EXPECT_THAT(logboekTeksten(), ::testing::Contains("Mac-app gestart (Zegwerk-server, houdtoets Rechter Option (⌥))"));
-    r.zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme::nsEvent);
+    r.zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme::x11);
     EXPECT_EQ(r.sneltoetsRegels(), "Houd Rechter Alt (AltGr) ingedrukt");
 }
 
@@ -130,9 +130,9 @@ TEST_F(RegelaarTest, BouwenStartNogNiets) {
     auto& r = maak();
     EXPECT_EQ(r.toestemmingen(), nep::NepToestemmingen::alles());
     EXPECT_EQ(r.cloudToestemming(), toestemming);
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::geen);
-    EXPECT_EQ(r.gekozenTab(), MacRegelaar::InstellingenTab::algemeen);
+    EXPECT_EQ(r.gekozenTab(), Regelaar::InstellingenTab::algemeen);
     EXPECT_TRUE(r.logregels().empty());
     EXPECT_TRUE(logboek().empty());
     EXPECT_TRUE(systeemLog->regels.empty());
@@ -191,7 +191,7 @@ TEST_F(RegelaarTest, ToestemmingenDieBijDeStartVeranderdZijnKrijgenEenRegelEnEen
     EXPECT_THAT(teksten[1], HasSubstr("microfoon nog niet gevraagd"));
     EXPECT_EQ(teksten.back(), "Toestemmingen: microfoon ja, invoermonitoring nee, toegankelijkheid ja");
     EXPECT_EQ(r.toestemmingen(), toestemmingen.nu);
-    EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::nsEvent);
+    EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::x11);
 }
 
 TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
@@ -211,12 +211,12 @@ TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
     toestemmingen.nu = nep::NepToestemmingen::alles();
     klok.verstrijk(2);
     EXPECT_EQ(logboekTeksten().back(), "Toestemmingen: microfoon ja, invoermonitoring ja, toegankelijkheid ja");
-    EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::tap);
+    EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::evdev);
     EXPECT_EQ(r.menuSymbool(), "mic");
 }
 
 TEST_F(RegelaarTest, WisselSneltoetsBezetGeeftEenRegel) {
-    zetMac(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":6,"modificaties":3,"label":"Z"}})");
+    zetBureaublad(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":6,"modificaties":3,"label":"Z"}})");
     auto& r = maak();
     monitor->wisselBezet = true;
     r.opstarten();
@@ -282,10 +282,10 @@ TEST_F(RegelaarTest, AfsluitenStoptBalkMonitorEnPoll) {
 TEST_F(RegelaarTest, AfsluitenTijdensVerwerkenLaatHetDictaatMetRust) {
     auto& r = maak();
     r.opstarten();
-    r.zetToestand(MacRegelaar::Toestand::verwerken);
+    r.zetToestand(Regelaar::Toestand::verwerken);
     const auto regels = logboek().size();
     r.afsluiten();
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::verwerken);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::verwerken);
     EXPECT_EQ(logboek().size(), regels);
 }
 

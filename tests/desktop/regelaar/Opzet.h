@@ -48,9 +48,9 @@ protected:
     bool metSync = false;
     std::unique_ptr<Sync> eigenSync; // used instead of the fake when set
 
-    std::unique_ptr<MacRegelaar> regelaar;
+    std::unique_ptr<Regelaar> regelaar;
 
-    MacRegelaar& maak() {
+    Regelaar& maak() {
         auto ind = std::make_unique<nep::NepIndicator>();
         indicator = ind.get();
         auto b = std::make_unique<nep::NepBalk>();
@@ -65,7 +65,7 @@ protected:
             sync = n.get();
             s = std::move(n);
         }
-        regelaar = std::make_unique<MacRegelaar>(MacRegelaar::Onderdelen{
+        regelaar = std::make_unique<Regelaar>(Regelaar::Onderdelen{
             .planner = klok,
             .toestemmingenBron = toestemmingen,
             .opnemers = opnemers,
@@ -92,7 +92,7 @@ protected:
     }
 
     // The controller made by `maak`, handed over to an owner of its own.
-    std::unique_ptr<MacRegelaar> neem() {
+    std::unique_ptr<Regelaar> neem() {
         maak();
         return std::move(regelaar);
     }
@@ -102,7 +102,7 @@ protected:
         auto g = standaard->momentopname().gegevens(sleutel);
         return g ? std::optional(g->bytes) : std::nullopt;
     }
-    void zetMac(const std::string& json) { standaard->zet("mac.instellingen", Gegevens{json}); }
+    void zetBureaublad(const std::string& json) { standaard->zet("mac.instellingen", Gegevens{json}); }
 
     // The stored log book, once the controller's lines are written (they are written behind).
     std::vector<LogRegel> logboek() const {

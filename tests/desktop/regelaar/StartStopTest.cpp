@@ -8,8 +8,8 @@ using namespace zegwerk;
 using namespace zegwerk::app;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using Bron = MacRegelaar::Bron;
-using Melding = MacRegelaar::Melding;
+using Bron = Regelaar::Bron;
+using Melding = Regelaar::Melding;
 using Stand = Toestemmingen::Stand;
 
 TEST_F(DictaatTest, HoudtoetsStartEenOpname) {
@@ -18,7 +18,7 @@ TEST_F(DictaatTest, HoudtoetsStartEenOpname) {
     const int getoond = indicator->getoond;
     r.verwerkHoudActie(HoudActie::begin);
 
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::neemtOp);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::neemtOp);
     EXPECT_EQ(r.bron(), Bron::houdtoets);
     ASSERT_NE(r.opnemer(), nullptr);
     auto& s = opnemers.laatste();
@@ -52,7 +52,7 @@ TEST_F(DictaatTest, MicrofoonNietGevraagdVraagtHetEnNeemtNietOp) {
     toestemmingen.nu.microfoon = Stand::onbekend;
     auto& r = klaarVoorDictaat();
     r.verwerkHoudActie(HoudActie::begin);
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
     EXPECT_EQ(r.melding(), (Melding{"Sta de microfoon toe en probeer het opnieuw.", true}));
     EXPECT_TRUE(opnemers.staten.empty());
 
@@ -64,14 +64,14 @@ TEST_F(DictaatTest, MicrofoonNietGevraagdVraagtHetEnNeemtNietOp) {
     EXPECT_EQ(r.toestemmingen().microfoon, Stand::toegestaan);
 
     r.verwerkHoudActie(HoudActie::begin);
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::neemtOp);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::neemtOp);
 }
 
 TEST_F(DictaatTest, MicrofoonGeweigerdGeeftEenFoutmelding) {
     toestemmingen.nu.microfoon = Stand::geweigerd;
     auto& r = klaarVoorDictaat();
     r.wisselDictaat();
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
     EXPECT_EQ(r.melding(), (Melding{"Microfoon staat uit. Zie Instellingen > Toestemmingen.", true}));
     EXPECT_TRUE(opnemers.staten.empty());
     EXPECT_EQ(toestemmingen.microfoonGevraagd, 0);
@@ -84,7 +84,7 @@ TEST_F(DictaatTest, ZonderToestemmingKomtDeDialoogEnNeemtDezeDrukNietOp) {
         dialogen.akkoord = akkoord;
         auto& r = klaarVoorDictaat();
         r.verwerkHoudActie(HoudActie::begin);
-        EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+        EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
         EXPECT_TRUE(opnemers.staten.empty());
         if (akkoord) {
             EXPECT_EQ(r.melding(), (Melding{"Toestemming gegeven. Druk opnieuw om te dicteren.", false}));
@@ -94,7 +94,7 @@ TEST_F(DictaatTest, ZonderToestemmingKomtDeDialoogEnNeemtDezeDrukNietOp) {
             // The next press records.
             r.verwerkHoudActie(HoudActie::einde);
             r.verwerkHoudActie(HoudActie::begin);
-            EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::neemtOp);
+            EXPECT_EQ(r.toestand(), Regelaar::Toestand::neemtOp);
         } else {
             EXPECT_EQ(r.melding(), (Melding{"Zonder toestemming kan Zegwerk niet dicteren.", true}));
             EXPECT_FALSE(opslag.cloudToestemming());
@@ -113,7 +113,7 @@ TEST_F(DictaatTest, EenTweedeStartTerwijlDeDialoogOpenIsOpentGeenTweede) {
     };
     r.verwerkHoudActie(HoudActie::begin);
     EXPECT_EQ(dialogen.gevraagd, 1);
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
     EXPECT_TRUE(opnemers.staten.empty());
 }
 
@@ -135,8 +135,8 @@ TEST_F(DictaatTest, DeRelaydienstOpenAIVraagtToestemmingVoorOpenAI) {
 struct BronGeval {
     const char* naam;
     Bron start;
-    std::function<void(MacRegelaar&)> actie;
-    MacRegelaar::Toestand daarna;
+    std::function<void(Regelaar&)> actie;
+    Regelaar::Toestand daarna;
 };
 
 class BronRegels : public DictaatTest, public ::testing::WithParamInterface<BronGeval> {};
@@ -148,10 +148,10 @@ TEST_P(BronRegels, AlleenWatMagStoptOfAnnuleert) {
         r.verwerkHoudActie(HoudActie::begin);
     else
         r.startDictaat(g.start);
-    ASSERT_EQ(r.toestand(), MacRegelaar::Toestand::neemtOp);
+    ASSERT_EQ(r.toestand(), Regelaar::Toestand::neemtOp);
     g.actie(r);
     EXPECT_EQ(r.toestand(), g.daarna);
-    if (g.daarna == MacRegelaar::Toestand::neemtOp) {
+    if (g.daarna == Regelaar::Toestand::neemtOp) {
         EXPECT_EQ(r.bron(), g.start);
     }
 }
@@ -159,30 +159,30 @@ TEST_P(BronRegels, AlleenWatMagStoptOfAnnuleert) {
 INSTANTIATE_TEST_SUITE_P(
     Regelaar, BronRegels,
     ::testing::Values(BronGeval{"houdtoetsLos", Bron::houdtoets,
-                                [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::einde); },
-                                MacRegelaar::Toestand::verwerken},
+                                [](Regelaar& r) { r.verwerkHoudActie(HoudActie::einde); },
+                                Regelaar::Toestand::verwerken},
                       BronGeval{"houdtoetsLosBijWissel", Bron::wisselsneltoets,
-                                [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::einde); },
-                                MacRegelaar::Toestand::neemtOp},
+                                [](Regelaar& r) { r.verwerkHoudActie(HoudActie::einde); },
+                                Regelaar::Toestand::neemtOp},
                       BronGeval{"korteTikBijWissel", Bron::wisselsneltoets,
-                                [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::annuleer); },
-                                MacRegelaar::Toestand::neemtOp},
+                                [](Regelaar& r) { r.verwerkHoudActie(HoudActie::annuleer); },
+                                Regelaar::Toestand::neemtOp},
                       BronGeval{"houdtoetsLosBijMenu", Bron::menu,
-                                [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::einde); },
-                                MacRegelaar::Toestand::neemtOp},
+                                [](Regelaar& r) { r.verwerkHoudActie(HoudActie::einde); },
+                                Regelaar::Toestand::neemtOp},
                       BronGeval{"wisselStoptHoudtoets", Bron::houdtoets,
-                                [](MacRegelaar& r) { r.wisselDictaat(); }, MacRegelaar::Toestand::verwerken},
-                      BronGeval{"wisselStoptMenu", Bron::menu, [](MacRegelaar& r) { r.wisselDictaat(); },
-                                MacRegelaar::Toestand::verwerken},
+                                [](Regelaar& r) { r.wisselDictaat(); }, Regelaar::Toestand::verwerken},
+                      BronGeval{"wisselStoptMenu", Bron::menu, [](Regelaar& r) { r.wisselDictaat(); },
+                                Regelaar::Toestand::verwerken},
                       BronGeval{"tweedeStartNiets", Bron::wisselsneltoets,
-                                [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::begin); },
-                                MacRegelaar::Toestand::neemtOp},
+                                [](Regelaar& r) { r.verwerkHoudActie(HoudActie::begin); },
+                                Regelaar::Toestand::neemtOp},
                       BronGeval{"korteTik", Bron::houdtoets,
-                                [](MacRegelaar& r) { r.verwerkHoudActie(HoudActie::annuleer); },
-                                MacRegelaar::Toestand::klaar},
+                                [](Regelaar& r) { r.verwerkHoudActie(HoudActie::annuleer); },
+                                Regelaar::Toestand::klaar},
                       BronGeval{"menuAnnuleert", Bron::wisselsneltoets,
-                                [](MacRegelaar& r) { r.annuleerDictaat(false, std::nullopt); },
-                                MacRegelaar::Toestand::klaar}),
+                                [](Regelaar& r) { r.annuleerDictaat(false, std::nullopt); },
+                                Regelaar::Toestand::klaar}),
     [](const auto& info) { return std::string(info.param.naam); });
 
 TEST_F(DictaatTest, KorteTikVerwijdertHetBestandEnVerstuurtNiets) {
@@ -197,7 +197,7 @@ TEST_F(DictaatTest, KorteTikVerwijdertHetBestandEnVerstuurtNiets) {
     const int verborgen = indicator->verborgen;
     r.verwerkHoudActie(HoudActie::annuleer);
 
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
     EXPECT_FALSE(std::filesystem::exists(bestand));
     EXPECT_EQ(r.opnemer(), nullptr);
     EXPECT_FALSE(r.bron());
@@ -221,7 +221,7 @@ TEST_F(DictaatTest, TijdensHetVerwerkenDoetEenDrukNiets) {
     auto& r = klaarVoorDictaat();
     r.verwerkHoudActie(HoudActie::begin);
     r.verwerkHoudActie(HoudActie::einde);
-    ASSERT_EQ(r.toestand(), MacRegelaar::Toestand::verwerken);
+    ASSERT_EQ(r.toestand(), Regelaar::Toestand::verwerken);
     const auto regels = logboekTeksten().size();
     const auto gemaakt = opnemers.staten.size();
     // The main thread goes on while the chain waits.
@@ -230,7 +230,7 @@ TEST_F(DictaatTest, TijdensHetVerwerkenDoetEenDrukNiets) {
     r.verwerkHoudActie(HoudActie::annuleer);
     r.startDictaat(Bron::menu);
     klok.verstrijk(1);
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::verwerken);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::verwerken);
     EXPECT_FALSE(r.melding());
     EXPECT_EQ(opnemers.staten.size(), gemaakt);
     EXPECT_EQ(logboekTeksten().size(), regels);
@@ -263,7 +263,7 @@ TEST_P(Ruisonderdrukking, StartEnLogregel) {
     };
     auto& r = klaarVoorDictaat();
     r.verwerkHoudActie(HoudActie::begin);
-    ASSERT_EQ(r.toestand(), MacRegelaar::Toestand::neemtOp);
+    ASSERT_EQ(r.toestand(), Regelaar::Toestand::neemtOp);
     const auto& st = opnemers.laatste();
     EXPECT_EQ(st.starts, g.starts);
     EXPECT_EQ(st.gevraagd, g.gevraagd);
@@ -295,7 +295,7 @@ TEST_F(DictaatTest, StartMisluktZonderNieuwePoging) {
         };
         auto& r = klaarVoorDictaat();
         r.startDictaat(Bron::menu);
-        EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+        EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
         EXPECT_EQ(r.opnemer(), nullptr);
         EXPECT_EQ(r.melding(), (Melding{"Opname starten mislukt. Is er een microfoon?", true}));
         EXPECT_EQ(logboekTeksten().back(), "Opname starten mislukt: start mislukt");
@@ -314,7 +314,7 @@ TEST_F(DictaatTest, BestandMisluktHoudtDeMomentopname) {
     r.pasInstellingenToe(s);
     r.opstarten();
     r.startDictaat(Bron::wisselsneltoets);
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
     EXPECT_EQ(r.melding(), (Melding{"Opnemen lukte niet. Probeer het opnieuw.", true}));
     EXPECT_EQ(logboekTeksten().back(), "Audiobestand maken mislukt, dictaat niet gestart: bestand mislukt");
     EXPECT_EQ(opnemers.laatste().aanroepen.back(), "annuleer");
@@ -325,14 +325,14 @@ TEST_F(DictaatTest, NaTienMinutenStoptDeOpnameEnGaatDeTekstDoor) {
     auto& r = klaarVoorDictaat();
     r.verwerkHoudActie(HoudActie::begin);
     klok.verstrijk(599.9);
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::neemtOp);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::neemtOp);
     klok.verstrijk(0.1);
     EXPECT_TRUE(bevatRegel("Opname gestopt na 10 minuten"));
     ASSERT_TRUE(wachtTotKlaar());
     EXPECT_THAT(plakker.geplakt, ElementsAre("hallo wereld"));
     // Letting go of the hold key afterwards changes nothing.
     r.verwerkHoudActie(HoudActie::einde);
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
 }
 
 TEST_F(DictaatTest, NaEenStopLooptDeLimietNietMeer) {
@@ -352,7 +352,7 @@ struct AudioGeval {
     bool loopt;
     double duur;
     std::optional<FormaatBesluit> herstart;
-    MacRegelaar::Toestand daarna;
+    Regelaar::Toestand daarna;
     const char* regel;
     bool foutmelding;
 };
@@ -378,11 +378,11 @@ TEST_P(AudioWijziging, HerstartOfAfrondOfAnnuleer) {
         EXPECT_FALSE(r.melding());
     const bool herstart = std::count(s.aanroepen.begin(), s.aanroepen.end(), "herstart") == 1;
     EXPECT_EQ(herstart, !g.loopt);
-    if (g.daarna == MacRegelaar::Toestand::verwerken) {
+    if (g.daarna == Regelaar::Toestand::verwerken) {
         ASSERT_TRUE(wachtTotKlaar());
         EXPECT_THAT(plakker.geplakt, ElementsAre("hallo wereld"));
     }
-    if (g.daarna == MacRegelaar::Toestand::klaar) {
+    if (g.daarna == Regelaar::Toestand::klaar) {
         klok.verstrijk(1);
         EXPECT_EQ(bestandenInMap(), 0u);
         EXPECT_TRUE(plakker.geplakt.empty());
@@ -392,35 +392,35 @@ TEST_P(AudioWijziging, HerstartOfAfrondOfAnnuleer) {
 INSTANTIATE_TEST_SUITE_P(
     Regelaar, AudioWijziging,
     ::testing::Values(
-        AudioGeval{"engineLooptNog", true, 0.1, FormaatBesluit::ongewijzigd, MacRegelaar::Toestand::neemtOp,
+        AudioGeval{"engineLooptNog", true, 0.1, FormaatBesluit::ongewijzigd, Regelaar::Toestand::neemtOp,
                    "Audio-instellingen veranderd, opname loopt door", false},
-        AudioGeval{"herstartMisluktKort", false, 0.3, std::nullopt, MacRegelaar::Toestand::klaar,
+        AudioGeval{"herstartMisluktKort", false, 0.3, std::nullopt, Regelaar::Toestand::klaar,
                    "Microfoon opnieuw starten vlak na de start mislukt, niets verstuurd: geen invoer", true},
-        AudioGeval{"herstartMisluktLang", false, 2.0, std::nullopt, MacRegelaar::Toestand::verwerken,
+        AudioGeval{"herstartMisluktLang", false, 2.0, std::nullopt, Regelaar::Toestand::verwerken,
                    "Microfoon opnieuw starten mislukt, dictaat afgerond met de audio tot nu toe: geen invoer",
                    false},
-        AudioGeval{"ongewijzigd", false, 2.0, FormaatBesluit::ongewijzigd, MacRegelaar::Toestand::neemtOp,
+        AudioGeval{"ongewijzigd", false, 2.0, FormaatBesluit::ongewijzigd, Regelaar::Toestand::neemtOp,
                    "Audio-instellingen veranderd, microfoon opnieuw gestart", false},
-        AudioGeval{"geenDictaat", false, 2.0, FormaatBesluit::geenDictaat, MacRegelaar::Toestand::neemtOp,
+        AudioGeval{"geenDictaat", false, 2.0, FormaatBesluit::geenDictaat, Regelaar::Toestand::neemtOp,
                    "Audio-instellingen veranderd, microfoon opnieuw gestart", false},
         AudioGeval{
             "anderFormaatKort", false, 0.2, FormaatBesluit::omzetterVernieuwen,
-            MacRegelaar::Toestand::neemtOp,
+            Regelaar::Toestand::neemtOp,
             "Microfoon schakelde vlak na de start om (bijvoorbeeld Bluetooth), opnieuw gestart met het "
             "nieuwe formaat",
             false},
         AudioGeval{
             "anderFormaatOpDeGrens", false, 0.5, FormaatBesluit::omzetterVernieuwen,
-            MacRegelaar::Toestand::neemtOp,
+            Regelaar::Toestand::neemtOp,
             "Audio-instellingen veranderd, andere microfoonformaat: opname loopt door in hetzelfde bestand",
             false},
         AudioGeval{"onbruikbaarKort", false, 0.49, FormaatBesluit::afrondenMetDeelopname,
-                   MacRegelaar::Toestand::klaar,
+                   Regelaar::Toestand::klaar,
                    "Opname onderbroken: de microfoon was vlak na de start niet bruikbaar, niets verstuurd",
                    false},
         AudioGeval{
             "onbruikbaarLang", false, 3.0, FormaatBesluit::afrondenMetDeelopname,
-            MacRegelaar::Toestand::verwerken,
+            Regelaar::Toestand::verwerken,
             "Audio-instellingen veranderd, microfoon niet meer bruikbaar: dictaat afgerond met de audio tot "
             "nu toe",
             false}),
@@ -437,7 +437,7 @@ TEST_F(DictaatTest, EenWijzigingVanEenEerdereOpnemerTeltNiet) {
     eerste->herstart.reset();
     const auto regels = logboekTeksten().size();
     melding();
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::neemtOp);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::neemtOp);
     EXPECT_EQ(logboekTeksten().size(), regels);
     EXPECT_EQ(std::count(eerste->aanroepen.begin(), eerste->aanroepen.end(), "herstart"), 0);
 }
@@ -446,7 +446,7 @@ TEST_F(DictaatTest, AfsluitenTijdensOpnameAnnuleert) {
     auto& r = klaarVoorDictaat();
     r.verwerkHoudActie(HoudActie::begin);
     r.afsluiten();
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
     EXPECT_EQ(logboekTeksten().back(), "Opname geannuleerd");
     klok.verstrijk(1);
     EXPECT_EQ(bestandenInMap(), 0u);

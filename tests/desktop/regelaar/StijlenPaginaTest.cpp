@@ -114,7 +114,7 @@ class StijlenTest : public RegelaarTest {
     std::optional<fs::path> gekozen;
     std::unique_ptr<StijlenPagina> pagina;
 
-    MacRegelaar& metPagina() {
+    Regelaar& metPagina() {
         auto& r = maak();
         pagina = std::make_unique<StijlenPagina>(
             r, [this] { return gekozen; }, std::vector{bestanden.apps()});
@@ -253,6 +253,6 @@ TEST_F(DictaatTest, EenTerminalvensterDicteertLetterlijk) {
     auto& r = maak();
     plakker.doel->bundleId = "Gnome-terminal";
     r.opstarten();
-    r.startDictaat(MacRegelaar::Bron::menu);
+    r.startDictaat(Regelaar::Bron::menu);
     EXPECT_EQ(r.dictaatStijl(), Stijl::letterlijk);
 }

@@ -240,12 +240,12 @@ struct TelOnderdeel : Updates {
 
 } // namespace
 
-TEST(MacUpdatesTest, SpiegeltDeVlagInBeideRichtingen) {
+TEST(UpdatebedieningTest, SpiegeltDeVlagInBeideRichtingen) {
     TelOnderdeel onderdeel;
-    MacUpdates updates(onderdeel, versieTekst("1.4", "212"));
+    Updatebediening updates(onderdeel, versieTekst("1.4", "212"));
     EXPECT_TRUE(updates.automatischZoeken()); // from the component at creation, before any page
     int meldingen = 0;
-    QObject::connect(&updates, &MacUpdates::automatischZoekenGewijzigd, [&] { ++meldingen; });
+    QObject::connect(&updates, &Updatebediening::automatischZoekenGewijzigd, [&] { ++meldingen; });
 
     updates.zetAutomatischZoeken(true); // equal to the component's flag: not set again
     EXPECT_EQ(onderdeel.gezet, 0);

@@ -16,8 +16,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using Bron = MacRegelaar::Bron;
-using Melding = MacRegelaar::Melding;
+using Bron = Regelaar::Bron;
+using Melding = Regelaar::Melding;
 
 namespace {
 
@@ -33,7 +33,7 @@ class Verwerking : public DictaatTest {
     }
 
     // One dictation by the hold key, stopped after `duur` seconds of audio and processed to the end.
-    MacRegelaar& dicteer(double duur = 2.0) {
+    Regelaar& dicteer(double duur = 2.0) {
         if (!regelaar) klaarVoorDictaat();
         auto& r = *regelaar;
         opnemers.instellen = [this, duur](nep::NepOpnemerStaat& s) {
@@ -41,7 +41,7 @@ class Verwerking : public DictaatTest {
             s.duur = duur;
         };
         r.verwerkHoudActie(HoudActie::begin);
-        EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::neemtOp);
+        EXPECT_EQ(r.toestand(), Regelaar::Toestand::neemtOp);
         r.verwerkHoudActie(HoudActie::einde);
         EXPECT_TRUE(wachtTotKlaar());
         return r;
@@ -59,7 +59,7 @@ TEST_F(Verwerking, GeslaagdWordtGeplaktEnGelogd) {
     auto& r = dicteer();
     EXPECT_THAT(plakker.geplakt, ElementsAre(dictaat));
     EXPECT_THAT(plakker.herstel, ElementsAre(true));
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
     ASSERT_TRUE(r.laatsteDictaat());
     EXPECT_EQ(r.laatsteDictaat()->tekst, dictaat);
     EXPECT_EQ(r.laatsteDictaat()->ruw, dictaat);
@@ -116,17 +116,17 @@ TEST_F(Verwerking, ZonderKlembordHerstelBlijftDeTekstStaan) {
 }
 
 TEST(PlakVeld, EenOngelezenVeldVergelijktAlleenHetVenster) {
-    const AXVeld gelezen{.venster = 7, .bus = ":1.5", .pad = "/org/a11y/atspi/accessible/12"};
-    const AXVeld ander{.venster = 7, .bus = ":1.5", .pad = "/org/a11y/atspi/accessible/13"};
-    const AXVeld ongelezen{.venster = 7};
-    const AXVeld anderVenster{.venster = 8};
+    const FocusVeld gelezen{.venster = 7, .bus = ":1.5", .pad = "/org/a11y/atspi/accessible/12"};
+    const FocusVeld ander{.venster = 7, .bus = ":1.5", .pad = "/org/a11y/atspi/accessible/13"};
+    const FocusVeld ongelezen{.venster = 7};
+    const FocusVeld anderVenster{.venster = 8};
     EXPECT_EQ(gelezen, gelezen);
     EXPECT_NE(gelezen, ander);
     // One end timed out: no switch of field.
     EXPECT_EQ(gelezen, ongelezen);
     EXPECT_EQ(ongelezen, ander);
     EXPECT_NE(ongelezen, anderVenster);
-    AXVeld zelfdeObjectAnderVenster = gelezen;
+    FocusVeld zelfdeObjectAnderVenster = gelezen;
     zelfdeObjectAnderVenster.venster = 8;
     EXPECT_NE(gelezen, zelfdeObjectAnderVenster);
 }
@@ -291,7 +291,7 @@ TEST_F(Verwerking, ToestemmingIngetrokkenTijdensDeOpnameVerstuurtNiets) {
     r.zetCloudToestemming(std::nullopt);
     r.verwerkHoudActie(HoudActie::einde);
     // Refused before any job starts.
-    EXPECT_EQ(r.toestand(), MacRegelaar::Toestand::klaar);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
     EXPECT_FALSE(gebouwd);
     EXPECT_EQ(opslag.laatsteDiagnose()->foutcode,
               HerkenningsFout(HerkenningsFout::Geval::geenToestemming).code());

@@ -14,7 +14,7 @@ class WoordenlijstTest : public RegelaarTest {
   protected:
     std::unique_ptr<WoordenlijstPagina> pagina;
 
-    MacRegelaar& metLijst(std::vector<std::string> woorden) {
+    Regelaar& metLijst(std::vector<std::string> woorden) {
         auto& r = maak();
         auto s = r.instellingen();
         s.zetWoorden(std::move(woorden));

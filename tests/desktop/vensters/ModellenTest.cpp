@@ -36,13 +36,13 @@ struct Algemeen : RegelaarTest {
     QTemporaryDir map;
     std::unique_ptr<Inlogitem> inlog;
     NepUpdates onderdeel;
-    std::unique_ptr<MacUpdates> updates;
+    std::unique_ptr<Updatebediening> updates;
     std::unique_ptr<AlgemeenModel> model;
 
     AlgemeenModel& maakModel() {
         if (!regelaar) maak();
         inlog = std::make_unique<Inlogitem>(map.path() + "/autostart/zegwerk.desktop", "/usr/bin/zegwerk");
-        updates = std::make_unique<MacUpdates>(onderdeel, versieTekst("1.4", "212"));
+        updates = std::make_unique<Updatebediening>(onderdeel, versieTekst("1.4", "212"));
         model = std::make_unique<AlgemeenModel>(*regelaar, inlog.get(), updates.get());
         return *model;
     }
@@ -91,7 +91,7 @@ TEST_F(Algemeen, SchakelaarsGaanDoorDeRegelaarEnVolgenHem) {
 }
 
 TEST_F(Algemeen, DezelfdeHoudtoetsDoetNietsEenAndereHoudtDeSneltoets) {
-    zetMac(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
+    zetBureaublad(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
     AlgemeenModel& m = maakModel();
     ASSERT_EQ(m.houdToets(), 0);
     const auto voor = logboekTeksten().size();
@@ -99,9 +99,9 @@ TEST_F(Algemeen, DezelfdeHoudtoetsDoetNietsEenAndereHoudtDeSneltoets) {
     EXPECT_EQ(logboekTeksten().size(), voor);
 
     m.kiesHoudToets(1);
-    EXPECT_EQ(regelaar->macInstellingen().houdToets, HoudToets::rechterOption);
-    ASSERT_TRUE(regelaar->macInstellingen().wisselSneltoets);
-    EXPECT_EQ(regelaar->macInstellingen().wisselSneltoets->label, "D");
+    EXPECT_EQ(regelaar->bureaubladInstellingen().houdToets, HoudToets::rechterOption);
+    ASSERT_TRUE(regelaar->bureaubladInstellingen().wisselSneltoets);
+    EXPECT_EQ(regelaar->bureaubladInstellingen().wisselSneltoets->label, "D");
 }
 
 TEST_F(Algemeen, IntrekkenWistDeToestemmingMetEenRegel) {
@@ -208,7 +208,7 @@ TEST_F(RegelaarTest, PaginaKeuze) {
     int meldingen = 0;
     QObject::connect(&v, &VensterModel::gekozenGewijzigd, [&] { ++meldingen; });
     v.kies(3);
-    EXPECT_EQ(regelaar->gekozenTab(), MacRegelaar::InstellingenTab::toestemmingen);
+    EXPECT_EQ(regelaar->gekozenTab(), Regelaar::InstellingenTab::toestemmingen);
     EXPECT_EQ(v.titel(), "Toestemmingen");
     v.kies(3); // the page already chosen: nothing changes
     EXPECT_EQ(meldingen, 1);
@@ -225,7 +225,7 @@ TEST_F(RegelaarTest, PaginaKeuze) {
 struct Opnemer : RegelaarTest {
     std::unique_ptr<SneltoetsOpnemerModel> o;
     void SetUp() override {
-        zetMac(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
+        zetBureaublad(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
         maak();
         o = std::make_unique<SneltoetsOpnemerModel>(*regelaar);
         monitor->aanroepen.clear();
@@ -252,7 +252,7 @@ TEST_F(Opnemer, GeldigeCombinatieWordtBewaard) {
     EXPECT_FALSE(o->neemtOp());
     EXPECT_EQ(o->toets(), "⌃⌘C");
     EXPECT_TRUE(o->heeftCombinatie());
-    auto m = BerichtCodec::decodeer<MacInstellingen>(bytes("mac.instellingen"));
+    auto m = BerichtCodec::decodeer<BureaubladInstellingen>(bytes("mac.instellingen"));
     ASSERT_TRUE(m && m->wisselSneltoets);
     EXPECT_EQ(m->wisselSneltoets->naarJson(), Json::parse(R"({"toetscode":8,"modificaties":9,"label":"C"})"));
 }
@@ -309,7 +309,7 @@ TEST_F(Opnemer, WisHaaltDeCombinatieWeg) {
     o->wis();
     EXPECT_FALSE(o->heeftCombinatie());
     EXPECT_EQ(o->toets(), "Geen");
-    EXPECT_FALSE(regelaar->macInstellingen().wisselSneltoets);
+    EXPECT_FALSE(regelaar->bureaubladInstellingen().wisselSneltoets);
     EXPECT_EQ(monitor->aanroepen.back(), "registreerWissel");
 }
 

@@ -3,7 +3,7 @@
 // permissions, and what the pages draw following the controller. Without X11 these skip.
 #include "Regelaar/FeedbackPagina.h"
 #include "instellingen/Venster.h"
-#include "platform/PaginaOnderdelen.h"
+#include "instellingen/PaginaOnderdelen.h"
 #include "regelaar/Opzet.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@
 
 using namespace zegwerk;
 using namespace zegwerk::app;
-using Tab = MacRegelaar::InstellingenTab;
+using Tab = Regelaar::InstellingenTab;
 using Stand = Toestemmingen::Stand;
 
 namespace {

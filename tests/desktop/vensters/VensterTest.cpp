@@ -100,14 +100,14 @@ class Toetsenbord {
 
 struct Venster : RegelaarTest {
     NepOnderdeel onderdeel;
-    std::unique_ptr<MacUpdates> updates;
+    std::unique_ptr<Updatebediening> updates;
     std::unique_ptr<QtInstellingenVenster> eigen;
     QtInstellingenVenster* v = nullptr;
 
     void SetUp() override {
         if (!metX11()) GTEST_SKIP() << "needs an X display";
         toestemmingen.nu = nep::NepToestemmingen::alles();
-        updates = std::make_unique<MacUpdates>(onderdeel, versieTekst("1.4", "212"));
+        updates = std::make_unique<Updatebediening>(onderdeel, versieTekst("1.4", "212"));
         zetLook(false);
     }
     void TearDown() override {
@@ -151,7 +151,7 @@ TEST_F(Venster, VasteMaatVerborgenBijSluitenEnTerugOpZijnPlek) {
 TEST_F(Venster, AfdrukkenVanElkePaginaEnDeKitInBeideLooks) {
     opslag.schrijfCloudToestemming(
         CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
-    zetMac(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
+    zetBureaublad(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
     for (bool donker : {false, true}) {
         zetLook(donker);
         const QString look = donker ? "donker" : "licht";
@@ -173,7 +173,7 @@ TEST_F(Venster, AfdrukkenVanElkePaginaEnDeKitInBeideLooks) {
                 pagina->setProperty("contentY", 0);
             }
         }
-        regelaar->zetGekozenTab(MacRegelaar::InstellingenTab::algemeen);
+        regelaar->zetGekozenTab(Regelaar::InstellingenTab::algemeen);
 
         // The kit on one sheet.
         QQuickView galerij(&gezichtEngine(), nullptr);
@@ -193,8 +193,8 @@ TEST_F(Venster, UitlegEnKeuzemenu) {
     std::vector<QQuickItem*> infos, keuzes;
     for (QQuickItem* i : v->venster()->rootObject()->findChildren<QQuickItem*>()) {
         const QString soort = i->metaObject()->className();
-        if (soort.startsWith("MacInfo")) infos.push_back(i);
-        if (soort.startsWith("MacKeuze")) keuzes.push_back(i);
+        if (soort.startsWith("KitInfo")) infos.push_back(i);
+        if (soort.startsWith("KitKeuze")) keuzes.push_back(i);
     }
     ASSERT_FALSE(infos.empty());
     ASSERT_FALSE(keuzes.empty());
@@ -253,7 +253,7 @@ struct Opname : Venster {
         monitor->bijAanroep = [this](const std::string& aanroep) {
             if (aanroep == "verwijderWissel") wissel.verwijder();
             if (aanroep == "registreerWissel") {
-                const auto& c = regelaar->macInstellingen().wisselSneltoets;
+                const auto& c = regelaar->bureaubladInstellingen().wisselSneltoets;
                 if (c)
                     wissel.registreer(*c, [this] {
                         ++wissels;
@@ -294,7 +294,7 @@ TEST_F(Opname, CombinatieOpnemenBewarenEnGebruiken) {
 
     bord.combinatie({XK_Control_L, XK_Alt_L, XK_d});
     ASSERT_TRUE(wachtTot([&] { return !v->opnemer()->neemtOp(); }));
-    auto m = BerichtCodec::decodeer<MacInstellingen>(bytes("mac.instellingen"));
+    auto m = BerichtCodec::decodeer<BureaubladInstellingen>(bytes("mac.instellingen"));
     ASSERT_TRUE(m && m->wisselSneltoets);
     EXPECT_EQ(m->wisselSneltoets->naarJson(), Json::parse(R"({"toetscode":2,"modificaties":3,"label":"D"})"));
     EXPECT_EQ(kap(), "⌃⌥D");
@@ -307,13 +307,13 @@ TEST_F(Opname, CombinatieOpnemenBewarenEnGebruiken) {
     wacht(200);
     bord.combinatie({XK_Control_L, XK_Alt_L, XK_d});
     ASSERT_TRUE(wachtTot([&] { return wissels == 1; }));
-    EXPECT_EQ(regelaar->toestand(), MacRegelaar::Toestand::neemtOp);
-    EXPECT_EQ(regelaar->bron(), MacRegelaar::Bron::wisselsneltoets);
+    EXPECT_EQ(regelaar->toestand(), Regelaar::Toestand::neemtOp);
+    EXPECT_EQ(regelaar->bron(), Regelaar::Bron::wisselsneltoets);
     regelaar->annuleerDictaat(false, std::nullopt);
 }
 
 TEST_F(Opname, EscStoptEnDeOudeCombinatieWerktNog) {
-    regelaar->zetMacInstellingen({HoudToets::fn, Toetscombinatie{2, Toetscombinatie::Modificaties(3), "D"}});
+    regelaar->zetBureaubladInstellingen({HoudToets::fn, Toetscombinatie{2, Toetscombinatie::Modificaties(3), "D"}});
     focusOpVenster();
     v->opnemer()->wissel();
     // While recording the old combination is recorded, not dictated.
@@ -331,10 +331,10 @@ TEST_F(Opname, AnderePaginaOfSluitenStoptHetOpnemen) {
     v->opnemer()->begin();
     v->opnemer()->verwerk(2, 0, "d");
     ASSERT_FALSE(v->opnemer()->hint().isEmpty());
-    regelaar->zetGekozenTab(MacRegelaar::InstellingenTab::stijlen);
+    regelaar->zetGekozenTab(Regelaar::InstellingenTab::stijlen);
     EXPECT_FALSE(v->opnemer()->neemtOp());
     EXPECT_TRUE(v->opnemer()->hint().isEmpty()) << "a page selected again starts idle";
-    regelaar->zetGekozenTab(MacRegelaar::InstellingenTab::algemeen);
+    regelaar->zetGekozenTab(Regelaar::InstellingenTab::algemeen);
     v->opnemer()->begin();
     v->venster()->close();
     EXPECT_FALSE(v->opnemer()->neemtOp());

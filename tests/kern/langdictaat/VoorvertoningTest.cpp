@@ -1,6 +1,6 @@
 #include "Telefoon/Voorvertoning.h"
 #include "Basis/JsonHulp.h"
-#include "Telefoon/TelefoonWaarden.h"
+#include "Opslag/TelefoonWaarden.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Basis/JsonHulp.h"
 #include "Opslag/GedeeldeOpslag.h"
 #include "Opslag/Instellingen.h"
-#include "Telefoon/TelefoonWaarden.h"
+#include "Opslag/TelefoonWaarden.h"
 
 #include <gtest/gtest.h>
 

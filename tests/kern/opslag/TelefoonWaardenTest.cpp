@@ -1,6 +1,6 @@
 #include "Basis/JsonHulp.h"
 #include "Opslag/Instellingen.h"
-#include "Telefoon/TelefoonWaarden.h"
+#include "Opslag/TelefoonWaarden.h"
 
 #include <gtest/gtest.h>
 

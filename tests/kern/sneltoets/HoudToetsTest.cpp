@@ -258,30 +258,30 @@ TEST(Toetscombinatie, Json) {
     }
 }
 
-TEST(MacInstellingen, Json) {
-    EXPECT_EQ(json::schrijf(MacInstellingen::standaard().naarJson()), R"({"houdToets":"fn"})");
+TEST(BureaubladInstellingen, Json) {
+    EXPECT_EQ(json::schrijf(BureaubladInstellingen::standaard().naarJson()), R"({"houdToets":"fn"})");
 
-    MacInstellingen m{HoudToets::rechterCommand, Toetscombinatie{49, Toetscombinatie::Modificaties(1), "Spatie"}};
+    BureaubladInstellingen m{HoudToets::rechterCommand, Toetscombinatie{49, Toetscombinatie::Modificaties(1), "Spatie"}};
     EXPECT_EQ(json::schrijf(m.naarJson()),
               R"({"houdToets":"rechterCommand","wisselSneltoets":{"toetscode":49,"modificaties":1,"label":"Spatie"}})");
-    EXPECT_EQ(MacInstellingen::uitJson(m.naarJson()), m);
+    EXPECT_EQ(BureaubladInstellingen::uitJson(m.naarJson()), m);
 
     const Toetscombinatie d{2, Toetscombinatie::Modificaties(8), "D"};
     struct Rij {
         const char* json;
-        std::optional<MacInstellingen> verwacht;
+        std::optional<BureaubladInstellingen> verwacht;
     } rijen[] = {
-        {R"({})", MacInstellingen{}},
+        {R"({})", BureaubladInstellingen{}},
         {R"({"houdToets":"links","wisselSneltoets":{"toetscode":2,"modificaties":8,"label":"D"}})",
-         MacInstellingen{HoudToets::fn, d}},
+         BureaubladInstellingen{HoudToets::fn, d}},
         {R"({"houdToets":7,"wisselSneltoets":{"toetscode":2,"modificaties":8,"label":"D"}})",
-         MacInstellingen{HoudToets::fn, d}},
-        {R"({"houdToets":"uit","wisselSneltoets":{"toetscode":2}})", MacInstellingen{HoudToets::uit, std::nullopt}},
-        {R"({"houdToets":"rechterOption","wisselSneltoets":null})", MacInstellingen{HoudToets::rechterOption, {}}},
+         BureaubladInstellingen{HoudToets::fn, d}},
+        {R"({"houdToets":"uit","wisselSneltoets":{"toetscode":2}})", BureaubladInstellingen{HoudToets::uit, std::nullopt}},
+        {R"({"houdToets":"rechterOption","wisselSneltoets":null})", BureaubladInstellingen{HoudToets::rechterOption, {}}},
         {R"("fn")", std::nullopt},
         {R"([])", std::nullopt},
     };
-    for (const auto& r : rijen) EXPECT_EQ(MacInstellingen::uitJson(*json::ontleed(r.json)), r.verwacht) << r.json;
+    for (const auto& r : rijen) EXPECT_EQ(BureaubladInstellingen::uitJson(*json::ontleed(r.json)), r.verwacht) << r.json;
 }
 
 TEST(InlogStand, SchakelaarEnActie) {

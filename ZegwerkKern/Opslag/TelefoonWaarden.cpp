@@ -1,4 +1,4 @@
-#include "Telefoon/TelefoonWaarden.h"
+#include "Opslag/TelefoonWaarden.h"
 
 #include "Basis/JsonHulp.h"
 #include "Basis/Lokalisatie.h"

@@ -12,20 +12,16 @@
 
 namespace zegwerk {
 
-class KeychainSleutelkluis : public Sleutelkluis {
+class SecretServiceSleutelkluis : public Sleutelkluis {
 public:
     static constexpr std::string_view dienst = "design.korbelin.zegwerk.api-sleutels";
     static constexpr std::string_view toegangAccount = "zegwerk-toegang";
     static constexpr std::string_view toegangLabel = "Zegwerk: toegangstoken";
 
-    // `dataProtection` is kept for the shared callers; the Secret Service never synchronises an item
-    // off the machine, so it changes nothing here.
-    explicit KeychainSleutelkluis(bool dataProtection = false) : KeychainSleutelkluis(dataProtection, std::string(dienst)) {}
+    SecretServiceSleutelkluis() : dienst_(dienst) {}
     // A store under another service name, whose items stay apart from the user's own (for tests).
-    KeychainSleutelkluis(bool dataProtection, std::string dienstNaam)
-        : dataProtection_(dataProtection), dienst_(std::move(dienstNaam)) {}
+    explicit SecretServiceSleutelkluis(std::string dienstNaam) : dienst_(std::move(dienstNaam)) {}
 
-    bool dataProtection() const { return dataProtection_; }
     const std::string& dienstNaam() const { return dienst_; }
 
     // The attributes that find an item, and the account and label of a provider's key.
@@ -49,7 +45,6 @@ private:
     void bewaarAccount(std::string_view waarde, std::string_view account, std::string_view label);
     void wisAccount(std::string_view account);
 
-    bool dataProtection_;
     std::string dienst_;
 };
 

@@ -4,7 +4,7 @@
 // the main thread never waits for the chain.
 #include "Basis/Fout.h"
 #include "Basis/Geheugen.h"
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 
 #include "Regelaar/Teksten.h"
 #include "Regelaar/Vensterklassen.h"
@@ -22,13 +22,13 @@ namespace {
 
 constexpr double maximumDuur = 600.0;
 
-std::string_view rauw(MacRegelaar::Bron bron) {
+std::string_view rauw(Regelaar::Bron bron) {
     switch (bron) {
-    case MacRegelaar::Bron::houdtoets:
+    case Regelaar::Bron::houdtoets:
         return "houdtoets";
-    case MacRegelaar::Bron::wisselsneltoets:
+    case Regelaar::Bron::wisselsneltoets:
         return "wisselsneltoets";
-    case MacRegelaar::Bron::menu:
+    case Regelaar::Bron::menu:
         return "menu";
     }
     return {};
@@ -57,7 +57,7 @@ std::string_view redenTekst(PlakReden reden) {
 } // namespace
 
 // The check just before audio leaves the machine, on the chain's thread: the consent as it is now.
-void MacRegelaar::controleerGedeeld(GedeeldeToestemming& gedeeld, std::optional<ToestemmingsDoel> doel,
+void Regelaar::controleerGedeeld(GedeeldeToestemming& gedeeld, std::optional<ToestemmingsDoel> doel,
                                     const std::stop_token& stop) {
     controleerAnnulering(stop);
     std::lock_guard vast(gedeeld.slot);
@@ -67,7 +67,7 @@ void MacRegelaar::controleerGedeeld(GedeeldeToestemming& gedeeld, std::optional<
 
 // Start, stop and cancel.
 
-void MacRegelaar::startDictaat(Bron bron) {
+void Regelaar::startDictaat(Bron bron) {
     if (toestand_ != Toestand::klaar) return;
     verversToestemmingen();
 
@@ -140,7 +140,7 @@ void MacRegelaar::startDictaat(Bron bron) {
         return;
     }
 
-    QPointer<MacRegelaar> zwak(this);
+    QPointer<Regelaar> zwak(this);
     Opnemer* deze = opnemer.get();
     // The recorder runs this only while it exists, so `deze` is alive whenever it runs.
     opnemer->zetOpConfiguratieWijziging([zwak, deze] {
@@ -183,7 +183,7 @@ void MacRegelaar::startDictaat(Bron bron) {
     log(regel);
 }
 
-void MacRegelaar::stopDictaat() {
+void Regelaar::stopDictaat() {
     if (toestand_ != Toestand::neemtOp || !opnemer_) return;
     const double start = planner_.doorlopend();
     Opnemer::Afronding afronding = opnemer_->rondAf();
@@ -203,7 +203,7 @@ void MacRegelaar::stopDictaat() {
     verwerkDictaat(std::move(afronding.opname), dictaatInstellingen_, dictaatStijl_, std::move(doel), start);
 }
 
-void MacRegelaar::annuleerDictaat(bool kortOfCombinatie, const std::optional<std::string>& reden) {
+void Regelaar::annuleerDictaat(bool kortOfCombinatie, const std::optional<std::string>& reden) {
     if (toestand_ != Toestand::neemtOp || !opnemer_) return;
     Opnemer::Afronding afronding = opnemer_->rondAf();
     opnemer_->annuleer();
@@ -220,7 +220,7 @@ void MacRegelaar::annuleerDictaat(bool kortOfCombinatie, const std::optional<std
         log(kortOfCombinatie ? "Opname geannuleerd (korte tik of toetscombinatie)" : "Opname geannuleerd");
 }
 
-void MacRegelaar::laatOpnemerGaan() {
+void Regelaar::laatOpnemerGaan() {
     if (!opnemer_) return;
     // The recorder may be reporting a change right now (this very call may come from its callback), so
     // it goes only after the current work of the main thread.
@@ -228,12 +228,12 @@ void MacRegelaar::laatOpnemerGaan() {
     planner_.opHoofdlus([oud] {});
 }
 
-void MacRegelaar::stopMaximum() {
+void Regelaar::stopMaximum() {
     if (maximumTimer_) maximumTimer_->stop();
     maximumTimer_.reset();
 }
 
-void MacRegelaar::verwerkHoudActie(HoudActie actie) {
+void Regelaar::verwerkHoudActie(HoudActie actie) {
     switch (actie) {
     case HoudActie::begin:
         startDictaat(Bron::houdtoets);
@@ -248,7 +248,7 @@ void MacRegelaar::verwerkHoudActie(HoudActie actie) {
     }
 }
 
-void MacRegelaar::wisselDictaat() {
+void Regelaar::wisselDictaat() {
     switch (toestand_) {
     case Toestand::klaar:
         startDictaat(Bron::wisselsneltoets);
@@ -261,8 +261,8 @@ void MacRegelaar::wisselDictaat() {
     }
 }
 
-void MacRegelaar::vraagMicrofoon() {
-    QPointer<MacRegelaar> zwak(this);
+void Regelaar::vraagMicrofoon() {
+    QPointer<Regelaar> zwak(this);
     ToestemmingenBron* bron = &toestemmingenBron_;
     achtergrond_->start<bool>([bron](std::stop_token) { return bron->vraagMicrofoon(); },
                               [zwak](Uitkomst<bool> uitkomst) {
@@ -278,12 +278,12 @@ void MacRegelaar::vraagMicrofoon() {
                               });
 }
 
-void MacRegelaar::maximumBereikt() {
+void Regelaar::maximumBereikt() {
     log("Opname gestopt na " + std::to_string(10) + " minuten");
     stopDictaat();
 }
 
-void MacRegelaar::audioGewijzigd(Opnemer& opnemer) {
+void Regelaar::audioGewijzigd(Opnemer& opnemer) {
     if (toestand_ != Toestand::neemtOp || opnemer_.get() != &opnemer) return;
     if (opnemer.engineLoopt()) {
         log("Audio-instellingen veranderd, opname loopt door");
@@ -336,7 +336,7 @@ void MacRegelaar::audioGewijzigd(Opnemer& opnemer) {
 
 // Processing and delivery.
 
-void MacRegelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, Stijl stijl,
+void Regelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, Stijl stijl,
                                  std::optional<DesktopPlakDoel> doel, double start) {
     if (opname.bestand) {
         std::error_code fout;
@@ -355,7 +355,7 @@ void MacRegelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen
         return;
     }
 
-    QPointer<MacRegelaar> zwak(this);
+    QPointer<Regelaar> zwak(this);
     auto maak = maakKeten_;
     std::shared_ptr<Sleutelkluis> kluis = kluis_;
     achtergrond_->start<KetenResultaat>(
@@ -374,7 +374,7 @@ void MacRegelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen
         });
 }
 
-void MacRegelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opname& opname,
+void Regelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opname& opname,
                                   const ZegwerkInstellingen& instellingen, Stijl stijl,
                                   const std::optional<DesktopPlakDoel>& doel, double start) {
     std::optional<KetenResultaat> resultaat;
@@ -397,7 +397,7 @@ void MacRegelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opnam
     geefGeheugenTerug();
 }
 
-void MacRegelaar::geefGeheugenTerug() {
+void Regelaar::geefGeheugenTerug() {
     // Free heap left behind by a dictation goes back once it adds up, which keeps the resident size flat
     // over many dictations; not after every dictation, since the next one would pay for faulting it in
     // again on its way to the request.
@@ -409,7 +409,7 @@ void MacRegelaar::geefGeheugenTerug() {
         [](Uitkomst<bool>) {});
 }
 
-void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
+void Regelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
                          const std::optional<DesktopPlakDoel>& doel, double start) {
     opslag_->schrijfDiagnose(DictaatDiagnose::maak(std::nullopt, verwerkingstijd(start), planner_.nu()));
     if (r.opschoonProbleem) log("Opschonen overgeslagen: " + *r.opschoonProbleem);
@@ -428,13 +428,13 @@ void MacRegelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
     if (!plakker_) return;
 
     // The field that has the focus now is read off the main thread; the decision follows its answer.
-    QPointer<MacRegelaar> zwak(this);
+    QPointer<Regelaar> zwak(this);
     plakker_->leesPlakDoel([zwak, tekst = std::move(r.tekst), doel](std::optional<DesktopPlakDoel> nu) mutable {
         if (zwak) zwak->lever(std::move(tekst), doel, nu);
     });
 }
 
-void MacRegelaar::lever(std::string tekst, const std::optional<DesktopPlakDoel>& doel,
+void Regelaar::lever(std::string tekst, const std::optional<DesktopPlakDoel>& doel,
                         const std::optional<DesktopPlakDoel>& nu) {
     const PlakBeslissing besluit = DesktopPlakDoel::beslis(doel, nu);
     if (!besluit.isPlakken()) {
@@ -449,12 +449,12 @@ void MacRegelaar::lever(std::string tekst, const std::optional<DesktopPlakDoel>&
         return;
     }
 
-    QPointer<MacRegelaar> zwak(this);
+    QPointer<Regelaar> zwak(this);
     plakker_->plak(
         std::move(tekst), klembordHerstellen_, [zwak, doel] { return zwak && zwak->doelKloptNog(doel); },
         [zwak](Plakker::Uitkomst uitkomst) {
             if (!zwak) return;
-            MacRegelaar& z = *zwak;
+            Regelaar& z = *zwak;
             switch (uitkomst) {
             case Plakker::Uitkomst::verstuurd:
                 z.log(z.klembordHerstellen_ ? "Cmd+V verstuurd"
@@ -481,7 +481,7 @@ void MacRegelaar::lever(std::string tekst, const std::optional<DesktopPlakDoel>&
         });
 }
 
-void MacRegelaar::mislukt(const HerkenningsFout& fout, const Opname& opname, double start) {
+void Regelaar::mislukt(const HerkenningsFout& fout, const Opname& opname, double start) {
     const std::string tekst = foutTekst(fout);
     const double tijd = verwerkingstijd(start);
     log("Fout: " + tekst + " (na " + decimalen(tijd, 2) + " s)");
@@ -492,26 +492,26 @@ void MacRegelaar::mislukt(const HerkenningsFout& fout, const Opname& opname, dou
     verwijderAudio(opname);
 }
 
-double MacRegelaar::verwerkingstijd(double start) const {
+double Regelaar::verwerkingstijd(double start) const {
     return planner_.doorlopend() - start;
 }
 
-void MacRegelaar::controleerToestemming(std::optional<ToestemmingsDoel> doel) const {
+void Regelaar::controleerToestemming(std::optional<ToestemmingsDoel> doel) const {
     CloudToestemming::controleer(cloudToestemming_, doel);
 }
 
-bool MacRegelaar::doelKloptNog(const std::optional<DesktopPlakDoel>& start) {
+bool Regelaar::doelKloptNog(const std::optional<DesktopPlakDoel>& start) {
     if (!plakker_) return false;
     return DesktopPlakDoel::beslis(start, plakker_->huidigPlakDoel()).isPlakken();
 }
 
-void MacRegelaar::verwijderAudio(const Opname& opname) {
+void Regelaar::verwijderAudio(const Opname& opname) {
     if (!opname.bestand) return;
     std::error_code genegeerd;
     std::filesystem::remove(*opname.bestand, genegeerd);
 }
 
-std::string MacRegelaar::foutTekst(const HerkenningsFout& fout) {
+std::string Regelaar::foutTekst(const HerkenningsFout& fout) {
     return fout.melding();
 }
 

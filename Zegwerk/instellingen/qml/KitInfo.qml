@@ -40,7 +40,7 @@ Item {
             text: info.tekst
             wrapMode: Text.WordWrap
             font.family: Huisstijl.lettertype
-            font.pointSize: (12.5) * 0.75
+            font.pointSize: Huisstijl.punten(12.5)
             color: Huisstijl.tekst
         }
         contentWidth: 300

@@ -1,6 +1,6 @@
 // The tray menu as Qt builds it from the model, with a picture of each state.
 #include "fakes/Nep.h"
-#include "platform/MenuBalkItem.h"
+#include "platform/Systeemvakitem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,13 +22,13 @@ struct Menu : ::testing::Test {
     nep::NepOpnemers opnemers;
     nep::NepUiterlijk uiterlijk;
     std::shared_ptr<StandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
-    std::unique_ptr<MacRegelaar> regelaar;
+    std::unique_ptr<Regelaar> regelaar;
     std::vector<MenuActie> appActies;
-    std::unique_ptr<MenuBalkItem> item;
+    std::unique_ptr<Systeemvakitem> item;
 
     void SetUp() override {
         toestemmingen.nu = nep::NepToestemmingen::alles();
-        regelaar = std::make_unique<MacRegelaar>(MacRegelaar::Onderdelen{
+        regelaar = std::make_unique<Regelaar>(Regelaar::Onderdelen{
             .planner = klok,
             .toestemmingenBron = toestemmingen,
             .opnemers = opnemers,
@@ -43,7 +43,7 @@ struct Menu : ::testing::Test {
             .sync = nullptr,
         });
         regelaar->opstarten();
-        item = std::make_unique<MenuBalkItem>(*regelaar, [this](MenuActie a) { appActies.push_back(a); });
+        item = std::make_unique<Systeemvakitem>(*regelaar, [this](MenuActie a) { appActies.push_back(a); });
     }
 
     struct Regel {
@@ -102,7 +102,7 @@ TEST_F(Menu, InRust) {
 }
 
 TEST_F(Menu, VolgtDeRegelaar) {
-    regelaar->zetToestand(MacRegelaar::Toestand::neemtOp);
+    regelaar->zetToestand(Regelaar::Toestand::neemtOp);
     // Rebuilt after the change, not inside it.
     EXPECT_TRUE(actie("Start dicteren"));
     QApplication::processEvents();
@@ -115,7 +115,7 @@ TEST_F(Menu, VolgtDeRegelaar) {
 
 TEST_F(Menu, LaatsteDictaat) {
     regelaar->zetWoordVoorstellen({"Korbelin"});
-    regelaar->zetLaatsteDictaat(MacRegelaar::LaatsteDictaat{"ruw", "Jansen & Zonen\nbellen", Stijl::los});
+    regelaar->zetLaatsteDictaat(Regelaar::LaatsteDictaat{"ruw", "Jansen & Zonen\nbellen", Stijl::los});
     item->vernieuw();
     // A dictated '&' is text, not a keyboard mnemonic.
     QAction* laatste = actie("Laatste dictaat (Los): Jansen && Zonen bellen");
@@ -139,7 +139,7 @@ TEST_F(Menu, EenKeuzeGaatNaarRegelaarOfApp) {
 
 TEST(MenuSymbool, ElkSymboolIsEenPlaatje) {
     for (const char* naam : {"mic", "mic.slash", "waveform.circle.fill", "ellipsis.circle"}) {
-        QImage beeld = MenuBalkItem::symbool(naam, Qt::black).pixmap(64, 64).toImage();
+        QImage beeld = Systeemvakitem::symbool(naam, Qt::black).pixmap(64, 64).toImage();
         ASSERT_FALSE(beeld.isNull()) << naam;
         int gevuld = 0;
         for (int y = 0; y < beeld.height(); ++y)

@@ -12,6 +12,6 @@ Text {
     wrapMode: Text.WordWrap
     font.family: Huisstijl.lettertype
     font.weight: Huisstijl.gewicht(sterk ? 1 : 0)
-    font.pointSize: (12) * 0.75
+    font.pointSize: Huisstijl.punten(12)
     color: sterk ? Huisstijl.tekst : Huisstijl.tekstZacht
 }

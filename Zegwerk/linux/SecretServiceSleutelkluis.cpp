@@ -1,4 +1,4 @@
-#include "Opslag/KeychainSleutelkluis.h"
+#include "linux/SecretServiceSleutelkluis.h"
 
 #include "Basis/Tekst.h"
 
@@ -31,17 +31,17 @@ int32_t statusVan(GError* fout) {
 
 } // namespace
 
-std::map<std::string, std::string> KeychainSleutelkluis::zoekvraag(std::string_view account, std::string_view dienstNaam) {
+std::map<std::string, std::string> SecretServiceSleutelkluis::zoekvraag(std::string_view account, std::string_view dienstNaam) {
     return {{"service", std::string(dienstNaam)}, {"account", std::string(account)}};
 }
 
-std::string KeychainSleutelkluis::account(Aanbieder aanbieder) { return std::string(rauw(aanbieder)); }
+std::string SecretServiceSleutelkluis::account(Aanbieder aanbieder) { return std::string(rauw(aanbieder)); }
 
-std::string KeychainSleutelkluis::label(Aanbieder aanbieder) {
+std::string SecretServiceSleutelkluis::label(Aanbieder aanbieder) {
     return "Zegwerk: " + std::string(aanbieder::naam(aanbieder)) + " API-sleutel";
 }
 
-bool KeychainSleutelkluis::beschikbaar() {
+bool SecretServiceSleutelkluis::beschikbaar() {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!bus || !*bus) return false;
     GError* fout = nullptr;
@@ -59,7 +59,7 @@ bool KeychainSleutelkluis::beschikbaar() {
     return ok;
 }
 
-std::optional<std::string> KeychainSleutelkluis::leesAccount(std::string_view account) const {
+std::optional<std::string> SecretServiceSleutelkluis::leesAccount(std::string_view account) const {
     Attributen a(zoekvraag(account, dienst_));
     GError* fout = nullptr;
     // No schema: items stored by hand (secret-tool) carry only these two attributes and must be found too.
@@ -82,7 +82,7 @@ std::optional<std::string> KeychainSleutelkluis::leesAccount(std::string_view ac
     return uit;
 }
 
-void KeychainSleutelkluis::bewaarAccount(std::string_view waarde, std::string_view account, std::string_view label) {
+void SecretServiceSleutelkluis::bewaarAccount(std::string_view waarde, std::string_view account, std::string_view label) {
     const std::string schoon = opgeschoond(waarde);
     if (schoon.empty()) throw SleutelkluisFout::leeg();
     Attributen a(zoekvraag(account, dienst_));
@@ -94,31 +94,31 @@ void KeychainSleutelkluis::bewaarAccount(std::string_view waarde, std::string_vi
     const gboolean ok = secret_password_storev_binary_sync(nullptr, a.tabel, SECRET_COLLECTION_DEFAULT,
                                                            labelTekst.c_str(), geheim, nullptr, &fout);
     secret_value_unref(geheim);
-    if (!ok) throw SleutelkluisFout::keychain(statusVan(fout));
+    if (!ok) throw SleutelkluisFout::dienst(statusVan(fout));
     g_clear_error(&fout);
 }
 
-void KeychainSleutelkluis::wisAccount(std::string_view account) {
+void SecretServiceSleutelkluis::wisAccount(std::string_view account) {
     Attributen a(zoekvraag(account, dienst_));
     GError* fout = nullptr;
     // False without an error means nothing matched: done as well.
     if (!secret_password_clearv_sync(nullptr, a.tabel, nullptr, &fout) && fout)
-        throw SleutelkluisFout::keychain(statusVan(fout));
+        throw SleutelkluisFout::dienst(statusVan(fout));
     g_clear_error(&fout);
 }
 
-std::optional<std::string> KeychainSleutelkluis::lees(Aanbieder aanbieder) const { return leesAccount(account(aanbieder)); }
+std::optional<std::string> SecretServiceSleutelkluis::lees(Aanbieder aanbieder) const { return leesAccount(account(aanbieder)); }
 
-void KeychainSleutelkluis::bewaar(std::string_view sleutel, Aanbieder voor) {
+void SecretServiceSleutelkluis::bewaar(std::string_view sleutel, Aanbieder voor) {
     bewaarAccount(sleutel, account(voor), label(voor));
 }
 
-void KeychainSleutelkluis::wis(Aanbieder aanbieder) { wisAccount(account(aanbieder)); }
+void SecretServiceSleutelkluis::wis(Aanbieder aanbieder) { wisAccount(account(aanbieder)); }
 
-std::optional<std::string> KeychainSleutelkluis::leesToegang() const { return leesAccount(toegangAccount); }
+std::optional<std::string> SecretServiceSleutelkluis::leesToegang() const { return leesAccount(toegangAccount); }
 
-void KeychainSleutelkluis::bewaarToegang(std::string_view token) { bewaarAccount(token, toegangAccount, toegangLabel); }
+void SecretServiceSleutelkluis::bewaarToegang(std::string_view token) { bewaarAccount(token, toegangAccount, toegangLabel); }
 
-void KeychainSleutelkluis::wisToegang() { wisAccount(toegangAccount); }
+void SecretServiceSleutelkluis::wisToegang() { wisAccount(toegangAccount); }
 
 } // namespace zegwerk

@@ -9,6 +9,6 @@ Text {
     bottomPadding: -2
     font.family: Huisstijl.lettertype
     font.weight: Huisstijl.gewicht(3)
-    font.pointSize: (12.5) * 0.75
+    font.pointSize: Huisstijl.punten(12.5)
     color: Huisstijl.tekstZacht
 }

@@ -1,6 +1,6 @@
-#include "Hulp.h"
+#include "kern/opslagdiensten/Hulp.h"
 #include "Opslag/Constanten.h"
-#include "Opslag/DarwinBerichten.h"
+#include "linux/Procesberichten.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +18,11 @@ protected:
 };
 
 TEST_F(Seinen, AlleenDeLaatsteHandlerLooptEenKeer) {
-    DarwinBerichten b(hoofdrij.plaatser());
+    Procesberichten b(hoofdrij.plaatser());
     int a = 0, bb = 0;
-    b.luister(DarwinNaam::status, [&] { ++a; });
-    b.luister(DarwinNaam::status, [&] { ++bb; });
-    DarwinBerichten::stuur(DarwinNaam::status);
+    b.luister(BerichtNaam::status, [&] { ++a; });
+    b.luister(BerichtNaam::status, [&] { ++bb; });
+    Procesberichten::stuur(BerichtNaam::status);
     EXPECT_TRUE(hoofdrij.voerUitTot([&] { return bb > 0; }));
     hoofdrij.voerUitGedurende(200ms);
     EXPECT_EQ(a, 0);
@@ -30,9 +30,9 @@ TEST_F(Seinen, AlleenDeLaatsteHandlerLooptEenKeer) {
 }
 
 TEST_F(Seinen, VreemdeNamenBereikenNiemand) {
-    DarwinBerichten b(hoofdrij.plaatser());
-    std::map<DarwinNaam, int> tellingen;
-    for (auto n : alleDarwinNamen) b.luister(n, [&, n] { ++tellingen[n]; });
+    Procesberichten b(hoofdrij.plaatser());
+    std::map<BerichtNaam, int> tellingen;
+    for (auto n : alleBerichtNamen) b.luister(n, [&, n] { ++tellingen[n]; });
     auto map = mappen::runtimeMap();
     ASSERT_TRUE(map);
     for (const char* vreemd : {"design.korbelin.zegwerk.anders", "design.korbelin.zegwerk.Status"}) {
@@ -41,8 +41,8 @@ TEST_F(Seinen, VreemdeNamenBereikenNiemand) {
         ::close(fd);
     }
     // A known name sent afterwards arrives after the strange ones were seen.
-    DarwinBerichten::stuur(DarwinNaam::logboek);
-    EXPECT_TRUE(hoofdrij.voerUitTot([&] { return tellingen[DarwinNaam::logboek] > 0; }));
+    Procesberichten::stuur(BerichtNaam::logboek);
+    EXPECT_TRUE(hoofdrij.voerUitTot([&] { return tellingen[BerichtNaam::logboek] > 0; }));
     hoofdrij.voerUitGedurende(100ms);
     int totaal = 0;
     for (auto [n, t] : tellingen) totaal += t;
@@ -50,10 +50,10 @@ TEST_F(Seinen, VreemdeNamenBereikenNiemand) {
 }
 
 TEST_F(Seinen, StoppenEnOpnieuwLuisteren) {
-    DarwinBerichten b(hoofdrij.plaatser());
+    Procesberichten b(hoofdrij.plaatser());
     int resultaat = 0;
-    b.luister(DarwinNaam::resultaat, [&] { ++resultaat; });
-    DarwinBerichten::stuur(DarwinNaam::resultaat);
+    b.luister(BerichtNaam::resultaat, [&] { ++resultaat; });
+    Procesberichten::stuur(BerichtNaam::resultaat);
     // Wait until the handler is handed to the main thread, without running it yet.
     for (int i = 0; i < 500 && hoofdrij.wachtend() == 0; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(hoofdrij.wachtend(), 1u);
@@ -61,20 +61,20 @@ TEST_F(Seinen, StoppenEnOpnieuwLuisteren) {
     hoofdrij.voerUitGedurende(50ms);
     EXPECT_EQ(resultaat, 1); // already handed over, so it still runs
 
-    DarwinBerichten::stuur(DarwinNaam::resultaat);
+    Procesberichten::stuur(BerichtNaam::resultaat);
     hoofdrij.voerUitGedurende(200ms);
     EXPECT_EQ(resultaat, 1);
 
-    b.luister(DarwinNaam::resultaat, [&] { resultaat += 10; });
-    DarwinBerichten::stuur(DarwinNaam::resultaat);
+    b.luister(BerichtNaam::resultaat, [&] { resultaat += 10; });
+    Procesberichten::stuur(BerichtNaam::resultaat);
     EXPECT_TRUE(hoofdrij.voerUitTot([&] { return resultaat == 11; }));
 }
 
 TEST_F(Seinen, HandlerLooptOpDeHoofddraad) {
-    DarwinBerichten b(hoofdrij.plaatser());
+    Procesberichten b(hoofdrij.plaatser());
     std::thread::id draad;
-    b.luister(DarwinNaam::opdracht, [&] { draad = std::this_thread::get_id(); });
-    std::thread([] { DarwinBerichten::stuur(DarwinNaam::opdracht); }).join();
+    b.luister(BerichtNaam::opdracht, [&] { draad = std::this_thread::get_id(); });
+    std::thread([] { Procesberichten::stuur(BerichtNaam::opdracht); }).join();
     EXPECT_TRUE(hoofdrij.voerUitTot([&] { return draad != std::thread::id{}; }));
     EXPECT_EQ(draad, std::this_thread::get_id());
 }
@@ -82,10 +82,10 @@ TEST_F(Seinen, HandlerLooptOpDeHoofddraad) {
 TEST_F(Seinen, OpruimenMetEenLopendeWachter) {
     int n = 0;
     {
-        DarwinBerichten b(hoofdrij.plaatser());
-        b.luister(DarwinNaam::status, [&] { ++n; });
+        Procesberichten b(hoofdrij.plaatser());
+        b.luister(BerichtNaam::status, [&] { ++n; });
     }
-    DarwinBerichten::stuur(DarwinNaam::status);
+    Procesberichten::stuur(BerichtNaam::status);
     hoofdrij.voerUitGedurende(100ms);
     EXPECT_EQ(n, 0);
 }
@@ -98,25 +98,25 @@ TEST_F(Seinen, TussenTweeProcessen) {
     kind.start([&] {
         ::close(klaar[0]);
         hulp::Hoofdrij rij;
-        DarwinBerichten b(rij.plaatser());
+        Procesberichten b(rij.plaatser());
         bool gehoord = false;
-        b.luister(DarwinNaam::opdracht, [&] { gehoord = true; });
+        b.luister(BerichtNaam::opdracht, [&] { gehoord = true; });
         char c = 'k';
         if (::write(klaar[1], &c, 1) != 1) return false;
         if (!rij.voerUitTot([&] { return gehoord; })) return false;
-        DarwinBerichten::stuur(DarwinNaam::status);
+        Procesberichten::stuur(BerichtNaam::status);
         return true;
     });
     ::close(klaar[1]);
 
-    DarwinBerichten b(hoofdrij.plaatser());
+    Procesberichten b(hoofdrij.plaatser());
     bool status = false;
-    b.luister(DarwinNaam::status, [&] { status = true; });
+    b.luister(BerichtNaam::status, [&] { status = true; });
     kind.geefStart();
     char c;
     ASSERT_EQ(::read(klaar[0], &c, 1), 1);
     ::close(klaar[0]);
-    DarwinBerichten::stuur(DarwinNaam::opdracht);
+    Procesberichten::stuur(BerichtNaam::opdracht);
     EXPECT_TRUE(hoofdrij.voerUitTot([&] { return status; }));
     EXPECT_TRUE(kind.wachtOpAllen());
 }
@@ -127,8 +127,8 @@ TEST(Constanten, Waarden) {
     EXPECT_EQ(ZegwerkConstanten::sessieTimeout, 600);
     EXPECT_EQ(ZegwerkConstanten::hartslagInterval, 2);
     EXPECT_EQ(ZegwerkConstanten::hartslagMaxLeeftijd, 6);
-    EXPECT_EQ(uitRauw<DarwinNaam>("design.korbelin.zegwerk.resultaat"), DarwinNaam::resultaat);
-    EXPECT_FALSE(uitRauw<DarwinNaam>("resultaat"));
+    EXPECT_EQ(uitRauw<BerichtNaam>("design.korbelin.zegwerk.resultaat"), BerichtNaam::resultaat);
+    EXPECT_FALSE(uitRauw<BerichtNaam>("resultaat"));
 }
 
 TEST(Mappen, RuntimeZonderXdgAlleenAlsHijVanOnsIs) {

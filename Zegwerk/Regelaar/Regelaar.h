@@ -29,7 +29,7 @@ namespace zegwerk::app {
 // The hold key as a Linux keyboard labels it, for texts the user sees (log lines keep the core's).
 std::string houdtoetsNaam(HoudToets t);
 
-class MacRegelaar : public QObject {
+class Regelaar : public QObject {
     Q_OBJECT
 
 public:
@@ -49,7 +49,7 @@ public:
     enum class Eigenschap {
         toestand,
         instellingen,
-        macInstellingen,
+        bureaubladInstellingen,
         toestemmingen,
         houdtoetsMechanisme,
         klembordHerstellen,
@@ -87,8 +87,8 @@ public:
     };
 
     // Reads the stored state and makes the owned objects; starts nothing.
-    explicit MacRegelaar(Onderdelen onderdelen);
-    ~MacRegelaar() override;
+    explicit Regelaar(Onderdelen onderdelen);
+    ~Regelaar() override;
 
     // Once, when launching has finished.
     void opstarten();
@@ -140,7 +140,7 @@ public:
 
     // Settings changes and the controller's dialogs.
     void pasInstellingenToe(const ZegwerkInstellingen& nieuw);
-    void zetMacInstellingen(const MacInstellingen& nieuw);
+    void zetBureaubladInstellingen(const BureaubladInstellingen& nieuw);
     void zetToonBalk(bool aan);
     void zetKlembordHerstellen(bool aan);
     bool vraagCloudToestemming();
@@ -152,7 +152,7 @@ public:
     // Observed properties: plain getters and setters; a setter neither stores nor logs.
     Toestand toestand() const { return toestand_; }
     const ZegwerkInstellingen& instellingen() const { return instellingen_; }
-    const MacInstellingen& macInstellingen() const { return macInstellingen_; }
+    const BureaubladInstellingen& bureaubladInstellingen() const { return bureaubladInstellingen_; }
     const Toestemmingen& toestemmingen() const { return toestemmingen_; }
     SneltoetsMonitor::Mechanisme houdtoetsMechanisme() const { return houdtoetsMechanisme_; }
     bool klembordHerstellen() const { return klembordHerstellen_; }
@@ -167,7 +167,7 @@ public:
 
     void zetToestand(Toestand w);
     void zetInstellingen(const ZegwerkInstellingen& w);
-    void zetMacInstellingenWaarde(const MacInstellingen& w);
+    void zetBureaubladInstellingenWaarde(const BureaubladInstellingen& w);
     void zetToestemmingen(const Toestemmingen& w);
     void zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme w);
     // Whether the current route can see the hold key at all.
@@ -196,7 +196,7 @@ public:
     std::optional<Bron> bron() const { return bron_; }
 
 signals:
-    void gewijzigd(zegwerk::app::MacRegelaar::Eigenschap eigenschap);
+    void gewijzigd(zegwerk::app::Regelaar::Eigenschap eigenschap);
 
 private:
     template <class T>
@@ -237,7 +237,7 @@ private:
     // Observed.
     Toestand toestand_ = Toestand::klaar;
     ZegwerkInstellingen instellingen_;
-    MacInstellingen macInstellingen_;
+    BureaubladInstellingen bureaubladInstellingen_;
     Toestemmingen toestemmingen_;
     SneltoetsMonitor::Mechanisme houdtoetsMechanisme_ = SneltoetsMonitor::Mechanisme::geen;
     bool klembordHerstellen_ = true;
@@ -279,9 +279,9 @@ private:
 };
 
 // Page titles of the settings window.
-std::string titel(MacRegelaar::InstellingenTab tab);
+std::string titel(Regelaar::InstellingenTab tab);
 
 // Sets the chosen page and brings the settings window up on it.
-void openInstellingen(MacRegelaar& regelaar, MacRegelaar::InstellingenTab tab);
+void openInstellingen(Regelaar& regelaar, Regelaar::InstellingenTab tab);
 
 } // namespace zegwerk::app

@@ -1,4 +1,4 @@
-#include "platform/MenuBalkItem.h"
+#include "platform/Systeemvakitem.h"
 
 #include "Regelaar/Teksten.h"
 #include "gezicht/Ikonen.h"
@@ -17,15 +17,15 @@ QString menuTekst(const std::string& s) { return QString::fromStdString(s).repla
 
 } // namespace
 
-QIcon MenuBalkItem::symbool(const std::string& naam, const QColor& kleur) {
+QIcon Systeemvakitem::symbool(const std::string& naam, const QColor& kleur) {
     QIcon beeld = ikoon(naam, kleur);
     return beeld.isNull() ? ikoon("mic", kleur) : beeld;
 }
 
-MenuBalkItem::MenuBalkItem(MacRegelaar& regelaar, std::function<void(MenuActie)> appActie)
+Systeemvakitem::Systeemvakitem(Regelaar& regelaar, std::function<void(MenuActie)> appActie)
     : regelaar_(regelaar), appActie_(std::move(appActie)) {
     tray_.setContextMenu(&menu_);
-    connect(&regelaar_, &MacRegelaar::gewijzigd, this, [this](MacRegelaar::Eigenschap) { planVernieuwing(); });
+    connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap) { planVernieuwing(); });
     // A plain click opens the menu as well, as on a menu bar.
     connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reden) {
         if (reden == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
@@ -34,7 +34,7 @@ MenuBalkItem::MenuBalkItem(MacRegelaar& regelaar, std::function<void(MenuActie)>
     tray_.show();
 }
 
-void MenuBalkItem::planVernieuwing() {
+void Systeemvakitem::planVernieuwing() {
     // Later, not inside the change: the change may come from an entry of this very menu.
     if (vernieuwingGepland_) return;
     vernieuwingGepland_ = true;
@@ -44,7 +44,7 @@ void MenuBalkItem::planVernieuwing() {
     });
 }
 
-void MenuBalkItem::vernieuw() {
+void Systeemvakitem::vernieuw() {
     QColor kleur = QApplication::palette().color(QPalette::WindowText);
     tray_.setIcon(symbool(regelaar_.menuSymbool(), kleur));
     tray_.setToolTip(QString::fromStdString(appTekst("Zegwerk: %@", {regelaar_.statusTekst()})));
@@ -72,7 +72,7 @@ void MenuBalkItem::vernieuw() {
     }
 }
 
-void MenuBalkItem::kies(const MenuRegel& regel) {
+void Systeemvakitem::kies(const MenuRegel& regel) {
     if (!voerUit(regelaar_, regel) && appActie_) appActie_(regel.actie);
     planVernieuwing();
 }

@@ -1,4 +1,4 @@
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 
 #include "Basis/Configuratie.h"
 #include "Basis/JsonHulp.h"
@@ -50,7 +50,7 @@ bool schakelaar(const StandaardOpslag& standaard, std::string_view sleutel) {
 
 } // namespace
 
-MacRegelaar::MacRegelaar(Onderdelen o)
+Regelaar::Regelaar(Onderdelen o)
     : planner_(o.planner), toestemmingenBron_(o.toestemmingenBron), opnemers_(o.opnemers),
       uiterlijk_(o.uiterlijk), standaard_(std::move(o.standaard)), plakker_(o.plakker), dialogen_(o.dialogen),
       notificaties_(o.notificaties), maakKeten_(std::move(o.maakKeten)) {
@@ -79,14 +79,14 @@ MacRegelaar::MacRegelaar(Onderdelen o)
     }
 
     auto mac = standaard_->momentopname().gegevens("mac.instellingen");
-    macInstellingen_ = BerichtCodec::decodeer<MacInstellingen>(mac ? std::optional(mac->bytes) : std::nullopt)
-                           .value_or(MacInstellingen::standaard());
+    bureaubladInstellingen_ = BerichtCodec::decodeer<BureaubladInstellingen>(mac ? std::optional(mac->bytes) : std::nullopt)
+                           .value_or(BureaubladInstellingen::standaard());
     // The X server never sees Fn and few keyboards report it, so without a stored hold key Linux starts
     // with right Option (right Alt, AltGr). A stored Fn stays: it may come from another machine.
     if (!heeftOpgeslagenHoudtoets(mac ? std::optional(mac->bytes) : std::nullopt))
-        macInstellingen_.houdToets = HoudToets::rechterOption;
+        bureaubladInstellingen_.houdToets = HoudToets::rechterOption;
 
-    monitor_ = o.maakMonitor(macInstellingen_.houdToets);
+    monitor_ = o.maakMonitor(bureaubladInstellingen_.houdToets);
     cloudToestemming_ = opslag_->cloudToestemming();
     gedeeldeToestemming_->toestemming = cloudToestemming_;
     klembordHerstellen_ = schakelaar(*standaard_, "mac.klembordHerstellen");
@@ -103,7 +103,7 @@ MacRegelaar::MacRegelaar(Onderdelen o)
     achtergrond_ = std::make_unique<Achtergrond>(planner_);
 }
 
-MacRegelaar::~MacRegelaar() {
+Regelaar::~Regelaar() {
     {
         std::lock_guard vast(gedeeldeToestemming_->slot);
         gedeeldeToestemming_->weg = true;
@@ -112,11 +112,11 @@ MacRegelaar::~MacRegelaar() {
     achtergrond_.reset();
 }
 
-void MacRegelaar::opstarten() {
+void Regelaar::opstarten() {
     int verwijderd = opnemers_.ruimOudeOpnamesOp();
     zetLogregels(opslag_->logboek());
     log("Mac-app gestart (" + motor::omschrijving(instellingen_.motor) + ", houdtoets " +
-        omschrijving(macInstellingen_.houdToets) + ")");
+        omschrijving(bureaubladInstellingen_.houdToets) + ")");
     if (verwijderd > 0) log(std::to_string(verwijderd) + " achtergebleven opname(s) verwijderd");
     log("Toestemmingen bij start: " + toestemmingen_.samenvatting());
     // An address the user set but that was refused: say so once, or the only sign is "not reachable".
@@ -127,7 +127,7 @@ void MacRegelaar::opstarten() {
                                                               {g.adres, g.bron, g.reden}));
     }
 
-    QPointer<MacRegelaar> zwak(this);
+    QPointer<Regelaar> zwak(this);
     monitor_->opHoudActie = [zwak](HoudActie actie) {
         if (zwak) zwak->verwerkHoudActie(actie);
     };
@@ -152,7 +152,7 @@ void MacRegelaar::opstarten() {
     });
 }
 
-void MacRegelaar::afsluiten() {
+void Regelaar::afsluiten() {
     // A dictation being processed is left to finish; only a recording is cancelled.
     if (toestand_ == Toestand::neemtOp) annuleerDictaat(false, std::nullopt);
     balk_->stop();
@@ -162,13 +162,13 @@ void MacRegelaar::afsluiten() {
     logboek_->wacht();
 }
 
-bool MacRegelaar::toestemmingOntbreekt() const {
-    const bool invoermonitoringNodig = macInstellingen_.houdToets == HoudToets::fn;
+bool Regelaar::toestemmingOntbreekt() const {
+    const bool invoermonitoringNodig = bureaubladInstellingen_.houdToets == HoudToets::fn;
     return toestemmingen_.microfoon != Toestemmingen::Stand::toegestaan || !toestemmingen_.toegankelijkheid ||
            (invoermonitoringNodig && toestemmingen_.invoermonitoring != Toestemmingen::Stand::toegestaan);
 }
 
-std::string MacRegelaar::menuSymbool() const {
+std::string Regelaar::menuSymbool() const {
     switch (toestand_) {
     case Toestand::klaar: return toestemmingOntbreekt() ? "mic.slash" : "mic";
     case Toestand::neemtOp: return "waveform.circle.fill";
@@ -177,7 +177,7 @@ std::string MacRegelaar::menuSymbool() const {
     return "mic";
 }
 
-std::string MacRegelaar::statusTekst() const {
+std::string Regelaar::statusTekst() const {
     switch (toestand_) {
     case Toestand::klaar:
         return toestemmingOntbreekt() ? appTekst("Toestemming nodig") : appTekst("Klaar");
@@ -187,27 +187,27 @@ std::string MacRegelaar::statusTekst() const {
     return {};
 }
 
-std::optional<std::string> MacRegelaar::sneltoetsRegels() const {
+std::optional<std::string> Regelaar::sneltoetsRegels() const {
     std::vector<std::string> regels;
-    if (macInstellingen_.houdToets != HoudToets::uit) {
+    if (bureaubladInstellingen_.houdToets != HoudToets::uit) {
         if (houdtoetsMechanisme_ == SneltoetsMonitor::Mechanisme::geen)
             regels.push_back(appTekst("Houdtoets wacht op Invoermonitoring"));
         else if (!houdtoetsZichtbaar())
             regels.push_back(appTekst("Fn is via X11 niet te zien: kies een andere houdtoets"));
         else
-            regels.push_back(appTekst("Houd %@ ingedrukt", {houdtoetsNaam(macInstellingen_.houdToets)}));
+            regels.push_back(appTekst("Houd %@ ingedrukt", {houdtoetsNaam(bureaubladInstellingen_.houdToets)}));
     }
-    if (macInstellingen_.wisselSneltoets)
-        regels.push_back(appTekst("%@ aan/uit", {macInstellingen_.wisselSneltoets->weergave()}));
+    if (bureaubladInstellingen_.wisselSneltoets)
+        regels.push_back(appTekst("%@ aan/uit", {bureaubladInstellingen_.wisselSneltoets->weergave()}));
     if (regels.empty()) return std::nullopt;
     std::string uit = regels.front();
     for (std::size_t i = 1; i < regels.size(); ++i) uit += ", " + regels[i];
     return uit;
 }
 
-bool MacRegelaar::isDonker() const { return weergave::isDonker(instellingen_.weergave, uiterlijk_.systeemIsDonker()); }
+bool Regelaar::isDonker() const { return weergave::isDonker(instellingen_.weergave, uiterlijk_.systeemIsDonker()); }
 
-void MacRegelaar::meldGeenSysteemvak() {
+void Regelaar::meldGeenSysteemvak() {
     log("Geen systeemvak op dit bureaublad: het menu is niet te zien, de instellingen gaan open");
     if (notificaties_)
         notificaties_->toon(appTekst("Zegwerk staat niet in de balk"),
@@ -216,11 +216,11 @@ void MacRegelaar::meldGeenSysteemvak() {
                                      "KStatusNotifierItem Support). De houdtoets en de sneltoets werken gewoon."));
 }
 
-void MacRegelaar::toonMelding(const std::string& tekst, bool isFout) {
+void Regelaar::toonMelding(const std::string& tekst, bool isFout) {
     zetMelding(Melding{tekst, isFout});
     indicator_->toonOfVerberg(*this);
     if (meldingTaak_) meldingTaak_->stop();
-    QPointer<MacRegelaar> zwak(this);
+    QPointer<Regelaar> zwak(this);
     meldingTaak_ = planner_.eenmalig(meldingDuur, [zwak]() {
         if (!zwak) return;
         zwak->zetMelding(std::nullopt);
@@ -229,7 +229,7 @@ void MacRegelaar::toonMelding(const std::string& tekst, bool isFout) {
     });
 }
 
-void MacRegelaar::log(const std::string& regel) {
+void Regelaar::log(const std::string& regel) {
     if (logger_->infoAan()) logger_->info(regel);
     LogRegel nieuw{Uuid::nieuw(), planner_.nu(), LogRegel::Bron::app, regel};
     logboek_->schrijf(nieuw);
@@ -241,18 +241,18 @@ void MacRegelaar::log(const std::string& regel) {
     emit gewijzigd(Eigenschap::logregels);
 }
 
-void MacRegelaar::wachtOpLogboek() {
+void Regelaar::wachtOpLogboek() {
     logboek_->wacht();
 }
 
-bool MacRegelaar::registreerWisselSneltoets() {
-    const auto& combinatie = macInstellingen_.wisselSneltoets;
+bool Regelaar::registreerWisselSneltoets() {
+    const auto& combinatie = bureaubladInstellingen_.wisselSneltoets;
     bool gelukt = monitor_->registreerWissel(combinatie);
     if (!gelukt && combinatie) log("Sneltoets " + combinatie->weergave() + " is al in gebruik");
     return gelukt;
 }
 
-void MacRegelaar::verversToestemmingen() {
+void Regelaar::verversToestemmingen() {
     Toestemmingen nu = toestemmingenBron_.huidig();
     if (nu != toestemmingen_) {
         zetToestemmingen(nu);
@@ -264,17 +264,17 @@ void MacRegelaar::verversToestemmingen() {
     if (houdtoetsMechanisme_ != vorige) meldOnzichtbareHoudtoets();
 }
 
-bool MacRegelaar::houdtoetsZichtbaar() const {
+bool Regelaar::houdtoetsZichtbaar() const {
     // Only the keyboards under /dev/input can report Fn.
-    return macInstellingen_.houdToets != HoudToets::fn || houdtoetsMechanisme_ != SneltoetsMonitor::Mechanisme::nsEvent;
+    return bureaubladInstellingen_.houdToets != HoudToets::fn || houdtoetsMechanisme_ != SneltoetsMonitor::Mechanisme::x11;
 }
 
-void MacRegelaar::meldOnzichtbareHoudtoets() {
+void Regelaar::meldOnzichtbareHoudtoets() {
     if (!houdtoetsZichtbaar())
         log("Houdtoets Fn is via X11 niet te zien; kies een andere houdtoets of geef Invoermonitoring");
 }
 
-void MacRegelaar::verwerkSync() {
+void Regelaar::verwerkSync() {
     if (!sync_) return;
     auto overnemen = sync_->gelijkTrekken(instellingen_);
     if (!overnemen) return;
@@ -285,14 +285,14 @@ void MacRegelaar::verwerkSync() {
         " termen)");
 }
 
-void MacRegelaar::zetToonBalk(bool aan) {
+void Regelaar::zetToonBalk(bool aan) {
     if (aan == toonBalk_) return;
     zetToonBalkWaarde(aan);
     standaard_->zet("mac.toonBalk", aan);
     log(std::string("Balkje: ") + (aan ? "aan" : "uit"));
 }
 
-void MacRegelaar::zetKlembordHerstellen(bool aan) {
+void Regelaar::zetKlembordHerstellen(bool aan) {
     if (aan == klembordHerstellen_) return;
     zetKlembordHerstellenWaarde(aan);
     standaard_->zet("mac.klembordHerstellen", aan);
@@ -302,41 +302,41 @@ void MacRegelaar::zetKlembordHerstellen(bool aan) {
 // Observed properties.
 
 template <class T>
-void MacRegelaar::wijzig(T& veld, const T& waarde, Eigenschap eigenschap) {
+void Regelaar::wijzig(T& veld, const T& waarde, Eigenschap eigenschap) {
     if (veld == waarde) return;
     veld = waarde;
     emit gewijzigd(eigenschap);
 }
 
-void MacRegelaar::zetToestand(Toestand w) { wijzig(toestand_, w, Eigenschap::toestand); }
-void MacRegelaar::zetInstellingen(const ZegwerkInstellingen& w) { wijzig(instellingen_, w, Eigenschap::instellingen); }
-void MacRegelaar::zetMacInstellingenWaarde(const MacInstellingen& w) {
-    wijzig(macInstellingen_, w, Eigenschap::macInstellingen);
+void Regelaar::zetToestand(Toestand w) { wijzig(toestand_, w, Eigenschap::toestand); }
+void Regelaar::zetInstellingen(const ZegwerkInstellingen& w) { wijzig(instellingen_, w, Eigenschap::instellingen); }
+void Regelaar::zetBureaubladInstellingenWaarde(const BureaubladInstellingen& w) {
+    wijzig(bureaubladInstellingen_, w, Eigenschap::bureaubladInstellingen);
 }
-void MacRegelaar::zetToestemmingen(const Toestemmingen& w) { wijzig(toestemmingen_, w, Eigenschap::toestemmingen); }
-void MacRegelaar::zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme w) {
+void Regelaar::zetToestemmingen(const Toestemmingen& w) { wijzig(toestemmingen_, w, Eigenschap::toestemmingen); }
+void Regelaar::zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme w) {
     wijzig(houdtoetsMechanisme_, w, Eigenschap::houdtoetsMechanisme);
 }
-void MacRegelaar::zetKlembordHerstellenWaarde(bool w) { wijzig(klembordHerstellen_, w, Eigenschap::klembordHerstellen); }
-void MacRegelaar::zetToonBalkWaarde(bool w) { wijzig(toonBalk_, w, Eigenschap::toonBalk); }
-void MacRegelaar::zetDictaatStijl(Stijl w) { wijzig(dictaatStijl_, w, Eigenschap::dictaatStijl); }
-void MacRegelaar::zetMelding(const std::optional<Melding>& w) { wijzig(melding_, w, Eigenschap::melding); }
-void MacRegelaar::wisLogboek() {
+void Regelaar::zetKlembordHerstellenWaarde(bool w) { wijzig(klembordHerstellen_, w, Eigenschap::klembordHerstellen); }
+void Regelaar::zetToonBalkWaarde(bool w) { wijzig(toonBalk_, w, Eigenschap::toonBalk); }
+void Regelaar::zetDictaatStijl(Stijl w) { wijzig(dictaatStijl_, w, Eigenschap::dictaatStijl); }
+void Regelaar::zetMelding(const std::optional<Melding>& w) { wijzig(melding_, w, Eigenschap::melding); }
+void Regelaar::wisLogboek() {
     logboek_->wis();
     zetLogregels({});
 }
 
-void MacRegelaar::zetLogregels(const std::vector<LogRegel>& w) { wijzig(logregels_, w, Eigenschap::logregels); }
-void MacRegelaar::zetLaatsteDictaat(const std::optional<LaatsteDictaat>& w) {
+void Regelaar::zetLogregels(const std::vector<LogRegel>& w) { wijzig(logregels_, w, Eigenschap::logregels); }
+void Regelaar::zetLaatsteDictaat(const std::optional<LaatsteDictaat>& w) {
     // No equality on the triple: every write counts.
     laatsteDictaat_ = w;
     emit gewijzigd(Eigenschap::laatsteDictaat);
 }
-void MacRegelaar::zetWoordVoorstellen(const std::vector<std::string>& w) {
+void Regelaar::zetWoordVoorstellen(const std::vector<std::string>& w) {
     wijzig(woordVoorstellen_, w, Eigenschap::woordVoorstellen);
 }
-void MacRegelaar::zetGekozenTab(InstellingenTab w) { wijzig(gekozenTab_, w, Eigenschap::gekozenTab); }
-void MacRegelaar::zetCloudToestemming(const std::optional<CloudToestemming>& w) {
+void Regelaar::zetGekozenTab(InstellingenTab w) { wijzig(gekozenTab_, w, Eigenschap::gekozenTab); }
+void Regelaar::zetCloudToestemming(const std::optional<CloudToestemming>& w) {
     {
         std::lock_guard vast(gedeeldeToestemming_->slot);
         gedeeldeToestemming_->toestemming = w;
@@ -344,19 +344,19 @@ void MacRegelaar::zetCloudToestemming(const std::optional<CloudToestemming>& w) 
     wijzig(cloudToestemming_, w, Eigenschap::cloudToestemming);
 }
 
-std::string titel(MacRegelaar::InstellingenTab tab) {
+std::string titel(Regelaar::InstellingenTab tab) {
     switch (tab) {
-    case MacRegelaar::InstellingenTab::algemeen: return appTekst("Algemeen");
-    case MacRegelaar::InstellingenTab::stijlen: return appTekst("Stijlen");
-    case MacRegelaar::InstellingenTab::woordenlijst: return appTekst("Woordenlijst");
-    case MacRegelaar::InstellingenTab::toestemmingen: return appTekst("Toestemmingen");
-    case MacRegelaar::InstellingenTab::logboek: return appTekst("Logboek");
-    case MacRegelaar::InstellingenTab::feedback: return appTekst("Hulp en feedback");
+    case Regelaar::InstellingenTab::algemeen: return appTekst("Algemeen");
+    case Regelaar::InstellingenTab::stijlen: return appTekst("Stijlen");
+    case Regelaar::InstellingenTab::woordenlijst: return appTekst("Woordenlijst");
+    case Regelaar::InstellingenTab::toestemmingen: return appTekst("Toestemmingen");
+    case Regelaar::InstellingenTab::logboek: return appTekst("Logboek");
+    case Regelaar::InstellingenTab::feedback: return appTekst("Hulp en feedback");
     }
     return {};
 }
 
-void openInstellingen(MacRegelaar& regelaar, MacRegelaar::InstellingenTab tab) {
+void openInstellingen(Regelaar& regelaar, Regelaar::InstellingenTab tab) {
     regelaar.zetGekozenTab(tab);
     regelaar.venster().toon(regelaar);
 }

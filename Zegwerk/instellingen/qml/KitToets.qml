@@ -13,7 +13,7 @@ Rectangle {
         anchors.centerIn: parent
         font.family: Huisstijl.lettertype
         font.weight: Huisstijl.gewicht(2)
-        font.pointSize: (13) * 0.75
+        font.pointSize: Huisstijl.punten(13)
         color: Huisstijl.tekst
     }
 }

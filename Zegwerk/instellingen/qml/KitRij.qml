@@ -35,10 +35,10 @@ Item {
                 text: rij.titel
                 font.family: Huisstijl.lettertype
                 font.weight: Huisstijl.gewicht(rij.vet ? 3 : 1)
-                font.pointSize: 14.5 * 0.75
+                font.pointSize: Huisstijl.punten(14.5)
                 color: Huisstijl.tekst
             }
-            MacInfo {
+            KitInfo {
                 id: infoKnop
                 anchors.verticalCenter: titelTekst.verticalCenter
                 visible: rij.info.length > 0
@@ -51,7 +51,7 @@ Item {
             text: rij.uitleg
             wrapMode: Text.WordWrap
             font.family: rij.uitlegMono ? "monospace" : Huisstijl.lettertype
-            font.pointSize: (rij.uitlegMono ? 11.5 : 12.5) * 0.75
+            font.pointSize: Huisstijl.punten(rij.uitlegMono ? 11.5 : 12.5)
             color: Huisstijl.tekstZacht
         }
     }

@@ -3,7 +3,7 @@
 // that makes each page's view-model with them.
 #pragma once
 
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 #include "Regelaar/Poorten.h"
 
 #include <QObject>
@@ -38,7 +38,7 @@ void zetPaginaOnderdelen(PaginaOnderdelen onderdelen);
 const PaginaOnderdelen& paginaOnderdelen();
 
 // Makes the view-model of a page (owned by `ouder`); none for pages that have none here.
-QObject* maakPaginaModel(MacRegelaar::InstellingenTab tab, MacRegelaar& regelaar,
+QObject* maakPaginaModel(Regelaar::InstellingenTab tab, Regelaar& regelaar,
                          const PaginaOnderdelen& onderdelen, QObject* ouder);
 
 // The pages' QML asks this for its view-model, which lives exactly as long as the page's item: a page
@@ -47,13 +47,13 @@ class PaginaFabriek : public QObject {
     Q_OBJECT
 
   public:
-    PaginaFabriek(MacRegelaar& regelaar, PaginaOnderdelen onderdelen, QObject* ouder = nullptr)
+    PaginaFabriek(Regelaar& regelaar, PaginaOnderdelen onderdelen, QObject* ouder = nullptr)
         : QObject(ouder), regelaar_(regelaar), onderdelen_(std::move(onderdelen)) {}
     // `soort`: "stijlen", "woordenlijst", "toestemmingen", "logboek" or "feedback".
     Q_INVOKABLE QObject* maak(const QString& soort, QObject* pagina);
 
   private:
-    MacRegelaar& regelaar_;
+    Regelaar& regelaar_;
     PaginaOnderdelen onderdelen_;
 };
 

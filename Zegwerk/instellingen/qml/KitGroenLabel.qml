@@ -16,7 +16,7 @@ Row {
         id: label
         font.family: Huisstijl.lettertype
         font.weight: Huisstijl.gewicht(3)
-        font.pointSize: (14) * 0.75
+        font.pointSize: Huisstijl.punten(14)
         color: Huisstijl.groen
     }
 }

@@ -1,4 +1,4 @@
-#include "platform/PaginaOnderdelen.h"
+#include "instellingen/PaginaOnderdelen.h"
 
 #include "Regelaar/FeedbackPagina.h"
 #include "Regelaar/LogboekPagina.h"
@@ -56,9 +56,9 @@ const PaginaOnderdelen& paginaOnderdelen() {
     return gezet();
 }
 
-QObject* maakPaginaModel(MacRegelaar::InstellingenTab tab, MacRegelaar& regelaar, const PaginaOnderdelen& o,
+QObject* maakPaginaModel(Regelaar::InstellingenTab tab, Regelaar& regelaar, const PaginaOnderdelen& o,
                          QObject* ouder) {
-    using Tab = MacRegelaar::InstellingenTab;
+    using Tab = Regelaar::InstellingenTab;
     switch (tab) {
     case Tab::stijlen: {
         auto mappen = toepassingsMappen();
@@ -70,7 +70,7 @@ QObject* maakPaginaModel(MacRegelaar::InstellingenTab tab, MacRegelaar& regelaar
     case Tab::logboek:
         return new LogboekPagina(regelaar, ouder);
     case Tab::toestemmingen: {
-        QPointer<MacRegelaar> zwak(&regelaar);
+        QPointer<Regelaar> zwak(&regelaar);
         Notificaties* meldingen = o.meldingen;
         const QString map = o.runtimeMap;
         return new ToestemmingenPagina(
@@ -98,7 +98,7 @@ QObject* maakPaginaModel(MacRegelaar::InstellingenTab tab, MacRegelaar& regelaar
             ouder);
     }
     case Tab::feedback: {
-        QPointer<MacRegelaar> zwak(&regelaar);
+        QPointer<Regelaar> zwak(&regelaar);
         return new FeedbackPagina({.achtergrond = regelaar.achtergrond(),
                                    .omgeving =
                                        [zwak] {
@@ -120,7 +120,7 @@ QObject* maakPaginaModel(MacRegelaar::InstellingenTab tab, MacRegelaar& regelaar
 }
 
 QObject* PaginaFabriek::maak(const QString& soort, QObject* pagina) {
-    using Tab = MacRegelaar::InstellingenTab;
+    using Tab = Regelaar::InstellingenTab;
     static const std::pair<const char*, Tab> soorten[] = {
         {"stijlen", Tab::stijlen}, {"woordenlijst", Tab::woordenlijst}, {"toestemmingen", Tab::toestemmingen},
         {"logboek", Tab::logboek}, {"feedback", Tab::feedback},

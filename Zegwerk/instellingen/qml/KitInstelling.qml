@@ -12,13 +12,13 @@ Column {
     width: parent ? parent.width : 400
     spacing: 8
     bottomPadding: 8
-    MacKaart {
-        MacRij {
+    KitKaart {
+        KitRij {
             id: rij
             titel: instelling.titel
             info: instelling.info
             minHoogte: 48
         }
     }
-    MacUitleg { tekst: instelling.uitleg }
+    KitUitleg { tekst: instelling.uitleg }
 }

@@ -1,4 +1,4 @@
-#include "Opslag/KeychainSleutelkluis.h"
+#include "linux/SecretServiceSleutelkluis.h"
 #include "Opslag/Sleutelkluis.h"
 #include "Basis/Uuid.h"
 
@@ -26,7 +26,7 @@ SleutelkluisFout foutVan(const std::function<void()>& f) {
     } catch (const SleutelkluisFout& e) {
         return e;
     }
-    return SleutelkluisFout::keychain(0);
+    return SleutelkluisFout::dienst(0);
 }
 
 struct Soort {
@@ -43,7 +43,7 @@ std::string proefdienst() { return "design.korbelin.zegwerk.proef-" + Uuid::nieu
 class SleutelkluisGedrag : public ::testing::TestWithParam<Soort> {
 protected:
     void SetUp() override {
-        if (GetParam().echteSleutelbos && !KeychainSleutelkluis::beschikbaar())
+        if (GetParam().echteSleutelbos && !SecretServiceSleutelkluis::beschikbaar())
             GTEST_SKIP() << "no Secret Service with an unlocked keyring on the session bus; "
                             "run under scripts/met-diensten to exercise the real key store";
         dienst = proefdienst();
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     Opslag, SleutelkluisGedrag,
     ::testing::Values(Soort{"geheugen", [](const std::string&) { return std::make_unique<GeheugenSleutelkluis>(); }, false},
                       Soort{"secretservice",
-                            [](const std::string& d) { return std::make_unique<KeychainSleutelkluis>(false, d); }, true}),
+                            [](const std::string& d) { return std::make_unique<SecretServiceSleutelkluis>(d); }, true}),
     [](const auto& info) { return std::string(info.param.naam); });
 
 TEST(GeheugenSleutelkluis, BeginwaardenOnveranderd) {
@@ -119,17 +119,17 @@ TEST(Sleutelmasker, Maskeren) {
     EXPECT_EQ(Sleutelmasker::maskeer("👍🏽bcdefghijk🇳🇱"), "👍🏽bc…ijk🇳🇱");
 }
 
-TEST(KeychainSleutelkluis, Items) {
-    EXPECT_EQ(KeychainSleutelkluis::dienst, "design.korbelin.zegwerk.api-sleutels");
-    EXPECT_EQ(KeychainSleutelkluis::account(Aanbieder::openAI), "openai");
-    EXPECT_EQ(KeychainSleutelkluis::account(Aanbieder::mistral), "mistral");
-    EXPECT_EQ(KeychainSleutelkluis::label(Aanbieder::openAI), "Zegwerk: OpenAI API-sleutel");
-    EXPECT_EQ(KeychainSleutelkluis::label(Aanbieder::mistral), "Zegwerk: Mistral API-sleutel");
-    EXPECT_EQ(KeychainSleutelkluis::toegangLabel, "Zegwerk: toegangstoken");
+TEST(SecretServiceSleutelkluis, Items) {
+    EXPECT_EQ(SecretServiceSleutelkluis::dienst, "design.korbelin.zegwerk.api-sleutels");
+    EXPECT_EQ(SecretServiceSleutelkluis::account(Aanbieder::openAI), "openai");
+    EXPECT_EQ(SecretServiceSleutelkluis::account(Aanbieder::mistral), "mistral");
+    EXPECT_EQ(SecretServiceSleutelkluis::label(Aanbieder::openAI), "Zegwerk: OpenAI API-sleutel");
+    EXPECT_EQ(SecretServiceSleutelkluis::label(Aanbieder::mistral), "Zegwerk: Mistral API-sleutel");
+    EXPECT_EQ(SecretServiceSleutelkluis::toegangLabel, "Zegwerk: toegangstoken");
     const std::map<std::string, std::string> verwacht{{"service", "design.korbelin.zegwerk.api-sleutels"},
                                                       {"account", "zegwerk-toegang"}};
-    EXPECT_EQ(KeychainSleutelkluis::zoekvraag(KeychainSleutelkluis::toegangAccount), verwacht);
-    EXPECT_EQ(KeychainSleutelkluis().dienstNaam(), KeychainSleutelkluis::dienst);
+    EXPECT_EQ(SecretServiceSleutelkluis::zoekvraag(SecretServiceSleutelkluis::toegangAccount), verwacht);
+    EXPECT_EQ(SecretServiceSleutelkluis().dienstNaam(), SecretServiceSleutelkluis::dienst);
 }
 
 namespace {
@@ -149,12 +149,12 @@ int aantalItems(const std::string& dienst, const std::string& account) {
 
 // A token stored by hand with secret-tool, as a user does on the desktop, is found; an item that is empty
 // or not UTF-8 reads as absent.
-TEST(KeychainSleutelkluis, DoorSecretToolBewaard) {
-    if (!KeychainSleutelkluis::beschikbaar())
+TEST(SecretServiceSleutelkluis, DoorSecretToolBewaard) {
+    if (!SecretServiceSleutelkluis::beschikbaar())
         GTEST_SKIP() << "no Secret Service with an unlocked keyring on the session bus; run under scripts/met-diensten";
     if (std::system("command -v secret-tool >/dev/null 2>&1") != 0) GTEST_SKIP() << "secret-tool is not installed";
     const std::string dienst = proefdienst();
-    KeychainSleutelkluis k(false, dienst);
+    SecretServiceSleutelkluis k(dienst);
     const auto bewaarMetHand = [&](const char* account, const char* printf) {
         const std::string opdracht = std::string("printf '") + printf + "' | secret-tool store --label=proef service '" +
                                      dienst + "' account " + account + " >/dev/null 2>&1";

@@ -27,7 +27,7 @@ Rectangle {
             text: keuze.huidig >= 0 && keuze.huidig < keuze.namen.length ? keuze.namen[keuze.huidig] : ""
             font.family: Huisstijl.lettertype
             font.weight: Huisstijl.gewicht(2)
-            font.pointSize: (13.5) * 0.75
+            font.pointSize: Huisstijl.punten(13.5)
             color: Huisstijl.tekst
         }
         Image {
@@ -72,7 +72,7 @@ Rectangle {
                     Text {
                         text: item.modelData
                         font.family: Huisstijl.lettertype
-                        font.pointSize: (13.5) * 0.75
+                        font.pointSize: Huisstijl.punten(13.5)
                         color: Huisstijl.tekst
                     }
                 }

@@ -1,4 +1,4 @@
-#include "Opslag/DarwinBerichten.h"
+#include "linux/Procesberichten.h"
 
 #include "Opslag/Constanten.h"
 
@@ -19,21 +19,6 @@ namespace zegwerk {
 
 namespace fs = std::filesystem;
 
-std::string_view rauw(DarwinNaam n) {
-    switch (n) {
-    case DarwinNaam::opdracht: return "design.korbelin.zegwerk.opdracht";
-    case DarwinNaam::status: return "design.korbelin.zegwerk.status";
-    case DarwinNaam::resultaat: return "design.korbelin.zegwerk.resultaat";
-    case DarwinNaam::logboek: return "design.korbelin.zegwerk.logboek";
-    }
-    return {};
-}
-
-template <>
-std::optional<DarwinNaam> uitRauw<DarwinNaam>(std::string_view r) {
-    return zoekRauw(alleDarwinNamen, r);
-}
-
 namespace {
 
 std::optional<fs::path> berichtenMap() {
@@ -46,11 +31,11 @@ std::optional<fs::path> berichtenMap() {
 
 } // namespace
 
-DarwinBerichten::DarwinBerichten(Hoofdrij hoofdrij) : hoofdrij_(std::move(hoofdrij)) {}
+Procesberichten::Procesberichten(Hoofdrij hoofdrij) : hoofdrij_(std::move(hoofdrij)) {}
 
-DarwinBerichten::~DarwinBerichten() { stopWachter(); }
+Procesberichten::~Procesberichten() { stopWachter(); }
 
-void DarwinBerichten::stuur(DarwinNaam naam) {
+void Procesberichten::stuur(BerichtNaam naam) {
     auto map = berichtenMap();
     if (!map) return;
     fs::path pad = *map / std::string(rauw(naam));
@@ -60,7 +45,7 @@ void DarwinBerichten::stuur(DarwinNaam naam) {
     if (fd >= 0) ::close(fd);
 }
 
-void DarwinBerichten::luister(DarwinNaam naam, Handler handler) {
+void Procesberichten::luister(BerichtNaam naam, Handler handler) {
     bool hadHandler;
     {
         std::lock_guard lock(slot_);
@@ -70,7 +55,7 @@ void DarwinBerichten::luister(DarwinNaam naam, Handler handler) {
     if (!hadHandler) registreer();
 }
 
-void DarwinBerichten::stopMetLuisteren() {
+void Procesberichten::stopMetLuisteren() {
     {
         std::lock_guard lock(slot_);
         handlers_.clear();
@@ -78,7 +63,7 @@ void DarwinBerichten::stopMetLuisteren() {
     stopWachter();
 }
 
-void DarwinBerichten::registreer() {
+void Procesberichten::registreer() {
     std::lock_guard lock(registratieSlot_);
     if (wachter_.joinable()) return;
     auto map = berichtenMap();
@@ -100,7 +85,7 @@ void DarwinBerichten::registreer() {
     wachter_ = std::thread([this, in, wek] { wacht(in, wek); });
 }
 
-void DarwinBerichten::stopWachter() {
+void Procesberichten::stopWachter() {
     std::lock_guard lock(registratieSlot_);
     if (!wachter_.joinable()) return;
     uint64_t een = 1;
@@ -111,7 +96,7 @@ void DarwinBerichten::stopWachter() {
     inotify_ = wekker_ = -1;
 }
 
-void DarwinBerichten::wacht(int inotify, int wekker) {
+void Procesberichten::wacht(int inotify, int wekker) {
     alignas(inotify_event) std::array<char, 4096> buf{};
     for (;;) {
         pollfd fds[2] = {{inotify, POLLIN, 0}, {wekker, POLLIN, 0}};
@@ -133,8 +118,8 @@ void DarwinBerichten::wacht(int inotify, int wekker) {
     }
 }
 
-void DarwinBerichten::ontvang(std::string_view naam) {
-    auto n = uitRauw<DarwinNaam>(naam);
+void Procesberichten::ontvang(std::string_view naam) {
+    auto n = uitRauw<BerichtNaam>(naam);
     if (!n) return;
     Handler handler;
     {

@@ -1,13 +1,13 @@
-#include "Regelaar/AppDelegate.h"
+#include "Regelaar/Levensloop.h"
 
 namespace zegwerk::app {
 
-AppDelegate::AppDelegate(const std::function<std::unique_ptr<MacRegelaar>()>& maakRegelaar, Planner& planner,
+Levensloop::Levensloop(const std::function<std::unique_ptr<Regelaar>()>& maakRegelaar, Planner& planner,
                          std::function<std::unique_ptr<Updates>()> maakUpdates, std::function<bool()> heeftSysteemvak)
     : planner_(planner), maakUpdates_(std::move(maakUpdates)), heeftSysteemvak_(std::move(heeftSysteemvak)),
       regelaar_(maakRegelaar()) {}
 
-void AppDelegate::opgestart() {
+void Levensloop::opgestart() {
     regelaar_->opstarten();
     updates_ = maakUpdates_();
     // Without a tray the menu is nowhere: the settings window is the way in, and the user hears why.
@@ -15,19 +15,19 @@ void AppDelegate::opgestart() {
     if (geenSysteemvak) regelaar_->meldGeenSysteemvak();
     // After the launch call has returned, so the window comes up on a running application.
     if (regelaar_->toestemmingOntbreekt() || geenSysteemvak) {
-        MacRegelaar* r = regelaar_.get();
-        const auto tab = r->toestemmingOntbreekt() ? MacRegelaar::InstellingenTab::toestemmingen
-                                                   : MacRegelaar::InstellingenTab::algemeen;
+        Regelaar* r = regelaar_.get();
+        const auto tab = r->toestemmingOntbreekt() ? Regelaar::InstellingenTab::toestemmingen
+                                                   : Regelaar::InstellingenTab::algemeen;
         planner_.opHoofdlus([r, tab]() { openInstellingen(*r, tab); });
     }
 }
 
-void AppDelegate::heropen() {
-    openInstellingen(*regelaar_, regelaar_->toestemmingOntbreekt() ? MacRegelaar::InstellingenTab::toestemmingen
-                                                                       : MacRegelaar::InstellingenTab::algemeen);
+void Levensloop::heropen() {
+    openInstellingen(*regelaar_, regelaar_->toestemmingOntbreekt() ? Regelaar::InstellingenTab::toestemmingen
+                                                                       : Regelaar::InstellingenTab::algemeen);
 }
 
-void AppDelegate::wordtAfgesloten() {
+void Levensloop::wordtAfgesloten() {
     if (afgesloten_) return;
     afgesloten_ = true;
     regelaar_->afsluiten();

@@ -13,10 +13,10 @@
 
 namespace zegwerk::app {
 
-class MenuBalkItem : public QObject {
+class Systeemvakitem : public QObject {
 public:
     // `appActie` receives the entries that belong to the application itself (updates, quit).
-    MenuBalkItem(MacRegelaar& regelaar, std::function<void(MenuActie)> appActie);
+    Systeemvakitem(Regelaar& regelaar, std::function<void(MenuActie)> appActie);
 
     QMenu& menu() { return menu_; }
     QSystemTrayIcon& icoon() { return tray_; }
@@ -30,7 +30,7 @@ private:
     void planVernieuwing();
     void kies(const MenuRegel& regel);
 
-    MacRegelaar& regelaar_;
+    Regelaar& regelaar_;
     std::function<void(MenuActie)> appActie_;
     QMenu menu_;
     QSystemTrayIcon tray_;

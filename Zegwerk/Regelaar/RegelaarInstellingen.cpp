@@ -1,6 +1,6 @@
 // The settings operations of the controller and its two dialogs: each keeps the observed property, the
 // stored value and the log book in step.
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 
 #include "Basis/Tekst.h"
 #include "Opslag/BerichtCodec.h"
@@ -12,7 +12,7 @@
 
 namespace zegwerk::app {
 
-void MacRegelaar::pasInstellingenToe(const ZegwerkInstellingen& nieuw) {
+void Regelaar::pasInstellingenToe(const ZegwerkInstellingen& nieuw) {
     if (nieuw == instellingen_) return;
     const ZegwerkInstellingen oud = instellingen_;
     const ZegwerkInstellingen bewaard = metSyncTijdstip(nieuw, oud, planner_.nu());
@@ -29,10 +29,10 @@ void MacRegelaar::pasInstellingenToe(const ZegwerkInstellingen& nieuw) {
     if (bewaard.syncBijgewerkt != nieuw.syncBijgewerkt && sync_) sync_->gelijkTrekken(bewaard);
 }
 
-void MacRegelaar::zetMacInstellingen(const MacInstellingen& nieuw) {
-    if (nieuw == macInstellingen_) return;
-    const MacInstellingen oud = macInstellingen_;
-    zetMacInstellingenWaarde(nieuw);
+void Regelaar::zetBureaubladInstellingen(const BureaubladInstellingen& nieuw) {
+    if (nieuw == bureaubladInstellingen_) return;
+    const BureaubladInstellingen oud = bureaubladInstellingen_;
+    zetBureaubladInstellingenWaarde(nieuw);
     if (auto bytes = BerichtCodec::codeer(nieuw)) standaard_->zet("mac.instellingen", Gegevens{*bytes});
     if (nieuw.houdToets != oud.houdToets) {
         monitor_->zetHoudtoets(nieuw.houdToets);
@@ -42,7 +42,7 @@ void MacRegelaar::zetMacInstellingen(const MacInstellingen& nieuw) {
     if (nieuw.wisselSneltoets != oud.wisselSneltoets) registreerWisselSneltoets();
 }
 
-bool MacRegelaar::vraagCloudToestemming() {
+bool Regelaar::vraagCloudToestemming() {
     bool akkoord = false;
     if (dialogen_)
         akkoord = dialogen_->vraag(appTekst("Voordat je dicteert"),
@@ -69,7 +69,7 @@ bool MacRegelaar::vraagCloudToestemming() {
     return true;
 }
 
-void MacRegelaar::vraagWoordToe() {
+void Regelaar::vraagWoordToe() {
     if (!dialogen_) return;
     auto term =
         dialogen_->vraagTekst(appTekst("Woord toevoegen"), appTekst("Schrijf het zoals je het wilt zien."),
@@ -78,7 +78,7 @@ void MacRegelaar::vraagWoordToe() {
     if (auto melding = voegWoordToe(*term)) toonMelding(*melding, false);
 }
 
-std::optional<std::string> MacRegelaar::voegWoordToe(const std::string& term) {
+std::optional<std::string> Regelaar::voegWoordToe(const std::string& term) {
     auto lijst = Woordenlijst::metToegevoegd(term, instellingen_.woorden());
     if (!lijst) {
         // The count decides the message, whatever the reason of the refusal.

@@ -10,7 +10,7 @@
 
 namespace zegwerk::app {
 
-struct AXVeld {
+struct FocusVeld {
     uint32_t venster = 0; // X11 window of the application's top level
     std::string bus;      // AT-SPI bus name of the application; empty when not read (or no AT-SPI)
     std::string pad;      // AT-SPI object path of the focused object
@@ -19,13 +19,13 @@ struct AXVeld {
 
     // A field whose object could not be read (no answer in time, or not asked) compares by its window
     // only: one read that timed out must not look like a switch of field.
-    friend bool operator==(const AXVeld& a, const AXVeld& b) {
+    friend bool operator==(const FocusVeld& a, const FocusVeld& b) {
         if (a.venster != b.venster) return false;
         if (!a.objectGelezen() || !b.objectGelezen()) return true;
         return a.bus == b.bus && a.pad == b.pad;
     }
 };
 
-using DesktopPlakDoel = PlakDoel<AXVeld>;
+using DesktopPlakDoel = PlakDoel<FocusVeld>;
 
 } // namespace zegwerk::app

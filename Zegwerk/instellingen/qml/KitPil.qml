@@ -18,7 +18,7 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         font.family: Huisstijl.lettertype
         font.weight: Huisstijl.gewicht(3)
-        font.pointSize: (12.5) * 0.75
+        font.pointSize: Huisstijl.punten(12.5)
         color: knop.primair ? Huisstijl.basis : Huisstijl.tekst
     }
     background: Rectangle {

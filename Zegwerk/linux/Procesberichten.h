@@ -4,43 +4,34 @@
 // listeners see that through inotify. Works without a desktop session or a D-Bus.
 #pragma once
 
-#include "Basis/Rauw.h"
+#include "Opslag/BerichtNaam.h"
 
-#include <array>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <string_view>
 #include <thread>
 
 namespace zegwerk {
 
-enum class DarwinNaam { opdracht, status, resultaat, logboek };
-inline constexpr std::array<DarwinNaam, 4> alleDarwinNamen{DarwinNaam::opdracht, DarwinNaam::status,
-                                                           DarwinNaam::resultaat, DarwinNaam::logboek};
-std::string_view rauw(DarwinNaam n);
-template <>
-std::optional<DarwinNaam> uitRauw<DarwinNaam>(std::string_view r);
-
 // Listens on behalf of one process; at most one handler per name. Handlers run on the main thread,
 // through the `hoofdrij` the owner hands in (the application's event loop, a queue in tests).
-class DarwinBerichten {
+class Procesberichten {
 public:
     using Handler = std::function<void()>;
     // Runs a task later on the main thread; may be called from any thread.
     using Hoofdrij = std::function<void(std::function<void()>)>;
 
-    explicit DarwinBerichten(Hoofdrij hoofdrij);
-    ~DarwinBerichten();
-    DarwinBerichten(const DarwinBerichten&) = delete;
-    DarwinBerichten& operator=(const DarwinBerichten&) = delete;
+    explicit Procesberichten(Hoofdrij hoofdrij);
+    ~Procesberichten();
+    Procesberichten(const Procesberichten&) = delete;
+    Procesberichten& operator=(const Procesberichten&) = delete;
 
     // Posts a name to every listener of this user, this process included.
-    static void stuur(DarwinNaam naam);
+    static void stuur(BerichtNaam naam);
 
     // Sets the handler of a name, replacing an earlier one.
-    void luister(DarwinNaam naam, Handler handler);
+    void luister(BerichtNaam naam, Handler handler);
     // Drops every handler and stops listening; a handler already handed to the main thread still runs.
     void stopMetLuisteren();
 
@@ -53,7 +44,7 @@ private:
     Hoofdrij hoofdrij_;
 
     std::mutex slot_; // guards handlers_ only; never held while calling out
-    std::map<DarwinNaam, Handler> handlers_;
+    std::map<BerichtNaam, Handler> handlers_;
 
     std::mutex registratieSlot_; // guards the watcher below
     int inotify_ = -1;

@@ -1,20 +1,20 @@
 // The application delegate: makes the one controller and drives launch, reopen and termination.
 #pragma once
 
-#include "Regelaar/MacRegelaar.h"
+#include "Regelaar/Regelaar.h"
 
 #include <functional>
 #include <memory>
 
 namespace zegwerk::app {
 
-class AppDelegate {
+class Levensloop {
 public:
     // `heeftSysteemvak` tells whether the desktop shows tray icons at all; unset counts as yes.
-    AppDelegate(const std::function<std::unique_ptr<MacRegelaar>()>& maakRegelaar, Planner& planner,
+    Levensloop(const std::function<std::unique_ptr<Regelaar>()>& maakRegelaar, Planner& planner,
                 std::function<std::unique_ptr<Updates>()> maakUpdates, std::function<bool()> heeftSysteemvak = {});
 
-    MacRegelaar& regelaar() { return *regelaar_; }
+    Regelaar& regelaar() { return *regelaar_; }
     Updates* updates() { return updates_.get(); }
 
     // When launching has finished.
@@ -28,7 +28,7 @@ private:
     Planner& planner_;
     std::function<std::unique_ptr<Updates>()> maakUpdates_;
     std::function<bool()> heeftSysteemvak_;
-    std::unique_ptr<MacRegelaar> regelaar_;
+    std::unique_ptr<Regelaar> regelaar_;
     std::unique_ptr<Updates> updates_;
     bool afgesloten_ = false;
 };
