@@ -4,16 +4,17 @@
 #include "Basis/JsonHulp.h"
 #include "Basis/Tijd.h"
 #include "Opslag/Constanten.h"
-#include "linux/SecretServiceSleutelkluis.h"
 #include "Opslag/StandaardOpslag.h"
-#include "Verwerking/CurlTransport.h"
-#include "Verwerking/Feedback.h"
-#include "Regelaar/Levensloop.h"
 #include "Regelaar/KernSync.h"
 #include "Regelaar/KlembordPlakker.h"
+#include "Regelaar/Levensloop.h"
 #include "Regelaar/Updates.h"
+#include "Verwerking/CurlTransport.h"
+#include "Verwerking/Feedback.h"
 #include "gezicht/Gezicht.h"
+#include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
+#include "linux/SecretServiceSleutelkluis.h"
 #include "platform/AudioOpnemers.h"
 #include "platform/Dialogen.h"
 #include "platform/EenInstantie.h"
@@ -21,14 +22,13 @@
 #include "platform/Inlogitem.h"
 #include "platform/Journaal.h"
 #include "platform/Meldingen.h"
-#include "platform/Systeemvakitem.h"
-#include "instellingen/PaginaOnderdelen.h"
 #include "platform/QtPlanner.h"
 #include "platform/Sneltoetsen.h"
 #include "platform/SneltoetsenEvdev.h"
 #include "platform/SneltoetsenX11.h"
 #include "platform/Systeem.h"
 #include "platform/Systeemklembord.h"
+#include "platform/Systeemvakitem.h"
 #include "platform/ToestemmingenLinux.h"
 #include "platform/X11Toegang.h"
 
@@ -46,7 +46,9 @@ using namespace zegwerk::app;
 #include <dlfcn.h>
 // Sanitizer builds only: the software GL driver keeps a few bytes to the end and is unloaded before
 // the leak check, which then cannot name it; kept loaded, it can be named and left out.
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\n";
+}
 static void houdGlStuurprogrammaGeladen() {
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
 }
@@ -73,13 +75,16 @@ int main(int argc, char** argv) {
         uitkomst = instantie->probeer();
     }
     switch (uitkomst) {
-    case EenInstantie::Uitkomst::eerste: break;
-    case EenInstantie::Uitkomst::heropend: return 0;
+    case EenInstantie::Uitkomst::eerste:
+        break;
+    case EenInstantie::Uitkomst::heropend:
+        return 0;
     case EenInstantie::Uitkomst::geenAntwoord:
         std::fprintf(stderr, "zegwerk: er draait al een Zegwerk die niet antwoordt\n");
         return 1;
     case EenInstantie::Uitkomst::zonderBewaking:
-        std::fprintf(stderr, "zegwerk: geen veilige map voor de controle op een tweede Zegwerk; start zonder\n");
+        std::fprintf(stderr,
+                     "zegwerk: geen veilige map voor de controle op een tweede Zegwerk; start zonder\n");
         break;
     }
 
@@ -106,7 +111,8 @@ int main(int argc, char** argv) {
                                                         : std::optional<std::string_view>(ZEGWERK_BUILD))});
     }
 
-    std::shared_ptr<StandaardOpslag> standaard = BestandStandaardOpslag::voorDomein("design.korbelin.zegwerk");
+    std::shared_ptr<StandaardOpslag> standaard =
+        BestandStandaardOpslag::voorDomein("design.korbelin.zegwerk");
     if (!standaard) {
         std::fprintf(stderr, "zegwerk: geen map voor de instellingen; er wordt niets bewaard\n");
         standaard = std::make_shared<GeheugenStandaardOpslag>();
@@ -154,13 +160,19 @@ int main(int argc, char** argv) {
             .transport = std::make_shared<CurlTransport>(),
             .feedAdres = updateFeedAdres(feed, configuratie::server()),
             .dialogen = dialogen,
-            .meld = [&dialogen](const std::string& titel, const std::string& tekst) { dialogen.meld(titel, tekst); },
-            .openPagina = [](const std::string& adres) { QDesktopServices::openUrl(QUrl(QString::fromStdString(adres))); },
+            .meld = [&dialogen](const std::string& titel,
+                                const std::string& tekst) { dialogen.meld(titel, tekst); },
+            .openPagina =
+                [](const std::string& adres) {
+                    QDesktopServices::openUrl(QUrl(QString::fromStdString(adres)));
+                },
             .versie = ZEGWERK_VERSIE,
-            .build = std::string_view(ZEGWERK_BUILD).empty() ? std::nullopt : std::optional<std::string>(ZEGWERK_BUILD),
+            .build = std::string_view(ZEGWERK_BUILD).empty() ? std::nullopt
+                                                             : std::optional<std::string>(ZEGWERK_BUILD),
         });
     };
-    Levensloop delegate(maakRegelaar, planner, maakUpdates, [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+    Levensloop delegate(maakRegelaar, planner, maakUpdates,
+                        [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
 
     Systeemvakitem item(delegate.regelaar(), [&updates](MenuActie actie) {
         if (actie == MenuActie::zoekUpdates && updates) updates->zoekNaarUpdates();
@@ -173,8 +185,8 @@ int main(int argc, char** argv) {
 
     delegate.opgestart();
     updates = std::make_unique<Updatebediening>(
-        *delegate.updates(),
-        versieTekst(ZEGWERK_VERSIE, std::string_view(ZEGWERK_BUILD).empty() ? std::nullopt
-                                                                          : std::optional<std::string>(ZEGWERK_BUILD)));
+        *delegate.updates(), versieTekst(ZEGWERK_VERSIE, std::string_view(ZEGWERK_BUILD).empty()
+                                                             ? std::nullopt
+                                                             : std::optional<std::string>(ZEGWERK_BUILD)));
     return QApplication::exec();
 }

@@ -199,7 +199,8 @@ struct Opzet {
         opslag.schrijfCloudToestemming(
             CloudToestemming::akkoord(gekozenDoel(i).value(), std::nullopt, Datum::nu()));
         bank.toestemmingen.nu = nep::NepToestemmingen::alles();
-        bank.plakker.doel = DesktopPlakDoel{42, std::string("org.example.tekst"), FocusVeld{1, ":1.5", "/veld"}};
+        bank.plakker.doel =
+            DesktopPlakDoel{42, std::string("org.example.tekst"), FocusVeld{1, ":1.5", "/veld"}};
         regelaar = bank.maak(standaard, &opnemers, {}, [] {
             return std::make_shared<GeheugenSleutelkluis>(std::map<Aanbieder, std::string>{},
                                                           std::string("bank-toegang"));

@@ -1,6 +1,6 @@
 // Spoken replacements over a ten-minute transcript (about 1,500 words) with 100 terms of 3 variants each.
-#include "Toeval.h"
 #include "Opslag/Vervangingen.h"
+#include "Toeval.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,16 +13,19 @@ using namespace zegwerk;
 namespace {
 
 const std::vector<std::string> gewoneWoorden{
-    "de",      "het",    "een",     "en",      "van",    "ik",       "je",       "dat",     "die",    "in",
-    "is",      "niet",   "op",      "te",      "met",    "voor",     "we",       "maar",    "ook",    "als",
-    "dan",     "nog",    "wel",     "er",      "naar",   "bij",      "om",       "zijn",    "hebben", "moeten",
-    "kunnen",  "zullen", "gaan",    "komen",   "zeggen", "denken",   "vergadering", "project", "klant", "offerte",
-    "planning", "week",  "morgen",  "vandaag", "even",   "misschien", "eigenlijk", "gewoon",  "dus",    "want",
-    "collega", "team",   "budget",  "overleg", "mail",   "rapport",  "versie",   "afspraak", "punt",  "vraag",
-    "één",     "café",   "zeeën",   "financiën", "ruimte", "probleem", "oplossing", "idee",   "tijd",   "goed"};
+    "de",       "het",      "een",       "en",      "van",         "ik",        "je",        "dat",
+    "die",      "in",       "is",        "niet",    "op",          "te",        "met",       "voor",
+    "we",       "maar",     "ook",       "als",     "dan",         "nog",       "wel",       "er",
+    "naar",     "bij",      "om",        "zijn",    "hebben",      "moeten",    "kunnen",    "zullen",
+    "gaan",     "komen",    "zeggen",    "denken",  "vergadering", "project",   "klant",     "offerte",
+    "planning", "week",     "morgen",    "vandaag", "even",        "misschien", "eigenlijk", "gewoon",
+    "dus",      "want",     "collega",   "team",    "budget",      "overleg",   "mail",      "rapport",
+    "versie",   "afspraak", "punt",      "vraag",   "één",         "café",      "zeeën",     "financiën",
+    "ruimte",   "probleem", "oplossing", "idee",    "tijd",        "goed"};
 
-const std::vector<std::string> lettergrepen{"ka", "to", "mi", "ber", "net", "lin", "do", "ra", "vex", "pol",
-                                            "sen", "gu", "tri", "zo", "fa", "kel", "mun", "dro", "pi", "wes"};
+const std::vector<std::string> lettergrepen{"ka", "to",  "mi",  "ber", "net", "lin", "do",
+                                            "ra", "vex", "pol", "sen", "gu",  "tri", "zo",
+                                            "fa", "kel", "mun", "dro", "pi",  "wes"};
 
 struct Gegevens {
     TekstMap<std::vector<std::string>> vervangingen;
@@ -34,7 +37,8 @@ Gegevens maak() {
     Toeval t{0x9E3779B97F4A7C15ull};
     auto woord = [&](std::size_t grepen) {
         std::string w;
-        for (std::size_t i = 0; i < grepen; ++i) w += lettergrepen[t.onder(lettergrepen.size())];
+        for (std::size_t i = 0; i < grepen; ++i)
+            w += lettergrepen[t.onder(lettergrepen.size())];
         return w;
     };
     Gegevens g;
@@ -64,9 +68,14 @@ Gegevens maak() {
         }
         ++g.woorden;
         switch (t.onder(12)) {
-        case 0: g.tekst += ". "; break;
-        case 1: g.tekst += ", "; break;
-        default: g.tekst += ' ';
+        case 0:
+            g.tekst += ". ";
+            break;
+        case 1:
+            g.tekst += ", ";
+            break;
+        default:
+            g.tekst += ' ';
         }
     }
     return g;
@@ -80,7 +89,8 @@ void BM_Vervangingen(benchmark::State& state) {
         auto uit = Vervangingen::toegepast(g.tekst, g.vervangingen, perTerm);
         benchmark::DoNotOptimize(uit);
         laatste = 0;
-        for (const auto& [term, n] : perTerm) laatste += n;
+        for (const auto& [term, n] : perTerm)
+            laatste += n;
     }
     state.counters["vervangen"] = static_cast<double>(laatste);
     state.counters["tekens"] = static_cast<double>(g.tekst.size());

@@ -7,8 +7,8 @@
 #include "Opslag/Sneltoets.h"
 #include "Opslag/Stijlen.h"
 #include "Opslag/Synchronisatie.h"
-#include "Opslag/Toestemming.h"
 #include "Opslag/TelefoonWaarden.h"
+#include "Opslag/Toestemming.h"
 #include "Verwerking/DictaatDiagnose.h"
 
 #include <cstddef>

@@ -45,13 +45,15 @@ Achtergrond::~Achtergrond() {
     g.levend = false;
     std::unique_lock lock(g.slot);
     g.planner = nullptr;
-    for (auto& t : g.taken) t->stop.request_stop();
+    for (auto& t : g.taken)
+        t->stop.request_stop();
     g.klaarSein.wait_for(lock, afsluitWacht_, [&] {
         return std::all_of(g.taken.begin(), g.taken.end(), [](const auto& t) { return t->klaar; });
     });
     g.ruimOp();
     // Whatever still runs ignores its stop token; it holds only shared state and hands nothing over.
-    for (auto& t : g.taken) t->draad.detach();
+    for (auto& t : g.taken)
+        t->draad.detach();
     g.taken.clear();
 }
 
@@ -77,8 +79,8 @@ void Achtergrond::begin(std::function<std::function<void()>(std::stop_token)> ta
 
 std::size_t Achtergrond::bezig() const {
     std::lock_guard lock(gedeeld_->slot);
-    return static_cast<std::size_t>(
-        std::count_if(gedeeld_->taken.begin(), gedeeld_->taken.end(), [](const auto& t) { return !t->klaar; }));
+    return static_cast<std::size_t>(std::count_if(gedeeld_->taken.begin(), gedeeld_->taken.end(),
+                                                  [](const auto& t) { return !t->klaar; }));
 }
 
 } // namespace zegwerk::app

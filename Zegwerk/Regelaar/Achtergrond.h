@@ -17,9 +17,8 @@
 namespace zegwerk::app {
 
 // The outcome of one job: its value, or the exception it threw.
-template <class R>
-class Uitkomst {
-public:
+template <class R> class Uitkomst {
+  public:
     explicit Uitkomst(R waarde) : inhoud_(std::move(waarde)) {}
     explicit Uitkomst(std::exception_ptr fout) : inhoud_(std::move(fout)) {}
     bool gelukt() const { return inhoud_.index() == 0; }
@@ -29,12 +28,12 @@ public:
         return std::move(std::get<R>(inhoud_));
     }
 
-private:
+  private:
     std::variant<R, std::exception_ptr> inhoud_;
 };
 
 class Achtergrond {
-public:
+  public:
     explicit Achtergrond(Planner& planner, std::chrono::milliseconds afsluitWacht = std::chrono::seconds(2));
     ~Achtergrond();
     Achtergrond(const Achtergrond&) = delete;
@@ -42,7 +41,8 @@ public:
 
     template <class R>
     void start(std::function<R(std::stop_token)> werk, std::function<void(Uitkomst<R>)> klaar) {
-        begin([werk = std::move(werk), klaar = std::move(klaar)](std::stop_token stop) -> std::function<void()> {
+        begin([werk = std::move(werk),
+               klaar = std::move(klaar)](std::stop_token stop) -> std::function<void()> {
             auto uitkomst = [&]() {
                 try {
                     return std::make_shared<Uitkomst<R>>(werk(stop));
@@ -57,7 +57,7 @@ public:
     // Jobs whose thread has not finished yet.
     std::size_t bezig() const;
 
-private:
+  private:
     struct Gedeeld;
     void begin(std::function<std::function<void()>(std::stop_token)> taak);
 

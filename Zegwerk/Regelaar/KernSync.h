@@ -9,7 +9,7 @@
 namespace zegwerk::app {
 
 class KernSync : public Sync {
-public:
+  public:
     explicit KernSync(std::unique_ptr<InstellingenSync> sync) : sync_(std::move(sync)) {}
     // The sync when the configuration switches it on (outside changes reach the main thread through
     // the planner); none otherwise.
@@ -20,7 +20,7 @@ public:
     }
     void luister(std::function<void()> handler) override { sync_->luister(std::move(handler)); }
 
-private:
+  private:
     std::unique_ptr<InstellingenSync> sync_;
 };
 

@@ -126,14 +126,15 @@ void KlembordPlakker::leesPlakDoel(std::function<void(std::optional<DesktopPlakD
         klaar(std::move(doel));
         return;
     }
-    toegang_.leesVeld(doel->procesId, [doel, klaar = std::move(klaar)](std::optional<FocusVeld> veld) mutable {
-        // A read that failed keeps the window alone.
-        if (veld) {
-            doel->veld->bus = std::move(veld->bus);
-            doel->veld->pad = std::move(veld->pad);
-        }
-        klaar(std::move(doel));
-    });
+    toegang_.leesVeld(doel->procesId,
+                      [doel, klaar = std::move(klaar)](std::optional<FocusVeld> veld) mutable {
+                          // A read that failed keeps the window alone.
+                          if (veld) {
+                              doel->veld->bus = std::move(veld->bus);
+                              doel->veld->pad = std::move(veld->pad);
+                          }
+                          klaar(std::move(doel));
+                      });
 }
 
 void KlembordPlakker::meld(Lopend& lopend, Uitkomst uitkomst) {

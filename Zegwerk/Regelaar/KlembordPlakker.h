@@ -19,7 +19,7 @@ namespace zegwerk::app {
 // The system clipboard as the paster needs it. `schrijf` marks the text as transient (clipboard managers
 // skip it, since the old contents come back); `zetTekst` writes plain text that stays.
 class PlakKlembord : public Klembord<KlembordInhoud> {
-public:
+  public:
     // Replaces the contents by plain text; returns the change count after the write.
     virtual int64_t zetTekst(const std::string& tekst) = 0;
     // Counts the times another program fetched data (not only the list of formats) of our own contents.
@@ -38,7 +38,7 @@ public:
 // The accessibility side of pasting: whether keystrokes may be synthesised, where the focus is, and the
 // paste keystroke itself.
 class PlakToegang {
-public:
+  public:
     virtual ~PlakToegang() = default;
     virtual bool vertrouwd() = 0;
     // The focused application and its window, without asking the application anything.
@@ -55,7 +55,7 @@ public:
 };
 
 class KlembordPlakker final : public Plakker {
-public:
+  public:
     // How long the target gets to take the text before the clipboard changes again.
     static constexpr double wachttijd = 0.6;
     // When the target has not fetched the text by then, it is waited for, at most this long after the
@@ -77,7 +77,7 @@ public:
     bool isBezig() const { return bezig_ || !rij_.empty(); }
     const KlembordTransacties<PlakKlembord>& transacties() const { return transacties_; }
 
-private:
+  private:
     struct Opdracht {
         std::string tekst;
         bool alleenKlembord = false; // no keystroke: the text only goes onto the clipboard

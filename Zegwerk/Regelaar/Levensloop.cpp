@@ -3,7 +3,8 @@
 namespace zegwerk::app {
 
 Levensloop::Levensloop(const std::function<std::unique_ptr<Regelaar>()>& maakRegelaar, Planner& planner,
-                         std::function<std::unique_ptr<Updates>()> maakUpdates, std::function<bool()> heeftSysteemvak)
+                       std::function<std::unique_ptr<Updates>()> maakUpdates,
+                       std::function<bool()> heeftSysteemvak)
     : planner_(planner), maakUpdates_(std::move(maakUpdates)), heeftSysteemvak_(std::move(heeftSysteemvak)),
       regelaar_(maakRegelaar()) {}
 
@@ -24,7 +25,7 @@ void Levensloop::opgestart() {
 
 void Levensloop::heropen() {
     openInstellingen(*regelaar_, regelaar_->toestemmingOntbreekt() ? Regelaar::InstellingenTab::toestemmingen
-                                                                       : Regelaar::InstellingenTab::algemeen);
+                                                                   : Regelaar::InstellingenTab::algemeen);
 }
 
 void Levensloop::wordtAfgesloten() {

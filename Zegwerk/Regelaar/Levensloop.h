@@ -9,10 +9,11 @@
 namespace zegwerk::app {
 
 class Levensloop {
-public:
+  public:
     // `heeftSysteemvak` tells whether the desktop shows tray icons at all; unset counts as yes.
     Levensloop(const std::function<std::unique_ptr<Regelaar>()>& maakRegelaar, Planner& planner,
-                std::function<std::unique_ptr<Updates>()> maakUpdates, std::function<bool()> heeftSysteemvak = {});
+               std::function<std::unique_ptr<Updates>()> maakUpdates,
+               std::function<bool()> heeftSysteemvak = {});
 
     Regelaar& regelaar() { return *regelaar_; }
     Updates* updates() { return updates_.get(); }
@@ -24,7 +25,7 @@ public:
     // The application is about to end; runs once.
     void wordtAfgesloten();
 
-private:
+  private:
     Planner& planner_;
     std::function<std::unique_ptr<Updates>()> maakUpdates_;
     std::function<bool()> heeftSysteemvak_;

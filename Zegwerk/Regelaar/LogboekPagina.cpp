@@ -7,8 +7,7 @@
 
 namespace zegwerk::app {
 
-LogboekPagina::LogboekPagina(Regelaar& regelaar, QObject* ouder)
-    : PaginaModel(ouder), regelaar_(regelaar) {
+LogboekPagina::LogboekPagina(Regelaar& regelaar, QObject* ouder) : PaginaModel(ouder), regelaar_(regelaar) {
     connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
         if (e == Regelaar::Eigenschap::logregels) emit regelsGewijzigd();
     });

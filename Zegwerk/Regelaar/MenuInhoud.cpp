@@ -15,8 +15,12 @@ MenuRegel regel(MenuRegel::Soort soort, std::string titel, MenuActie actie = Men
     r.actie = actie;
     return r;
 }
-MenuRegel tekstRegel(std::string titel) { return regel(MenuRegel::Soort::tekst, std::move(titel)); }
-MenuRegel scheiding() { return regel(MenuRegel::Soort::scheiding, {}); }
+MenuRegel tekstRegel(std::string titel) {
+    return regel(MenuRegel::Soort::tekst, std::move(titel));
+}
+MenuRegel scheiding() {
+    return regel(MenuRegel::Soort::scheiding, {});
+}
 MenuRegel knop(std::string titel, MenuActie actie, MenuRegel::Sneltoets toets = MenuRegel::Sneltoets::geen) {
     MenuRegel r = regel(MenuRegel::Soort::knop, std::move(titel), actie);
     r.sneltoets = toets;
@@ -48,17 +52,22 @@ std::vector<MenuRegel> menuInhoud(const Regelaar& r) {
     m.push_back(scheiding());
 
     switch (r.toestand()) {
-    case Toestand::klaar: m.push_back(knop(appTekst("Start dicteren"), MenuActie::startDictaat)); break;
+    case Toestand::klaar:
+        m.push_back(knop(appTekst("Start dicteren"), MenuActie::startDictaat));
+        break;
     case Toestand::neemtOp:
         m.push_back(knop(appTekst("Stop en verwerk"), MenuActie::stopDictaat));
         m.push_back(knop(appTekst("Annuleer opname"), MenuActie::annuleerOpname));
         break;
-    case Toestand::verwerken: m.push_back(tekstRegel(appTekst("Verwerken..."))); break;
+    case Toestand::verwerken:
+        m.push_back(tekstRegel(appTekst("Verwerken...")));
+        break;
     }
 
     if (const auto& laatste = r.laatsteDictaat()) {
         m.push_back(scheiding());
-        m.push_back(tekstRegel(appTekst("Laatste dictaat (%@): %@", {stijl::naam(laatste->stijl), ingekort(laatste->tekst)})));
+        m.push_back(tekstRegel(
+            appTekst("Laatste dictaat (%@): %@", {stijl::naam(laatste->stijl), ingekort(laatste->tekst)})));
         m.push_back(knop(appTekst("+ woord..."), MenuActie::woordToevoegen));
         for (const auto& woord : r.woordVoorstellen()) {
             MenuRegel voorstel = knop(appTekst("+ %@", {woord}), MenuActie::voorstelToevoegen);
@@ -72,7 +81,8 @@ std::vector<MenuRegel> menuInhoud(const Regelaar& r) {
     m.push_back(schakelaar(appTekst("Toon balkje"), MenuActie::toonBalk, r.toonBalk()));
     m.push_back(scheiding());
     m.push_back(knop(FeedbackTekst::titel() + "...", MenuActie::feedback));
-    m.push_back(knop(appTekst("Instellingen..."), MenuActie::instellingen, MenuRegel::Sneltoets::instellingen));
+    m.push_back(
+        knop(appTekst("Instellingen..."), MenuActie::instellingen, MenuRegel::Sneltoets::instellingen));
     m.push_back(knop(appTekst("Zoek naar updates..."), MenuActie::zoekUpdates));
     m.push_back(knop(appTekst("Stop Zegwerk"), MenuActie::stoppen, MenuRegel::Sneltoets::stoppen));
     return m;
@@ -81,12 +91,23 @@ std::vector<MenuRegel> menuInhoud(const Regelaar& r) {
 bool voerUit(Regelaar& r, const MenuRegel& regel) {
     using Tab = Regelaar::InstellingenTab;
     switch (regel.actie) {
-    case MenuActie::geen: return true;
-    case MenuActie::toestemmingenRegelen: openInstellingen(r, Tab::toestemmingen); return true;
-    case MenuActie::startDictaat: r.startDictaat(Regelaar::Bron::menu); return true;
-    case MenuActie::stopDictaat: r.stopDictaat(); return true;
-    case MenuActie::annuleerOpname: r.annuleerDictaat(false, std::nullopt); return true;
-    case MenuActie::woordToevoegen: r.vraagWoordToe(); return true;
+    case MenuActie::geen:
+        return true;
+    case MenuActie::toestemmingenRegelen:
+        openInstellingen(r, Tab::toestemmingen);
+        return true;
+    case MenuActie::startDictaat:
+        r.startDictaat(Regelaar::Bron::menu);
+        return true;
+    case MenuActie::stopDictaat:
+        r.stopDictaat();
+        return true;
+    case MenuActie::annuleerOpname:
+        r.annuleerDictaat(false, std::nullopt);
+        return true;
+    case MenuActie::woordToevoegen:
+        r.vraagWoordToe();
+        return true;
     case MenuActie::voorstelToevoegen:
         // A refused suggestion shows nothing and stays in the list.
         (void)r.voegWoordToe(regel.woord);
@@ -97,11 +118,18 @@ bool voerUit(Regelaar& r, const MenuRegel& regel) {
         r.pasInstellingenToe(kopie);
         return true;
     }
-    case MenuActie::toonBalk: r.zetToonBalk(!r.toonBalk()); return true;
-    case MenuActie::feedback: openInstellingen(r, Tab::feedback); return true;
-    case MenuActie::instellingen: openInstellingen(r, Tab::algemeen); return true;
+    case MenuActie::toonBalk:
+        r.zetToonBalk(!r.toonBalk());
+        return true;
+    case MenuActie::feedback:
+        openInstellingen(r, Tab::feedback);
+        return true;
+    case MenuActie::instellingen:
+        openInstellingen(r, Tab::algemeen);
+        return true;
     case MenuActie::zoekUpdates:
-    case MenuActie::stoppen: return false;
+    case MenuActie::stoppen:
+        return false;
     }
     return false;
 }

@@ -23,7 +23,7 @@ class Regelaar;
 
 // A timer handed out by the scheduler. Stopping it (or dropping it) means its task never runs again.
 class Wekker {
-public:
+  public:
     virtual ~Wekker() = default;
     virtual void stop() = 0;
     virtual bool actief() const = 0;
@@ -31,7 +31,7 @@ public:
 
 // The main thread's timers, hand-overs and clock. Everything it runs, runs on the main thread.
 class Planner {
-public:
+  public:
     virtual ~Planner() = default;
     virtual std::unique_ptr<Wekker> herhaal(double seconden, std::function<void()> taak) = 0;
     virtual std::unique_ptr<Wekker> eenmalig(double seconden, std::function<void()> taak) = 0;
@@ -46,7 +46,7 @@ public:
 // The system log (subsystem "design.korbelin.zegwerk.mac", category "dictaat"). `info` may be called from
 // any thread: the log book's writer reports its failed writes here.
 class SysteemLog {
-public:
+  public:
     virtual ~SysteemLog() = default;
     virtual bool infoAan() const = 0;
     virtual void info(std::string_view regel) = 0;
@@ -54,7 +54,7 @@ public:
 
 // Reads the three permissions as they are now.
 class ToestemmingenBron {
-public:
+  public:
     virtual ~ToestemmingenBron() = default;
     virtual Toestemmingen huidig() const = 0;
     // Asks the user for the microphone where the system asks; blocks until answered. True when granted.
@@ -64,7 +64,7 @@ public:
 // The hold-key and toggle-shortcut monitor. The callbacks are set by the controller at start-up and
 // called on the main thread; an unset callback drops what it would have delivered.
 class SneltoetsMonitor {
-public:
+  public:
     enum class Mechanisme { geen, evdev, x11 };
 
     virtual ~SneltoetsMonitor() = default;
@@ -86,7 +86,7 @@ public:
 // The microphone recorder of one dictation, as the controller drives it. Everything runs on the main
 // thread except what the recorder does on its own audio thread.
 class Opnemer {
-public:
+  public:
     struct Afronding {
         Opname opname;
         std::exception_ptr fout; // the first write error, if any
@@ -123,7 +123,7 @@ public:
 
 // The microphone recorder's side that lives beyond one dictation, and the maker of each dictation's own.
 class Opnemers {
-public:
+  public:
     virtual ~Opnemers() = default;
     // Deletes recording files left by an earlier run; answers how many.
     virtual int ruimOudeOpnamesOp() = 0;
@@ -132,7 +132,7 @@ public:
 
 // Pastes a dictated text into the application that has focus.
 class Plakker {
-public:
+  public:
     // `nietOpgehaald`: the keystroke went out but the target never fetched the text (a program that
     // pastes with another chord, or not at all); the text stays on the clipboard.
     enum class Uitkomst { verstuurd, opKlembord, doelGewijzigd, nietOpgehaald };
@@ -155,7 +155,7 @@ public:
 
 // Modal dialogs of the controller; each brings the application to the front first.
 class Dialogen {
-public:
+  public:
     virtual ~Dialogen() = default;
     // True when the first (default) button was chosen.
     virtual bool vraag(const std::string& titel, const std::string& tekst, const std::string& ja,
@@ -168,14 +168,14 @@ public:
 
 // User notifications; failures are swallowed.
 class Notificaties {
-public:
+  public:
     virtual ~Notificaties() = default;
     virtual void toon(const std::string& titel, const std::string& tekst) = 0;
 };
 
 // The recording indicator.
 class OpnameIndicator {
-public:
+  public:
     virtual ~OpnameIndicator() = default;
     // Shows the panel (made on first use) or hides it, by the controller's state.
     virtual void toonOfVerberg(const Regelaar& regelaar) = 0;
@@ -185,7 +185,7 @@ public:
 
 // The floating bar's manager.
 class BalkBeheer {
-public:
+  public:
     virtual ~BalkBeheer() = default;
     virtual void start(Regelaar& regelaar) = 0;
     virtual void stop() = 0;
@@ -193,7 +193,7 @@ public:
 
 // The owner of the one settings window.
 class InstellingenVenster {
-public:
+  public:
     virtual ~InstellingenVenster() = default;
     // Makes the window on first use and brings it to the front on the controller's chosen page.
     virtual void toon(Regelaar& regelaar) = 0;
@@ -201,14 +201,14 @@ public:
 
 // Whether the desktop's own appearance is dark.
 class Uiterlijk {
-public:
+  public:
     virtual ~Uiterlijk() = default;
     virtual bool systeemIsDonker() const = 0;
 };
 
 // The sync of the word list and styles.
 class Sync {
-public:
+  public:
     virtual ~Sync() = default;
     // One pass with the local record; the record to adopt, or none.
     virtual std::optional<ZegwerkInstellingen> gelijkTrekken(const ZegwerkInstellingen& lokaal) = 0;
@@ -218,7 +218,7 @@ public:
 
 // The software-update component.
 class Updates {
-public:
+  public:
     virtual ~Updates() = default;
     virtual bool automatischZoeken() const = 0;
     virtual void zetAutomatischZoeken(bool aan) = 0;

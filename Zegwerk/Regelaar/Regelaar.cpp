@@ -28,10 +28,14 @@ bool heeftOpgeslagenHoudtoets(const std::optional<std::string>& bytes) {
 
 std::string houdtoetsNaam(HoudToets t) {
     switch (t) {
-    case HoudToets::fn: return appTekst("Fn");
-    case HoudToets::rechterOption: return appTekst("Rechter Alt (AltGr)");
-    case HoudToets::rechterCommand: return appTekst("Rechter Super");
-    case HoudToets::uit: return appTekst("Uit");
+    case HoudToets::fn:
+        return appTekst("Fn");
+    case HoudToets::rechterOption:
+        return appTekst("Rechter Alt (AltGr)");
+    case HoudToets::rechterCommand:
+        return appTekst("Rechter Super");
+    case HoudToets::uit:
+        return appTekst("Uit");
     }
     return {};
 }
@@ -79,8 +83,9 @@ Regelaar::Regelaar(Onderdelen o)
     }
 
     auto mac = standaard_->momentopname().gegevens("mac.instellingen");
-    bureaubladInstellingen_ = BerichtCodec::decodeer<BureaubladInstellingen>(mac ? std::optional(mac->bytes) : std::nullopt)
-                           .value_or(BureaubladInstellingen::standaard());
+    bureaubladInstellingen_ =
+        BerichtCodec::decodeer<BureaubladInstellingen>(mac ? std::optional(mac->bytes) : std::nullopt)
+            .value_or(BureaubladInstellingen::standaard());
     // The X server never sees Fn and few keyboards report it, so without a stored hold key Linux starts
     // with right Option (right Alt, AltGr). A stored Fn stays: it may come from another machine.
     if (!heeftOpgeslagenHoudtoets(mac ? std::optional(mac->bytes) : std::nullopt))
@@ -170,9 +175,12 @@ bool Regelaar::toestemmingOntbreekt() const {
 
 std::string Regelaar::menuSymbool() const {
     switch (toestand_) {
-    case Toestand::klaar: return toestemmingOntbreekt() ? "mic.slash" : "mic";
-    case Toestand::neemtOp: return "waveform.circle.fill";
-    case Toestand::verwerken: return "ellipsis.circle";
+    case Toestand::klaar:
+        return toestemmingOntbreekt() ? "mic.slash" : "mic";
+    case Toestand::neemtOp:
+        return "waveform.circle.fill";
+    case Toestand::verwerken:
+        return "ellipsis.circle";
     }
     return "mic";
 }
@@ -181,8 +189,10 @@ std::string Regelaar::statusTekst() const {
     switch (toestand_) {
     case Toestand::klaar:
         return toestemmingOntbreekt() ? appTekst("Toestemming nodig") : appTekst("Klaar");
-    case Toestand::neemtOp: return appTekst("Neemt op");
-    case Toestand::verwerken: return appTekst("Verwerken");
+    case Toestand::neemtOp:
+        return appTekst("Neemt op");
+    case Toestand::verwerken:
+        return appTekst("Verwerken");
     }
     return {};
 }
@@ -195,25 +205,30 @@ std::optional<std::string> Regelaar::sneltoetsRegels() const {
         else if (!houdtoetsZichtbaar())
             regels.push_back(appTekst("Fn is via X11 niet te zien: kies een andere houdtoets"));
         else
-            regels.push_back(appTekst("Houd %@ ingedrukt", {houdtoetsNaam(bureaubladInstellingen_.houdToets)}));
+            regels.push_back(
+                appTekst("Houd %@ ingedrukt", {houdtoetsNaam(bureaubladInstellingen_.houdToets)}));
     }
     if (bureaubladInstellingen_.wisselSneltoets)
         regels.push_back(appTekst("%@ aan/uit", {bureaubladInstellingen_.wisselSneltoets->weergave()}));
     if (regels.empty()) return std::nullopt;
     std::string uit = regels.front();
-    for (std::size_t i = 1; i < regels.size(); ++i) uit += ", " + regels[i];
+    for (std::size_t i = 1; i < regels.size(); ++i)
+        uit += ", " + regels[i];
     return uit;
 }
 
-bool Regelaar::isDonker() const { return weergave::isDonker(instellingen_.weergave, uiterlijk_.systeemIsDonker()); }
+bool Regelaar::isDonker() const {
+    return weergave::isDonker(instellingen_.weergave, uiterlijk_.systeemIsDonker());
+}
 
 void Regelaar::meldGeenSysteemvak() {
     log("Geen systeemvak op dit bureaublad: het menu is niet te zien, de instellingen gaan open");
     if (notificaties_)
-        notificaties_->toon(appTekst("Zegwerk staat niet in de balk"),
-                            appTekst("Dit bureaublad toont geen pictogrammen in het systeemvak. Installeer een "
-                                     "AppIndicator- of StatusNotifier-uitbreiding (in GNOME: AppIndicator and "
-                                     "KStatusNotifierItem Support). De houdtoets en de sneltoets werken gewoon."));
+        notificaties_->toon(
+            appTekst("Zegwerk staat niet in de balk"),
+            appTekst("Dit bureaublad toont geen pictogrammen in het systeemvak. Installeer een "
+                     "AppIndicator- of StatusNotifier-uitbreiding (in GNOME: AppIndicator and "
+                     "KStatusNotifierItem Support). De houdtoets en de sneltoets werken gewoon."));
 }
 
 void Regelaar::toonMelding(const std::string& tekst, bool isFout) {
@@ -266,7 +281,8 @@ void Regelaar::verversToestemmingen() {
 
 bool Regelaar::houdtoetsZichtbaar() const {
     // Only the keyboards under /dev/input can report Fn.
-    return bureaubladInstellingen_.houdToets != HoudToets::fn || houdtoetsMechanisme_ != SneltoetsMonitor::Mechanisme::x11;
+    return bureaubladInstellingen_.houdToets != HoudToets::fn ||
+           houdtoetsMechanisme_ != SneltoetsMonitor::Mechanisme::x11;
 }
 
 void Regelaar::meldOnzichtbareHoudtoets() {
@@ -301,32 +317,47 @@ void Regelaar::zetKlembordHerstellen(bool aan) {
 
 // Observed properties.
 
-template <class T>
-void Regelaar::wijzig(T& veld, const T& waarde, Eigenschap eigenschap) {
+template <class T> void Regelaar::wijzig(T& veld, const T& waarde, Eigenschap eigenschap) {
     if (veld == waarde) return;
     veld = waarde;
     emit gewijzigd(eigenschap);
 }
 
-void Regelaar::zetToestand(Toestand w) { wijzig(toestand_, w, Eigenschap::toestand); }
-void Regelaar::zetInstellingen(const ZegwerkInstellingen& w) { wijzig(instellingen_, w, Eigenschap::instellingen); }
+void Regelaar::zetToestand(Toestand w) {
+    wijzig(toestand_, w, Eigenschap::toestand);
+}
+void Regelaar::zetInstellingen(const ZegwerkInstellingen& w) {
+    wijzig(instellingen_, w, Eigenschap::instellingen);
+}
 void Regelaar::zetBureaubladInstellingenWaarde(const BureaubladInstellingen& w) {
     wijzig(bureaubladInstellingen_, w, Eigenschap::bureaubladInstellingen);
 }
-void Regelaar::zetToestemmingen(const Toestemmingen& w) { wijzig(toestemmingen_, w, Eigenschap::toestemmingen); }
+void Regelaar::zetToestemmingen(const Toestemmingen& w) {
+    wijzig(toestemmingen_, w, Eigenschap::toestemmingen);
+}
 void Regelaar::zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme w) {
     wijzig(houdtoetsMechanisme_, w, Eigenschap::houdtoetsMechanisme);
 }
-void Regelaar::zetKlembordHerstellenWaarde(bool w) { wijzig(klembordHerstellen_, w, Eigenschap::klembordHerstellen); }
-void Regelaar::zetToonBalkWaarde(bool w) { wijzig(toonBalk_, w, Eigenschap::toonBalk); }
-void Regelaar::zetDictaatStijl(Stijl w) { wijzig(dictaatStijl_, w, Eigenschap::dictaatStijl); }
-void Regelaar::zetMelding(const std::optional<Melding>& w) { wijzig(melding_, w, Eigenschap::melding); }
+void Regelaar::zetKlembordHerstellenWaarde(bool w) {
+    wijzig(klembordHerstellen_, w, Eigenschap::klembordHerstellen);
+}
+void Regelaar::zetToonBalkWaarde(bool w) {
+    wijzig(toonBalk_, w, Eigenschap::toonBalk);
+}
+void Regelaar::zetDictaatStijl(Stijl w) {
+    wijzig(dictaatStijl_, w, Eigenschap::dictaatStijl);
+}
+void Regelaar::zetMelding(const std::optional<Melding>& w) {
+    wijzig(melding_, w, Eigenschap::melding);
+}
 void Regelaar::wisLogboek() {
     logboek_->wis();
     zetLogregels({});
 }
 
-void Regelaar::zetLogregels(const std::vector<LogRegel>& w) { wijzig(logregels_, w, Eigenschap::logregels); }
+void Regelaar::zetLogregels(const std::vector<LogRegel>& w) {
+    wijzig(logregels_, w, Eigenschap::logregels);
+}
 void Regelaar::zetLaatsteDictaat(const std::optional<LaatsteDictaat>& w) {
     // No equality on the triple: every write counts.
     laatsteDictaat_ = w;
@@ -335,7 +366,9 @@ void Regelaar::zetLaatsteDictaat(const std::optional<LaatsteDictaat>& w) {
 void Regelaar::zetWoordVoorstellen(const std::vector<std::string>& w) {
     wijzig(woordVoorstellen_, w, Eigenschap::woordVoorstellen);
 }
-void Regelaar::zetGekozenTab(InstellingenTab w) { wijzig(gekozenTab_, w, Eigenschap::gekozenTab); }
+void Regelaar::zetGekozenTab(InstellingenTab w) {
+    wijzig(gekozenTab_, w, Eigenschap::gekozenTab);
+}
 void Regelaar::zetCloudToestemming(const std::optional<CloudToestemming>& w) {
     {
         std::lock_guard vast(gedeeldeToestemming_->slot);
@@ -346,12 +379,18 @@ void Regelaar::zetCloudToestemming(const std::optional<CloudToestemming>& w) {
 
 std::string titel(Regelaar::InstellingenTab tab) {
     switch (tab) {
-    case Regelaar::InstellingenTab::algemeen: return appTekst("Algemeen");
-    case Regelaar::InstellingenTab::stijlen: return appTekst("Stijlen");
-    case Regelaar::InstellingenTab::woordenlijst: return appTekst("Woordenlijst");
-    case Regelaar::InstellingenTab::toestemmingen: return appTekst("Toestemmingen");
-    case Regelaar::InstellingenTab::logboek: return appTekst("Logboek");
-    case Regelaar::InstellingenTab::feedback: return appTekst("Hulp en feedback");
+    case Regelaar::InstellingenTab::algemeen:
+        return appTekst("Algemeen");
+    case Regelaar::InstellingenTab::stijlen:
+        return appTekst("Stijlen");
+    case Regelaar::InstellingenTab::woordenlijst:
+        return appTekst("Woordenlijst");
+    case Regelaar::InstellingenTab::toestemmingen:
+        return appTekst("Toestemmingen");
+    case Regelaar::InstellingenTab::logboek:
+        return appTekst("Logboek");
+    case Regelaar::InstellingenTab::feedback:
+        return appTekst("Hulp en feedback");
     }
     return {};
 }

@@ -32,7 +32,7 @@ std::string houdtoetsNaam(HoudToets t);
 class Regelaar : public QObject {
     Q_OBJECT
 
-public:
+  public:
     enum class Toestand { klaar, neemtOp, verwerken };
     enum class Bron { houdtoets, wisselsneltoets, menu };
     struct Melding {
@@ -195,12 +195,11 @@ public:
     // What started the dictation being recorded.
     std::optional<Bron> bron() const { return bron_; }
 
-signals:
+  signals:
     void gewijzigd(zegwerk::app::Regelaar::Eigenschap eigenschap);
 
-private:
-    template <class T>
-    void wijzig(T& veld, const T& waarde, Eigenschap eigenschap);
+  private:
+    template <class T> void wijzig(T& veld, const T& waarde, Eigenschap eigenschap);
     void verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opname& opname,
                          const ZegwerkInstellingen& instellingen, Stijl stijl,
                          const std::optional<DesktopPlakDoel>& doel, double start);
@@ -266,7 +265,7 @@ private:
     std::optional<Bron> bron_;
     std::optional<DesktopPlakDoel> plakDoel_;
     bool vraagtToestemming_ = false; // the consent dialog is open
-    uint64_t dictaatNummer_ = 0; // counts started recordings, for the late read of the start's field
+    uint64_t dictaatNummer_ = 0;     // counts started recordings, for the late read of the start's field
     ZegwerkInstellingen dictaatInstellingen_ = ZegwerkInstellingen::standaard();
     WoordSuggesties suggesties_;
     std::unique_ptr<Sync> sync_;

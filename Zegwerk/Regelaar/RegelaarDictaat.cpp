@@ -58,7 +58,7 @@ std::string_view redenTekst(PlakReden reden) {
 
 // The check just before audio leaves the machine, on the chain's thread: the consent as it is now.
 void Regelaar::controleerGedeeld(GedeeldeToestemming& gedeeld, std::optional<ToestemmingsDoel> doel,
-                                    const std::stop_token& stop) {
+                                 const std::stop_token& stop) {
     controleerAnnulering(stop);
     std::lock_guard vast(gedeeld.slot);
     if (gedeeld.weg) throw Geannuleerd();
@@ -161,7 +161,8 @@ void Regelaar::startDictaat(Bron bron) {
             if (!zwak || zwak->dictaatNummer_ != nummer || zwak->toestand_ != Toestand::neemtOp) return;
             auto& start = zwak->plakDoel_;
             if (!start || !start->veld || !gelezen || !gelezen->veld) return;
-            if (gelezen->procesId != start->procesId || gelezen->veld->venster != start->veld->venster) return;
+            if (gelezen->procesId != start->procesId || gelezen->veld->venster != start->veld->venster)
+                return;
             start->veld = std::move(gelezen->veld);
         });
     }
@@ -337,7 +338,7 @@ void Regelaar::audioGewijzigd(Opnemer& opnemer) {
 // Processing and delivery.
 
 void Regelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, Stijl stijl,
-                                 std::optional<DesktopPlakDoel> doel, double start) {
+                              std::optional<DesktopPlakDoel> doel, double start) {
     if (opname.bestand) {
         std::error_code fout;
         const auto grootte = std::filesystem::file_size(*opname.bestand, fout);
@@ -375,8 +376,8 @@ void Regelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, S
 }
 
 void Regelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opname& opname,
-                                  const ZegwerkInstellingen& instellingen, Stijl stijl,
-                                  const std::optional<DesktopPlakDoel>& doel, double start) {
+                               const ZegwerkInstellingen& instellingen, Stijl stijl,
+                               const std::optional<DesktopPlakDoel>& doel, double start) {
     std::optional<KetenResultaat> resultaat;
     std::optional<HerkenningsFout> fout;
     try {
@@ -410,7 +411,7 @@ void Regelaar::geefGeheugenTerug() {
 }
 
 void Regelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
-                         const std::optional<DesktopPlakDoel>& doel, double start) {
+                      const std::optional<DesktopPlakDoel>& doel, double start) {
     opslag_->schrijfDiagnose(DictaatDiagnose::maak(std::nullopt, verwerkingstijd(start), planner_.nu()));
     if (r.opschoonProbleem) log("Opschonen overgeslagen: " + *r.opschoonProbleem);
     log(r.tijden.logregel());
@@ -429,13 +430,14 @@ void Regelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
 
     // The field that has the focus now is read off the main thread; the decision follows its answer.
     QPointer<Regelaar> zwak(this);
-    plakker_->leesPlakDoel([zwak, tekst = std::move(r.tekst), doel](std::optional<DesktopPlakDoel> nu) mutable {
-        if (zwak) zwak->lever(std::move(tekst), doel, nu);
-    });
+    plakker_->leesPlakDoel(
+        [zwak, tekst = std::move(r.tekst), doel](std::optional<DesktopPlakDoel> nu) mutable {
+            if (zwak) zwak->lever(std::move(tekst), doel, nu);
+        });
 }
 
 void Regelaar::lever(std::string tekst, const std::optional<DesktopPlakDoel>& doel,
-                        const std::optional<DesktopPlakDoel>& nu) {
+                     const std::optional<DesktopPlakDoel>& nu) {
     const PlakBeslissing besluit = DesktopPlakDoel::beslis(doel, nu);
     if (!besluit.isPlakken()) {
         plakker_->zetOpKlembord(tekst);

@@ -28,8 +28,8 @@ std::string zonderApp(std::string naam) {
 
 } // namespace
 
-StijlenPagina::StijlenPagina(Regelaar& regelaar, KiesBestand kies,
-                             std::vector<std::filesystem::path> mappen, QObject* ouder)
+StijlenPagina::StijlenPagina(Regelaar& regelaar, KiesBestand kies, std::vector<std::filesystem::path> mappen,
+                             QObject* ouder)
     : PaginaModel(ouder), regelaar_(regelaar), kies_(std::move(kies)), mappen_(std::move(mappen)) {
     connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
         if (e == Regelaar::Eigenschap::instellingen) emit gewijzigd();

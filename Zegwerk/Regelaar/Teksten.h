@@ -10,7 +10,9 @@
 
 namespace zegwerk::app {
 
-inline std::string appTekst(std::string_view nederlands) { return gelokaliseerd(nederlands); }
+inline std::string appTekst(std::string_view nederlands) {
+    return gelokaliseerd(nederlands);
+}
 inline std::string appTekst(std::string_view sleutel, std::initializer_list<TekstWaarde> waarden) {
     return gelokaliseerd(sleutel, waarden);
 }

@@ -5,9 +5,12 @@ namespace zegwerk::app {
 namespace {
 const char* stand(Toestemmingen::Stand s) {
     switch (s) {
-    case Toestemmingen::Stand::onbekend: return "nog niet gevraagd";
-    case Toestemmingen::Stand::toegestaan: return "ja";
-    case Toestemmingen::Stand::geweigerd: return "nee";
+    case Toestemmingen::Stand::onbekend:
+        return "nog niet gevraagd";
+    case Toestemmingen::Stand::toegestaan:
+        return "ja";
+    case Toestemmingen::Stand::geweigerd:
+        return "nee";
     }
     return "";
 }

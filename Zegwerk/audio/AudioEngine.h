@@ -18,7 +18,7 @@ struct TapBuffer {
 };
 
 class AudioEngine {
-public:
+  public:
     using TapBlok = std::function<void(const TapBuffer&)>;
 
     virtual ~AudioEngine() = default;

@@ -7,8 +7,10 @@ namespace zegwerk {
 namespace {
 std::string tekst(OpnameFout::Geval geval) {
     switch (geval) {
-    case OpnameFout::Geval::geenInvoer: return gelokaliseerd("Geen microfoon-invoer gevonden.");
-    case OpnameFout::Geval::omzetten: return gelokaliseerd("Audio omzetten naar 16 kHz mislukt.");
+    case OpnameFout::Geval::geenInvoer:
+        return gelokaliseerd("Geen microfoon-invoer gevonden.");
+    case OpnameFout::Geval::omzetten:
+        return gelokaliseerd("Audio omzetten naar 16 kHz mislukt.");
     }
     return {};
 }

@@ -10,21 +10,20 @@ namespace zegwerk {
 
 // The recorder's own failures; what() is the localised description.
 class OpnameFout : public std::runtime_error {
-public:
+  public:
     enum class Geval { geenInvoer, omzetten };
 
     explicit OpnameFout(Geval geval);
     Geval geval() const { return geval_; }
 
-private:
+  private:
     Geval geval_;
 };
 
 // A failure reported by the sound server, the codec library or the file system; what() says what failed.
 class AudioSysteemFout : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
-
 
 } // namespace zegwerk

@@ -102,7 +102,8 @@ InvoerFormaat AudioOpnemer::wachtOpInvoerFormaat() {
 
 void AudioOpnemer::verwerk(const TapBuffer& buffer) {
     // A rate of 0 gives no duration and no conversion; such a buffer is skipped whole.
-    if (!buffer.data || !buffer.data[0] || buffer.kanalen < 1 || buffer.frames < 0 || !(buffer.sampleRate > 0))
+    if (!buffer.data || !buffer.data[0] || buffer.kanalen < 1 || buffer.frames < 0 ||
+        !(buffer.sampleRate > 0))
         return;
     std::lock_guard vast(slot);
     const float* eerste = buffer.data[0];
@@ -120,14 +121,16 @@ void AudioOpnemer::verwerk(const TapBuffer& buffer) {
         try {
             vervangOmzetter(buffer.sampleRate, buffer.kanalen);
         } catch (...) {
-            if (!schrijfFout_) schrijfFout_ = std::make_exception_ptr(OpnameFout(OpnameFout::Geval::omzetten));
+            if (!schrijfFout_)
+                schrijfFout_ = std::make_exception_ptr(OpnameFout(OpnameFout::Geval::omzetten));
             return;
         }
         if (schrijfFout_) return;
     }
     const int capaciteit = omzetter_->capaciteitVoor(buffer.frames);
     try {
-        if (uitvoer_.size() < static_cast<std::size_t>(capaciteit)) uitvoer_.resize(static_cast<std::size_t>(capaciteit));
+        if (uitvoer_.size() < static_cast<std::size_t>(capaciteit))
+            uitvoer_.resize(static_cast<std::size_t>(capaciteit));
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -291,10 +294,16 @@ FormaatBesluit AudioOpnemer::herstartNaWijziging() {
     return besluit;
 }
 
-bool AudioOpnemer::invoerIsBluetooth() { return engine_->invoerIsBluetooth(); }
+bool AudioOpnemer::invoerIsBluetooth() {
+    return engine_->invoerIsBluetooth();
+}
 
-int AudioOpnemer::ruimOudeOpnamesOp() { return ruimOudeOpnamesOp(opnamemap::standaard()); }
+int AudioOpnemer::ruimOudeOpnamesOp() {
+    return ruimOudeOpnamesOp(opnamemap::standaard());
+}
 
-int AudioOpnemer::ruimOudeOpnamesOp(const std::filesystem::path& map) { return opnamemap::ruimOp(map); }
+int AudioOpnemer::ruimOudeOpnamesOp(const std::filesystem::path& map) {
+    return opnamemap::ruimOp(map);
+}
 
 } // namespace zegwerk

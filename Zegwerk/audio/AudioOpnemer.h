@@ -20,15 +20,15 @@
 namespace zegwerk {
 
 class AudioOpnemer {
-public:
+  public:
     // Runs a block on the main thread later.
     using NaarHoofdthread = std::function<void(std::function<void()>)>;
 
     // What the recorder stands on; an empty member takes the real one. Tests put in their own.
     struct Omgeving {
-        std::unique_ptr<AudioEngine> engine;      // the PulseAudio engine
-        NaarHoofdthread naarHoofdthread;          // the Qt application's thread
-        std::filesystem::path map;                // opnamemap::standaard()
+        std::unique_ptr<AudioEngine> engine; // the PulseAudio engine
+        NaarHoofdthread naarHoofdthread;     // the Qt application's thread
+        std::filesystem::path map;           // opnamemap::standaard()
         // Takes over `fd`, also when it throws.
         std::function<std::unique_ptr<AudioSchrijver>(AudioFormaat, int fd)> maakSchrijver;
         std::function<void(double seconden)> slaap; // sleeps the calling thread
@@ -52,7 +52,7 @@ public:
     // Guards meting, niveau and the file state; the tap holds it for each whole buffer. Never hold it
     // while calling the engine.
     std::mutex slot;
-    std::optional<AudioMeting> meting; // under slot
+    std::optional<AudioMeting> meting;  // under slot
     double niveau = AudioMeting::vloer; // dB of the last buffer, under slot
 
     // Main thread only.
@@ -79,7 +79,7 @@ public:
     static int ruimOudeOpnamesOp();
     static int ruimOudeOpnamesOp(const std::filesystem::path& map);
 
-private:
+  private:
     InvoerFormaat wachtOpInvoerFormaat();
     void verwerk(const TapBuffer& buffer);
     // Under slot. With `afwerken` the converter and encoder are drained first; returns a failure of that.

@@ -34,7 +34,9 @@ std::string avFout(int code) {
     return buf;
 }
 
-[[noreturn]] void faal(int code) { throw AudioSysteemFout("Audiobestand schrijven mislukt: " + avFout(code)); }
+[[noreturn]] void faal(int code) {
+    throw AudioSysteemFout("Audiobestand schrijven mislukt: " + avFout(code));
+}
 
 // Writes everything or returns the errno of the failure.
 int schrijfAlles(int fd, const void* data, size_t n) {
@@ -60,7 +62,7 @@ int sluitFd(int& fd) {
 }
 
 class M4aSchrijver final : public AudioSchrijver {
-public:
+  public:
     explicit M4aSchrijver(int fd) : fd_(fd) {
         try {
             open();
@@ -100,7 +102,7 @@ public:
         if (int fout = sluitFd(fd_)) faal(AVERROR(fout));
     }
 
-private:
+  private:
     static int schrijfBlok(void* opaque, uint8_t* buf, int n) {
         auto* self = static_cast<M4aSchrijver*>(opaque);
         if (int fout = schrijfAlles(self->fd_, buf, static_cast<size_t>(n))) return AVERROR(fout);
@@ -129,7 +131,8 @@ private:
         constexpr int buffer = 4096;
         auto* buf = static_cast<unsigned char*>(av_malloc(buffer));
         if (!buf) faal(AVERROR(ENOMEM));
-        io_ = avio_alloc_context(buf, buffer, 1, this, nullptr, &M4aSchrijver::schrijfBlok, &M4aSchrijver::zoek);
+        io_ = avio_alloc_context(buf, buffer, 1, this, nullptr, &M4aSchrijver::schrijfBlok,
+                                 &M4aSchrijver::zoek);
         if (!io_) {
             av_free(buf);
             faal(AVERROR(ENOMEM));
@@ -217,11 +220,12 @@ private:
 };
 
 void zetLe(uint8_t* p, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 class WavSchrijver final : public AudioSchrijver {
-public:
+  public:
     explicit WavSchrijver(int fd) : fd_(fd) {
         // Sizes stay 0 until the file is complete, so a file cut off part-way does not claim audio it lacks.
         uint8_t kop[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
@@ -265,7 +269,7 @@ public:
         if (fout || sluitFout) faal(AVERROR(fout ? fout : sluitFout));
     }
 
-private:
+  private:
     int fd_;
     uint64_t dataBytes_ = 0;
     std::vector<int16_t> pcm_;
@@ -273,7 +277,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioSchrijver> maakM4aSchrijver(int fd) { return std::make_unique<M4aSchrijver>(fd); }
-std::unique_ptr<AudioSchrijver> maakWavSchrijver(int fd) { return std::make_unique<WavSchrijver>(fd); }
+std::unique_ptr<AudioSchrijver> maakM4aSchrijver(int fd) {
+    return std::make_unique<M4aSchrijver>(fd);
+}
+std::unique_ptr<AudioSchrijver> maakWavSchrijver(int fd) {
+    return std::make_unique<WavSchrijver>(fd);
+}
 
 } // namespace zegwerk

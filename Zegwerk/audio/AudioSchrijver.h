@@ -6,7 +6,7 @@
 namespace zegwerk {
 
 class AudioSchrijver {
-public:
+  public:
     virtual ~AudioSchrijver() = default;
     // Adds 16 kHz mono samples. Throws AudioSysteemFout; after a failure the file is not usable.
     virtual void schrijf(const float* samples, int aantal) = 0;

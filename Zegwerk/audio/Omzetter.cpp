@@ -25,8 +25,8 @@ std::string foutTekst(int code) {
 Omzetter::Omzetter(double sampleRate, int kanalen) : sampleRate_(sampleRate), kanalen_(kanalen) {
     const long rate = std::isfinite(sampleRate) ? std::lround(sampleRate) : 0;
     if (rate <= 0 || rate > 1'000'000 || kanalen <= 0 || kanalen > 64)
-        throw AudioSysteemFout("Geen omzetter voor " + std::to_string(rate) + " Hz, " + std::to_string(kanalen) +
-                               " kanalen");
+        throw AudioSysteemFout("Geen omzetter voor " + std::to_string(rate) + " Hz, " +
+                               std::to_string(kanalen) + " kanalen");
     AVChannelLayout in{}, uit{};
     av_channel_layout_default(&in, kanalen);
     av_channel_layout_default(&uit, 1);
@@ -42,7 +42,9 @@ Omzetter::Omzetter(double sampleRate, int kanalen) : sampleRate_(sampleRate), ka
     }
 }
 
-Omzetter::~Omzetter() { swr_free(&swr_); }
+Omzetter::~Omzetter() {
+    swr_free(&swr_);
+}
 
 int Omzetter::capaciteitVoor(int frames) const {
     return static_cast<int>(static_cast<double>(frames) * doelRate / sampleRate_) + 64;

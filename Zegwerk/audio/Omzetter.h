@@ -8,7 +8,7 @@ struct SwrContext;
 namespace zegwerk {
 
 class Omzetter {
-public:
+  public:
     static constexpr int doelRate = 16000;
 
     // Channels are downmixed to one at no more than unity gain, so a loud stereo input cannot clip.
@@ -30,7 +30,7 @@ public:
     // Hands out what the resampler still holds at the end of a recording.
     int leeg(float* uit, int capaciteit);
 
-private:
+  private:
     double sampleRate_;
     int kanalen_;
     SwrContext* swr_ = nullptr;

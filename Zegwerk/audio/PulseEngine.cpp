@@ -19,7 +19,7 @@ constexpr int stemverwerkingFrames = 640;
 
 // Holds the client library's lock for a scope; the lock is recursive.
 class Vergrendeld {
-public:
+  public:
     explicit Vergrendeld(pa_threaded_mainloop* lus) : lus_(lus) {
         if (lus_) pa_threaded_mainloop_lock(lus_);
     }
@@ -29,7 +29,7 @@ public:
     Vergrendeld(const Vergrendeld&) = delete;
     Vergrendeld& operator=(const Vergrendeld&) = delete;
 
-private:
+  private:
     pa_threaded_mainloop* lus_;
 };
 
@@ -53,7 +53,8 @@ PulseEngine::Bron leesBron(const pa_source_info* i) {
     PulseEngine::Bron b;
     b.naam = i->name ? i->name : "";
     b.index = i->index;
-    b.formaat = InvoerFormaat{static_cast<double>(i->sample_spec.rate), static_cast<int>(i->sample_spec.channels)};
+    b.formaat =
+        InvoerFormaat{static_cast<double>(i->sample_spec.rate), static_cast<int>(i->sample_spec.channels)};
     if (i->active_port && i->active_port->name) b.poort = i->active_port->name;
     b.bluetooth = isBluetooth(i->proplist);
     return b;
@@ -117,7 +118,8 @@ struct PulseTerugroep {
     // After a server change: another default source stops a running stream.
     static void serverNaWijziging(pa_context*, const pa_server_info* i, void* p) {
         auto* e = static_cast<PulseEngine*>(p);
-        if (e->loopt_ && i && i->default_source_name && e->bron_.naam != i->default_source_name) e->stopIntern(true);
+        if (e->loopt_ && i && i->default_source_name && e->bron_.naam != i->default_source_name)
+            e->stopIntern(true);
     }
 
     static void bronNaWijziging(pa_context*, const pa_source_info* i, int eind, void* p) {
@@ -136,7 +138,8 @@ struct PulseTerugroep {
             if (soort == PA_SUBSCRIPTION_EVENT_REMOVE)
                 e->stopIntern(true);
             else if (soort == PA_SUBSCRIPTION_EVENT_CHANGE)
-                if (auto* o = pa_context_get_source_info_by_index(c, index, &bronNaWijziging, e)) pa_operation_unref(o);
+                if (auto* o = pa_context_get_source_info_by_index(c, index, &bronNaWijziging, e))
+                    pa_operation_unref(o);
         }
     }
 
@@ -159,8 +162,9 @@ struct PulseTerugroep {
             if (pa_stream_peek(s, &data, &n) < 0 || n == 0) return;
             // No data with a size is a hole in the stream; there is nothing to hand on.
             if (data)
-                e->ontvang(static_cast<const float*>(data),
-                           static_cast<int>(n / (sizeof(float) * static_cast<size_t>(e->stroomFormaat_.kanalen))));
+                e->ontvang(
+                    static_cast<const float*>(data),
+                    static_cast<int>(n / (sizeof(float) * static_cast<size_t>(e->stroomFormaat_.kanalen))));
             pa_stream_drop(s);
         }
     }
@@ -225,7 +229,8 @@ bool PulseEngine::verbind() {
     }
     if (pa_context_get_state(ctx_) != PA_CONTEXT_READY) return false;
     pa_context_set_subscribe_callback(ctx_, &PulseTerugroep::abonnement, this);
-    auto masker = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE);
+    auto masker =
+        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE);
     if (auto* o = pa_context_subscribe(ctx_, masker, nullptr, nullptr)) pa_operation_unref(o);
     return true;
 }
@@ -252,8 +257,9 @@ std::optional<PulseEngine::Bron> PulseEngine::standaardBron() {
     }
     if (!server.standaardBron) return std::nullopt;
     BronAntwoord bron{lus_, std::nullopt};
-    if (!wacht(lus_, ctx_, pa_context_get_source_info_by_name(ctx_, server.standaardBron->c_str(), &PulseTerugroep::bronInfo,
-                                                        &bron))) {
+    if (!wacht(lus_, ctx_,
+               pa_context_get_source_info_by_name(ctx_, server.standaardBron->c_str(),
+                                                  &PulseTerugroep::bronInfo, &bron))) {
         serverHangt();
         return std::nullopt;
     }
@@ -313,7 +319,7 @@ void PulseEngine::start() {
     InvoerFormaat formaat = tapFormaat_.bruikbaar() ? tapFormaat_ : bron->formaat;
     if (!tapFormaat_.bruikbaar() && stemverwerking_) formaat = InvoerFormaat{stemverwerkingRate, 1};
     pa_sample_spec monsterFormaat{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(formaat.sampleRate),
-                        static_cast<uint8_t>(formaat.kanalen)};
+                                  static_cast<uint8_t>(formaat.kanalen)};
     pa_channel_map kaart;
     if (!pa_sample_spec_valid(&monsterFormaat) ||
         !pa_channel_map_init_extend(&kaart, monsterFormaat.channels, PA_CHANNEL_MAP_DEFAULT))
@@ -327,7 +333,9 @@ void PulseEngine::start() {
     }
 
     stroom_ = pa_stream_new(ctx_, "Dictaat", &monsterFormaat, &kaart);
-    if (!stroom_) throw AudioSysteemFout("Opnamestroom maken mislukt: " + std::string(pa_strerror(pa_context_errno(ctx_))));
+    if (!stroom_)
+        throw AudioSysteemFout("Opnamestroom maken mislukt: " +
+                               std::string(pa_strerror(pa_context_errno(ctx_))));
     pa_stream_set_state_callback(stroom_, &PulseTerugroep::stroomStaat, this);
     pa_stream_set_read_callback(stroom_, &PulseTerugroep::stroomLeesbaar, this);
     pa_stream_set_moved_callback(stroom_, &PulseTerugroep::stroomVerplaatst, this);
@@ -363,9 +371,11 @@ void PulseEngine::start() {
     stroomFormaat_ = formaat;
     stroomFrames_ = frames;
     ruis_ = std::move(ruis);
-    verzamel_.assign(static_cast<size_t>(formaat.kanalen), std::vector<float>(static_cast<size_t>(stroomFrames_)));
+    verzamel_.assign(static_cast<size_t>(formaat.kanalen),
+                     std::vector<float>(static_cast<size_t>(stroomFrames_)));
     kanaalPtrs_.clear();
-    for (auto& k : verzamel_) kanaalPtrs_.push_back(k.data());
+    for (auto& k : verzamel_)
+        kanaalPtrs_.push_back(k.data());
     verzameld_ = 0;
     loopt_ = true;
 }
@@ -421,7 +431,8 @@ void PulseEngine::ontvang(const float* data, int frames) {
         int n = std::min(frames, stroomFrames_ - verzameld_);
         for (int c = 0; c < kanalen; ++c) {
             float* doel = verzamel_[static_cast<size_t>(c)].data() + verzameld_;
-            for (int i = 0; i < n; ++i) doel[i] = data[i * kanalen + c];
+            for (int i = 0; i < n; ++i)
+                doel[i] = data[i * kanalen + c];
         }
         data += static_cast<size_t>(n) * static_cast<size_t>(kanalen);
         frames -= n;

@@ -19,7 +19,7 @@ struct pa_stream;
 namespace zegwerk {
 
 class PulseEngine final : public AudioEngine {
-public:
+  public:
     // The longest any one call to the sound server is waited for.
     static constexpr std::chrono::milliseconds wachttijd{1000};
 
@@ -50,7 +50,7 @@ public:
         bool bluetooth = false;
     };
 
-private:
+  private:
     bool verbind();
     void serverHangt();
     std::optional<Bron> standaardBron();

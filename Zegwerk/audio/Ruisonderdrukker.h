@@ -9,7 +9,7 @@ struct SpeexPreprocessState_;
 namespace zegwerk {
 
 class Ruisonderdrukker {
-public:
+  public:
     // Works on blocks of at most 20 ms that divide `bufferFrames`. Throws AudioSysteemFout when the
     // preprocessor cannot run at this rate.
     Ruisonderdrukker(int sampleRate, int bufferFrames);
@@ -22,7 +22,7 @@ public:
 
     int blok() const { return blok_; }
 
-private:
+  private:
     int blok_;
     SpeexPreprocessState_* staat_ = nullptr;
     std::vector<int16_t> pcm_;

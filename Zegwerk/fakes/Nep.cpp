@@ -7,7 +7,7 @@
 namespace zegwerk::app::nep {
 
 class VirtueleKlok::NepWekker : public Wekker {
-public:
+  public:
     explicit NepWekker(std::weak_ptr<Item> item) : item_(std::move(item)) {}
     ~NepWekker() override { stop(); }
     void stop() override {
@@ -18,7 +18,7 @@ public:
         return i && i->actief;
     }
 
-private:
+  private:
     std::weak_ptr<Item> item_;
 };
 
@@ -83,12 +83,15 @@ void VirtueleKlok::verstrijk(double seconden) {
 }
 
 std::size_t VirtueleKlok::actieveWekkers() const {
-    return static_cast<std::size_t>(std::count_if(items_.begin(), items_.end(), [](const auto& i) { return i->actief; }));
+    return static_cast<std::size_t>(
+        std::count_if(items_.begin(), items_.end(), [](const auto& i) { return i->actief; }));
 }
 
 void NepMonitor::pasAan(bool invoermonitoring, bool toegankelijkheid) {
     noteer("pasAan");
-    mechanisme_ = invoermonitoring ? Mechanisme::evdev : toegankelijkheid ? Mechanisme::x11 : Mechanisme::geen;
+    mechanisme_ = invoermonitoring   ? Mechanisme::evdev
+                  : toegankelijkheid ? Mechanisme::x11
+                                     : Mechanisme::geen;
 }
 
 bool NepMonitor::registreerWissel(const std::optional<Toetscombinatie>& combinatie) {

@@ -2,8 +2,8 @@
 // VirtueleKlok::opHoofdlus.
 #pragma once
 
-#include "Regelaar/Regelaar.h"
 #include "Regelaar/Poorten.h"
+#include "Regelaar/Regelaar.h"
 
 #include <deque>
 #include <filesystem>
@@ -15,7 +15,7 @@ namespace zegwerk::app::nep {
 
 // A scheduler on a virtual clock: time moves only through `verstrijk`.
 class VirtueleKlok : public Planner {
-public:
+  public:
     explicit VirtueleKlok(Datum begin = Datum{1.7e12}) : begin_(begin) {}
 
     std::unique_ptr<Wekker> herhaal(double seconden, std::function<void()> taak) override;
@@ -33,7 +33,7 @@ public:
     double tijd() const { return tijd_; }
     std::size_t actieveWekkers() const;
 
-private:
+  private:
     struct Item {
         double volgende = 0;
         double interval = 0;
@@ -54,7 +54,7 @@ private:
 };
 
 class NepLog : public SysteemLog {
-public:
+  public:
     bool aan = true;
     // Read it once the writers are done (after `Regelaar::wachtOpLogboek`).
     std::vector<std::string> regels;
@@ -64,12 +64,12 @@ public:
         regels.emplace_back(regel);
     }
 
-private:
+  private:
     std::mutex slot_;
 };
 
 class NepToestemmingen : public ToestemmingenBron {
-public:
+  public:
     Toestemmingen nu;
     mutable int gelezen = 0;
     // What the user answers when asked for the microphone.
@@ -90,7 +90,7 @@ public:
 
 // Chooses its route like the real monitor, from the permissions alone; records every call.
 class NepMonitor : public SneltoetsMonitor {
-public:
+  public:
     explicit NepMonitor(HoudToets toets) : houdToets(toets) {}
     void pasAan(bool invoermonitoring, bool toegankelijkheid) override;
     void zetHoudtoets(HoudToets toets) override {
@@ -110,7 +110,7 @@ public:
     std::vector<std::string> aanroepen;
     std::function<void(const std::string&)> bijAanroep; // sees each call as it happens
 
-private:
+  private:
     void noteer(const std::string& aanroep) {
         aanroepen.push_back(aanroep);
         if (bijAanroep) bijAanroep(aanroep);
@@ -122,15 +122,15 @@ private:
 struct NepOpnemerStaat {
     // Script.
     bool bluetooth = false;
-    int startFouten = 0;          // this many next starts fail
-    bool ruisKan = true;          // noise suppression engages when asked for
+    int startFouten = 0; // this many next starts fail
+    bool ruisKan = true; // noise suppression engages when asked for
     bool beginFaalt = false;
-    bool schrijfFout = false;     // rondAf reports a write error
-    double duur = 1.0;            // seconds recorded so far
+    bool schrijfFout = false;          // rondAf reports a write error
+    double duur = 1.0;                 // seconds recorded so far
     std::size_t bestandGrootte = 1000; // bytes written into the file by begin()
     bool loopt = false;
     std::optional<FormaatBesluit> herstart = FormaatBesluit::ongewijzigd; // none: the restart fails
-    std::filesystem::path map;    // where begin() makes the file
+    std::filesystem::path map;                                            // where begin() makes the file
 
     // Seen.
     std::vector<std::string> aanroepen;
@@ -145,7 +145,7 @@ struct NepOpnemerStaat {
 };
 
 class NepOpnemer : public Opnemer {
-public:
+  public:
     explicit NepOpnemer(std::shared_ptr<NepOpnemerStaat> s) : s_(std::move(s)) {}
     ~NepOpnemer() override {
         s_->bestaat = false;
@@ -173,12 +173,12 @@ public:
         s_->opWijziging = std::move(blok);
     }
 
-private:
+  private:
     std::shared_ptr<NepOpnemerStaat> s_;
 };
 
 class NepOpnemers : public Opnemers {
-public:
+  public:
     int achtergebleven = 0;
     // Scripts each new recorder before the controller gets it.
     std::function<void(NepOpnemerStaat&)> instellen;
@@ -200,7 +200,7 @@ public:
 
 // A speech engine that answers what the test says, on the chain's thread.
 class NepMotor : public TranscriptieMotor {
-public:
+  public:
     std::function<std::string(const Opname&, std::stop_token)> antwoord;
     std::optional<AudioFormaat> audioFormaat() const override { return AudioFormaat::m4a; }
     std::string transcribeer(const Opname& opname, const std::vector<std::string>&,
@@ -210,7 +210,7 @@ public:
 };
 
 class NepIndicator : public OpnameIndicator {
-public:
+  public:
     int getoond = 0;
     int verborgen = 0;
     void toonOfVerberg(const Regelaar&) override { ++getoond; }
@@ -218,13 +218,13 @@ public:
 };
 
 class NepBalk : public BalkBeheer {
-public:
+  public:
     std::vector<std::string> aanroepen;
     std::function<void(const std::string&)> bijAanroep;
     void start(Regelaar&) override { noteer("start"); }
     void stop() override { noteer("stop"); }
 
-private:
+  private:
     void noteer(const std::string& aanroep) {
         aanroepen.push_back(aanroep);
         if (bijAanroep) bijAanroep(aanroep);
@@ -232,19 +232,19 @@ private:
 };
 
 class NepVenster : public InstellingenVenster {
-public:
+  public:
     std::vector<Regelaar::InstellingenTab> getoond;
     void toon(Regelaar& regelaar) override { getoond.push_back(regelaar.gekozenTab()); }
 };
 
 class NepUiterlijk : public Uiterlijk {
-public:
+  public:
     bool donker = false;
     bool systeemIsDonker() const override { return donker; }
 };
 
 class NepSync : public Sync {
-public:
+  public:
     std::optional<ZegwerkInstellingen> antwoord;
     int passen = 0;
     std::function<void()> handler;
@@ -261,7 +261,7 @@ public:
 };
 
 class NepDialogen : public Dialogen {
-public:
+  public:
     bool akkoord = false;
     std::optional<std::string> getypt;
     int gevraagd = 0;
@@ -279,20 +279,22 @@ public:
 };
 
 class NepNotificaties : public Notificaties {
-public:
+  public:
     std::vector<std::pair<std::string, std::string>> getoond;
-    void toon(const std::string& titel, const std::string& tekst) override { getoond.emplace_back(titel, tekst); }
+    void toon(const std::string& titel, const std::string& tekst) override {
+        getoond.emplace_back(titel, tekst);
+    }
 };
 
 class NepPlakker : public Plakker {
-public:
+  public:
     Uitkomst uitkomst = Uitkomst::verstuurd;
     std::vector<std::string> geplakt;
     std::optional<DesktopPlakDoel> doel;
     std::vector<std::string> opKlembord;
     std::optional<DesktopPlakDoel> huidigPlakDoel() override { return doel; }
     void zetOpKlembord(const std::string& tekst) override { opKlembord.push_back(tekst); }
-    std::vector<bool> herstel; // the restore flag of each paste
+    std::vector<bool> herstel;     // the restore flag of each paste
     std::function<void()> bijPlak; // runs when a paste begins, before the target check
     void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
               std::function<void(Uitkomst)> klaar) override {

@@ -90,7 +90,7 @@ void BalkModel::werkBij() {
     golf_->zetBewegingBeperkt(beperkt);
     golf_->zetStand(t == Regelaar::Toestand::klaar     ? GolfStand::rust
                     : t == Regelaar::Toestand::neemtOp ? GolfStand::luistert
-                                                          : GolfStand::verwerkt);
+                                                       : GolfStand::verwerkt);
     golf_->zetGepauzeerd(t == Regelaar::Toestand::klaar);
 
     const double doel = t == Regelaar::Toestand::klaar ? 0 : 1;

@@ -240,7 +240,7 @@ void IndicatorModel::werkBij() {
     golf_->zetBewegingBeperkt(beperkt);
     golf_->zetStand(t == Regelaar::Toestand::klaar     ? GolfStand::rust
                     : t == Regelaar::Toestand::neemtOp ? GolfStand::luistert
-                                                          : GolfStand::verwerkt);
+                                                       : GolfStand::verwerkt);
     const bool statusOpScherm = zichtbaar_ && inhoud_ == IndicatorInhoud::status;
     golf_->zetGepauzeerd(t == Regelaar::Toestand::klaar || !statusOpScherm);
     gloed_->zetSterkte(thema().randSterkte);

@@ -129,9 +129,12 @@ class IndicatorModel : public QObject {
     // By name, so the view never depends on the order of the cases.
     QString inhoud() const {
         switch (inhoud_) {
-        case IndicatorInhoud::melding: return QStringLiteral("melding");
-        case IndicatorInhoud::niets: return QStringLiteral("niets");
-        case IndicatorInhoud::status: return QStringLiteral("status");
+        case IndicatorInhoud::melding:
+            return QStringLiteral("melding");
+        case IndicatorInhoud::niets:
+            return QStringLiteral("niets");
+        case IndicatorInhoud::status:
+            return QStringLiteral("status");
         }
         return {};
     }

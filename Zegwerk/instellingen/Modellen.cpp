@@ -116,7 +116,8 @@ AlgemeenModel::AlgemeenModel(Regelaar& regelaar, Inlogitem* inlog, Updatebedieni
 void AlgemeenModel::zetUpdates(Updatebediening* updates) {
     if (updates_) disconnect(updates_, nullptr, this, nullptr);
     updates_ = updates;
-    if (updates_) connect(updates_, &Updatebediening::automatischZoekenGewijzigd, this, &AlgemeenModel::gewijzigd);
+    if (updates_)
+        connect(updates_, &Updatebediening::automatischZoekenGewijzigd, this, &AlgemeenModel::gewijzigd);
     geopend();
 }
 

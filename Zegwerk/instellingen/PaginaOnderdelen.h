@@ -3,8 +3,8 @@
 // that makes each page's view-model with them.
 #pragma once
 
-#include "Regelaar/Regelaar.h"
 #include "Regelaar/Poorten.h"
+#include "Regelaar/Regelaar.h"
 
 #include <QObject>
 #include <QString>

@@ -33,7 +33,9 @@ std::optional<fs::path> berichtenMap() {
 
 Procesberichten::Procesberichten(Hoofdrij hoofdrij) : hoofdrij_(std::move(hoofdrij)) {}
 
-Procesberichten::~Procesberichten() { stopWachter(); }
+Procesberichten::~Procesberichten() {
+    stopWachter();
+}
 
 void Procesberichten::stuur(BerichtNaam naam) {
     auto map = berichtenMap();

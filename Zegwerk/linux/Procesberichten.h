@@ -17,7 +17,7 @@ namespace zegwerk {
 // Listens on behalf of one process; at most one handler per name. Handlers run on the main thread,
 // through the `hoofdrij` the owner hands in (the application's event loop, a queue in tests).
 class Procesberichten {
-public:
+  public:
     using Handler = std::function<void()>;
     // Runs a task later on the main thread; may be called from any thread.
     using Hoofdrij = std::function<void(std::function<void()>)>;
@@ -35,7 +35,7 @@ public:
     // Drops every handler and stops listening; a handler already handed to the main thread still runs.
     void stopMetLuisteren();
 
-private:
+  private:
     void registreer();
     void stopWachter();
     void wacht(int inotify, int wekker);

@@ -14,7 +14,8 @@ namespace {
 struct Attributen {
     GHashTable* tabel = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
     explicit Attributen(const std::map<std::string, std::string>& velden) {
-        for (const auto& [k, v] : velden) g_hash_table_insert(tabel, g_strdup(k.c_str()), g_strdup(v.c_str()));
+        for (const auto& [k, v] : velden)
+            g_hash_table_insert(tabel, g_strdup(k.c_str()), g_strdup(v.c_str()));
     }
     ~Attributen() { g_hash_table_unref(tabel); }
     Attributen(const Attributen&) = delete;
@@ -31,11 +32,14 @@ int32_t statusVan(GError* fout) {
 
 } // namespace
 
-std::map<std::string, std::string> SecretServiceSleutelkluis::zoekvraag(std::string_view account, std::string_view dienstNaam) {
+std::map<std::string, std::string> SecretServiceSleutelkluis::zoekvraag(std::string_view account,
+                                                                        std::string_view dienstNaam) {
     return {{"service", std::string(dienstNaam)}, {"account", std::string(account)}};
 }
 
-std::string SecretServiceSleutelkluis::account(Aanbieder aanbieder) { return std::string(rauw(aanbieder)); }
+std::string SecretServiceSleutelkluis::account(Aanbieder aanbieder) {
+    return std::string(rauw(aanbieder));
+}
 
 std::string SecretServiceSleutelkluis::label(Aanbieder aanbieder) {
     return "Zegwerk: " + std::string(aanbieder::naam(aanbieder)) + " API-sleutel";
@@ -50,8 +54,8 @@ bool SecretServiceSleutelkluis::beschikbaar() {
         g_clear_error(&fout);
         return false;
     }
-    SecretCollection* verzameling =
-        secret_collection_for_alias_sync(dienst, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &fout);
+    SecretCollection* verzameling = secret_collection_for_alias_sync(dienst, SECRET_COLLECTION_DEFAULT,
+                                                                     SECRET_COLLECTION_NONE, nullptr, &fout);
     g_clear_error(&fout);
     const bool ok = verzameling && !secret_collection_get_locked(verzameling);
     if (verzameling) g_object_unref(verzameling);
@@ -82,7 +86,8 @@ std::optional<std::string> SecretServiceSleutelkluis::leesAccount(std::string_vi
     return uit;
 }
 
-void SecretServiceSleutelkluis::bewaarAccount(std::string_view waarde, std::string_view account, std::string_view label) {
+void SecretServiceSleutelkluis::bewaarAccount(std::string_view waarde, std::string_view account,
+                                              std::string_view label) {
     const std::string schoon = opgeschoond(waarde);
     if (schoon.empty()) throw SleutelkluisFout::leeg();
     Attributen a(zoekvraag(account, dienst_));
@@ -107,18 +112,28 @@ void SecretServiceSleutelkluis::wisAccount(std::string_view account) {
     g_clear_error(&fout);
 }
 
-std::optional<std::string> SecretServiceSleutelkluis::lees(Aanbieder aanbieder) const { return leesAccount(account(aanbieder)); }
+std::optional<std::string> SecretServiceSleutelkluis::lees(Aanbieder aanbieder) const {
+    return leesAccount(account(aanbieder));
+}
 
 void SecretServiceSleutelkluis::bewaar(std::string_view sleutel, Aanbieder voor) {
     bewaarAccount(sleutel, account(voor), label(voor));
 }
 
-void SecretServiceSleutelkluis::wis(Aanbieder aanbieder) { wisAccount(account(aanbieder)); }
+void SecretServiceSleutelkluis::wis(Aanbieder aanbieder) {
+    wisAccount(account(aanbieder));
+}
 
-std::optional<std::string> SecretServiceSleutelkluis::leesToegang() const { return leesAccount(toegangAccount); }
+std::optional<std::string> SecretServiceSleutelkluis::leesToegang() const {
+    return leesAccount(toegangAccount);
+}
 
-void SecretServiceSleutelkluis::bewaarToegang(std::string_view token) { bewaarAccount(token, toegangAccount, toegangLabel); }
+void SecretServiceSleutelkluis::bewaarToegang(std::string_view token) {
+    bewaarAccount(token, toegangAccount, toegangLabel);
+}
 
-void SecretServiceSleutelkluis::wisToegang() { wisAccount(toegangAccount); }
+void SecretServiceSleutelkluis::wisToegang() {
+    wisAccount(toegangAccount);
+}
 
 } // namespace zegwerk

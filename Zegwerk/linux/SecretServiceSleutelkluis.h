@@ -13,7 +13,7 @@
 namespace zegwerk {
 
 class SecretServiceSleutelkluis : public Sleutelkluis {
-public:
+  public:
     static constexpr std::string_view dienst = "design.korbelin.zegwerk.api-sleutels";
     static constexpr std::string_view toegangAccount = "zegwerk-toegang";
     static constexpr std::string_view toegangLabel = "Zegwerk: toegangstoken";
@@ -25,7 +25,8 @@ public:
     const std::string& dienstNaam() const { return dienst_; }
 
     // The attributes that find an item, and the account and label of a provider's key.
-    static std::map<std::string, std::string> zoekvraag(std::string_view account, std::string_view dienstNaam = dienst);
+    static std::map<std::string, std::string> zoekvraag(std::string_view account,
+                                                        std::string_view dienstNaam = dienst);
     static std::string account(Aanbieder aanbieder);
     static std::string label(Aanbieder aanbieder);
 
@@ -40,7 +41,7 @@ public:
     void bewaarToegang(std::string_view token) override;
     void wisToegang() override;
 
-private:
+  private:
     std::optional<std::string> leesAccount(std::string_view account) const;
     void bewaarAccount(std::string_view waarde, std::string_view account, std::string_view label);
     void wisAccount(std::string_view account);

@@ -20,7 +20,8 @@ bool vanDezeGebruiker(const QLocalSocket& socket) {
     ucred cred{};
     socklen_t lengte = sizeof(cred);
     int fd = static_cast<int>(socket.socketDescriptor());
-    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &lengte) == 0 && cred.uid == ::getuid();
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &lengte) == 0 &&
+           cred.uid == ::getuid();
 }
 
 } // namespace
@@ -43,7 +44,8 @@ EenInstantie::Uitkomst EenInstantie::probeer() {
         // seconds; this start has nothing else to do meanwhile.
         QByteArray antwoord;
         QDeadlineTimer grens(15000);
-        while (!antwoord.contains('\n') && !grens.hasExpired() && ander.waitForReadyRead(int(grens.remainingTime())))
+        while (!antwoord.contains('\n') && !grens.hasExpired() &&
+               ander.waitForReadyRead(int(grens.remainingTime())))
             antwoord += ander.readAll();
         return antwoord == bevestiging ? Uitkomst::heropend : Uitkomst::geenAntwoord;
     }

@@ -12,7 +12,7 @@ namespace zegwerk::app {
 class EenInstantie : public QObject {
     Q_OBJECT
 
-public:
+  public:
     enum class Uitkomst {
         eerste,         // this process is the one instance and listens now
         heropend,       // another instance runs and confirmed the reopen
@@ -25,10 +25,10 @@ public:
 
     QString socketPad() const { return map_ + "/instantie"; }
 
-signals:
+  signals:
     void heropenGevraagd();
 
-private:
+  private:
     void nieuweVerbinding();
 
     QString map_;

@@ -3,8 +3,8 @@
 #include "platform/EenInstantie.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QUuid>
@@ -28,7 +28,7 @@ constexpr int controleMs = 250;
 bool priveMap(const QString& map) {
     QByteArray pad = QFile::encodeName(map);
     if (::mkdir(pad.constData(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st{};
+    struct stat st {};
     if (::lstat(pad.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
     if ((st.st_mode & 077) != 0 && ::chmod(pad.constData(), 0700) != 0) return false;
     return true;

@@ -19,15 +19,17 @@ void veld(std::string& uit, std::string_view naam, std::string_view waarde) {
     // A value with a line break goes as name, newline, 64-bit little-endian length, bytes, newline.
     uit.append(naam).append("\n");
     uint64_t n = waarde.size();
-    for (int i = 0; i < 8; ++i) uit.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
+    for (int i = 0; i < 8; ++i)
+        uit.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
     uit.append(waarde).append("\n");
 }
 
 } // namespace
 
 Journaal::Journaal(std::string socketPad) : socketPad_(std::move(socketPad)) {
-    struct stat st{};
-    if (::stat(socketPad_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && socketPad_.size() < sizeof(sockaddr_un::sun_path))
+    struct stat st {};
+    if (::stat(socketPad_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+        socketPad_.size() < sizeof(sockaddr_un::sun_path))
         fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) ::openlog(subsystem, LOG_PID, LOG_USER);
 }

@@ -9,7 +9,7 @@
 namespace zegwerk::app {
 
 class Journaal : public SysteemLog {
-public:
+  public:
     static constexpr const char* subsystem = "design.korbelin.zegwerk.mac";
     static constexpr const char* categorie = "dictaat";
 
@@ -24,7 +24,7 @@ public:
     // One journal entry in the native protocol.
     static std::string bericht(std::string_view regel);
 
-private:
+  private:
     bool naarJournaal(std::string_view regel);
 
     std::string socketPad_;

@@ -19,7 +19,7 @@ double QtPlanner::doorlopend() const {
 namespace {
 
 class QtWekker : public Wekker {
-public:
+  public:
     explicit QtWekker(QTimer* timer) : timer_(timer) {}
     ~QtWekker() override {
         // The timer may be the one whose timeout is running right now.
@@ -33,7 +33,7 @@ public:
     }
     bool actief() const override { return timer_ && timer_->isActive(); }
 
-private:
+  private:
     QPointer<QTimer> timer_;
 };
 
@@ -58,7 +58,8 @@ std::unique_ptr<Wekker> QtPlanner::eenmalig(double seconden, std::function<void(
 }
 
 void QtPlanner::opHoofdlus(std::function<void()> taak) {
-    QMetaObject::invokeMethod(this, [taak = std::move(taak)]() { taak(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [taak = std::move(taak)]() { taak(); }, Qt::QueuedConnection);
 }
 
 } // namespace zegwerk::app

@@ -43,7 +43,8 @@ std::string LinuxSneltoetsMonitor::routeTekst(Mechanisme m) {
 LinuxSneltoetsMonitor::LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen o)
     : planner_(o.planner), klok_(std::move(o.klok)), maakEvdev_(std::move(o.maakEvdev)),
       maakMonitor_(std::move(o.maakMonitor)), wissel_(std::move(o.wissel)),
-      herkenner_(kernHoudToets(houdToets)), laatsteEvdevGebeurtenis_(-std::numeric_limits<double>::infinity()),
+      herkenner_(kernHoudToets(houdToets)),
+      laatsteEvdevGebeurtenis_(-std::numeric_limits<double>::infinity()),
       hoofdthread_(std::this_thread::get_id()), zelf_(std::make_shared<LinuxSneltoetsMonitor*>(this)) {}
 
 LinuxSneltoetsMonitor::~LinuxSneltoetsMonitor() {

@@ -35,15 +35,17 @@ AfsluitSignalen::AfsluitSignalen() {
         [[maybe_unused]] auto n = ::read(signaalPaar[1], &c, 1);
         QCoreApplication::quit();
     });
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = opSignaal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(s, &sa, nullptr);
 }
 
 AfsluitSignalen::~AfsluitSignalen() {
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::signal(s, SIG_DFL);
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        ::signal(s, SIG_DFL);
     melder_.reset();
     for (int& fd : signaalPaar)
         if (fd >= 0) {

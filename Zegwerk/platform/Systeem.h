@@ -12,17 +12,17 @@ namespace zegwerk::app {
 
 // Dark when the application palette's window colour is dark.
 class QtUiterlijk : public Uiterlijk {
-public:
+  public:
     bool systeemIsDonker() const override;
 };
 
 // SIGTERM, SIGINT and SIGHUP end the event loop, so termination runs its normal path.
 class AfsluitSignalen : public QObject {
-public:
+  public:
     AfsluitSignalen();
     ~AfsluitSignalen() override;
 
-private:
+  private:
     std::unique_ptr<QSocketNotifier> melder_;
 };
 

@@ -11,13 +11,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <set>
+#include <string>
 
 namespace zegwerk::app {
 
 class Systeemklembord final : public QObject, public PlakKlembord, private QAbstractNativeEventFilter {
-public:
+  public:
     // Marks contents that are about to be replaced again, so clipboard managers leave them out.
     static constexpr const char* tijdelijkType = "org.nspasteboard.TransientType";
     // KDE's form of the same, honoured by Klipper and most other managers on Linux.
@@ -39,7 +39,7 @@ public:
 
     static constexpr std::chrono::milliseconds momentopnameTijd{500};
 
-private:
+  private:
     bool nativeEventFilter(const QByteArray& soort, void* bericht, qintptr* resultaat) override;
 
     int64_t teller_ = 0;

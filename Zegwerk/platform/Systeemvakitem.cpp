@@ -13,7 +13,9 @@ namespace zegwerk::app {
 namespace {
 
 // Menu texts take '&' as a mnemonic marker; a dictated '&' must show as itself.
-QString menuTekst(const std::string& s) { return QString::fromStdString(s).replace('&', "&&"); }
+QString menuTekst(const std::string& s) {
+    return QString::fromStdString(s).replace('&', "&&");
+}
 
 } // namespace
 
@@ -52,8 +54,12 @@ void Systeemvakitem::vernieuw() {
     menu_.clear();
     for (const MenuRegel& regel : menuInhoud(regelaar_)) {
         switch (regel.soort) {
-        case MenuRegel::Soort::scheiding: menu_.addSeparator(); break;
-        case MenuRegel::Soort::tekst: menu_.addAction(menuTekst(regel.titel))->setEnabled(false); break;
+        case MenuRegel::Soort::scheiding:
+            menu_.addSeparator();
+            break;
+        case MenuRegel::Soort::tekst:
+            menu_.addAction(menuTekst(regel.titel))->setEnabled(false);
+            break;
         case MenuRegel::Soort::knop:
         case MenuRegel::Soort::schakelaar: {
             QAction* actie = menu_.addAction(menuTekst(regel.titel));

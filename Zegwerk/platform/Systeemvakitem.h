@@ -14,7 +14,7 @@
 namespace zegwerk::app {
 
 class Systeemvakitem : public QObject {
-public:
+  public:
     // `appActie` receives the entries that belong to the application itself (updates, quit).
     Systeemvakitem(Regelaar& regelaar, std::function<void(MenuActie)> appActie);
 
@@ -26,7 +26,7 @@ public:
     // The tray picture for one of the controller's symbol names.
     static QIcon symbool(const std::string& naam, const QColor& kleur);
 
-private:
+  private:
     void planVernieuwing();
     void kies(const MenuRegel& regel);
 

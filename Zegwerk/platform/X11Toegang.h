@@ -19,7 +19,7 @@ struct xcb_connection_t;
 namespace zegwerk::app {
 
 class X11Toegang final : public PlakToegang {
-public:
+  public:
     // How long the focused application may take to answer each accessibility question.
     static constexpr std::chrono::milliseconds atspiTijdslimiet{500};
 
@@ -31,7 +31,7 @@ public:
     void leesVeld(int32_t procesId, std::function<void(std::optional<FocusVeld>)> klaar) override;
     void stuurPlaktoets() override;
 
-private:
+  private:
     uint32_t actiefVenster();
 
     _XDisplay* display_ = nullptr;

@@ -21,7 +21,9 @@ std::string klein(std::string_view s) {
     return uit;
 }
 
-bool isCijfer(char c) { return c >= '0' && c <= '9'; }
+bool isCijfer(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool isHostnaam(std::string_view h) {
     if (h.empty() || h.size() > 253) return false;
@@ -42,12 +44,15 @@ bool isIpv6Letterlijk(std::string_view h) {
 } // namespace
 
 std::filesystem::path map() {
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return std::filesystem::path(x) / "zegwerk";
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
+        return std::filesystem::path(x) / "zegwerk";
     if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".config" / "zegwerk";
     return std::filesystem::path(".config") / "zegwerk";
 }
 
-std::filesystem::path bestand() { return map() / "config.json"; }
+std::filesystem::path bestand() {
+    return map() / "config.json";
+}
 
 std::optional<Json> lees() {
     std::ifstream in(bestand(), std::ios::binary);
@@ -59,13 +64,13 @@ std::optional<Json> lees() {
     return j;
 }
 
-std::string_view standaardServer() { return ZEGWERK_SERVER_STANDAARD; }
+std::string_view standaardServer() {
+    return ZEGWERK_SERVER_STANDAARD;
+}
 
 bool isLoopback(std::string_view host) {
     const std::string h = klein(host);
-    if (h == "localhost" || h == "localhost." ||
-        (h.size() > 10 && h.ends_with(".localhost")))
-        return true;
+    if (h == "localhost" || h == "localhost." || (h.size() > 10 && h.ends_with(".localhost"))) return true;
     if (h == "[::1]" || h == "[0:0:0:0:0:0:0:1]") return true;
     // 127.a.b.c in dotted decimal
     if (!h.starts_with("127.")) return false;

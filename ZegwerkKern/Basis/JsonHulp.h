@@ -45,7 +45,8 @@ inline std::optional<int64_t> leesGeheel(const Json& j) {
     }
     if (j.is_number_float()) {
         double d = j.get<double>();
-        if (std::isfinite(d) && std::floor(d) == d && d >= -9.2e18 && d <= 9.2e18) return static_cast<int64_t>(d);
+        if (std::isfinite(d) && std::floor(d) == d && d >= -9.2e18 && d <= 9.2e18)
+            return static_cast<int64_t>(d);
     }
     return std::nullopt;
 }
@@ -78,11 +79,12 @@ inline std::optional<Uuid> leesUuid(const Json& j) {
     return Uuid::vanTekst(*s);
 }
 
-inline Json schrijfUuid(const Uuid& u) { return Json(u.tekst()); }
+inline Json schrijfUuid(const Uuid& u) {
+    return Json(u.tekst());
+}
 
 // A list, all or nothing: one element that does not read fails the whole list.
-template <class T, class F>
-std::optional<std::vector<T>> leesLijst(const Json& j, F&& element) {
+template <class T, class F> std::optional<std::vector<T>> leesLijst(const Json& j, F&& element) {
     if (!j.is_array()) return std::nullopt;
     std::vector<T> uit;
     uit.reserve(j.size());
@@ -163,6 +165,8 @@ inline std::optional<Json> ontleed(std::string_view tekst) {
     return j;
 }
 
-inline std::string schrijf(const Json& j) { return j.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace); }
+inline std::string schrijf(const Json& j) {
+    return j.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
 
 } // namespace zegwerk::json

@@ -99,13 +99,16 @@ std::string vulIn(std::string_view sjabloon, std::initializer_list<TekstWaarde> 
     return uit;
 }
 
-std::string gelokaliseerd(std::string_view nederlands) { return bundel().zoek(nederlands); }
+std::string gelokaliseerd(std::string_view nederlands) {
+    return bundel().zoek(nederlands);
+}
 
 std::string gelokaliseerd(std::string_view sleutel, std::initializer_list<TekstWaarde> waarden) {
     return gelokaliseerd(bundel(), sleutel, waarden);
 }
 
-std::string gelokaliseerd(const Bundel& b, std::string_view sleutel, std::initializer_list<TekstWaarde> waarden) {
+std::string gelokaliseerd(const Bundel& b, std::string_view sleutel,
+                          std::initializer_list<TekstWaarde> waarden) {
     return vulIn(b.zoek(sleutel), waarden);
 }
 

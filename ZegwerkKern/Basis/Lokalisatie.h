@@ -12,7 +12,7 @@
 namespace zegwerk {
 
 class Bundel {
-public:
+  public:
     // The entry for a key in the current locale's table, or the key itself.
     std::string zoek(std::string_view sleutel) const;
     const std::string& taal() const { return taal_; }
@@ -20,7 +20,7 @@ public:
     // For tests: a bundle over a given table.
     static Bundel metTabel(std::string taal, std::map<std::string, std::string> tabel);
 
-private:
+  private:
     friend const Bundel& bundel();
     std::string taal_;
     std::map<std::string, std::string, std::less<>> tabel_;
@@ -34,7 +34,8 @@ using TekstWaarde = std::variant<std::string_view, int64_t>;
 
 std::string gelokaliseerd(std::string_view nederlands);
 std::string gelokaliseerd(std::string_view sleutel, std::initializer_list<TekstWaarde> waarden);
-std::string gelokaliseerd(const Bundel& b, std::string_view sleutel, std::initializer_list<TekstWaarde> waarden);
+std::string gelokaliseerd(const Bundel& b, std::string_view sleutel,
+                          std::initializer_list<TekstWaarde> waarden);
 
 // Fills "%@" and "%lld" (and "%%") in order; for fallbacks and tests.
 std::string vulIn(std::string_view sjabloon, std::initializer_list<TekstWaarde> waarden);

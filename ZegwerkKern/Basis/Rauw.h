@@ -11,19 +11,16 @@
 
 namespace zegwerk {
 
-template <class E>
-std::optional<E> uitRauw(std::string_view rauw);
+template <class E> std::optional<E> uitRauw(std::string_view rauw);
 
 // Finds the case whose raw value equals `r` in a table of cases.
-template <class E, std::size_t N, class R>
-std::optional<E> zoekRauw(const E (&gevallen)[N], R r) {
+template <class E, std::size_t N, class R> std::optional<E> zoekRauw(const E (&gevallen)[N], R r) {
     for (E e : gevallen)
         if (rauw(e) == r) return e;
     return std::nullopt;
 }
 
-template <class E, std::size_t N, class R>
-std::optional<E> zoekRauw(const std::array<E, N>& gevallen, R r) {
+template <class E, std::size_t N, class R> std::optional<E> zoekRauw(const std::array<E, N>& gevallen, R r) {
     for (E e : gevallen)
         if (rauw(e) == r) return e;
     return std::nullopt;

@@ -9,7 +9,8 @@ Uuid Uuid::nieuw() {
     Uuid u;
     for (int i = 0; i < 16; i += 8) {
         uint64_t r = gen();
-        for (int j = 0; j < 8; ++j) u.bytes[static_cast<std::size_t>(i + j)] = static_cast<uint8_t>(r >> (8 * j));
+        for (int j = 0; j < 8; ++j)
+            u.bytes[static_cast<std::size_t>(i + j)] = static_cast<uint8_t>(r >> (8 * j));
     }
     u.bytes[6] = static_cast<uint8_t>((u.bytes[6] & 0x0F) | 0x40);
     u.bytes[8] = static_cast<uint8_t>((u.bytes[8] & 0x3F) | 0x80);

@@ -12,8 +12,7 @@
 namespace zegwerk::BerichtCodec {
 
 // The record's JSON bytes, or none when it cannot be written.
-template <class T>
-std::optional<std::string> codeer(const T& waarde) {
+template <class T> std::optional<std::string> codeer(const T& waarde) {
     try {
         return json::schrijf(waarde.naarJson());
     } catch (...) {
@@ -22,8 +21,7 @@ std::optional<std::string> codeer(const T& waarde) {
 }
 
 // The record in `data`, or none when there is no data, it is no JSON or it does not read as a T.
-template <class T>
-std::optional<T> decodeer(const std::optional<std::string>& data) {
+template <class T> std::optional<T> decodeer(const std::optional<std::string>& data) {
     if (!data) return std::nullopt;
     try {
         auto j = json::ontleed(*data);

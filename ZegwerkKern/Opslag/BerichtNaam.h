@@ -14,7 +14,6 @@ enum class BerichtNaam { opdracht, status, resultaat, logboek };
 inline constexpr std::array<BerichtNaam, 4> alleBerichtNamen{BerichtNaam::opdracht, BerichtNaam::status,
                                                              BerichtNaam::resultaat, BerichtNaam::logboek};
 std::string_view rauw(BerichtNaam n);
-template <>
-std::optional<BerichtNaam> uitRauw<BerichtNaam>(std::string_view r);
+template <> std::optional<BerichtNaam> uitRauw<BerichtNaam>(std::string_view r);
 
 } // namespace zegwerk

@@ -8,17 +8,21 @@ namespace zegwerk {
 
 std::string_view rauw(Opdracht::Soort s) {
     switch (s) {
-    case Opdracht::Soort::start: return "start";
-    case Opdracht::Soort::stop: return "stop";
-    case Opdracht::Soort::sessieStoppen: return "sessieStoppen";
-    case Opdracht::Soort::maakKorter: return "maakKorter";
-    case Opdracht::Soort::kortGezegd: return "kortGezegd";
+    case Opdracht::Soort::start:
+        return "start";
+    case Opdracht::Soort::stop:
+        return "stop";
+    case Opdracht::Soort::sessieStoppen:
+        return "sessieStoppen";
+    case Opdracht::Soort::maakKorter:
+        return "maakKorter";
+    case Opdracht::Soort::kortGezegd:
+        return "kortGezegd";
     }
     return {};
 }
 
-template <>
-std::optional<Opdracht::Soort> uitRauw<Opdracht::Soort>(std::string_view r) {
+template <> std::optional<Opdracht::Soort> uitRauw<Opdracht::Soort>(std::string_view r) {
     return zoekRauw(alleOpdrachtSoorten, r);
 }
 
@@ -103,13 +107,14 @@ std::optional<Resultaat> Resultaat::uitJson(const Json& j) {
     auto offline = leesOptioneel<bool>(j, "offline", json::leesBool);
     auto bekijken = leesOptioneel<bool>(j, "bekijken", json::leesBool);
     if (!z || !s || !t || !fout || !offline || !bekijken) return std::nullopt;
-    return Resultaat{*z, std::move(*s), *t, std::move(*fout), offline->value_or(false), bekijken->value_or(false)};
+    return Resultaat{
+        *z, std::move(*s), *t, std::move(*fout), offline->value_or(false), bekijken->value_or(false)};
 }
 
 const SessieStatus& SessieStatus::geen() {
     // The platform's distant past: 0001-01-01 00:00 UTC.
-    static const SessieStatus g{Toestand::geenSessie, std::nullopt, std::nullopt, Datum::vanSeconden(-62135596800.0),
-                                std::nullopt};
+    static const SessieStatus g{Toestand::geenSessie, std::nullopt, std::nullopt,
+                                Datum::vanSeconden(-62135596800.0), std::nullopt};
     return g;
 }
 
@@ -139,20 +144,23 @@ std::optional<SessieStatus> SessieStatus::uitJson(const Json& j) {
 void OpdrachtWachtrij::voegToe(const Opdracht& opdracht) {
     opdrachten.push_back(opdracht);
     if (opdrachten.size() > maximum)
-        opdrachten.erase(opdrachten.begin(), opdrachten.begin() + static_cast<std::ptrdiff_t>(opdrachten.size() - maximum));
+        opdrachten.erase(opdrachten.begin(),
+                         opdrachten.begin() + static_cast<std::ptrdiff_t>(opdrachten.size() - maximum));
 }
 
 std::vector<Opdracht> OpdrachtWachtrij::nieuw(const std::set<Uuid>& verwerkt, Datum vanaf) const {
     std::vector<Opdracht> uit;
     for (const auto& o : opdrachten)
         if (!verwerkt.contains(o.id) && o.tijd >= vanaf) uit.push_back(o);
-    std::stable_sort(uit.begin(), uit.end(), [](const Opdracht& a, const Opdracht& b) { return a.tijd < b.tijd; });
+    std::stable_sort(uit.begin(), uit.end(),
+                     [](const Opdracht& a, const Opdracht& b) { return a.tijd < b.tijd; });
     return uit;
 }
 
 Json OpdrachtWachtrij::naarJson() const {
     Json lijst = Json::array();
-    for (const auto& o : opdrachten) lijst.push_back(o.naarJson());
+    for (const auto& o : opdrachten)
+        lijst.push_back(o.naarJson());
     Json j = Json::object();
     j["opdrachten"] = std::move(lijst);
     return j;

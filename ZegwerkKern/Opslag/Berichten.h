@@ -1,5 +1,6 @@
 // The small records through which the phone app and its keyboard talk: commands from the keyboard,
-// the app's session status and dictation results. Their JSON goes through BerichtCodec (Opslag/BerichtCodec.h).
+// the app's session status and dictation results. Their JSON goes through BerichtCodec
+// (Opslag/BerichtCodec.h).
 #pragma once
 
 #include "Basis/Json.h"
@@ -33,11 +34,10 @@ struct Opdracht {
 };
 
 inline constexpr std::array<Opdracht::Soort, 5> alleOpdrachtSoorten{
-    Opdracht::Soort::start, Opdracht::Soort::stop, Opdracht::Soort::sessieStoppen, Opdracht::Soort::maakKorter,
-    Opdracht::Soort::kortGezegd};
+    Opdracht::Soort::start, Opdracht::Soort::stop, Opdracht::Soort::sessieStoppen,
+    Opdracht::Soort::maakKorter, Opdracht::Soort::kortGezegd};
 std::string_view rauw(Opdracht::Soort s);
-template <>
-std::optional<Opdracht::Soort> uitRauw<Opdracht::Soort>(std::string_view r);
+template <> std::optional<Opdracht::Soort> uitRauw<Opdracht::Soort>(std::string_view r);
 
 // The outcome of one dictation, from the app to the keyboard.
 struct Resultaat {

@@ -33,7 +33,8 @@ struct Logboek {
     std::vector<LogRegel> regels;
     Json naarJson() const {
         Json lijst = Json::array();
-        for (const auto& r : regels) lijst.push_back(r.naarJson());
+        for (const auto& r : regels)
+            lijst.push_back(r.naarJson());
         return lijst;
     }
     static std::optional<Logboek> uitJson(const Json& j) {
@@ -43,15 +44,13 @@ struct Logboek {
     }
 };
 
-template <class T>
-std::optional<T> leesJson(const StandaardInhoud& inhoud, std::string_view sleutel) {
+template <class T> std::optional<T> leesJson(const StandaardInhoud& inhoud, std::string_view sleutel) {
     auto g = inhoud.gegevens(sleutel);
     if (!g) return std::nullopt;
     return BerichtCodec::decodeer<T>(g->bytes);
 }
 
-template <class T>
-void schrijfJson(StandaardInhoud& inhoud, const std::string& sleutel, const T& waarde) {
+template <class T> void schrijfJson(StandaardInhoud& inhoud, const std::string& sleutel, const T& waarde) {
     if (auto data = BerichtCodec::codeer(waarde))
         inhoud.zet(sleutel, Gegevens{std::move(*data)});
     else
@@ -90,7 +89,8 @@ bool leesVlag(const StandaardInhoud& inhoud, std::string_view sleutel) {
 }
 
 ZegwerkInstellingen leesInstellingen(const StandaardInhoud& inhoud) {
-    return leesJson<ZegwerkInstellingen>(inhoud, sleutel::instellingen).value_or(ZegwerkInstellingen::standaard());
+    return leesJson<ZegwerkInstellingen>(inhoud, sleutel::instellingen)
+        .value_or(ZegwerkInstellingen::standaard());
 }
 
 LeerWachtrij leesLeerWachtrij(const StandaardInhoud& inhoud) {
@@ -99,9 +99,11 @@ LeerWachtrij leesLeerWachtrij(const StandaardInhoud& inhoud) {
         if (!k.starts_with(sleutel::leerpaar)) continue;
         if (auto p = leesJson<LeerWachtrij::Paar>(inhoud, k)) paren.push_back(std::move(*p));
     }
-    std::stable_sort(paren.begin(), paren.end(), [](const auto& a, const auto& b) { return a.datum < b.datum; });
+    std::stable_sort(paren.begin(), paren.end(),
+                     [](const auto& a, const auto& b) { return a.datum < b.datum; });
     LeerWachtrij w;
-    for (const auto& p : paren) w.voegToe(p);
+    for (const auto& p : paren)
+        w.voegToe(p);
     return w;
 }
 
@@ -109,10 +111,11 @@ LeerWachtrij leesLeerWachtrij(const StandaardInhoud& inhoud) {
 
 // ---- LogRegel ----
 
-std::string_view rauw(LogRegel::Bron b) { return b == LogRegel::Bron::app ? "app" : "toetsenbord"; }
+std::string_view rauw(LogRegel::Bron b) {
+    return b == LogRegel::Bron::app ? "app" : "toetsenbord";
+}
 
-template <>
-std::optional<LogRegel::Bron> uitRauw<LogRegel::Bron>(std::string_view r) {
+template <> std::optional<LogRegel::Bron> uitRauw<LogRegel::Bron>(std::string_view r) {
     return zoekRauw(alleLogBronnen, r);
 }
 
@@ -160,7 +163,9 @@ bool GedeeldeOpslag::gemeld(bool gelukt, std::string_view wat) const {
     return gelukt;
 }
 
-ZegwerkInstellingen GedeeldeOpslag::instellingen() const { return leesInstellingen(defaults_->momentopname()); }
+ZegwerkInstellingen GedeeldeOpslag::instellingen() const {
+    return leesInstellingen(defaults_->momentopname());
+}
 
 bool GedeeldeOpslag::schrijfInstellingen(const ZegwerkInstellingen& instellingen) {
     const bool gelukt =
@@ -201,7 +206,8 @@ void GedeeldeOpslag::schrijfStatus(const SessieStatus& status) {
 }
 
 OpdrachtWachtrij GedeeldeOpslag::wachtrij() const {
-    return leesJson<OpdrachtWachtrij>(defaults_->momentopname(), sleutel::opdrachten).value_or(OpdrachtWachtrij{});
+    return leesJson<OpdrachtWachtrij>(defaults_->momentopname(), sleutel::opdrachten)
+        .value_or(OpdrachtWachtrij{});
 }
 
 void GedeeldeOpslag::voegToe(const Opdracht& opdracht) {
@@ -240,20 +246,28 @@ bool GedeeldeOpslag::log(const std::vector<LogRegel>& regels) {
         auto b = leesJson<Logboek>(i, sleutel::logboek).value_or(Logboek{});
         b.regels.insert(b.regels.end(), regels.begin(), regels.end());
         if (b.regels.size() > LogRegel::maximum)
-            b.regels.erase(b.regels.begin(),
-                           b.regels.begin() + static_cast<std::ptrdiff_t>(b.regels.size() - LogRegel::maximum));
+            b.regels.erase(b.regels.begin(), b.regels.begin() + static_cast<std::ptrdiff_t>(
+                                                                    b.regels.size() - LogRegel::maximum));
         schrijfJson(i, sleutel::logboek, b);
     });
     return gemeld(gelukt, "logregel");
 }
 
-void GedeeldeOpslag::wisLogboek() { defaults_->verwijder(sleutel::logboek); }
+void GedeeldeOpslag::wisLogboek() {
+    defaults_->verwijder(sleutel::logboek);
+}
 
-std::optional<Datum> GedeeldeOpslag::hartslag() const { return leesMoment(defaults_->momentopname(), sleutel::hartslag); }
+std::optional<Datum> GedeeldeOpslag::hartslag() const {
+    return leesMoment(defaults_->momentopname(), sleutel::hartslag);
+}
 
-void GedeeldeOpslag::schrijfHartslag(Datum moment) { defaults_->zet(sleutel::hartslag, StandaardWaarde{moment.seconden()}); }
+void GedeeldeOpslag::schrijfHartslag(Datum moment) {
+    defaults_->zet(sleutel::hartslag, StandaardWaarde{moment.seconden()});
+}
 
-void GedeeldeOpslag::wisHartslag() { defaults_->verwijder(sleutel::hartslag); }
+void GedeeldeOpslag::wisHartslag() {
+    defaults_->verwijder(sleutel::hartslag);
+}
 
 std::optional<Datum> GedeeldeOpslag::toetsenbordGezien() const {
     return leesMoment(defaults_->momentopname(), sleutel::gezien);
@@ -263,7 +277,9 @@ void GedeeldeOpslag::meldToetsenbordGezien(Datum moment) {
     defaults_->zet(sleutel::gezien, StandaardWaarde{moment.seconden()});
 }
 
-int64_t GedeeldeOpslag::aantalDictaten() const { return leesGeheel(defaults_->momentopname(), sleutel::aantalDictaten); }
+int64_t GedeeldeOpslag::aantalDictaten() const {
+    return leesGeheel(defaults_->momentopname(), sleutel::aantalDictaten);
+}
 
 void GedeeldeOpslag::telDictaat() {
     defaults_->wijzig([&](StandaardInhoud& i) {
@@ -301,7 +317,9 @@ bool GedeeldeOpslag::wisOudResultaat() {
     return gewist && bewaard;
 }
 
-LeerWachtrij GedeeldeOpslag::leerWachtrij() const { return leesLeerWachtrij(defaults_->momentopname()); }
+LeerWachtrij GedeeldeOpslag::leerWachtrij() const {
+    return leesLeerWachtrij(defaults_->momentopname());
+}
 
 bool GedeeldeOpslag::bevestig(const Verbetering& verbetering, Datum nu) {
     auto paar = LeerWachtrij::Paar::van(verbetering, nu);

@@ -12,8 +12,8 @@
 #include "Opslag/Instellingen.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Opslag/Stijlen.h"
-#include "Opslag/Toestemming.h"
 #include "Opslag/TelefoonWaarden.h"
+#include "Opslag/Toestemming.h"
 #include "Verwerking/DictaatDiagnose.h"
 
 #include <cstdint>
@@ -41,14 +41,14 @@ struct LogRegel {
     friend bool operator==(const LogRegel&, const LogRegel&) = default;
 };
 
-inline constexpr std::array<LogRegel::Bron, 2> alleLogBronnen{LogRegel::Bron::app, LogRegel::Bron::toetsenbord};
+inline constexpr std::array<LogRegel::Bron, 2> alleLogBronnen{LogRegel::Bron::app,
+                                                              LogRegel::Bron::toetsenbord};
 std::string_view rauw(LogRegel::Bron b);
-template <>
-std::optional<LogRegel::Bron> uitRauw<LogRegel::Bron>(std::string_view r);
+template <> std::optional<LogRegel::Bron> uitRauw<LogRegel::Bron>(std::string_view r);
 
 // A handle on the store; copies share the same defaults store.
 class GedeeldeOpslag {
-public:
+  public:
     explicit GedeeldeOpslag(std::shared_ptr<StandaardOpslag> defaults);
     // The app group's store; none when its file has no place.
     static std::optional<GedeeldeOpslag> appGroup();
@@ -111,11 +111,11 @@ public:
     // Runs `wisSleutels` first; when it throws, the exception passes on and the migration stays due.
     bool migreerEigenSleutelsNaarZegwerk(const std::function<void()>& wisSleutels);
 
-private:
-  bool gemeld(bool gelukt, std::string_view wat) const;
+  private:
+    bool gemeld(bool gelukt, std::string_view wat) const;
 
-  std::shared_ptr<StandaardOpslag> defaults_;
-  std::shared_ptr<Schrijffout> schrijffout_ = std::make_shared<Schrijffout>();
+    std::shared_ptr<StandaardOpslag> defaults_;
+    std::shared_ptr<Schrijffout> schrijffout_ = std::make_shared<Schrijffout>();
 };
 
 } // namespace zegwerk

@@ -18,12 +18,10 @@
 namespace zegwerk {
 
 // A map keyed by text; canonically equivalent keys are one key.
-template <class V>
-using TekstMap = std::map<std::string, V, tekst::CanoniekeVolgorde>;
+template <class V> using TekstMap = std::map<std::string, V, tekst::CanoniekeVolgorde>;
 
 // Maps as maps: same keys (canonically), equal values, lists of text compared canonically.
-template <class V>
-bool tekstMapsGelijk(const TekstMap<V>& a, const TekstMap<V>& b) {
+template <class V> bool tekstMapsGelijk(const TekstMap<V>& a, const TekstMap<V>& b) {
     if (a.size() != b.size()) return false;
     for (const auto& [k, v] : a) {
         auto it = b.find(k);
@@ -40,8 +38,7 @@ bool tekstMapsGelijk(const TekstMap<V>& a, const TekstMap<V>& b) {
 enum class Motor { openAI, mistral, test, zegwerk };
 inline constexpr std::array<Motor, 4> alleMotoren{Motor::openAI, Motor::mistral, Motor::test, Motor::zegwerk};
 std::string_view rauw(Motor m);
-template <>
-std::optional<Motor> uitRauw<Motor>(std::string_view r);
+template <> std::optional<Motor> uitRauw<Motor>(std::string_view r);
 namespace motor {
 inline constexpr const std::array<Motor, 4>& bureaubladKeuzes = alleMotoren;
 std::string omschrijving(Motor m);
@@ -51,27 +48,26 @@ std::string bureaubladNaam(Motor m);
 enum class Aanbieder { openAI, mistral };
 inline constexpr std::array<Aanbieder, 2> alleAanbieders{Aanbieder::openAI, Aanbieder::mistral};
 std::string_view rauw(Aanbieder a);
-template <>
-std::optional<Aanbieder> uitRauw<Aanbieder>(std::string_view r);
+template <> std::optional<Aanbieder> uitRauw<Aanbieder>(std::string_view r);
 namespace aanbieder {
 std::string_view naam(Aanbieder a); // "OpenAI", "Mistral"; not localised
 }
 
 enum class Weergave { automatisch, licht, donker };
-inline constexpr std::array<Weergave, 3> alleWeergaven{Weergave::automatisch, Weergave::licht, Weergave::donker};
+inline constexpr std::array<Weergave, 3> alleWeergaven{Weergave::automatisch, Weergave::licht,
+                                                       Weergave::donker};
 std::string_view rauw(Weergave w);
-template <>
-std::optional<Weergave> uitRauw<Weergave>(std::string_view r);
+template <> std::optional<Weergave> uitRauw<Weergave>(std::string_view r);
 namespace weergave {
 std::string naam(Weergave w);
 bool isDonker(Weergave w, bool systeemDonker);
 } // namespace weergave
 
 enum class Opschoonniveau { licht, strak };
-inline constexpr std::array<Opschoonniveau, 2> alleOpschoonniveaus{Opschoonniveau::licht, Opschoonniveau::strak};
+inline constexpr std::array<Opschoonniveau, 2> alleOpschoonniveaus{Opschoonniveau::licht,
+                                                                   Opschoonniveau::strak};
 std::string_view rauw(Opschoonniveau n);
-template <>
-std::optional<Opschoonniveau> uitRauw<Opschoonniveau>(std::string_view r);
+template <> std::optional<Opschoonniveau> uitRauw<Opschoonniveau>(std::string_view r);
 namespace opschoonniveau {
 std::string naam(Opschoonniveau n);
 }
@@ -86,18 +82,17 @@ struct WoordHerkomst {
     friend bool operator==(const WoordHerkomst&, const WoordHerkomst&) = default;
 };
 std::string_view rauw(WoordHerkomst::Bron b);
-template <>
-std::optional<WoordHerkomst::Bron> uitRauw<WoordHerkomst::Bron>(std::string_view r);
+template <> std::optional<WoordHerkomst::Bron> uitRauw<WoordHerkomst::Bron>(std::string_view r);
 
 class ZegwerkInstellingen {
-public:
+  public:
     Motor motor = Motor::openAI;
     bool opschonen = true;
 
-private:
+  private:
     std::vector<std::string> woorden_;
 
-public:
+  public:
     TekstMap<std::vector<std::string>> vervangingen;
     TekstMap<WoordHerkomst> herkomst;
     TekstMap<int64_t> toepassingen;
@@ -125,8 +120,7 @@ public:
     // keyed by term afterwards.
     const std::vector<std::string>& woorden() const { return woorden_; }
     void zetWoorden(std::vector<std::string> woorden);
-    template <class F>
-    void wijzigWoorden(F&& wijziging) {
+    template <class F> void wijzigWoorden(F&& wijziging) {
         wijziging(woorden_);
         woordenGewijzigd();
     }

@@ -4,9 +4,12 @@
 
 namespace zegwerk {
 
-std::string Sleutelkluis::opgeschoond(std::string_view s) { return tekst::trimWitEnRegels(s); }
+std::string Sleutelkluis::opgeschoond(std::string_view s) {
+    return tekst::trimWitEnRegels(s);
+}
 
-GeheugenSleutelkluis::GeheugenSleutelkluis(std::map<Aanbieder, std::string> sleutels, std::optional<std::string> toegang)
+GeheugenSleutelkluis::GeheugenSleutelkluis(std::map<Aanbieder, std::string> sleutels,
+                                           std::optional<std::string> toegang)
     : sleutels_(std::move(sleutels)), toegang_(std::move(toegang)) {}
 
 std::optional<std::string> GeheugenSleutelkluis::lees(Aanbieder aanbieder) const {

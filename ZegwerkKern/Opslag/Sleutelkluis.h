@@ -16,7 +16,7 @@ namespace zegwerk {
 
 // A refused save or delete. It carries no text of its own; callers choose what to show.
 class SleutelkluisFout : public std::exception {
-public:
+  public:
     enum class Geval { dienst, leeg };
 
     // The key store refused; `status` is its own error code, unchanged.
@@ -34,14 +34,14 @@ public:
         return a.geval_ == b.geval_ && a.status_ == b.status_;
     }
 
-private:
+  private:
     SleutelkluisFout(Geval g, int32_t s) : geval_(g), status_(s) {}
     Geval geval_;
     int32_t status_;
 };
 
 class Sleutelkluis {
-public:
+  public:
     virtual ~Sleutelkluis() = default;
 
     // The stored API key, or none; reading never fails (a locked or unreachable store reads as none).
@@ -60,7 +60,7 @@ public:
 
 // A store held in memory, for tests and for callers without a key store.
 class GeheugenSleutelkluis : public Sleutelkluis {
-public:
+  public:
     // Keeps the values as given: no trimming, no checks.
     explicit GeheugenSleutelkluis(std::map<Aanbieder, std::string> sleutels = {},
                                   std::optional<std::string> toegang = std::nullopt);
@@ -72,7 +72,7 @@ public:
     void bewaarToegang(std::string_view token) override;
     void wisToegang() override;
 
-private:
+  private:
     std::map<Aanbieder, std::string> sleutels_;
     std::optional<std::string> toegang_;
     mutable std::mutex slot_;

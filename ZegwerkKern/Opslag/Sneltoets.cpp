@@ -8,45 +8,60 @@ namespace zegwerk {
 
 std::string_view rauw(HoudToets t) {
     switch (t) {
-    case HoudToets::fn: return "fn";
-    case HoudToets::rechterOption: return "rechterOption";
-    case HoudToets::rechterCommand: return "rechterCommand";
-    case HoudToets::uit: return "uit";
+    case HoudToets::fn:
+        return "fn";
+    case HoudToets::rechterOption:
+        return "rechterOption";
+    case HoudToets::rechterCommand:
+        return "rechterCommand";
+    case HoudToets::uit:
+        return "uit";
     }
     return {};
 }
 
-template <>
-std::optional<HoudToets> uitRauw<HoudToets>(std::string_view r) {
+template <> std::optional<HoudToets> uitRauw<HoudToets>(std::string_view r) {
     return zoekRauw(alleHoudToetsen, r);
 }
 
 std::string houdToets::omschrijving(HoudToets t) {
     switch (t) {
-    case HoudToets::fn: return gelokaliseerd("Fn (wereldbol)");
-    case HoudToets::rechterOption: return gelokaliseerd("Rechter Option (⌥)");
-    case HoudToets::rechterCommand: return gelokaliseerd("Rechter Command (⌘)");
-    case HoudToets::uit: return gelokaliseerd("Uit");
+    case HoudToets::fn:
+        return gelokaliseerd("Fn (wereldbol)");
+    case HoudToets::rechterOption:
+        return gelokaliseerd("Rechter Option (⌥)");
+    case HoudToets::rechterCommand:
+        return gelokaliseerd("Rechter Command (⌘)");
+    case HoudToets::uit:
+        return gelokaliseerd("Uit");
     }
     return {};
 }
 
 std::optional<uint16_t> houdToets::toetscode(HoudToets t) {
     switch (t) {
-    case HoudToets::fn: return 63;
-    case HoudToets::rechterOption: return 61;
-    case HoudToets::rechterCommand: return 54;
-    case HoudToets::uit: return std::nullopt;
+    case HoudToets::fn:
+        return 63;
+    case HoudToets::rechterOption:
+        return 61;
+    case HoudToets::rechterCommand:
+        return 54;
+    case HoudToets::uit:
+        return std::nullopt;
     }
     return std::nullopt;
 }
 
 bool houdToets::isIngedrukt(HoudToets t, ToetsVlaggen v) {
     switch (t) {
-    case HoudToets::fn: return v.heeftEen(ToetsVlaggen::fn);
-    case HoudToets::rechterOption: return v.heeftEen(ToetsVlaggen::rechterOption);
-    case HoudToets::rechterCommand: return v.heeftEen(ToetsVlaggen::rechterCommand);
-    case HoudToets::uit: return false;
+    case HoudToets::fn:
+        return v.heeftEen(ToetsVlaggen::fn);
+    case HoudToets::rechterOption:
+        return v.heeftEen(ToetsVlaggen::rechterOption);
+    case HoudToets::rechterCommand:
+        return v.heeftEen(ToetsVlaggen::rechterCommand);
+    case HoudToets::uit:
+        return false;
     }
     return false;
 }
@@ -61,7 +76,8 @@ bool houdToets::andereModificaties(HoudToets t, ToetsVlaggen v) {
         return v.heeftEen(ToetsVlaggen::shift | ToetsVlaggen::control | ToetsVlaggen::option |
                           ToetsVlaggen::linkerCommand);
     case HoudToets::fn:
-    case HoudToets::uit: return v.heeftEen(ToetsVlaggen::modificaties);
+    case HoudToets::uit:
+        return v.heeftEen(ToetsVlaggen::modificaties);
     }
     return false;
 }
@@ -73,16 +89,20 @@ HoudToetsHerkenner::Actie HoudToetsHerkenner::uitkomst(double tijd) const {
 // The poll looks at the side-independent flag: a left-hand key of the same kind keeps the hold going.
 bool HoudToetsHerkenner::nogVast(ToetsVlaggen v) const {
     switch (toets) {
-    case HoudToets::fn: return v.heeftEen(ToetsVlaggen::fn);
-    case HoudToets::rechterOption: return v.heeftEen(ToetsVlaggen::option);
-    case HoudToets::rechterCommand: return v.heeftEen(ToetsVlaggen::command);
-    case HoudToets::uit: return false;
+    case HoudToets::fn:
+        return v.heeftEen(ToetsVlaggen::fn);
+    case HoudToets::rechterOption:
+        return v.heeftEen(ToetsVlaggen::option);
+    case HoudToets::rechterCommand:
+        return v.heeftEen(ToetsVlaggen::command);
+    case HoudToets::uit:
+        return false;
     }
     return false;
 }
 
 std::optional<HoudToetsHerkenner::Actie> HoudToetsHerkenner::modificatie(uint16_t code, ToetsVlaggen vlaggen,
-                                                                          double tijd) {
+                                                                         double tijd) {
     auto eigenCode = houdToets::toetscode(toets);
     if (!eigenCode) return std::nullopt;
     bool ingedrukt = houdToets::isIngedrukt(toets, vlaggen);
@@ -125,7 +145,8 @@ std::optional<HoudToetsHerkenner::Actie> HoudToetsHerkenner::toetsOmlaag() {
     return Actie::annuleer;
 }
 
-std::optional<HoudToetsHerkenner::Actie> HoudToetsHerkenner::controleer(ToetsVlaggen huidigeVlaggen, double tijd) {
+std::optional<HoudToetsHerkenner::Actie> HoudToetsHerkenner::controleer(ToetsVlaggen huidigeVlaggen,
+                                                                        double tijd) {
     if (!houdtVast()) return std::nullopt;
     if (nogVast(huidigeVlaggen)) {
         losGezien = 0;
@@ -138,11 +159,13 @@ std::optional<HoudToetsHerkenner::Actie> HoudToetsHerkenner::controleer(ToetsVla
     return a;
 }
 
-void HoudToetsHerkenner::herstel() { *this = HoudToetsHerkenner(toets); }
+void HoudToetsHerkenner::herstel() {
+    *this = HoudToetsHerkenner(toets);
+}
 
 bool Toetscombinatie::isGeldig() const {
-    bool modificatie = modificaties.heeft(Modificaties::control) || modificaties.heeft(Modificaties::option) ||
-                       modificaties.heeft(Modificaties::command);
+    bool modificatie = modificaties.heeft(Modificaties::control) ||
+                       modificaties.heeft(Modificaties::option) || modificaties.heeft(Modificaties::command);
     return modificatie && !label.empty();
 }
 
@@ -166,11 +189,16 @@ uint32_t Toetscombinatie::carbonModificaties() const {
 
 std::string toetscombinatie::label(const std::optional<std::string>& tekens, uint32_t toetscode) {
     switch (toetscode) {
-    case 36: return "↩";
-    case 48: return "⇥";
-    case 49: return gelokaliseerd("Spatie");
-    case 53: return "Esc";
-    default: break;
+    case 36:
+        return "↩";
+    case 48:
+        return "⇥";
+    case 49:
+        return gelokaliseerd("Spatie");
+    case 53:
+        return "Esc";
+    default:
+        break;
     }
     std::string s = tekst::hoofdletters(tekst::trimWitEnRegels(tekens.value_or("")));
     if (s.empty()) return "#" + std::to_string(toetscode);
@@ -214,7 +242,9 @@ std::optional<BureaubladInstellingen> BureaubladInstellingen::uitJson(const Json
     return m;
 }
 
-bool inlogStand::schakelaarAan(InlogStand s) { return s == InlogStand::aan || s == InlogStand::wachtOpGoedkeuring; }
+bool inlogStand::schakelaarAan(InlogStand s) {
+    return s == InlogStand::aan || s == InlogStand::wachtOpGoedkeuring;
+}
 
 inlogStand::Actie inlogStand::actie(InlogStand s, bool gewenst) {
     if (gewenst) return s == InlogStand::uit ? Actie::registreer : Actie::niets;

@@ -44,8 +44,7 @@ enum class HoudToets { fn, rechterOption, rechterCommand, uit };
 inline constexpr std::array<HoudToets, 4> alleHoudToetsen{HoudToets::fn, HoudToets::rechterOption,
                                                           HoudToets::rechterCommand, HoudToets::uit};
 std::string_view rauw(HoudToets t);
-template <>
-std::optional<HoudToets> uitRauw<HoudToets>(std::string_view r);
+template <> std::optional<HoudToets> uitRauw<HoudToets>(std::string_view r);
 
 namespace houdToets {
 std::string omschrijving(HoudToets t);
@@ -86,7 +85,7 @@ struct HoudToetsHerkenner {
 
     friend bool operator==(const HoudToetsHerkenner&, const HoudToetsHerkenner&) = default;
 
-private:
+  private:
     Actie uitkomst(double tijd) const;
     bool nogVast(ToetsVlaggen vlaggen) const;
 };

@@ -35,12 +35,15 @@ std::optional<Gegevens> StandaardInhoud::gegevens(std::string_view sleutel) cons
     return std::nullopt;
 }
 
-bool StandaardInhoud::bevat(std::string_view sleutel) const { return waarden_.find(sleutel) != waarden_.end(); }
+bool StandaardInhoud::bevat(std::string_view sleutel) const {
+    return waarden_.find(sleutel) != waarden_.end();
+}
 
 std::vector<std::string> StandaardInhoud::sleutels() const {
     std::vector<std::string> uit;
     uit.reserve(waarden_.size());
-    for (const auto& [k, v] : waarden_) uit.push_back(k);
+    for (const auto& [k, v] : waarden_)
+        uit.push_back(k);
     return uit;
 }
 
@@ -108,7 +111,8 @@ std::optional<StandaardWaarde> uitBestandsWaarde(const Json& j) {
     if (j.is_string()) return StandaardWaarde{j.get<std::string>()};
     if (j.is_object() && j.size() == 1) {
         if (const Json* d = json::veld(j, "data"); d && d->is_string())
-            if (auto bytes = base64::decodeer(d->get_ref<const std::string&>())) return StandaardWaarde{Gegevens{std::move(*bytes)}};
+            if (auto bytes = base64::decodeer(d->get_ref<const std::string&>()))
+                return StandaardWaarde{Gegevens{std::move(*bytes)}};
     }
     return std::nullopt;
 }
@@ -129,7 +133,8 @@ std::optional<Json> ontleedDocument(const std::string& bytes) {
 
 StandaardInhoud::Waarden waardenVan(const Json& doc) {
     StandaardInhoud::Waarden w;
-    for (const auto& [k, v] : doc.items()) w.insert_or_assign(k, uitBestandsWaarde(v));
+    for (const auto& [k, v] : doc.items())
+        w.insert_or_assign(k, uitBestandsWaarde(v));
     return w;
 }
 
@@ -182,7 +187,7 @@ void bewaarKapotBestand(const fs::path& pad, std::string_view bytes) {
 // Holds an exclusive flock on the lock file for its lifetime. flock excludes per open file, so two
 // threads of one process exclude each other just as two processes do.
 class Bestandsslot {
-public:
+  public:
     explicit Bestandsslot(const fs::path& pad) {
         fd_ = ::open(pad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0) return;
@@ -201,15 +206,15 @@ public:
     Bestandsslot& operator=(const Bestandsslot&) = delete;
     bool vast() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 
 bool geldigeDomeinnaam(std::string_view d) {
     if (d.empty() || d.size() > 200 || d.front() == '.') return false;
     for (char c : d) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-                  c == '_';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                  c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;

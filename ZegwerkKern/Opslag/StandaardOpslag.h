@@ -28,7 +28,7 @@ using StandaardWaarde = std::variant<bool, int64_t, double, std::string, Gegeven
 
 // The contents of a store as one change sees them, with the keys it changed.
 class StandaardInhoud {
-public:
+  public:
     // A value that is present but of a kind this store cannot read is kept as none.
     using Waarden = std::map<std::string, std::optional<StandaardWaarde>, std::less<>>;
 
@@ -48,13 +48,13 @@ public:
     const Waarden& waarden() const { return waarden_; }
     const std::set<std::string, std::less<>>& gewijzigd() const { return gewijzigd_; }
 
-private:
+  private:
     Waarden waarden_;
     std::set<std::string, std::less<>> gewijzigd_;
 };
 
 class StandaardOpslag {
-public:
+  public:
     virtual ~StandaardOpslag() = default;
 
     // The whole store as it is now.
@@ -65,17 +65,19 @@ public:
     // saved and the exception passes on. False when the change could not be saved.
     virtual bool wijzig(const std::function<void(StandaardInhoud&)>& wijziging) = 0;
 
-    std::optional<StandaardWaarde> waarde(std::string_view sleutel) const { return momentopname().waarde(sleutel); }
+    std::optional<StandaardWaarde> waarde(std::string_view sleutel) const {
+        return momentopname().waarde(sleutel);
+    }
     bool zet(const std::string& sleutel, StandaardWaarde waarde);
     bool verwijder(const std::string& sleutel);
 };
 
 class GeheugenStandaardOpslag final : public StandaardOpslag {
-public:
+  public:
     StandaardInhoud momentopname() const override;
     bool wijzig(const std::function<void(StandaardInhoud&)>& wijziging) override;
 
-private:
+  private:
     mutable std::mutex slot_;
     StandaardInhoud::Waarden waarden_;
 };
@@ -88,7 +90,7 @@ private:
 // path (a FIFO, a link to a device) counts as such a file and is moved aside whole. A symbolic link to a
 // regular file stays a link: the write replaces its target.
 class BestandStandaardOpslag final : public StandaardOpslag {
-public:
+  public:
     explicit BestandStandaardOpslag(std::filesystem::path bestand);
 
     // The store of a domain ("design.korbelin.zegwerk", the app group, ...) in mappen::configMap().
@@ -100,7 +102,7 @@ public:
     StandaardInhoud momentopname() const override;
     bool wijzig(const std::function<void(StandaardInhoud&)>& wijziging) override;
 
-private:
+  private:
     std::filesystem::path bestand_;
 };
 

@@ -14,10 +14,10 @@ namespace zegwerk {
 class ZegwerkInstellingen;
 
 enum class Stijl { zakelijk, neutraal, los, letterlijk };
-inline constexpr std::array<Stijl, 4> alleStijlen{Stijl::zakelijk, Stijl::neutraal, Stijl::los, Stijl::letterlijk};
+inline constexpr std::array<Stijl, 4> alleStijlen{Stijl::zakelijk, Stijl::neutraal, Stijl::los,
+                                                  Stijl::letterlijk};
 std::string_view rauw(Stijl s);
-template <>
-std::optional<Stijl> uitRauw<Stijl>(std::string_view r);
+template <> std::optional<Stijl> uitRauw<Stijl>(std::string_view r);
 
 namespace stijl {
 std::string naam(Stijl s);
@@ -42,8 +42,7 @@ struct AppStijl {
 // The kind of text field a keyboard reports.
 enum class InvoerSoort { gewoon, chat, adres, zoeken };
 std::string_view rauw(InvoerSoort s);
-template <>
-std::optional<InvoerSoort> uitRauw<InvoerSoort>(std::string_view r);
+template <> std::optional<InvoerSoort> uitRauw<InvoerSoort>(std::string_view r);
 
 namespace StijlBepaling {
 Stijl voorApp(const std::optional<std::string>& bundleId, const ZegwerkInstellingen& instellingen);

@@ -54,13 +54,15 @@ std::vector<std::string> spellingTalen(const std::vector<std::string>& voorkeur)
     if (codes.empty()) return {"nl_NL", "en_US"};
     if (std::find(codes.begin(), codes.end(), "en") == codes.end()) codes.emplace_back("en");
     std::vector<std::string> uit;
-    for (const auto& c : codes) uit.push_back(spellingLocales().at(c));
+    for (const auto& c : codes)
+        uit.push_back(spellingLocales().at(c));
     return uit;
 }
 
 std::string toestelLocale(const std::vector<std::string>& voorkeur) {
     auto codes = ondersteundeVoorkeur(voorkeur);
-    std::string code = (codes.empty() || std::find(codes.begin(), codes.end(), "nl") != codes.end()) ? "nl" : codes[0];
+    std::string code =
+        (codes.empty() || std::find(codes.begin(), codes.end(), "nl") != codes.end()) ? "nl" : codes[0];
     auto it = toestelLocales().find(code);
     return it == toestelLocales().end() ? "nl-NL" : it->second;
 }

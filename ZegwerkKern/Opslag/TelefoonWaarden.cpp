@@ -16,21 +16,29 @@ std::optional<MicrofoonKlaar> microfoonKlaar::uitRauw(int64_t seconden) {
 
 std::string microfoonKlaar::naam(MicrofoonKlaar m) {
     switch (m) {
-    case MicrofoonKlaar::directUit: return gelokaliseerd("Direct uit");
-    case MicrofoonKlaar::eenMinuut: return gelokaliseerd("1 minuut");
-    case MicrofoonKlaar::tweeMinuten: return gelokaliseerd("2 minuten");
-    case MicrofoonKlaar::vijfMinuten: return gelokaliseerd("5 minuten");
-    case MicrofoonKlaar::tienMinuten: return gelokaliseerd("10 minuten");
-    case MicrofoonKlaar::halfUur: return gelokaliseerd("Half uur");
-    case MicrofoonKlaar::eenUur: return gelokaliseerd("1 uur");
+    case MicrofoonKlaar::directUit:
+        return gelokaliseerd("Direct uit");
+    case MicrofoonKlaar::eenMinuut:
+        return gelokaliseerd("1 minuut");
+    case MicrofoonKlaar::tweeMinuten:
+        return gelokaliseerd("2 minuten");
+    case MicrofoonKlaar::vijfMinuten:
+        return gelokaliseerd("5 minuten");
+    case MicrofoonKlaar::tienMinuten:
+        return gelokaliseerd("10 minuten");
+    case MicrofoonKlaar::halfUur:
+        return gelokaliseerd("Half uur");
+    case MicrofoonKlaar::eenUur:
+        return gelokaliseerd("1 uur");
     }
     return {};
 }
 
-std::string_view rauw(AbcKnop k) { return k == AbcKnop::iosToetsenbord ? "ios" : "ingebouwd"; }
+std::string_view rauw(AbcKnop k) {
+    return k == AbcKnop::iosToetsenbord ? "ios" : "ingebouwd";
+}
 
-template <>
-std::optional<AbcKnop> uitRauw<AbcKnop>(std::string_view r) {
+template <> std::optional<AbcKnop> uitRauw<AbcKnop>(std::string_view r) {
     return zoekRauw(alleAbcKnoppen, r);
 }
 
@@ -41,16 +49,19 @@ std::string abcKnop::naam(AbcKnop k) {
 
 std::string_view rauw(Toestand t) {
     switch (t) {
-    case Toestand::geenSessie: return "geenSessie";
-    case Toestand::klaar: return "klaar";
-    case Toestand::neemtOp: return "neemtOp";
-    case Toestand::verwerken: return "verwerken";
+    case Toestand::geenSessie:
+        return "geenSessie";
+    case Toestand::klaar:
+        return "klaar";
+    case Toestand::neemtOp:
+        return "neemtOp";
+    case Toestand::verwerken:
+        return "verwerken";
     }
     return {};
 }
 
-template <>
-std::optional<Toestand> uitRauw<Toestand>(std::string_view r) {
+template <> std::optional<Toestand> uitRauw<Toestand>(std::string_view r) {
     return zoekRauw(alleToestanden, r);
 }
 
@@ -84,7 +95,8 @@ bool LeerWachtrij::voegToe(const Paar& p) {
     auto term = tekst::kleineLetters(p.term);
     auto variant = tekst::kleineLetters(p.variant);
     for (const auto& q : paren)
-        if (tekst::gelijk(tekst::kleineLetters(q.term), term) && tekst::gelijk(tekst::kleineLetters(q.variant), variant))
+        if (tekst::gelijk(tekst::kleineLetters(q.term), term) &&
+            tekst::gelijk(tekst::kleineLetters(q.variant), variant))
             return false;
     paren.push_back(p);
     return true;
@@ -104,19 +116,27 @@ constexpr std::array<VoorvertoningTelling::Gebeurtenis, 7> alleGebeurtenissen{
 std::string_view rauw(VoorvertoningTelling::Gebeurtenis g) {
     using G = VoorvertoningTelling::Gebeurtenis;
     switch (g) {
-    case G::getoond: return "getoond";
-    case G::origineelIngevoegd: return "origineelIngevoegd";
-    case G::korterGevraagd: return "korterGevraagd";
-    case G::kortGezegdGevraagd: return "kortGezegdGevraagd";
-    case G::korterIngevoegd: return "korterIngevoegd";
-    case G::kortGezegdIngevoegd: return "kortGezegdIngevoegd";
-    case G::geannuleerd: return "geannuleerd";
+    case G::getoond:
+        return "getoond";
+    case G::origineelIngevoegd:
+        return "origineelIngevoegd";
+    case G::korterGevraagd:
+        return "korterGevraagd";
+    case G::kortGezegdGevraagd:
+        return "kortGezegdGevraagd";
+    case G::korterIngevoegd:
+        return "korterIngevoegd";
+    case G::kortGezegdIngevoegd:
+        return "kortGezegdIngevoegd";
+    case G::geannuleerd:
+        return "geannuleerd";
     }
     return {};
 }
 
 template <>
-std::optional<VoorvertoningTelling::Gebeurtenis> uitRauw<VoorvertoningTelling::Gebeurtenis>(std::string_view r) {
+std::optional<VoorvertoningTelling::Gebeurtenis>
+uitRauw<VoorvertoningTelling::Gebeurtenis>(std::string_view r) {
     return zoekRauw(alleGebeurtenissen, r);
 }
 
@@ -128,7 +148,8 @@ void VoorvertoningTelling::tel(Gebeurtenis g) {
 
 Json VoorvertoningTelling::naarJson() const {
     Json a = Json::object();
-    for (const auto& [k, v] : aantallen) a[k] = v;
+    for (const auto& [k, v] : aantallen)
+        a[k] = v;
     Json j = Json::object();
     j["aantallen"] = std::move(a);
     return j;

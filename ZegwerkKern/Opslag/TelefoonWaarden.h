@@ -28,22 +28,26 @@ enum class MicrofoonKlaar : int64_t {
 };
 
 inline constexpr std::array<MicrofoonKlaar, 7> alleMicrofoonKlaar{
-    MicrofoonKlaar::directUit,   MicrofoonKlaar::eenMinuut, MicrofoonKlaar::tweeMinuten, MicrofoonKlaar::vijfMinuten,
-    MicrofoonKlaar::tienMinuten, MicrofoonKlaar::halfUur,   MicrofoonKlaar::eenUur};
+    MicrofoonKlaar::directUit,   MicrofoonKlaar::eenMinuut,   MicrofoonKlaar::tweeMinuten,
+    MicrofoonKlaar::vijfMinuten, MicrofoonKlaar::tienMinuten, MicrofoonKlaar::halfUur,
+    MicrofoonKlaar::eenUur};
 
 namespace microfoonKlaar {
 inline constexpr MicrofoonKlaar standaard = MicrofoonKlaar::tweeMinuten;
 std::optional<MicrofoonKlaar> uitRauw(int64_t seconden);
-inline int64_t rauw(MicrofoonKlaar m) { return static_cast<int64_t>(m); }
-inline double seconden(MicrofoonKlaar m) { return static_cast<double>(rauw(m)); }
+inline int64_t rauw(MicrofoonKlaar m) {
+    return static_cast<int64_t>(m);
+}
+inline double seconden(MicrofoonKlaar m) {
+    return static_cast<double>(rauw(m));
+}
 std::string naam(MicrofoonKlaar m);
 } // namespace microfoonKlaar
 
 enum class AbcKnop { iosToetsenbord, ingebouwd };
 inline constexpr std::array<AbcKnop, 2> alleAbcKnoppen{AbcKnop::iosToetsenbord, AbcKnop::ingebouwd};
 std::string_view rauw(AbcKnop k);
-template <>
-std::optional<AbcKnop> uitRauw<AbcKnop>(std::string_view r);
+template <> std::optional<AbcKnop> uitRauw<AbcKnop>(std::string_view r);
 namespace abcKnop {
 inline constexpr AbcKnop standaard = AbcKnop::ingebouwd;
 std::string naam(AbcKnop k);
@@ -51,11 +55,10 @@ std::string naam(AbcKnop k);
 
 // The phone app's dictation session state.
 enum class Toestand { geenSessie, klaar, neemtOp, verwerken };
-inline constexpr std::array<Toestand, 4> alleToestanden{Toestand::geenSessie, Toestand::klaar, Toestand::neemtOp,
-                                                        Toestand::verwerken};
+inline constexpr std::array<Toestand, 4> alleToestanden{Toestand::geenSessie, Toestand::klaar,
+                                                        Toestand::neemtOp, Toestand::verwerken};
 std::string_view rauw(Toestand t);
-template <>
-std::optional<Toestand> uitRauw<Toestand>(std::string_view r);
+template <> std::optional<Toestand> uitRauw<Toestand>(std::string_view r);
 
 // One correction the user made: `fout` as recognised or typed, `goed` as wanted.
 struct Verbetering {
@@ -117,6 +120,7 @@ struct VoorvertoningTelling {
 
 std::string_view rauw(VoorvertoningTelling::Gebeurtenis g);
 template <>
-std::optional<VoorvertoningTelling::Gebeurtenis> uitRauw<VoorvertoningTelling::Gebeurtenis>(std::string_view r);
+std::optional<VoorvertoningTelling::Gebeurtenis>
+uitRauw<VoorvertoningTelling::Gebeurtenis>(std::string_view r);
 
 } // namespace zegwerk

@@ -8,25 +8,30 @@ namespace zegwerk {
 
 std::string_view rauw(ToestemmingsDoel d) {
     switch (d) {
-    case ToestemmingsDoel::openAIRechtstreeks: return "openAIRechtstreeks";
-    case ToestemmingsDoel::mistralRechtstreeks: return "mistralRechtstreeks";
-    case ToestemmingsDoel::openAIViaServer: return "openAIViaServer";
-    case ToestemmingsDoel::mistralViaServer: return "mistralViaServer";
+    case ToestemmingsDoel::openAIRechtstreeks:
+        return "openAIRechtstreeks";
+    case ToestemmingsDoel::mistralRechtstreeks:
+        return "mistralRechtstreeks";
+    case ToestemmingsDoel::openAIViaServer:
+        return "openAIViaServer";
+    case ToestemmingsDoel::mistralViaServer:
+        return "mistralViaServer";
     }
     return {};
 }
 
-template <>
-std::optional<ToestemmingsDoel> uitRauw<ToestemmingsDoel>(std::string_view r) {
+template <> std::optional<ToestemmingsDoel> uitRauw<ToestemmingsDoel>(std::string_view r) {
     return zoekRauw(alleToestemmingsDoelen, r);
 }
 
 Aanbieder aanbiederVan(ToestemmingsDoel d) {
     switch (d) {
     case ToestemmingsDoel::openAIRechtstreeks:
-    case ToestemmingsDoel::openAIViaServer: return Aanbieder::openAI;
+    case ToestemmingsDoel::openAIViaServer:
+        return Aanbieder::openAI;
     case ToestemmingsDoel::mistralRechtstreeks:
-    case ToestemmingsDoel::mistralViaServer: return Aanbieder::mistral;
+    case ToestemmingsDoel::mistralViaServer:
+        return Aanbieder::mistral;
     }
     return Aanbieder::openAI;
 }
@@ -39,10 +44,14 @@ ToestemmingsDoel doelVoor(Aanbieder aanbieder, bool viaServer) {
 
 std::optional<ToestemmingsDoel> toestemmingsDoel(Motor motor) {
     switch (motor) {
-    case Motor::openAI: return ToestemmingsDoel::openAIRechtstreeks;
-    case Motor::mistral: return ToestemmingsDoel::mistralRechtstreeks;
-    case Motor::test: return std::nullopt;
-    case Motor::zegwerk: return ToestemmingsDoel::openAIViaServer;
+    case Motor::openAI:
+        return ToestemmingsDoel::openAIRechtstreeks;
+    case Motor::mistral:
+        return ToestemmingsDoel::mistralRechtstreeks;
+    case Motor::test:
+        return std::nullopt;
+    case Motor::zegwerk:
+        return ToestemmingsDoel::openAIViaServer;
     }
     return std::nullopt;
 }
@@ -59,8 +68,8 @@ std::optional<ToestemmingsDoel> toestemmingsDoel(const ZegwerkInstellingen& inst
     return gekozenDoel(instellingen);
 }
 
-CloudToestemming CloudToestemming::akkoord(ToestemmingsDoel doel, const std::optional<CloudToestemming>& bestaand,
-                                           Datum datum) {
+CloudToestemming CloudToestemming::akkoord(ToestemmingsDoel doel,
+                                           const std::optional<CloudToestemming>& bestaand, Datum datum) {
     std::set<ToestemmingsDoel> doelen;
     if (bestaand && bestaand->isGeldig()) doelen = bestaand->doelen;
     doelen.insert(doel);
@@ -81,7 +90,8 @@ void CloudToestemming::controleer(const std::optional<CloudToestemming>& toestem
     controleer(toestemming, toestemmingsDoel(instellingen));
 }
 
-bool CloudToestemming::nodig(const std::optional<CloudToestemming>& toestemming, std::optional<ToestemmingsDoel> doel) {
+bool CloudToestemming::nodig(const std::optional<CloudToestemming>& toestemming,
+                             std::optional<ToestemmingsDoel> doel) {
     if (!doel) return false;
     return !toestemming || !toestemming->dekt(*doel);
 }
@@ -98,20 +108,22 @@ bool CloudToestemming::nodig(const std::optional<CloudToestemming>& toestemming,
 namespace {
 
 std::string openAIZin(std::string_view ontvanger) {
-    return gelokaliseerd("Zegwerk stuurt de audio en de tekst van elk dictaat naar %@ om er tekst van te maken en die "
-                         "op te schonen. Volgens hun voorwaarden gebruiken zij gegevens die via hun API binnenkomen "
-                         "niet om hun modellen te trainen. Zegwerk verwijdert de audio direct na verwerking en bewaart "
-                         "je dictaten niet.",
-                         {ontvanger});
+    return gelokaliseerd(
+        "Zegwerk stuurt de audio en de tekst van elk dictaat naar %@ om er tekst van te maken en die "
+        "op te schonen. Volgens hun voorwaarden gebruiken zij gegevens die via hun API binnenkomen "
+        "niet om hun modellen te trainen. Zegwerk verwijdert de audio direct na verwerking en bewaart "
+        "je dictaten niet.",
+        {ontvanger});
 }
 
 std::string mistralZin(std::string_view ontvanger) {
-    return gelokaliseerd("Zegwerk stuurt de audio en de tekst van elk dictaat naar %@ om er tekst van te maken en die "
-                         "op te schonen. Mistral verwerkt dat in datacenters in de EU en EFTA. Gegevens over het "
-                         "account en het gebruik kunnen elders bij Mistral worden verwerkt. Hoe lang Mistral gegevens "
-                         "bewaart en of ze worden gebruikt om modellen te verbeteren, bepaalt Mistral volgens eigen "
-                         "voorwaarden. Zegwerk verwijdert de audio direct na verwerking en bewaart je dictaten niet.",
-                         {ontvanger});
+    return gelokaliseerd(
+        "Zegwerk stuurt de audio en de tekst van elk dictaat naar %@ om er tekst van te maken en die "
+        "op te schonen. Mistral verwerkt dat in datacenters in de EU en EFTA. Gegevens over het "
+        "account en het gebruik kunnen elders bij Mistral worden verwerkt. Hoe lang Mistral gegevens "
+        "bewaart en of ze worden gebruikt om modellen te verbeteren, bepaalt Mistral volgens eigen "
+        "voorwaarden. Zegwerk verwijdert de audio direct na verwerking en bewaart je dictaten niet.",
+        {ontvanger});
 }
 
 } // namespace
@@ -124,26 +136,32 @@ std::string CloudToestemming::uitleg(Aanbieder aanbieder) {
 std::string CloudToestemming::uitleg(const ZegwerkInstellingen& instellingen) {
     switch (instellingen.motor) {
     case Motor::openAI:
-    case Motor::test: return uitleg(Aanbieder::openAI);
-    case Motor::mistral: return uitleg(Aanbieder::mistral);
-    case Motor::zegwerk: break;
+    case Motor::test:
+        return uitleg(Aanbieder::openAI);
+    case Motor::mistral:
+        return uitleg(Aanbieder::mistral);
+    case Motor::zegwerk:
+        break;
     }
     if (instellingen.serverAanbieder == Aanbieder::mistral)
-        return mistralZin(gelokaliseerd("de Zegwerk-server van KORBELIN, die het zonder iets te bewaren doorstuurt "
-                                        "naar Mistral, via het EU-eindpunt van Mistral"));
+        return mistralZin(
+            gelokaliseerd("de Zegwerk-server van KORBELIN, die het zonder iets te bewaren doorstuurt "
+                          "naar Mistral, via het EU-eindpunt van Mistral"));
     return openAIZin(gelokaliseerd(
         "de Zegwerk-server van KORBELIN, die het zonder iets te bewaren doorstuurt naar OpenAI in de VS"));
 }
 
 std::string CloudToestemming::ontvanger(const ZegwerkInstellingen& instellingen) {
     switch (instellingen.motor) {
-    case Motor::mistral: return gelokaliseerd("Naar wie: Mistral (EU)");
+    case Motor::mistral:
+        return gelokaliseerd("Naar wie: Mistral (EU)");
     case Motor::zegwerk:
         return instellingen.serverAanbieder == Aanbieder::mistral
                    ? gelokaliseerd("Naar wie: Mistral (EU), via de server van Zegwerk")
                    : gelokaliseerd("Naar wie: OpenAI (VS), via de server van Zegwerk");
     case Motor::openAI:
-    case Motor::test: break;
+    case Motor::test:
+        break;
     }
     return gelokaliseerd("Naar wie: OpenAI in de VS");
 }
@@ -153,7 +171,8 @@ Json CloudToestemming::naarJson() const {
     j["versie"] = versie;
     j["datum"] = json::schrijfDatum(datum);
     Json lijst = Json::array();
-    for (auto d : doelen) lijst.push_back(std::string(rauw(d)));
+    for (auto d : doelen)
+        lijst.push_back(std::string(rauw(d)));
     j["doelen"] = std::move(lijst);
     return j;
 }
@@ -165,11 +184,12 @@ std::optional<CloudToestemming> CloudToestemming::uitJson(const Json& j) {
     if (!v || !d || !lijst) return std::nullopt;
     auto versie = json::leesGeheel(*v);
     auto datum = json::leesDatum(*d);
-    auto doelen = json::leesLijst<ToestemmingsDoel>(*lijst, [](const Json& e) -> std::optional<ToestemmingsDoel> {
-        auto s = json::leesTekst(e);
-        if (!s) return std::nullopt;
-        return uitRauw<ToestemmingsDoel>(*s);
-    });
+    auto doelen =
+        json::leesLijst<ToestemmingsDoel>(*lijst, [](const Json& e) -> std::optional<ToestemmingsDoel> {
+            auto s = json::leesTekst(e);
+            if (!s) return std::nullopt;
+            return uitRauw<ToestemmingsDoel>(*s);
+        });
     if (!versie || !datum || !doelen) return std::nullopt;
     return CloudToestemming{*versie, *datum, std::set<ToestemmingsDoel>(doelen->begin(), doelen->end())};
 }

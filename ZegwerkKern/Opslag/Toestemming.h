@@ -17,11 +17,10 @@ namespace zegwerk {
 
 enum class ToestemmingsDoel { openAIRechtstreeks, mistralRechtstreeks, openAIViaServer, mistralViaServer };
 inline constexpr std::array<ToestemmingsDoel, 4> alleToestemmingsDoelen{
-    ToestemmingsDoel::openAIRechtstreeks, ToestemmingsDoel::mistralRechtstreeks, ToestemmingsDoel::openAIViaServer,
-    ToestemmingsDoel::mistralViaServer};
+    ToestemmingsDoel::openAIRechtstreeks, ToestemmingsDoel::mistralRechtstreeks,
+    ToestemmingsDoel::openAIViaServer, ToestemmingsDoel::mistralViaServer};
 std::string_view rauw(ToestemmingsDoel d);
-template <>
-std::optional<ToestemmingsDoel> uitRauw<ToestemmingsDoel>(std::string_view r);
+template <> std::optional<ToestemmingsDoel> uitRauw<ToestemmingsDoel>(std::string_view r);
 
 // The service behind a destination, and the destination of a service directly or through the server.
 Aanbieder aanbiederVan(ToestemmingsDoel d);
@@ -47,18 +46,23 @@ struct CloudToestemming {
     bool dekt(ToestemmingsDoel doel) const { return isGeldig() && doelen.contains(doel); }
 
     // A consent of the current version holding `doel` and the destinations of a valid earlier consent.
-    static CloudToestemming akkoord(ToestemmingsDoel doel, const std::optional<CloudToestemming>& bestaand, Datum datum);
+    static CloudToestemming akkoord(ToestemmingsDoel doel, const std::optional<CloudToestemming>& bestaand,
+                                    Datum datum);
 
     // Throws HerkenningsFout geenToestemming when the consent does not cover the destination. No
     // destination, the test engine, or settings that dictate on the device need none.
-    static void controleer(const std::optional<CloudToestemming>& toestemming, std::optional<ToestemmingsDoel> doel);
+    static void controleer(const std::optional<CloudToestemming>& toestemming,
+                           std::optional<ToestemmingsDoel> doel);
     static void controleer(const std::optional<CloudToestemming>& toestemming, Motor motor);
-    static void controleer(const std::optional<CloudToestemming>& toestemming, const ZegwerkInstellingen& instellingen);
+    static void controleer(const std::optional<CloudToestemming>& toestemming,
+                           const ZegwerkInstellingen& instellingen);
 
     // Whether the consent dialog must still be shown, by the same rule.
-    static bool nodig(const std::optional<CloudToestemming>& toestemming, std::optional<ToestemmingsDoel> doel);
+    static bool nodig(const std::optional<CloudToestemming>& toestemming,
+                      std::optional<ToestemmingsDoel> doel);
     static bool nodig(const std::optional<CloudToestemming>& toestemming, Motor motor);
-    static bool nodig(const std::optional<CloudToestemming>& toestemming, const ZegwerkInstellingen& instellingen);
+    static bool nodig(const std::optional<CloudToestemming>& toestemming,
+                      const ZegwerkInstellingen& instellingen);
 
     // The dialog's paragraph for a direct service, and for settings (the desktop's text).
     static std::string uitleg(Aanbieder aanbieder);

@@ -108,7 +108,7 @@ constexpr char32_t blanken = 0xFFFFFFFF;
 
 // A trie of the folded variants, its edges stored per node in order of the scalar they follow.
 class Boom {
-public:
+  public:
     static constexpr uint32_t wortel = 0;
     static constexpr uint32_t geen = UINT32_MAX;
 
@@ -124,7 +124,7 @@ public:
     // The first pair in order that ends at this node, or -1.
     int32_t paar(uint32_t knoop) const { return paar_[knoop]; }
 
-private:
+  private:
     struct Rand {
         char32_t teken;
         uint32_t naar;
@@ -140,7 +140,8 @@ Boom::Boom(const std::vector<Paar>& paren) {
     std::vector<char32_t> sleutels;
     std::vector<std::size_t> begin{0};
     std::size_t grootte = 0;
-    for (const auto& p : paren) grootte += p.variant.size();
+    for (const auto& p : paren)
+        grootte += p.variant.size();
     sleutels.reserve(grootte);
     begin.reserve(paren.size() + 1);
     for (const auto& p : paren) {
@@ -163,7 +164,8 @@ Boom::Boom(const std::vector<Paar>& paren) {
     // In sorted order each key shares a prefix with the one before, so its nodes are that key's path
     // up to the shared length plus new nodes for the rest.
     std::vector<std::size_t> volgorde(paren.size());
-    for (std::size_t i = 0; i < volgorde.size(); ++i) volgorde[i] = i;
+    for (std::size_t i = 0; i < volgorde.size(); ++i)
+        volgorde[i] = i;
     std::sort(volgorde.begin(), volgorde.end(), [&](std::size_t a, std::size_t b) {
         auto x = sleutel(a), y = sleutel(b);
         return x != y ? x < y : a < b;
@@ -181,7 +183,8 @@ Boom::Boom(const std::vector<Paar>& paren) {
     for (std::size_t i : volgorde) {
         auto k = sleutel(i);
         std::size_t gedeeld = 0;
-        while (gedeeld < k.size() && gedeeld < vorige.size() && k[gedeeld] == vorige[gedeeld]) ++gedeeld;
+        while (gedeeld < k.size() && gedeeld < vorige.size() && k[gedeeld] == vorige[gedeeld])
+            ++gedeeld;
         pad.resize(gedeeld + 1);
         for (std::size_t d = gedeeld; d < k.size(); ++d) {
             gemaakt.push_back({pad.back(), k[d]});
@@ -196,8 +199,10 @@ Boom::Boom(const std::vector<Paar>& paren) {
     // Group the edges by their node; created in sorted order, each group is sorted by scalar.
     const std::size_t knopen = paar_.size();
     eersteRand_.assign(knopen + 1, 0);
-    for (const auto& r : gemaakt) ++eersteRand_[r.van + 1];
-    for (std::size_t k = 0; k < knopen; ++k) eersteRand_[k + 1] += eersteRand_[k];
+    for (const auto& r : gemaakt)
+        ++eersteRand_[r.van + 1];
+    for (std::size_t k = 0; k < knopen; ++k)
+        eersteRand_[k + 1] += eersteRand_[k];
     randen_.resize(gemaakt.size());
     std::vector<uint32_t> vrij(eersteRand_.begin(), eersteRand_.end() - 1);
     for (std::size_t e = 0; e < gemaakt.size(); ++e)
@@ -211,7 +216,9 @@ bool isAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char kleinAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char kleinAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Case-insensitive equality, without the Unicode machinery for the usual all-ASCII variant.
 bool zelfdeZonderHoofdletters(std::string_view a, std::string_view b) {
@@ -226,7 +233,8 @@ bool zelfdeZonderHoofdletters(std::string_view a, std::string_view b) {
 std::vector<Paar> verzamel(const TekstMap<std::vector<std::string>>& vervangingen) {
     std::vector<Paar> paren;
     std::size_t aantal = 0;
-    for (const auto& [term, varianten] : vervangingen) aantal += varianten.size();
+    for (const auto& [term, varianten] : vervangingen)
+        aantal += varianten.size();
     paren.reserve(aantal);
     for (const auto& [term, varianten] : vervangingen) {
         for (const auto& v : varianten) {
@@ -275,11 +283,13 @@ std::string toegepast(std::string_view invoer, const TekstMap<std::vector<std::s
                 bool woorddeel = false;
                 if (isBlank(c)) {
                     knoop = boom.kind(knoop, blanken);
-                    for (std::size_t k = j; k < lengte && isBlank(volgende(invoer, k));) j = k;
+                    for (std::size_t k = j; k < lengte && isBlank(volgende(invoer, k));)
+                        j = k;
                 } else {
                     char32_t g[3];
                     const int n = vouw(c, g);
-                    for (int k = 0; k < n && knoop != Boom::geen; ++k) knoop = boom.kind(knoop, g[k]);
+                    for (int k = 0; k < n && knoop != Boom::geen; ++k)
+                        knoop = boom.kind(knoop, g[k]);
                     woorddeel = isWoorddeel(c);
                 }
                 i = j;
@@ -313,7 +323,8 @@ std::string toegepast(std::string_view invoer, const TekstMap<std::vector<std::s
                       int64_t& aantal) {
     TekstMap<int64_t> perTerm;
     auto uit = toegepast(invoer, vervangingen, perTerm);
-    for (const auto& [term, n] : perTerm) aantal += n;
+    for (const auto& [term, n] : perTerm)
+        aantal += n;
     return uit;
 }
 

@@ -14,14 +14,17 @@ namespace zegwerk {
 namespace {
 
 // Two terms are duplicates when their lower-cased forms are canonically equal.
-std::string dubbelSleutel(std::string_view s) { return tekst::nfc(tekst::kleineLetters(s)); }
+std::string dubbelSleutel(std::string_view s) {
+    return tekst::nfc(tekst::kleineLetters(s));
+}
 
-bool isDubbel(std::string_view a, std::string_view b) { return dubbelSleutel(a) == dubbelSleutel(b); }
+bool isDubbel(std::string_view a, std::string_view b) {
+    return dubbelSleutel(a) == dubbelSleutel(b);
+}
 
 // Calls `stuk` with every piece of `s` between scalars for which `scheidt` holds (empty pieces too);
 // true when some scalar did.
-template <class Scheidt, class Stuk>
-bool splitsOp(std::string_view s, Scheidt scheidt, Stuk stuk) {
+template <class Scheidt, class Stuk> bool splitsOp(std::string_view s, Scheidt scheidt, Stuk stuk) {
     bool gescheiden = false;
     const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
     const auto lengte = static_cast<int32_t>(s.size());
@@ -40,7 +43,9 @@ bool splitsOp(std::string_view s, Scheidt scheidt, Stuk stuk) {
     return gescheiden;
 }
 
-bool heeftRegeleinde(std::string_view s) { return splitsOp(s, tekst::isRegeleinde, [](std::string_view) {}); }
+bool heeftRegeleinde(std::string_view s) {
+    return splitsOp(s, tekst::isRegeleinde, [](std::string_view) {});
+}
 
 // The trimmed term, or none when it may not be stored.
 std::optional<std::string> bruikbareTerm(std::string_view s) {
@@ -65,7 +70,9 @@ std::vector<std::string> uitTekst(std::string_view paginaTekst) {
     return uit;
 }
 
-std::string alsTekst(const std::vector<std::string>& termen) { return tekst::voegSamen(termen, "\n"); }
+std::string alsTekst(const std::vector<std::string>& termen) {
+    return tekst::voegSamen(termen, "\n");
+}
 
 std::vector<std::string> zonderDubbelen(const std::vector<std::string>& termen) {
     std::vector<std::string> uit;
@@ -123,7 +130,8 @@ std::optional<std::vector<std::string>> metToegevoegd(std::string_view nieuw,
 std::optional<std::vector<std::string>> metVervangen(std::string_view oud, std::string_view nieuw,
                                                      const std::vector<std::string>& lijst) {
     std::size_t plek = 0;
-    while (plek < lijst.size() && !tekst::gelijk(lijst[plek], oud)) ++plek;
+    while (plek < lijst.size() && !tekst::gelijk(lijst[plek], oud))
+        ++plek;
     if (plek == lijst.size()) return std::nullopt;
     auto term = bruikbareTerm(nieuw);
     if (!term) return std::nullopt;
@@ -171,7 +179,8 @@ bool ZegwerkInstellingen::hernoemWoord(std::string_view oudeTerm, std::string_vi
     auto lijst = Woordenlijst::metVervangen(oud, nieuw, woorden_);
     if (!lijst) return false;
     std::size_t plek = 0;
-    while (!tekst::gelijk(woorden_[plek], oud)) ++plek;
+    while (!tekst::gelijk(woorden_[plek], oud))
+        ++plek;
     const std::string nieuweTerm = (*lijst)[plek];
 
     auto neem = [&](auto& tabel) {

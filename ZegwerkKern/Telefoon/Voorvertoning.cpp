@@ -2,8 +2,8 @@
 
 #include "Basis/Lokalisatie.h"
 #include "Basis/Tekst.h"
-#include "Telefoon/EngineKeuze.h"
 #include "Opslag/TelefoonWaarden.h"
+#include "Telefoon/EngineKeuze.h"
 
 #include <utility>
 

@@ -89,7 +89,8 @@ class ChatOpschoner : public Opschoner {
                                const Model& model, std::string_view sleutel);
     // A chat request with these messages: the model's settings, the provider's token-limit field, the
     // key as bearer token and the 15-second time-out. Shared with the shortening.
-    static HTTPVerzoek chatVerzoek(Body body, int64_t maxTokens, const Model& model, std::string_view sleutel);
+    static HTTPVerzoek chatVerzoek(Body body, int64_t maxTokens, const Model& model,
+                                   std::string_view sleutel);
     // The cleaned text of an answer body; throws `ongeldigAntwoord` for the provider when the answer is
     // malformed, has no content or was cut off at the token limit.
     static std::string antwoordTekst(std::string_view inhoud, Aanbieder aanbieder);

@@ -23,7 +23,7 @@ using Klok = std::chrono::steady_clock;
 // One share handle for the run: name lookups and TLS sessions. libcurl 7.88 does not support one
 // connection cache shared by concurrent threads, so connections stay with their transfer.
 class Gedeeld {
-public:
+  public:
     Gedeeld() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         share_ = curl_share_init();
@@ -35,11 +35,13 @@ public:
     }
     CURLSH* share() const { return share_; }
 
-private:
+  private:
     static void sluit(CURL*, curl_lock_data data, curl_lock_access, void* ik) {
         static_cast<Gedeeld*>(ik)->sloten_[index(data)].lock();
     }
-    static void open(CURL*, curl_lock_data data, void* ik) { static_cast<Gedeeld*>(ik)->sloten_[index(data)].unlock(); }
+    static void open(CURL*, curl_lock_data data, void* ik) {
+        static_cast<Gedeeld*>(ik)->sloten_[index(data)].unlock();
+    }
     static std::size_t index(curl_lock_data data) {
         return std::min<std::size_t>(static_cast<std::size_t>(data), CURL_LOCK_DATA_LAST);
     }
@@ -78,7 +80,8 @@ size_t schrijf(char* p, size_t grootte, size_t n, void* d) {
 }
 
 std::string_view trimOws(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
@@ -116,7 +119,9 @@ int voortgang(void* d, curl_off_t, curl_off_t omlaag, curl_off_t, curl_off_t omh
     return o->stop.stop_requested() ? 1 : 0;
 }
 
-bool veiligeKopregel(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+bool veiligeKopregel(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 // Whether the machine has any network besides loopback: an interface that is up and running with an
 // address.
@@ -164,28 +169,40 @@ struct Handvatten {
 UrlFout::Code CurlTransport::code(int curlCode) {
     using C = UrlFout::Code;
     switch (static_cast<CURLcode>(curlCode)) {
-    case CURLE_UNSUPPORTED_PROTOCOL: return C::unsupportedURL;
-    case CURLE_URL_MALFORMAT: return C::badURL;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return C::unsupportedURL;
+    case CURLE_URL_MALFORMAT:
+        return C::badURL;
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_RESOLVE_HOST: return C::cannotFindHost;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return C::cannotFindHost;
     case CURLE_COULDNT_CONNECT:
-    case CURLE_PROXY: return C::cannotConnectToHost;
-    case CURLE_WEIRD_SERVER_REPLY: return C::badServerResponse;
+    case CURLE_PROXY:
+        return C::cannotConnectToHost;
+    case CURLE_WEIRD_SERVER_REPLY:
+        return C::badServerResponse;
     case CURLE_PARTIAL_FILE:
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM: return C::networkConnectionLost;
-    case CURLE_OPERATION_TIMEDOUT: return C::timedOut;
-    case CURLE_ABORTED_BY_CALLBACK: return C::cancelled;
-    case CURLE_TOO_MANY_REDIRECTS: return C::httpTooManyRedirects;
-    case CURLE_BAD_CONTENT_ENCODING: return C::cannotDecodeContentData;
-    case CURLE_FILESIZE_EXCEEDED: return C::dataLengthExceedsMaximum;
+    case CURLE_HTTP2_STREAM:
+        return C::networkConnectionLost;
+    case CURLE_OPERATION_TIMEDOUT:
+        return C::timedOut;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return C::cancelled;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return C::httpTooManyRedirects;
+    case CURLE_BAD_CONTENT_ENCODING:
+        return C::cannotDecodeContentData;
+    case CURLE_FILESIZE_EXCEEDED:
+        return C::dataLengthExceedsMaximum;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return C::serverCertificateUntrusted;
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return C::serverCertificateUntrusted;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_ENGINE_NOTFOUND:
     case CURLE_SSL_ENGINE_SETFAILED:
@@ -196,8 +213,10 @@ UrlFout::Code CurlTransport::code(int curlCode) {
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_SHUTDOWN_FAILED:
     case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_CLIENTCERT: return C::secureConnectionFailed;
-    default: return C::onbekend;
+    case CURLE_SSL_CLIENTCERT:
+        return C::secureConnectionFailed;
+    default:
+        return C::onbekend;
     }
 }
 
@@ -258,7 +277,8 @@ HTTPResultaat CurlTransport::verstuur(const HTTPVerzoek& verzoek, std::stop_toke
     h.kop = curl_slist_append(h.kop, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, h.kop);
 
-    const double limiet = (std::isfinite(verzoek.tijdslimiet) && verzoek.tijdslimiet > 0) ? verzoek.tijdslimiet : 60;
+    const double limiet =
+        (std::isfinite(verzoek.tijdslimiet) && verzoek.tijdslimiet > 0) ? verzoek.tijdslimiet : 60;
     const auto stilMax = std::chrono::duration_cast<Klok::duration>(std::chrono::duration<double>(limiet));
 
     if (curl_multi_add_handle(h.multi, e) != CURLM_OK) throw UrlFout(UrlFout::Code::onbekend);

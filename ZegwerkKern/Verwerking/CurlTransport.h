@@ -9,7 +9,7 @@
 namespace zegwerk {
 
 class CurlTransport : public HTTPTransport {
-public:
+  public:
     CurlTransport() = default;
     HTTPResultaat verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) override;
 

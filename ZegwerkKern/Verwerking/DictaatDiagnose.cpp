@@ -6,8 +6,8 @@
 
 namespace zegwerk {
 
-DictaatDiagnose DictaatDiagnose::maak(const std::optional<HerkenningsFout>& fout, std::optional<double> verwerking,
-                                      Datum tijd) {
+DictaatDiagnose DictaatDiagnose::maak(const std::optional<HerkenningsFout>& fout,
+                                      std::optional<double> verwerking, Datum tijd) {
     std::optional<int64_t> ms;
     if (verwerking && std::isfinite(*verwerking)) {
         // Clamp before converting: a huge time must not overflow the integer.

@@ -15,7 +15,7 @@ namespace zegwerk {
 struct DictaatDiagnose {
     static constexpr int64_t maximumMs = 3'600'000;
 
-    std::optional<std::string> foutcode; // none after a success
+    std::optional<std::string> foutcode;  // none after a success
     std::optional<int64_t> verwerkingsMs; // 0 ... maximumMs
     Datum tijd;
 

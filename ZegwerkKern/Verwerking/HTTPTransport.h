@@ -17,7 +17,7 @@ namespace zegwerk {
 
 // Header fields in the order they were set. Names compare without regard to ASCII case.
 class Kopregels {
-public:
+  public:
     // Sets a field, replacing every earlier value under the same name.
     void zet(std::string_view naam, std::string_view waarde);
     // Adds a field without touching earlier values under the same name.
@@ -29,15 +29,15 @@ public:
 
     friend bool operator==(const Kopregels&, const Kopregels&) = default;
 
-private:
+  private:
     std::vector<std::pair<std::string, std::string>> velden_;
 };
 
 struct HTTPVerzoek {
     std::string methode = "GET";
-    std::string adres;     // absolute http or https URL
+    std::string adres; // absolute http or https URL
     Kopregels kopregels;
-    std::string inhoud;    // body bytes; empty for none
+    std::string inhoud;      // body bytes; empty for none
     double tijdslimiet = 60; // seconds the transfer may stand still before it fails with `timedOut`
     // The largest answer body taken in; a longer one fails with `cannotParseResponse`. Far above a long
     // transcript, far below what would strain memory.
@@ -57,7 +57,7 @@ struct HTTPResultaat {
 // A failure to load a URL: no answer came, or none that is HTTP. The codes and their numbers follow the
 // common URL-loading vocabulary, so callers judge a failure by its code alone.
 class UrlFout : public std::exception {
-public:
+  public:
     enum class Code : int32_t {
         onbekend = -1,
         cancelled = -999,
@@ -86,14 +86,14 @@ public:
 
     friend bool operator==(const UrlFout& a, const UrlFout& b) { return a.code_ == b.code_; }
 
-private:
+  private:
     Code code_;
 };
 
 std::string_view naam(UrlFout::Code code);
 
 class HTTPTransport {
-public:
+  public:
     virtual ~HTTPTransport() = default;
     // Sends the request as it stands (method, headers, body and time-out set by the caller) and returns
     // the body and the answer whatever its status. Throws UrlFout when no HTTP answer came, with

@@ -26,28 +26,50 @@ std::string maakCode(HerkenningsFout::Geval g, std::optional<Aanbieder> a, std::
     const std::string aanb = a ? std::string(rauw(*a)) : std::string();
     const std::string st = status ? std::to_string(*status) : std::string();
     switch (g) {
-    case G::geenSleutel: return "geen-sleutel-" + aanb;
-    case G::timeout: return "timeout-" + aanb;
-    case G::api: return "api-" + aanb + "-" + st;
-    case G::ongeldigAntwoord: return "ongeldig-antwoord-" + aanb;
-    case G::limietBereikt: return "limiet-" + std::string(rauw(limiet ? limiet->soort : ZegwerkLimiet::Soort::dienst));
-    case G::serverFout: return "server-" + st;
-    case G::toegangGeweigerd: return "toegang-geweigerd-" + st;
-    case G::geenNetwerk: return "geen-netwerk";
-    case G::geenAudio: return "geen-audio";
-    case G::nietsVerstaan: return "niets-verstaan";
-    case G::opnameMislukt: return "opname-mislukt";
-    case G::opnameOnderbroken: return "opname-onderbroken";
-    case G::microfoonBezet: return "microfoon-bezet";
-    case G::geenToestemming: return "geen-toestemming";
-    case G::opToestelNietBeschikbaar: return "op-toestel-niet-beschikbaar";
-    case G::geenSpraakToestemming: return "geen-spraaktoestemming";
-    case G::opschonenOpToestelMislukt: return "opschonen-op-toestel-mislukt";
-    case G::serverNietBereikbaar: return "server-onbereikbaar";
-    case G::dictaatTeLang: return "dictaat-te-lang";
-    case G::audioOngeldig: return "audio-ongeldig";
-    case G::aanbiederNietBeschikbaar: return "aanbieder-niet-beschikbaar";
-    case G::geenToegang: return "geen-toegang";
+    case G::geenSleutel:
+        return "geen-sleutel-" + aanb;
+    case G::timeout:
+        return "timeout-" + aanb;
+    case G::api:
+        return "api-" + aanb + "-" + st;
+    case G::ongeldigAntwoord:
+        return "ongeldig-antwoord-" + aanb;
+    case G::limietBereikt:
+        return "limiet-" + std::string(rauw(limiet ? limiet->soort : ZegwerkLimiet::Soort::dienst));
+    case G::serverFout:
+        return "server-" + st;
+    case G::toegangGeweigerd:
+        return "toegang-geweigerd-" + st;
+    case G::geenNetwerk:
+        return "geen-netwerk";
+    case G::geenAudio:
+        return "geen-audio";
+    case G::nietsVerstaan:
+        return "niets-verstaan";
+    case G::opnameMislukt:
+        return "opname-mislukt";
+    case G::opnameOnderbroken:
+        return "opname-onderbroken";
+    case G::microfoonBezet:
+        return "microfoon-bezet";
+    case G::geenToestemming:
+        return "geen-toestemming";
+    case G::opToestelNietBeschikbaar:
+        return "op-toestel-niet-beschikbaar";
+    case G::geenSpraakToestemming:
+        return "geen-spraaktoestemming";
+    case G::opschonenOpToestelMislukt:
+        return "opschonen-op-toestel-mislukt";
+    case G::serverNietBereikbaar:
+        return "server-onbereikbaar";
+    case G::dictaatTeLang:
+        return "dictaat-te-lang";
+    case G::audioOngeldig:
+        return "audio-ongeldig";
+    case G::aanbiederNietBeschikbaar:
+        return "aanbieder-niet-beschikbaar";
+    case G::geenToegang:
+        return "geen-toegang";
     }
     return "onbekend";
 }
@@ -59,23 +81,32 @@ HerkenningsFout::HerkenningsFout(Geval geval, std::optional<Aanbieder> a, std::o
     : geval_(geval), aanbieder_(a), status_(status), limiet_(std::move(limiet)),
       code_(maakCode(geval_, aanbieder_, status_, limiet_)) {}
 
-HerkenningsFout::HerkenningsFout(Geval geval) : HerkenningsFout(geval, std::nullopt, std::nullopt, std::nullopt) {
+HerkenningsFout::HerkenningsFout(Geval geval)
+    : HerkenningsFout(geval, std::nullopt, std::nullopt, std::nullopt) {
     if (heeftAanbieder(geval) || heeftStatus(geval) || geval == Geval::limietBereikt) {
         assert(!"HerkenningsFout: this case needs its payload");
         std::abort();
     }
 }
 
-HerkenningsFout HerkenningsFout::geenSleutel(Aanbieder a) { return {Geval::geenSleutel, a, std::nullopt, std::nullopt}; }
-HerkenningsFout HerkenningsFout::timeout(Aanbieder a) { return {Geval::timeout, a, std::nullopt, std::nullopt}; }
-HerkenningsFout HerkenningsFout::api(Aanbieder a, int64_t status) { return {Geval::api, a, status, std::nullopt}; }
+HerkenningsFout HerkenningsFout::geenSleutel(Aanbieder a) {
+    return {Geval::geenSleutel, a, std::nullopt, std::nullopt};
+}
+HerkenningsFout HerkenningsFout::timeout(Aanbieder a) {
+    return {Geval::timeout, a, std::nullopt, std::nullopt};
+}
+HerkenningsFout HerkenningsFout::api(Aanbieder a, int64_t status) {
+    return {Geval::api, a, status, std::nullopt};
+}
 HerkenningsFout HerkenningsFout::ongeldigAntwoord(Aanbieder a) {
     return {Geval::ongeldigAntwoord, a, std::nullopt, std::nullopt};
 }
 HerkenningsFout HerkenningsFout::limietBereikt(ZegwerkLimiet limiet) {
     return {Geval::limietBereikt, std::nullopt, std::nullopt, std::move(limiet)};
 }
-HerkenningsFout HerkenningsFout::serverFout(int64_t status) { return {Geval::serverFout, std::nullopt, status, std::nullopt}; }
+HerkenningsFout HerkenningsFout::serverFout(int64_t status) {
+    return {Geval::serverFout, std::nullopt, status, std::nullopt};
+}
 HerkenningsFout HerkenningsFout::toegangGeweigerd(int64_t status) {
     return {Geval::toegangGeweigerd, std::nullopt, status, std::nullopt};
 }
@@ -86,34 +117,44 @@ std::string HerkenningsFout::melding() const {
     switch (geval_) {
     case Geval::geenSleutel:
         return gelokaliseerd("Geen %@-sleutel. Vul hem in bij Instellingen in de Zegwerk-app.", {naam});
-    case Geval::timeout: return gelokaliseerd("%@ reageert niet. Probeer het opnieuw.", {naam});
+    case Geval::timeout:
+        return gelokaliseerd("%@ reageert niet. Probeer het opnieuw.", {naam});
     case Geval::api:
         if (st == 401 || st == 403) return gelokaliseerd("%@ weigert de sleutel (fout %lld).", {naam, st});
         if (st == 429) return gelokaliseerd("%@: limiet of tegoed op (fout 429).", {naam});
         return gelokaliseerd("%@ gaf een fout (code %lld).", {naam, st});
-    case Geval::ongeldigAntwoord: return gelokaliseerd("Onverwacht antwoord van %@.", {naam});
-    case Geval::limietBereikt: return limiet_ ? limiet_->melding() : ZegwerkLimiet{}.melding();
-    case Geval::serverFout: return gelokaliseerd("De Zegwerk-server gaf een fout (code %lld).", {st});
+    case Geval::ongeldigAntwoord:
+        return gelokaliseerd("Onverwacht antwoord van %@.", {naam});
+    case Geval::limietBereikt:
+        return limiet_ ? limiet_->melding() : ZegwerkLimiet{}.melding();
+    case Geval::serverFout:
+        return gelokaliseerd("De Zegwerk-server gaf een fout (code %lld).", {st});
     case Geval::toegangGeweigerd:
-        return gelokaliseerd("De Zegwerk-server weigert je toegangstoken (fout %lld). Controleer het token in je "
-                             "sleutelbos.",
-                             {st});
-    case Geval::geenNetwerk: return gelokaliseerd("Geen internet. Probeer het opnieuw.");
-    case Geval::geenAudio: return gelokaliseerd("Geen audio opgenomen. Probeer het opnieuw.");
-    case Geval::nietsVerstaan: return gelokaliseerd("Niets verstaan. Probeer het opnieuw.");
+        return gelokaliseerd(
+            "De Zegwerk-server weigert je toegangstoken (fout %lld). Controleer het token in je "
+            "sleutelbos.",
+            {st});
+    case Geval::geenNetwerk:
+        return gelokaliseerd("Geen internet. Probeer het opnieuw.");
+    case Geval::geenAudio:
+        return gelokaliseerd("Geen audio opgenomen. Probeer het opnieuw.");
+    case Geval::nietsVerstaan:
+        return gelokaliseerd("Niets verstaan. Probeer het opnieuw.");
     case Geval::opnameMislukt:
         return gelokaliseerd("Opnemen ging mis, er is niets ingevoegd. Probeer het opnieuw.");
     case Geval::opnameOnderbroken:
         return gelokaliseerd(
             "Opname onderbroken: de microfoon veranderde. Er is niets ingevoegd. Probeer het opnieuw.");
     case Geval::microfoonBezet:
-        return gelokaliseerd(
-            "Geen geluid van de microfoon. Gebruikt een andere app hem? Sluit die en tik opnieuw op Zegwerk.");
+        return gelokaliseerd("Geen geluid van de microfoon. Gebruikt een andere app hem? Sluit die en tik "
+                             "opnieuw op Zegwerk.");
     case Geval::geenToestemming:
-        return gelokaliseerd("Geef eerst toestemming in de Zegwerk-app om audio naar de spraakdienst te sturen.");
+        return gelokaliseerd(
+            "Geef eerst toestemming in de Zegwerk-app om audio naar de spraakdienst te sturen.");
     case Geval::opToestelNietBeschikbaar:
-        return gelokaliseerd("Offline herkennen lukt nog niet: Nederlands staat niet op je iPhone. Open Zegwerk een "
-                             "keer met internet.");
+        return gelokaliseerd(
+            "Offline herkennen lukt nog niet: Nederlands staat niet op je iPhone. Open Zegwerk een "
+            "keer met internet.");
     case Geval::geenSpraakToestemming:
         return gelokaliseerd("Offline herkennen: zet Spraakherkenning aan voor Zegwerk in Instellingen.");
     case Geval::opschonenOpToestelMislukt:
@@ -130,8 +171,9 @@ std::string HerkenningsFout::melding() const {
         return gelokaliseerd(
             "Deze spraakdienst is nu niet beschikbaar. Probeer het later opnieuw. Je kunt blijven typen.");
     case Geval::geenToegang:
-        return gelokaliseerd("Geen toegangstoken voor de Zegwerk-server gevonden. Zet het in je sleutelbos en "
-                             "probeer het opnieuw.");
+        return gelokaliseerd(
+            "Geen toegangstoken voor de Zegwerk-server gevonden. Zet het in je sleutelbos en "
+            "probeer het opnieuw.");
     }
     return code_;
 }
@@ -144,11 +186,14 @@ HerkenningsFout HerkenningsFout::van(const std::exception& fout, Aanbieder aanbi
     if (auto* h = dynamic_cast<const HerkenningsFout*>(&fout)) return *h;
     if (auto* u = dynamic_cast<const UrlFout*>(&fout)) {
         switch (u->code()) {
-        case UrlFout::Code::timedOut: return timeout(aanbieder);
+        case UrlFout::Code::timedOut:
+            return timeout(aanbieder);
         case UrlFout::Code::badServerResponse:
         case UrlFout::Code::cannotParseResponse:
-        case UrlFout::Code::badURL: return ongeldigAntwoord(aanbieder);
-        default: return HerkenningsFout(Geval::geenNetwerk);
+        case UrlFout::Code::badURL:
+            return ongeldigAntwoord(aanbieder);
+        default:
+            return HerkenningsFout(Geval::geenNetwerk);
         }
     }
     return ongeldigAntwoord(aanbieder);
@@ -169,8 +214,8 @@ void HerkenningsFout::controleer(int64_t status, Aanbieder aanbieder) {
     if (status < 200 || status > 299) throw api(aanbieder, status);
 }
 
-HTTPResultaat HerkenningsFout::verstuur(const HTTPVerzoek& verzoek, HTTPTransport& transport, Aanbieder aanbieder,
-                                        std::stop_token stop) {
+HTTPResultaat HerkenningsFout::verstuur(const HTTPVerzoek& verzoek, HTTPTransport& transport,
+                                        Aanbieder aanbieder, std::stop_token stop) {
     HTTPResultaat resultaat;
     try {
         resultaat = transport.verstuur(verzoek, std::move(stop));

@@ -16,7 +16,7 @@
 namespace zegwerk {
 
 class HerkenningsFout : public std::exception {
-public:
+  public:
     enum class Geval {
         geenSleutel,      // Aanbieder
         timeout,          // Aanbieder
@@ -84,7 +84,7 @@ public:
                a.limiet_ == b.limiet_;
     }
 
-private:
+  private:
     HerkenningsFout(Geval geval, std::optional<Aanbieder> a, std::optional<int64_t> status,
                     std::optional<ZegwerkLimiet> limiet);
 

@@ -13,9 +13,8 @@
 namespace zegwerk {
 
 // A clipboard. `M` is its saved contents, opaque to the core.
-template <class M>
-class Klembord {
-public:
+template <class M> class Klembord {
+  public:
     using Momentopname = M;
 
     virtual ~Klembord() = default;
@@ -34,9 +33,8 @@ concept IsKlembord = std::derived_from<K, Klembord<typename K::Momentopname>>;
 
 // One value is shared by all pastes of a run; its owner serialises the calls. Pastes may overlap: a
 // second `begin` may come before the first `rondAf`.
-template <IsKlembord K>
-class KlembordTransacties {
-public:
+template <IsKlembord K> class KlembordTransacties {
+  public:
     using Momentopname = typename K::Momentopname;
 
     // Saves the clipboard when needed, writes the text, and returns this transaction's number.
@@ -64,7 +62,7 @@ public:
     std::optional<int64_t> onzeVersie() const { return onzeVersie_; }
     int64_t laatste() const { return laatste_; }
 
-private:
+  private:
     std::optional<Momentopname> origineel_;
     std::optional<int64_t> onzeVersie_;
     int64_t laatste_ = 0;
@@ -77,7 +75,7 @@ struct KlembordInhoud {
 };
 
 class GeheugenKlembord final : public Klembord<KlembordInhoud> {
-public:
+  public:
     static constexpr const char* tekstSoort = "text/plain;charset=utf-8";
 
     int64_t wijzigingsteller() const override;
@@ -89,7 +87,7 @@ public:
     void zet(KlembordInhoud inhoud);
     std::optional<std::string> tekst() const;
 
-private:
+  private:
     mutable std::mutex slot_;
     KlembordInhoud inhoud_;
     int64_t teller_ = 0;

@@ -19,8 +19,8 @@ void MultipartFormulier::veld(std::string_view naam, std::string_view waarde) {
     voegToe(CRLF);
 }
 
-void MultipartFormulier::bestand(std::string_view naam, std::string_view bestandsnaam, std::string_view mimeType,
-                                 std::string_view data) {
+void MultipartFormulier::bestand(std::string_view naam, std::string_view bestandsnaam,
+                                 std::string_view mimeType, std::string_view data) {
     voegToe("--");
     voegToe(grens_);
     voegToe(CRLF);

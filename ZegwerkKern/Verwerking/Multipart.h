@@ -8,7 +8,7 @@
 namespace zegwerk {
 
 class MultipartFormulier {
-public:
+  public:
     // `grens` is the boundary without its leading dashes; callers make it from a fresh UUID so it cannot
     // occur in the parts.
     explicit MultipartFormulier(std::string grens) : grens_(std::move(grens)) {}
@@ -28,7 +28,7 @@ public:
     // Appends raw text to the body, for builders that lay out parts of their own.
     void voegToe(std::string_view tekst) { inhoud_.append(tekst); }
 
-private:
+  private:
     std::string grens_;
     std::string inhoud_;
 };

@@ -22,8 +22,12 @@ constexpr std::size_t grootte = 16;
 // Another process reads and writes the same bytes; atomic access keeps each value whole.
 static_assert(std::atomic_ref<double>::is_always_lock_free && std::atomic_ref<float>::is_always_lock_free);
 
-double& tijdVeld(void* adres) { return *static_cast<double*>(adres); }
-float& niveauVeld(void* adres) { return *reinterpret_cast<float*>(static_cast<char*>(adres) + 8); }
+double& tijdVeld(void* adres) {
+    return *static_cast<double*>(adres);
+}
+float& niveauVeld(void* adres) {
+    return *reinterpret_cast<float*>(static_cast<char*>(adres) + 8);
+}
 
 bool maakAan(const std::filesystem::path& bestand) {
     int fd = ::open(bestand.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -61,7 +65,9 @@ std::unique_ptr<NiveauKanaal> NiveauKanaal::openen(const std::filesystem::path& 
     return std::unique_ptr<NiveauKanaal>(new NiveauKanaal(adres, schrijfbaar));
 }
 
-NiveauKanaal::~NiveauKanaal() { ::munmap(adres_, grootte); }
+NiveauKanaal::~NiveauKanaal() {
+    ::munmap(adres_, grootte);
+}
 
 void NiveauKanaal::schrijf(float niveau, Datum tijd) {
     if (!schrijfbaar_) return;

@@ -11,7 +11,7 @@
 namespace zegwerk {
 
 class NiveauKanaal {
-public:
+  public:
     // Older than this, a level counts as silence.
     static constexpr double maxLeeftijd = 0.5;
 
@@ -35,7 +35,7 @@ public:
     // -60 dB and below give 0, -10 dB and above 1.
     static float genormaliseerd(double dB);
 
-private:
+  private:
     NiveauKanaal(void* adres, bool schrijfbaar) : adres_(adres), schrijfbaar_(schrijfbaar) {}
 
     void* adres_;

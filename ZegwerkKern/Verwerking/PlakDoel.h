@@ -15,7 +15,7 @@ namespace zegwerk {
 enum class PlakReden { onbekendDoel, andereApp, anderVeld };
 
 class PlakBeslissing {
-public:
+  public:
     static PlakBeslissing plakken() { return PlakBeslissing(std::nullopt); }
     static PlakBeslissing naarKlembord(PlakReden r) { return PlakBeslissing(r); }
 
@@ -25,14 +25,13 @@ public:
 
     friend bool operator==(const PlakBeslissing&, const PlakBeslissing&) = default;
 
-private:
+  private:
     explicit PlakBeslissing(std::optional<PlakReden> r) : reden_(r) {}
     std::optional<PlakReden> reden_;
 };
 
 // `Veld` is whatever identifies the focused field on a platform; it only needs equality.
-template <std::equality_comparable Veld>
-struct PlakDoel {
+template <std::equality_comparable Veld> struct PlakDoel {
     using Reden = PlakReden;
     using Beslissing = PlakBeslissing;
 
@@ -54,7 +53,7 @@ struct PlakDoel {
         return Beslissing::plakken();
     }
 
-private:
+  private:
     static bool zelfdeBundel(const std::optional<std::string>& a, const std::optional<std::string>& b) {
         if (a.has_value() != b.has_value()) return false;
         return !a || tekst::gelijk(*a, *b);

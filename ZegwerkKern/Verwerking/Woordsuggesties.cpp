@@ -12,19 +12,25 @@ namespace zegwerk {
 namespace {
 
 // The spoken-command trim set, plus the hyphen.
-bool isRandTeken(char32_t c) { return c == U'-' || isKernTeken(c); }
+bool isRandTeken(char32_t c) {
+    return c == U'-' || isKernTeken(c);
+}
 
 bool isNumeriek(char32_t c) {
     return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 // A character's properties are those of its first scalar.
-char32_t kop(const std::string& teken) { return tekst::eersteScalar(teken).value_or(0); }
+char32_t kop(const std::string& teken) {
+    return tekst::eersteScalar(teken).value_or(0);
+}
 
 std::string trimRand(const std::vector<char32_t>& w) {
     std::size_t b = 0, e = w.size();
-    while (b < e && isRandTeken(w[b])) ++b;
-    while (e > b && isRandTeken(w[e - 1])) --e;
+    while (b < e && isRandTeken(w[b]))
+        ++b;
+    while (e > b && isRandTeken(w[e - 1]))
+        --e;
     return tekst::utf8(std::vector<char32_t>(w.begin() + static_cast<std::ptrdiff_t>(b),
                                              w.begin() + static_cast<std::ptrdiff_t>(e)));
 }
@@ -79,11 +85,11 @@ std::vector<std::string> kandidaten(const std::vector<WoordSuggesties::Woord>& w
 
 const std::set<std::string, tekst::CanoniekeVolgorde>& WoordSuggesties::stopwoorden() {
     static const std::set<std::string, tekst::CanoniekeVolgorde> woorden{
-        "ik",       "jij",       "hij",       "zij",     "wij",       "het",      "de",
-        "een",      "oké",       "ok",        "ja",      "nee",       "maandag",  "dinsdag",
-        "woensdag", "donderdag", "vrijdag",   "zaterdag", "zondag",   "januari",  "februari",
-        "maart",    "april",     "mei",       "juni",    "juli",      "augustus", "september",
-        "oktober",  "november",  "december",  "nederland", "nederlands", "engels"};
+        "ik",       "jij",       "hij",      "zij",       "wij",        "het",      "de",
+        "een",      "oké",       "ok",       "ja",        "nee",        "maandag",  "dinsdag",
+        "woensdag", "donderdag", "vrijdag",  "zaterdag",  "zondag",     "januari",  "februari",
+        "maart",    "april",     "mei",      "juni",      "juli",       "augustus", "september",
+        "oktober",  "november",  "december", "nederland", "nederlands", "engels"};
     return woorden;
 }
 
@@ -109,11 +115,15 @@ std::vector<WoordSuggesties::Woord> WoordSuggesties::tokens(const std::string& t
     return uit;
 }
 
-std::vector<std::string> WoordSuggesties::namen(const std::string& tekst) { return kandidaten(tokens(tekst)); }
+std::vector<std::string> WoordSuggesties::namen(const std::string& tekst) {
+    return kandidaten(tokens(tekst));
+}
 
-std::vector<std::string> WoordSuggesties::veranderdeTermen(const std::string& ruw, const std::string& schoon) {
+std::vector<std::string> WoordSuggesties::veranderdeTermen(const std::string& ruw,
+                                                           const std::string& schoon) {
     std::set<std::string, tekst::CanoniekeVolgorde> gezegd;
-    for (auto& w : tokens(ruw)) gezegd.insert(std::move(w.woord));
+    for (auto& w : tokens(ruw))
+        gezegd.insert(std::move(w.woord));
     std::vector<Woord> nieuw;
     for (auto& w : tokens(schoon))
         if (!gezegd.contains(w.woord)) nieuw.push_back(std::move(w));
@@ -123,7 +133,8 @@ std::vector<std::string> WoordSuggesties::veranderdeTermen(const std::string& ru
 std::vector<std::string> WoordSuggesties::verwerk(const std::string& ruw, const std::string& schoon,
                                                   const std::vector<std::string>& woorden) {
     std::set<std::string, tekst::CanoniekeVolgorde> uitgesloten = genegeerd;
-    for (const auto& w : woorden) uitgesloten.insert(tekst::kleineLetters(w));
+    for (const auto& w : woorden)
+        uitgesloten.insert(tekst::kleineLetters(w));
 
     std::set<std::string, tekst::CanoniekeVolgorde> geteld;
     for (auto& term : namen(schoon))
@@ -138,7 +149,8 @@ std::vector<std::string> WoordSuggesties::verwerk(const std::string& ruw, const 
         if (a.second != b.second) return a.second > b.second;
         return tekst::nfc(a.first) < tekst::nfc(b.first); // UTF-8 byte order is code-point order
     });
-    for (auto& [term, n] : vaak) aanbod.push_back(std::move(term));
+    for (auto& [term, n] : vaak)
+        aanbod.push_back(std::move(term));
 
     std::vector<std::string> uit;
     std::set<std::string, tekst::CanoniekeVolgorde> genomen;
@@ -152,6 +164,8 @@ std::vector<std::string> WoordSuggesties::verwerk(const std::string& ruw, const 
     return uit;
 }
 
-void WoordSuggesties::negeer(const std::string& term) { genegeerd.insert(tekst::kleineLetters(term)); }
+void WoordSuggesties::negeer(const std::string& term) {
+    genegeerd.insert(tekst::kleineLetters(term));
+}
 
 } // namespace zegwerk

@@ -13,13 +13,13 @@
 namespace zegwerk {
 
 class WoordSuggesties {
-public:
+  public:
     // A counted term is suggested from its third dictation on; at most five suggestions.
     static constexpr int64_t drempel = 3;
     static constexpr std::size_t maximum = 5;
 
     struct Woord {
-        std::string woord; // trimmed
+        std::string woord;     // trimmed
         bool zinBegin = false; // starts a sentence or a line
         friend bool operator==(const Woord&, const Woord&) = default;
     };

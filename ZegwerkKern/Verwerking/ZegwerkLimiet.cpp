@@ -16,17 +16,21 @@ namespace zegwerk {
 
 std::string_view rauw(ZegwerkLimiet::Soort s) {
     switch (s) {
-    case ZegwerkLimiet::Soort::dag: return "dag";
-    case ZegwerkLimiet::Soort::maand: return "maand";
-    case ZegwerkLimiet::Soort::totaal: return "totaal";
-    case ZegwerkLimiet::Soort::dienst: return "dienst";
-    case ZegwerkLimiet::Soort::pogingen: return "pogingen";
+    case ZegwerkLimiet::Soort::dag:
+        return "dag";
+    case ZegwerkLimiet::Soort::maand:
+        return "maand";
+    case ZegwerkLimiet::Soort::totaal:
+        return "totaal";
+    case ZegwerkLimiet::Soort::dienst:
+        return "dienst";
+    case ZegwerkLimiet::Soort::pogingen:
+        return "pogingen";
     }
     return "dienst";
 }
 
-template <>
-std::optional<ZegwerkLimiet::Soort> uitRauw<ZegwerkLimiet::Soort>(std::string_view r) {
+template <> std::optional<ZegwerkLimiet::Soort> uitRauw<ZegwerkLimiet::Soort>(std::string_view r) {
     return zoekRauw(alleLimietSoorten, r);
 }
 
@@ -55,7 +59,9 @@ int64_t dagenSinds1970(int64_t j, int m, int d) {
     return era * 146097 + dvE - 719468;
 }
 
-bool isSchrikkeljaar(int j) { return (j % 4 == 0 && j % 100 != 0) || j % 400 == 0; }
+bool isSchrikkeljaar(int j) {
+    return (j % 4 == 0 && j % 100 != 0) || j % 400 == 0;
+}
 
 } // namespace
 
@@ -100,8 +106,8 @@ std::optional<Datum> leesInternetDatum(std::string_view s) {
     }
     if (i != s.size()) return std::nullopt;
 
-    const int64_t seconden =
-        dagenSinds1970(j, m, d) * 86400 + int64_t{u} * 3600 + int64_t{mi} * 60 + se - int64_t{verschuiving} * 60;
+    const int64_t seconden = dagenSinds1970(j, m, d) * 86400 + int64_t{u} * 3600 + int64_t{mi} * 60 + se -
+                             int64_t{verschuiving} * 60;
     return Datum{static_cast<double>(seconden) * 1000.0 + fractie * 1000.0};
 }
 
@@ -109,17 +115,20 @@ std::optional<double> leesDecimaal(std::string_view s) {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t voor = 0, na = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++voor;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i, ++voor;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++na;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i, ++na;
     }
     if (voor + na == 0) return std::nullopt;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t exp = 0;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i, ++exp;
         if (exp == 0) return std::nullopt;
     }
     if (i != s.size()) return std::nullopt;
@@ -193,14 +202,17 @@ std::string ZegwerkLimiet::melding() const {
             "Je maandlimiet is bereikt. Probeer het volgende maand opnieuw. Je kunt blijven typen.");
     case Soort::totaal:
         if (weerMogelijk)
-            return gelokaliseerd("De Zegwerk-server heeft deze maand zijn limiet bereikt. Vanaf %@ kan het weer. Je "
-                                 "kunt blijven typen.",
-                                 {formatteer(*weerMogelijk)});
-        return gelokaliseerd("De Zegwerk-server heeft deze maand zijn limiet bereikt. Probeer het later opnieuw. Je "
-                             "kunt blijven typen.");
+            return gelokaliseerd(
+                "De Zegwerk-server heeft deze maand zijn limiet bereikt. Vanaf %@ kan het weer. Je "
+                "kunt blijven typen.",
+                {formatteer(*weerMogelijk)});
+        return gelokaliseerd(
+            "De Zegwerk-server heeft deze maand zijn limiet bereikt. Probeer het later opnieuw. Je "
+            "kunt blijven typen.");
     case Soort::dienst:
         return gelokaliseerd("De Zegwerk-server zit tijdelijk aan zijn limiet. Probeer het later opnieuw.");
-    case Soort::pogingen: return gelokaliseerd("Te veel pogingen. Probeer het over een uur opnieuw.");
+    case Soort::pogingen:
+        return gelokaliseerd("Te veel pogingen. Probeer het over een uur opnieuw.");
     }
     return {};
 }

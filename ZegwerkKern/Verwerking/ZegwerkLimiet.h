@@ -34,8 +34,7 @@ inline constexpr std::array<ZegwerkLimiet::Soort, 5> alleLimietSoorten{
     ZegwerkLimiet::Soort::dag, ZegwerkLimiet::Soort::maand, ZegwerkLimiet::Soort::totaal,
     ZegwerkLimiet::Soort::dienst, ZegwerkLimiet::Soort::pogingen};
 std::string_view rauw(ZegwerkLimiet::Soort s);
-template <>
-std::optional<ZegwerkLimiet::Soort> uitRauw<ZegwerkLimiet::Soort>(std::string_view r);
+template <> std::optional<ZegwerkLimiet::Soort> uitRauw<ZegwerkLimiet::Soort>(std::string_view r);
 
 namespace limiet {
 // An internet date-time ("2026-05-01T06:00:00Z", "2026-05-01T06:00:00.250+02:00"), fraction optional.

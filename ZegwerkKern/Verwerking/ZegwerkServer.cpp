@@ -56,9 +56,9 @@ const std::string& ZegwerkServer::vergaderVerslagAdres() {
 }
 
 const std::set<UrlFout::Code>& ZegwerkServer::onbereikbaar() {
-    static const std::set<UrlFout::Code> codes{UrlFout::Code::cannotFindHost, UrlFout::Code::cannotConnectToHost,
-                                               UrlFout::Code::dnsLookupFailed, UrlFout::Code::timedOut,
-                                               UrlFout::Code::secureConnectionFailed};
+    static const std::set<UrlFout::Code> codes{
+        UrlFout::Code::cannotFindHost, UrlFout::Code::cannotConnectToHost, UrlFout::Code::dnsLookupFailed,
+        UrlFout::Code::timedOut, UrlFout::Code::secureConnectionFailed};
     return codes;
 }
 
@@ -77,14 +77,18 @@ HerkenningsFout ZegwerkServer::foutVoor(const HTTPResultaat& r, Datum nu) {
         if (foutCode(r.inhoud) == "audio") return HerkenningsFout(HerkenningsFout::Geval::audioOngeldig);
         return HerkenningsFout::serverFout(400);
     case 401:
-    case 403: return HerkenningsFout::toegangGeweigerd(status);
-    case 413: return HerkenningsFout(HerkenningsFout::Geval::dictaatTeLang);
-    case 429: return HerkenningsFout::limietBereikt(ZegwerkLimiet::vanAntwoord(r.inhoud, r.antwoord, nu));
+    case 403:
+        return HerkenningsFout::toegangGeweigerd(status);
+    case 413:
+        return HerkenningsFout(HerkenningsFout::Geval::dictaatTeLang);
+    case 429:
+        return HerkenningsFout::limietBereikt(ZegwerkLimiet::vanAntwoord(r.inhoud, r.antwoord, nu));
     case 503:
         if (foutCode(r.inhoud) == "aanbieder-niet-beschikbaar")
             return HerkenningsFout(HerkenningsFout::Geval::aanbiederNietBeschikbaar);
         return HerkenningsFout::serverFout(503);
-    default: return HerkenningsFout::serverFout(status);
+    default:
+        return HerkenningsFout::serverFout(status);
     }
 }
 

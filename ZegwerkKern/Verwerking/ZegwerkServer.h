@@ -32,7 +32,7 @@ struct ZegwerkServer {
 };
 
 class ZegwerkServerTransport : public HTTPTransport {
-public:
+  public:
     // Called once per error mapped from a relay status, in the sending thread, before the error is thrown.
     using FoutHaak = std::function<void(const HerkenningsFout&)>;
 
@@ -44,7 +44,7 @@ public:
     Aanbieder aanbieder() const { return aanbieder_; }
     const FoutHaak& bijFout() const { return bijFout_; }
 
-private:
+  private:
     std::shared_ptr<HTTPTransport> onder_;
     Aanbieder aanbieder_;
     FoutHaak bijFout_;

@@ -20,7 +20,7 @@ struct Schijf {
 };
 
 class VolleSchijfSchrijver final : public AudioSchrijver {
-public:
+  public:
     VolleSchijfSchrijver(std::unique_ptr<AudioSchrijver> echt, std::shared_ptr<Schijf> schijf)
         : echt_(std::move(echt)), schijf_(std::move(schijf)) {}
     void schrijf(const float* s, int n) override {
@@ -34,15 +34,15 @@ public:
     }
     void sluit() override { echt_->sluit(); }
 
-private:
+  private:
     std::unique_ptr<AudioSchrijver> echt_;
     std::shared_ptr<Schijf> schijf_;
 };
 
 class Opnemer : public ::testing::Test {
-protected:
-    std::unique_ptr<AudioOpnemer> maak(
-        std::function<std::unique_ptr<AudioSchrijver>(AudioFormaat, int)> schrijver = nullptr) {
+  protected:
+    std::unique_ptr<AudioOpnemer>
+    maak(std::function<std::unique_ptr<AudioSchrijver>(AudioFormaat, int)> schrijver = nullptr) {
         AudioOpnemer::Omgeving o;
         o.engine = std::make_unique<NepEngine>(staat);
         o.naarHoofdthread = [this](std::function<void()> f) { gepost.push_back(std::move(f)); };
@@ -81,8 +81,10 @@ TEST_F(Opnemer, AchtenveertigKiloHertzStereoWordtEenMonoM4aVanZestienKiloHertz) 
     EXPECT_NEAR(opname.meting.niveauDB(), -9.03, 0.05);
     ASSERT_TRUE(opname.bestand);
     EXPECT_EQ(opname.bestand->parent_path(), map.pad());
-    EXPECT_TRUE(std::regex_match(opname.bestand->filename().string(),
-                                 std::regex("zegwerk-opname-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\.m4a")));
+    EXPECT_TRUE(std::regex_match(
+        opname.bestand->filename().string(),
+        std::regex(
+            "zegwerk-opname-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\.m4a")));
     struct stat st {};
     ASSERT_EQ(::stat(opname.bestand->c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -165,14 +167,16 @@ TEST_F(Opnemer, AnderFormaatTussenTweeBuffersGaatDoorInHetzelfdeBestand) {
     EXPECT_EQ(map.bestanden().size(), 1u);
     auto d = decodeer(*opname.bestand);
     EXPECT_NEAR(d.duur, 2.0, 0.03);
-    EXPECT_NEAR(frequentie(std::vector<float>(d.samples.begin(), d.samples.begin() + 31000), 16000, 17000), 880, 2);
+    EXPECT_NEAR(frequentie(std::vector<float>(d.samples.begin(), d.samples.begin() + 31000), 16000, 17000),
+                880, 2);
 }
 
 TEST_F(Opnemer, SchrijffoutMaaktDeOpnameOnvolledigMetDeVolleDuur) {
     auto schijf = std::make_shared<Schijf>();
     schijf->ruimte = 16000; // one second fits
     auto o = maak([schijf](AudioFormaat f, int fd) -> std::unique_ptr<AudioSchrijver> {
-        return std::make_unique<VolleSchijfSchrijver>(f == AudioFormaat::m4a ? maakM4aSchrijver(fd) : maakWavSchrijver(fd), schijf);
+        return std::make_unique<VolleSchijfSchrijver>(
+            f == AudioFormaat::m4a ? maakM4aSchrijver(fd) : maakWavSchrijver(fd), schijf);
     });
     o->start(false);
     o->begin(AudioFormaat::m4a);

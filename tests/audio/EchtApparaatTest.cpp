@@ -28,29 +28,34 @@ std::string voerUit(const std::string& opdracht) {
     std::string uit;
     if (FILE* p = ::popen((opdracht + " 2>/dev/null").c_str(), "r")) {
         char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) uit += buf;
+        while (std::fgets(buf, sizeof buf, p))
+            uit += buf;
         ::pclose(p);
     }
-    while (!uit.empty() && (uit.back() == '\n' || uit.back() == ' ')) uit.pop_back();
+    while (!uit.empty() && (uit.back() == '\n' || uit.back() == ' '))
+        uit.pop_back();
     return uit;
 }
 
 // Plays a tone into a sink until it is dropped; the sink's clock paces it.
 class Speler {
-public:
+  public:
     Speler(const char* sink, double hz, float amplitude) {
         pa_sample_spec monsterFormaat{PA_SAMPLE_FLOAT32LE, 44100, 1};
-        // A short buffer keeps the null sink rendering in small steps, so its monitor keeps up with real time.
+        // A short buffer keeps the null sink rendering in small steps, so its monitor keeps up with real
+        // time.
         pa_buffer_attr attr{static_cast<uint32_t>(-1), 44100 / 20 * sizeof(float), static_cast<uint32_t>(-1),
                             static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)};
         int fout = 0;
-        s_ = pa_simple_new(nullptr, "zegwerk-test", PA_STREAM_PLAYBACK, sink, "toon", &monsterFormaat, nullptr, &attr, &fout);
+        s_ = pa_simple_new(nullptr, "zegwerk-test", PA_STREAM_PLAYBACK, sink, "toon", &monsterFormaat,
+                           nullptr, &attr, &fout);
         if (!s_) return;
         draad_ = std::thread([this, hz, amplitude] {
             std::vector<float> blok(441);
             long i = 0;
             while (!stop_) {
-                for (auto& v : blok) v = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * double(i++) / 44100));
+                for (auto& v : blok)
+                    v = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * double(i++) / 44100));
                 if (pa_simple_write(s_, blok.data(), blok.size() * sizeof(float), nullptr) < 0) return;
             }
         });
@@ -62,7 +67,7 @@ public:
     }
     bool speelt() const { return s_ != nullptr; }
 
-private:
+  private:
     pa_simple* s_ = nullptr;
     std::atomic<bool> stop_{false};
     std::thread draad_;
@@ -70,7 +75,7 @@ private:
 
 // Blocks the recorder posts for the main thread; the test runs them as its main loop would.
 class Hoofdthread {
-public:
+  public:
     AudioOpnemer::NaarHoofdthread poster() {
         return [this](std::function<void()> f) {
             std::lock_guard vast(m_);
@@ -84,11 +89,12 @@ public:
         auto rij = std::move(rij_);
         rij_.clear();
         vast.unlock();
-        for (auto& f : rij) f();
+        for (auto& f : rij)
+            f();
         return true;
     }
 
-private:
+  private:
     std::mutex m_;
     std::condition_variable cv_;
     std::vector<std::function<void()>> rij_;
@@ -108,9 +114,10 @@ bool wachtOpToon(AudioOpnemer& o) {
 }
 
 class EchtApparaat : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!PulseEngine().hardwareFormaat()) GTEST_SKIP() << "geen geluidsserver (draai onder scripts/met-diensten)";
+        if (!PulseEngine().hardwareFormaat())
+            GTEST_SKIP() << "geen geluidsserver (draai onder scripts/met-diensten)";
         if (voerUit("pactl get-default-source") != "zegwerk-mic")
             GTEST_SKIP() << "de standaardinvoer is niet de virtuele microfoon van scripts/met-diensten";
     }
@@ -193,7 +200,8 @@ TEST_F(EchtApparaat, WisselVanInvoerTijdensDeOpname) {
         }
     } opruimen;
     opruimen.sink = voerUit("pactl load-module module-null-sink sink_name=stil2");
-    opruimen.bron = voerUit("pactl load-module module-virtual-source source_name=zegwerk-mic2 master=stil2.monitor");
+    opruimen.bron =
+        voerUit("pactl load-module module-virtual-source source_name=zegwerk-mic2 master=stil2.monitor");
     ASSERT_FALSE(opruimen.sink.empty());
     ASSERT_FALSE(opruimen.bron.empty());
 
@@ -254,8 +262,10 @@ TEST(EchtApparaatZonderServer, StartFaaltNetjes) {
     }
     EXPECT_EQ(slapen.size(), 6u);
     opnemer.annuleer();
-    if (oud) ::setenv("PULSE_SERVER", bewaard.c_str(), 1);
-    else ::unsetenv("PULSE_SERVER");
+    if (oud)
+        ::setenv("PULSE_SERVER", bewaard.c_str(), 1);
+    else
+        ::unsetenv("PULSE_SERVER");
 }
 
 TEST(EchtApparaatZonderServer, EenHangendeServerHoudtDeStartKort) {
@@ -298,6 +308,8 @@ TEST(EchtApparaatZonderServer, EenHangendeServerHoudtDeStartKort) {
     ::close(luister);
     ::unlink(pad.c_str());
     ::rmdir(sjabloon);
-    if (oud) ::setenv("PULSE_SERVER", bewaard.c_str(), 1);
-    else ::unsetenv("PULSE_SERVER");
+    if (oud)
+        ::setenv("PULSE_SERVER", bewaard.c_str(), 1);
+    else
+        ::unsetenv("PULSE_SERVER");
 }

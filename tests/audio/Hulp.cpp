@@ -16,8 +16,10 @@ namespace zegwerk::test {
 Gedecodeerd decodeer(const std::filesystem::path& pad) {
     Gedecodeerd uit;
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, pad.c_str(), nullptr, nullptr) < 0) throw std::runtime_error("niet te openen");
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> fmtVast(fmt, [](AVFormatContext* f) { avformat_close_input(&f); });
+    if (avformat_open_input(&fmt, pad.c_str(), nullptr, nullptr) < 0)
+        throw std::runtime_error("niet te openen");
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> fmtVast(
+        fmt, [](AVFormatContext* f) { avformat_close_input(&f); });
     if (avformat_find_stream_info(fmt, nullptr) < 0) throw std::runtime_error("geen stroominformatie");
     int index = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) throw std::runtime_error("geen audiostroom");
@@ -29,11 +31,14 @@ Gedecodeerd decodeer(const std::filesystem::path& pad) {
     uit.kanalen = par->ch_layout.nb_channels;
     uit.bitRate = par->bit_rate;
     AVStream* stroom = fmt->streams[index];
-    if (stroom->duration != AV_NOPTS_VALUE) uit.duur = double(stroom->duration) * av_q2d(stroom->time_base);
-    else if (fmt->duration != AV_NOPTS_VALUE) uit.duur = double(fmt->duration) / AV_TIME_BASE;
+    if (stroom->duration != AV_NOPTS_VALUE)
+        uit.duur = double(stroom->duration) * av_q2d(stroom->time_base);
+    else if (fmt->duration != AV_NOPTS_VALUE)
+        uit.duur = double(fmt->duration) / AV_TIME_BASE;
 
     AVCodecContext* dec = avcodec_alloc_context3(codec);
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> decVast(dec, [](AVCodecContext* c) { avcodec_free_context(&c); });
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> decVast(
+        dec, [](AVCodecContext* c) { avcodec_free_context(&c); });
     avcodec_parameters_to_context(dec, par);
     if (avcodec_open2(dec, codec, nullptr) < 0) throw std::runtime_error("decoder niet te openen");
     AVPacket* pkt = av_packet_alloc();
@@ -44,10 +49,18 @@ Gedecodeerd decodeer(const std::filesystem::path& pad) {
                 float v = 0;
                 switch (static_cast<AVSampleFormat>(frame->format)) {
                 case AV_SAMPLE_FMT_FLTP:
-                case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float*>(frame->data[0])[i * (frame->format == AV_SAMPLE_FMT_FLT ? uit.kanalen : 1)]; break;
-                case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const int16_t*>(frame->data[0])[i * uit.kanalen] / 32768.0f; break;
-                case AV_SAMPLE_FMT_S16P: v = reinterpret_cast<const int16_t*>(frame->data[0])[i] / 32768.0f; break;
-                default: throw std::runtime_error("onverwacht sampleformaat");
+                case AV_SAMPLE_FMT_FLT:
+                    v = reinterpret_cast<const float*>(
+                        frame->data[0])[i * (frame->format == AV_SAMPLE_FMT_FLT ? uit.kanalen : 1)];
+                    break;
+                case AV_SAMPLE_FMT_S16:
+                    v = reinterpret_cast<const int16_t*>(frame->data[0])[i * uit.kanalen] / 32768.0f;
+                    break;
+                case AV_SAMPLE_FMT_S16P:
+                    v = reinterpret_cast<const int16_t*>(frame->data[0])[i] / 32768.0f;
+                    break;
+                default:
+                    throw std::runtime_error("onverwacht sampleformaat");
                 }
                 uit.samples.push_back(v);
             }
@@ -81,7 +94,8 @@ double mediaanFrequentie(const std::vector<float>& s, int sampleRate, size_t van
     tot = std::min(tot, s.size());
     std::vector<double> f;
     for (size_t b = van; b + venster <= tot; b += venster)
-        f.push_back(frequentie(std::vector<float>(s.begin() + long(b), s.begin() + long(b + venster)), sampleRate));
+        f.push_back(
+            frequentie(std::vector<float>(s.begin() + long(b), s.begin() + long(b + venster)), sampleRate));
     if (f.empty()) return 0;
     std::nth_element(f.begin(), f.begin() + long(f.size() / 2), f.end());
     return f[f.size() / 2];
@@ -101,7 +115,8 @@ TijdelijkeMap::~TijdelijkeMap() {
 std::vector<std::filesystem::path> TijdelijkeMap::bestanden() const {
     std::vector<std::filesystem::path> uit;
     std::error_code ec;
-    for (auto& e : std::filesystem::directory_iterator(pad_, ec)) uit.push_back(e.path());
+    for (auto& e : std::filesystem::directory_iterator(pad_, ec))
+        uit.push_back(e.path());
     return uit;
 }
 

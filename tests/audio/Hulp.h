@@ -37,7 +37,7 @@ struct NepStaat {
 };
 
 class NepEngine final : public AudioEngine {
-public:
+  public:
     explicit NepEngine(std::shared_ptr<NepStaat> s) : s_(std::move(s)) {}
 
     std::optional<InvoerFormaat> hardwareFormaat() override { return s_->hardware; }
@@ -74,20 +74,24 @@ public:
     void stop() override { s_->loopt = false; }
     bool isRunning() const override { return s_->loopt; }
     void reset() override { ++s_->resets; }
-    void zetOpConfiguratieWijziging(std::function<void()> blok) override { s_->opWijziging = std::move(blok); }
+    void zetOpConfiguratieWijziging(std::function<void()> blok) override {
+        s_->opWijziging = std::move(blok);
+    }
     bool invoerIsBluetooth() override { return s_->bluetooth; }
 
-private:
+  private:
     std::shared_ptr<NepStaat> s_;
 };
 
 // Hands `frames` frames made by `signaal(kanaal, index)` to the tap, as the engine would.
 inline void lever(NepStaat& s, double rate, int kanalen, int frames,
                   const std::function<float(int, long)>& signaal, long begin = 0) {
-    std::vector<std::vector<float>> data(static_cast<size_t>(kanalen), std::vector<float>(static_cast<size_t>(frames)));
+    std::vector<std::vector<float>> data(static_cast<size_t>(kanalen),
+                                         std::vector<float>(static_cast<size_t>(frames)));
     std::vector<const float*> ptrs;
     for (int c = 0; c < kanalen; ++c) {
-        for (int i = 0; i < frames; ++i) data[static_cast<size_t>(c)][static_cast<size_t>(i)] = signaal(c, begin + i);
+        for (int i = 0; i < frames; ++i)
+            data[static_cast<size_t>(c)][static_cast<size_t>(i)] = signaal(c, begin + i);
         ptrs.push_back(data[static_cast<size_t>(c)].data());
     }
     if (s.tap) s.tap(TapBuffer{rate, kanalen, frames, ptrs.data()});
@@ -102,7 +106,9 @@ inline void leverSeconden(NepStaat& s, double rate, int kanalen, double seconden
 }
 
 inline std::function<float(int, long)> sinus(double hz, double rate, float amplitude) {
-    return [=](int, long i) { return amplitude * static_cast<float>(std::sin(2 * M_PI * hz * static_cast<double>(i) / rate)); };
+    return [=](int, long i) {
+        return amplitude * static_cast<float>(std::sin(2 * M_PI * hz * static_cast<double>(i) / rate));
+    };
 }
 
 // A recording read back: what the container says and every sample decoded (first channel).
@@ -114,11 +120,14 @@ struct Gedecodeerd {
     double duur = 0; // as the container states it
     std::vector<float> samples;
     // The decoder also hands out the padding of the last AAC frame (up to 1024 samples).
-    double gedecodeerdeDuur() const { return sampleRate > 0 ? static_cast<double>(samples.size()) / sampleRate : 0; }
+    double gedecodeerdeDuur() const {
+        return sampleRate > 0 ? static_cast<double>(samples.size()) / sampleRate : 0;
+    }
     double rms(size_t van = 0, size_t tot = SIZE_MAX) const {
         tot = std::min(tot, samples.size());
         double som = 0;
-        for (size_t i = van; i < tot; ++i) som += double(samples[i]) * samples[i];
+        for (size_t i = van; i < tot; ++i)
+            som += double(samples[i]) * samples[i];
         return tot > van ? std::sqrt(som / double(tot - van)) : 0;
     }
 };
@@ -135,13 +144,13 @@ double mediaanFrequentie(const std::vector<float>& s, int sampleRate, size_t van
 
 // A private folder for one test, removed afterwards.
 class TijdelijkeMap {
-public:
+  public:
     TijdelijkeMap();
     ~TijdelijkeMap();
     const std::filesystem::path& pad() const { return pad_; }
     std::vector<std::filesystem::path> bestanden() const;
 
-private:
+  private:
     std::filesystem::path pad_;
 };
 

@@ -18,12 +18,14 @@ namespace {
 
 std::vector<float> sinusSamples(double hz, int rate, double seconden, float amplitude) {
     std::vector<float> s(static_cast<size_t>(seconden * rate));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * double(i) / rate));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * double(i) / rate));
     return s;
 }
 
 void schrijfInStukken(AudioSchrijver& w, const std::vector<float>& s, size_t stuk) {
-    for (size_t i = 0; i < s.size(); i += stuk) w.schrijf(s.data() + i, static_cast<int>(std::min(stuk, s.size() - i)));
+    for (size_t i = 0; i < s.size(); i += stuk)
+        w.schrijf(s.data() + i, static_cast<int>(std::min(stuk, s.size() - i)));
 }
 
 } // namespace
@@ -67,17 +69,20 @@ TEST(Schrijver, WavIsZestienBitsPcmMetJuisteKop) {
     std::ifstream f(pad, std::ios::binary);
     std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), {});
     ASSERT_EQ(b.size(), 44u + 14u);
-    auto le32 = [&](size_t o) { return uint32_t(b[o]) | uint32_t(b[o + 1]) << 8 | uint32_t(b[o + 2]) << 16 | uint32_t(b[o + 3]) << 24; };
+    auto le32 = [&](size_t o) {
+        return uint32_t(b[o]) | uint32_t(b[o + 1]) << 8 | uint32_t(b[o + 2]) << 16 | uint32_t(b[o + 3]) << 24;
+    };
     auto le16 = [&](size_t o) { return int16_t(uint16_t(b[o] | b[o + 1] << 8)); };
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(le32(4), 36u + 14u);
-    EXPECT_EQ(le16(20), 1);     // PCM
-    EXPECT_EQ(le16(22), 1);     // mono
+    EXPECT_EQ(le16(20), 1); // PCM
+    EXPECT_EQ(le16(22), 1); // mono
     EXPECT_EQ(le32(24), 16000u);
     EXPECT_EQ(le16(34), 16);
     EXPECT_EQ(le32(40), 14u);
     std::vector<int16_t> verwacht = {0, 16384, -16384, 32767, -32767, 32767, -32767};
-    for (size_t i = 0; i < verwacht.size(); ++i) EXPECT_NEAR(le16(44 + 2 * i), verwacht[i], 1) << i;
+    for (size_t i = 0; i < verwacht.size(); ++i)
+        EXPECT_NEAR(le16(44 + 2 * i), verwacht[i], 1) << i;
 
     auto d = decodeer(pad);
     EXPECT_EQ(d.sampleRate, 16000);
@@ -114,7 +119,8 @@ TEST(Omzetter, AchtenveertigKiloHertzStereoWordtZestienKiloHertzMono) {
     std::vector<float> l(2048), r(2048), buf(static_cast<size_t>(o.capaciteitVoor(2048)));
     for (long begin = 0; begin < 48000; begin += 2048) {
         int n = static_cast<int>(std::min<long>(2048, 48000 - begin));
-        for (int i = 0; i < n; ++i) l[size_t(i)] = r[size_t(i)] = 0.8f * float(std::sin(2 * M_PI * 1000 * double(begin + i) / 48000));
+        for (int i = 0; i < n; ++i)
+            l[size_t(i)] = r[size_t(i)] = 0.8f * float(std::sin(2 * M_PI * 1000 * double(begin + i) / 48000));
         const float* k[] = {l.data(), r.data()};
         int m = o.zetOm(k, n, buf.data(), o.capaciteitVoor(n));
         ASSERT_LE(m, o.capaciteitVoor(n));
@@ -127,7 +133,8 @@ TEST(Omzetter, AchtenveertigKiloHertzStereoWordtZestienKiloHertzMono) {
     EXPECT_NEAR(frequentie(uit, 16000, 100), 1000, 3);
     // Equal channels keep their level: the downmix averages, it does not add.
     double som = 0;
-    for (size_t i = 1000; i < 15000; ++i) som += double(uit[i]) * uit[i];
+    for (size_t i = 1000; i < 15000; ++i)
+        som += double(uit[i]) * uit[i];
     EXPECT_NEAR(std::sqrt(som / 14000), 0.8 / std::sqrt(2.0), 0.02);
 }
 
@@ -176,8 +183,10 @@ TEST(OpnameMap, StandaardLigtInDeRuntimeMap) {
     EXPECT_EQ(opnamemap::standaard(), map.pad() / "zegwerk");
     ::setenv("XDG_RUNTIME_DIR", "relatief", 1);
     EXPECT_EQ(opnamemap::standaard().filename(), "zegwerk-" + std::to_string(::geteuid()));
-    if (oud) ::setenv("XDG_RUNTIME_DIR", bewaard.c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
+    if (oud)
+        ::setenv("XDG_RUNTIME_DIR", bewaard.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(OpnameMap, OpruimenTeltAlleenGeslaagdeVerwijderingen) {
@@ -212,11 +221,16 @@ TEST(Ruisonderdrukker, DemptSteadyRuis) {
     double inKwadraat = 0, uitKwadraat = 0;
     std::vector<float> buf(2048);
     for (int b = 0; b < 3 * 48000 / 2048; ++b) {
-        for (auto& v : buf) v = ruis();
+        for (auto& v : buf)
+            v = ruis();
         const bool laatste = b >= 2 * 48000 / 2048;
-        if (laatste) for (float v : buf) inKwadraat += double(v) * v;
+        if (laatste)
+            for (float v : buf)
+                inKwadraat += double(v) * v;
         r.verwerk(buf.data(), 2048);
-        if (laatste) for (float v : buf) uitKwadraat += double(v) * v;
+        if (laatste)
+            for (float v : buf)
+                uitKwadraat += double(v) * v;
     }
     EXPECT_LT(10 * std::log10(uitKwadraat / inKwadraat), -6.0);
 }

@@ -13,7 +13,7 @@
 namespace zegwerk::app::test {
 
 class Toetsenbord {
-public:
+  public:
     explicit Toetsenbord(bool nagebootst = false) : dpy_(XOpenDisplay(nullptr)), nagebootst_(nagebootst) {
         if (!dpy_ || nagebootst) return;
         int aantal = 0;
@@ -41,7 +41,7 @@ public:
         los(sym);
     }
 
-private:
+  private:
     void stuur(KeySym sym, int omlaag) {
         if (apparaat_)
             XTestFakeDeviceKeyEvent(dpy_, apparaat_, code(sym), omlaag, nullptr, 0, CurrentTime);

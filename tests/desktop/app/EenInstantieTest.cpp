@@ -17,8 +17,7 @@ using namespace zegwerk::app;
 namespace {
 
 // Runs the event loop until the condition holds or the time is up.
-template <class F>
-bool wachtOp(F voorwaarde, int ms = 10000) {
+template <class F> bool wachtOp(F voorwaarde, int ms = 10000) {
     QElapsedTimer t;
     t.start();
     while (!voorwaarde()) {
@@ -41,7 +40,8 @@ TEST(EenInstantie, TweedeStartVraagtDeEersteOmTeHeropenen) {
     QObject::connect(&eerste, &EenInstantie::heropenGevraagd, [&] { ++heropend; });
     // The second start blocks on its socket, so it runs on a thread of its own.
     auto tweede = std::async(std::launch::async, [map] { return EenInstantie(map).probeer(); });
-    ASSERT_TRUE(wachtOp([&] { return tweede.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(
+        wachtOp([&] { return tweede.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(tweede.get(), EenInstantie::Uitkomst::heropend);
     EXPECT_EQ(heropend, 1);
 }

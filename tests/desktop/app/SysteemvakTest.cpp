@@ -76,7 +76,8 @@ struct Menu : ::testing::Test {
         ASSERT_TRUE(beeld.save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/menu-" + naam + ".png"));
         std::set<QRgb> kleuren;
         for (int y = 0; y < beeld.height(); y += 3)
-            for (int x = 0; x < beeld.width(); x += 3) kleuren.insert(beeld.pixel(x, y));
+            for (int x = 0; x < beeld.width(); x += 3)
+                kleuren.insert(beeld.pixel(x, y));
         EXPECT_GT(kleuren.size(), 2u) << "the picture is blank";
     }
 };
@@ -143,7 +144,8 @@ TEST(MenuSymbool, ElkSymboolIsEenPlaatje) {
         ASSERT_FALSE(beeld.isNull()) << naam;
         int gevuld = 0;
         for (int y = 0; y < beeld.height(); ++y)
-            for (int x = 0; x < beeld.width(); ++x) gevuld += qAlpha(beeld.pixel(x, y)) > 0;
+            for (int x = 0; x < beeld.width(); ++x)
+                gevuld += qAlpha(beeld.pixel(x, y)) > 0;
         EXPECT_GT(gevuld, 200) << naam;
     }
 }

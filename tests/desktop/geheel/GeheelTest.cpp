@@ -1,12 +1,12 @@
 // Whole dictations through the real application: the program started with ZEGWERK_SERVER pointing at a
 // stand-in relay on 127.0.0.1, its access token in the session's Secret Service, the microphone from the
 // sound server's virtual source, the hold key pressed on the server's keyboard device and the text pasted
-// into a second program's field. Needs scripts/met-diensten (X display, sound server, keyring); skips without.
-// Dictated text and the token are compared, never printed.
+// into a second program's field. Needs scripts/met-diensten (X display, sound server, keyring); skips
+// without. Dictated text and the token are compared, never printed.
 #include "Opslag/GedeeldeOpslag.h"
-#include "linux/SecretServiceSleutelkluis.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Opslag/Toestemming.h"
+#include "linux/SecretServiceSleutelkluis.h"
 #include "netwerk/StandInServer.h"
 #include "plakker/Doelveld.h"
 #include "platform/X11Toegang.h"

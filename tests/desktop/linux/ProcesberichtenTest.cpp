@@ -1,6 +1,6 @@
-#include "kern/opslagdiensten/Hulp.h"
-#include "Opslag/Constanten.h"
 #include "linux/Procesberichten.h"
+#include "Opslag/Constanten.h"
+#include "kern/opslagdiensten/Hulp.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using namespace zegwerk;
 using namespace std::chrono_literals;
 
 class Seinen : public ::testing::Test {
-protected:
+  protected:
     hulp::TijdelijkeMap map;
     hulp::Omgeving runtime{"XDG_RUNTIME_DIR", map.pad().string()};
     hulp::Hoofdrij hoofdrij;
@@ -32,7 +32,8 @@ TEST_F(Seinen, AlleenDeLaatsteHandlerLooptEenKeer) {
 TEST_F(Seinen, VreemdeNamenBereikenNiemand) {
     Procesberichten b(hoofdrij.plaatser());
     std::map<BerichtNaam, int> tellingen;
-    for (auto n : alleBerichtNamen) b.luister(n, [&, n] { ++tellingen[n]; });
+    for (auto n : alleBerichtNamen)
+        b.luister(n, [&, n] { ++tellingen[n]; });
     auto map = mappen::runtimeMap();
     ASSERT_TRUE(map);
     for (const char* vreemd : {"design.korbelin.zegwerk.anders", "design.korbelin.zegwerk.Status"}) {
@@ -45,7 +46,8 @@ TEST_F(Seinen, VreemdeNamenBereikenNiemand) {
     EXPECT_TRUE(hoofdrij.voerUitTot([&] { return tellingen[BerichtNaam::logboek] > 0; }));
     hoofdrij.voerUitGedurende(100ms);
     int totaal = 0;
-    for (auto [n, t] : tellingen) totaal += t;
+    for (auto [n, t] : tellingen)
+        totaal += t;
     EXPECT_EQ(totaal, 1);
 }
 
@@ -55,7 +57,8 @@ TEST_F(Seinen, StoppenEnOpnieuwLuisteren) {
     b.luister(BerichtNaam::resultaat, [&] { ++resultaat; });
     Procesberichten::stuur(BerichtNaam::resultaat);
     // Wait until the handler is handed to the main thread, without running it yet.
-    for (int i = 0; i < 500 && hoofdrij.wachtend() == 0; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 500 && hoofdrij.wachtend() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
     ASSERT_EQ(hoofdrij.wachtend(), 1u);
     b.stopMetLuisteren();
     hoofdrij.voerUitGedurende(50ms);

@@ -1,6 +1,6 @@
-#include "linux/SecretServiceSleutelkluis.h"
 #include "Opslag/Sleutelkluis.h"
 #include "Basis/Uuid.h"
+#include "linux/SecretServiceSleutelkluis.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,11 @@ using namespace zegwerk;
 namespace {
 
 // Compares a stored value without ever printing it.
-::testing::AssertionResult bevat(const std::optional<std::string>& gelezen, const std::optional<std::string>& verwacht) {
+::testing::AssertionResult bevat(const std::optional<std::string>& gelezen,
+                                 const std::optional<std::string>& verwacht) {
     if (gelezen == verwacht) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "stored value differs (" << (gelezen ? "present" : "absent") << " vs "
-                                         << (verwacht ? "present" : "absent") << ")";
+    return ::testing::AssertionFailure() << "stored value differs (" << (gelezen ? "present" : "absent")
+                                         << " vs " << (verwacht ? "present" : "absent") << ")";
 }
 
 SleutelkluisFout foutVan(const std::function<void()>& f) {
@@ -35,13 +36,17 @@ struct Soort {
     bool echteSleutelbos;
 };
 
-void PrintTo(const Soort& s, std::ostream* os) { *os << s.naam; }
+void PrintTo(const Soort& s, std::ostream* os) {
+    *os << s.naam;
+}
 
 // A service name of our own for each run, so the user's own items are never touched.
-std::string proefdienst() { return "design.korbelin.zegwerk.proef-" + Uuid::nieuw().tekst(); }
+std::string proefdienst() {
+    return "design.korbelin.zegwerk.proef-" + Uuid::nieuw().tekst();
+}
 
 class SleutelkluisGedrag : public ::testing::TestWithParam<Soort> {
-protected:
+  protected:
     void SetUp() override {
         if (GetParam().echteSleutelbos && !SecretServiceSleutelkluis::beschikbaar())
             GTEST_SKIP() << "no Secret Service with an unlocked keyring on the session bus; "
@@ -51,7 +56,8 @@ protected:
     }
     void TearDown() override {
         if (!kluis) return;
-        for (Aanbieder a : alleAanbieders) kluis->wis(a);
+        for (Aanbieder a : alleAanbieders)
+            kluis->wis(a);
         kluis->wisToegang();
     }
     std::string dienst;
@@ -97,9 +103,10 @@ TEST_P(SleutelkluisGedrag, BewarenLezenWissen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Opslag, SleutelkluisGedrag,
-    ::testing::Values(Soort{"geheugen", [](const std::string&) { return std::make_unique<GeheugenSleutelkluis>(); }, false},
-                      Soort{"secretservice",
-                            [](const std::string& d) { return std::make_unique<SecretServiceSleutelkluis>(d); }, true}),
+    ::testing::Values(
+        Soort{"geheugen", [](const std::string&) { return std::make_unique<GeheugenSleutelkluis>(); }, false},
+        Soort{"secretservice",
+              [](const std::string& d) { return std::make_unique<SecretServiceSleutelkluis>(d); }, true}),
     [](const auto& info) { return std::string(info.param.naam); });
 
 TEST(GeheugenSleutelkluis, BeginwaardenOnveranderd) {
@@ -135,7 +142,8 @@ TEST(SecretServiceSleutelkluis, Items) {
 namespace {
 // The number of items under a service and account; secret-tool's output stays inside this process.
 int aantalItems(const std::string& dienst, const std::string& account) {
-    const std::string opdracht = "secret-tool search --all service '" + dienst + "' account " + account + " 2>&1";
+    const std::string opdracht =
+        "secret-tool search --all service '" + dienst + "' account " + account + " 2>&1";
     FILE* p = ::popen(opdracht.c_str(), "r");
     if (!p) return -1;
     int aantal = 0;
@@ -151,13 +159,16 @@ int aantalItems(const std::string& dienst, const std::string& account) {
 // or not UTF-8 reads as absent.
 TEST(SecretServiceSleutelkluis, DoorSecretToolBewaard) {
     if (!SecretServiceSleutelkluis::beschikbaar())
-        GTEST_SKIP() << "no Secret Service with an unlocked keyring on the session bus; run under scripts/met-diensten";
-    if (std::system("command -v secret-tool >/dev/null 2>&1") != 0) GTEST_SKIP() << "secret-tool is not installed";
+        GTEST_SKIP() << "no Secret Service with an unlocked keyring on the session bus; run under "
+                        "scripts/met-diensten";
+    if (std::system("command -v secret-tool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "secret-tool is not installed";
     const std::string dienst = proefdienst();
     SecretServiceSleutelkluis k(dienst);
     const auto bewaarMetHand = [&](const char* account, const char* printf) {
-        const std::string opdracht = std::string("printf '") + printf + "' | secret-tool store --label=proef service '" +
-                                     dienst + "' account " + account + " >/dev/null 2>&1";
+        const std::string opdracht = std::string("printf '") + printf +
+                                     "' | secret-tool store --label=proef service '" + dienst + "' account " +
+                                     account + " >/dev/null 2>&1";
         return std::system(opdracht.c_str()) == 0;
     };
     // What `echo token | secret-tool store ...` leaves: a line break that is no part of the token.

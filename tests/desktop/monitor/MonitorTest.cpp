@@ -294,7 +294,8 @@ TEST_F(MonitorTest, DoveEvdevWijktNaTweeMissersVoorDeMonitors) {
     EXPECT_TRUE(monitor->evdevLevertNiets());
     EXPECT_EQ(regels, (std::vector<std::string>{tapDoof, viaMonitor}));
 
-    // For the rest of the run: the evdev route stays made but is not chosen, and what it sends now only stamps.
+    // For the rest of the run: the evdev route stays made but is not chosen, and what it sends now only
+    // stamps.
     monitor->pasAan(true, true);
     EXPECT_EQ(monitor->mechanisme(), M::x11);
     EXPECT_TRUE(evdev.gestart);

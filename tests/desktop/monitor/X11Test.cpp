@@ -148,8 +148,8 @@ TEST_F(X11Proef, BezetteCombinatieWordtGemeld) {
 }
 
 TEST_F(X11Proef, NagebootsteToetsenMakenDeEvdevNietDoof) {
-    // The evdev route reads keyboards that never see what XTest makes (our own paste, for one). Those keys are
-    // no proof of a deaf evdev route: it stays. (The switch itself is covered with stand-in listeners.)
+    // The evdev route reads keyboards that never see what XTest makes (our own paste, for one). Those keys
+    // are no proof of a deaf evdev route: it stays. (The switch itself is covered with stand-in listeners.)
     int pijp[2];
     ASSERT_EQ(::pipe2(pijp, O_CLOEXEC), 0);
     auto m = std::make_unique<EchteMonitor>(

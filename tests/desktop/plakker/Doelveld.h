@@ -15,8 +15,7 @@
 
 namespace zegwerk::app::test {
 
-template <class F>
-inline bool wachtOp(F voorwaarde, int ms = 10000) {
+template <class F> inline bool wachtOp(F voorwaarde, int ms = 10000) {
     QElapsedTimer t;
     t.start();
     while (!voorwaarde()) {
@@ -56,7 +55,7 @@ inline QByteArray b64(const std::string& s) {
 
 // The second program, driven line by line.
 class Doelveld {
-public:
+  public:
     ~Doelveld() {
         if (proces_.state() == QProcess::NotRunning) return;
         proces_.closeWriteChannel();
@@ -117,7 +116,7 @@ public:
     qint64 pid() const { return proces_.processId(); }
     uint32_t venster = 0;
 
-private:
+  private:
     std::optional<QByteArray> leesRegel(int ms) {
         if (!wachtOp([&] { return proces_.canReadLine() || proces_.state() == QProcess::NotRunning; }, ms))
             return std::nullopt;

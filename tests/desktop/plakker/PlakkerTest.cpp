@@ -22,7 +22,7 @@ KlembordInhoud tekstEnBeeld() {
 }
 
 class NepKlembord : public PlakKlembord {
-public:
+  public:
     KlembordInhoud inhoud;
     int64_t teller = 0;
     int64_t gelezen = 0;
@@ -57,7 +57,7 @@ public:
 // The focused program: on each keystroke it fetches the clipboard `leesNa` seconds later (never when
 // that is empty).
 class NepDoel : public PlakToegang {
-public:
+  public:
     NepDoel(nep::VirtueleKlok& klok, NepKlembord& klembord) : klok_(klok), klembord_(klembord) {}
 
     bool isVertrouwd = true;
@@ -76,7 +76,7 @@ public:
         }));
     }
 
-private:
+  private:
     nep::VirtueleKlok& klok_;
     NepKlembord& klembord_;
     std::vector<std::unique_ptr<Wekker>> lezers_;
@@ -265,7 +265,7 @@ TEST_F(Plakken, NaEenNietOpgehaaldDictaatKomtBijHetVolgendeHetOudeKlembordTerug)
 // Takes the snapshot later, as the system clipboard does off the main thread; `antwoord` none is an
 // owner that never answered.
 class TraagKlembord : public NepKlembord {
-public:
+  public:
     explicit TraagKlembord(nep::VirtueleKlok& klok) : klok_(klok) {}
     double duur = 0.3;
     bool antwoordt = true;
@@ -274,7 +274,7 @@ public:
         wekkers_.push_back(klok_.eenmalig(duur, [klaar, opname] { klaar(opname); }));
     }
 
-private:
+  private:
     nep::VirtueleKlok& klok_;
     std::vector<std::unique_ptr<Wekker>> wekkers_;
 };

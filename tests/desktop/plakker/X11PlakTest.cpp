@@ -39,7 +39,7 @@ namespace {
 
 // Trusts nothing, and counts the keystrokes it would have sent.
 class ZonderToegang : public PlakToegang {
-public:
+  public:
     explicit ZonderToegang(PlakToegang& echt) : echt_(echt) {}
     int toetsen = 0;
     bool vertrouwd() override { return false; }
@@ -49,7 +49,7 @@ public:
         echt_.stuurPlaktoets();
     }
 
-private:
+  private:
     PlakToegang& echt_;
 };
 
@@ -302,17 +302,16 @@ TEST_F(X11Plakken, EenPlakTerwijlDeHoudtoetsIngedruktIsBeeindigtDeOpnameNiet) {
 
 // Measures the longest stretch the main thread went without running its event loop.
 class Hartslag {
-public:
+  public:
     Hartslag() {
         klok_.start();
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            langste_ = std::max(langste_, klok_.restart());
-        });
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { langste_ = std::max(langste_, klok_.restart()); });
         timer_.start(5);
     }
     qint64 langsteMs() const { return langste_; }
 
-private:
+  private:
     QTimer timer_;
     QElapsedTimer klok_;
     qint64 langste_ = 0;
@@ -320,7 +319,7 @@ private:
 
 // Takes the clipboard and never answers a request for it, as a hung program does.
 class StommeEigenaar {
-public:
+  public:
     StommeEigenaar() : c_(xcb_connect(nullptr, nullptr)) {
         const xcb_setup_t* opzet = xcb_get_setup(c_);
         xcb_screen_t* scherm = xcb_setup_roots_iterator(opzet).data;
@@ -335,7 +334,7 @@ public:
     }
     ~StommeEigenaar() { xcb_disconnect(c_); }
 
-private:
+  private:
     xcb_connection_t* c_;
     uint32_t venster_ = 0;
 };

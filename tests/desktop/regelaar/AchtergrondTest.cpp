@@ -2,8 +2,8 @@
 #include "regelaar/Opzet.h"
 
 #include <atomic>
-#include <optional>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -29,8 +29,12 @@ TEST(Achtergrond, UitkomstKomtOpDeHoofdlus) {
     Achtergrond a(klok);
     std::optional<int> waarde;
     std::thread::id draad;
-    a.start<int>([&](std::stop_token) { draad = std::this_thread::get_id(); return 42; },
-                 [&](Uitkomst<int> u) { waarde = u.neem(); });
+    a.start<int>(
+        [&](std::stop_token) {
+            draad = std::this_thread::get_id();
+            return 42;
+        },
+        [&](Uitkomst<int> u) { waarde = u.neem(); });
     ASSERT_TRUE(wachtTotKlaar(a));
     EXPECT_NE(draad, std::this_thread::get_id());
     EXPECT_FALSE(waarde); // not before the main loop runs it
@@ -66,11 +70,13 @@ TEST_F(RegelaarTest, AfsluitenTerwijlEenWerkerBezigIsEindigtSnel) {
     r.achtergrond().start<int>(
         [&gestart](std::stop_token stop) {
             gestart = true;
-            while (!stop.stop_requested()) std::this_thread::sleep_for(1ms);
+            while (!stop.stop_requested())
+                std::this_thread::sleep_for(1ms);
             return 1;
         },
         [&afgeleverd](Uitkomst<int>) { afgeleverd = true; });
-    while (!gestart) std::this_thread::sleep_for(1ms);
+    while (!gestart)
+        std::this_thread::sleep_for(1ms);
 
     r.zetToestand(Regelaar::Toestand::verwerken);
     auto begin = std::chrono::steady_clock::now();
@@ -96,12 +102,14 @@ TEST(Achtergrond, EenWerkerDieNietStoptHoudtHetAfsluitenNietOp) {
             return 1;
         },
         [&](Uitkomst<int>) { afgeleverd = true; });
-    while (!gestart) std::this_thread::sleep_for(1ms);
+    while (!gestart)
+        std::this_thread::sleep_for(1ms);
     auto begin = std::chrono::steady_clock::now();
     a.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 350ms);
     EXPECT_FALSE(klaar);
-    while (!klaar) std::this_thread::sleep_for(5ms);
+    while (!klaar)
+        std::this_thread::sleep_for(5ms);
     std::this_thread::sleep_for(20ms);
     klok.voerWachtendeUit();
     EXPECT_FALSE(afgeleverd);

@@ -23,13 +23,13 @@ struct TelUpdates : Updates {
 } // namespace
 
 class DelegateTest : public RegelaarTest {
-protected:
+  protected:
     int updatesGemaakt = 0;
     std::unique_ptr<Levensloop> delegate;
 
     Levensloop& maakDelegate() {
-        delegate = std::make_unique<Levensloop>([this] { return neem(); }, klok,
-                                                 [this] { return std::make_unique<TelUpdates>(updatesGemaakt); });
+        delegate = std::make_unique<Levensloop>(
+            [this] { return neem(); }, klok, [this] { return std::make_unique<TelUpdates>(updatesGemaakt); });
         return *delegate;
     }
 };
@@ -79,12 +79,12 @@ TEST_F(DelegateTest, LanceringZonderToestemmingOpentDeToestemmingenNaAfloop) {
 TEST_F(DelegateTest, ZonderSysteemvakEenRegelEenNotificatieEnHetVenster) {
     toestemmingen.nu = nep::NepToestemmingen::alles();
     int gevraagd = 0;
-    delegate = std::make_unique<Levensloop>(
-        [this] { return neem(); }, klok, [this] { return std::make_unique<TelUpdates>(updatesGemaakt); },
-        [&] {
-            ++gevraagd;
-            return false;
-        });
+    delegate = std::make_unique<Levensloop>([this] { return neem(); }, klok,
+                                            [this] { return std::make_unique<TelUpdates>(updatesGemaakt); },
+                                            [&] {
+                                                ++gevraagd;
+                                                return false;
+                                            });
     delegate->opgestart();
     klok.voerWachtendeUit();
     EXPECT_EQ(gevraagd, 1);
@@ -96,9 +96,9 @@ TEST_F(DelegateTest, ZonderSysteemvakEenRegelEenNotificatieEnHetVenster) {
 
     // With a permission missing as well, the window opens once, on the permissions.
     toestemmingen.nu = Toestemmingen{Stand::toegestaan, Stand::toegestaan, false};
-    delegate = std::make_unique<Levensloop>(
-        [this] { return neem(); }, klok, [this] { return std::make_unique<TelUpdates>(updatesGemaakt); },
-        [] { return false; });
+    delegate = std::make_unique<Levensloop>([this] { return neem(); }, klok,
+                                            [this] { return std::make_unique<TelUpdates>(updatesGemaakt); },
+                                            [] { return false; });
     delegate->opgestart();
     klok.voerWachtendeUit();
     EXPECT_THAT(venster->getoond, ::testing::ElementsAre(Tab::toestemmingen));

@@ -1,7 +1,6 @@
 // Transient messages on the virtual clock, the log operation and change notification.
 #include "regelaar/Opzet.h"
 
-
 #include <gmock/gmock.h>
 
 #include <map>
@@ -102,7 +101,8 @@ TEST_F(RegelaarTest, LogSchrijftSysteemlogEnLogboek) {
 
 TEST_F(RegelaarTest, LogboekHoudtDeNieuwste200) {
     auto& r = maak();
-    for (int i = 1; i <= 250; ++i) r.log("regel " + std::to_string(i));
+    for (int i = 1; i <= 250; ++i)
+        r.log("regel " + std::to_string(i));
     ASSERT_EQ(r.logregels().size(), 200u);
     EXPECT_EQ(r.logregels().front().tekst, "regel 51");
     EXPECT_EQ(r.logregels().back().tekst, "regel 250");

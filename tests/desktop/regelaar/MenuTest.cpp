@@ -17,7 +17,8 @@ namespace {
 
 std::vector<std::string> titels(const std::vector<MenuRegel>& menu) {
     std::vector<std::string> uit;
-    for (const auto& r : menu) uit.push_back(r.soort == Soort::scheiding ? "---" : r.titel);
+    for (const auto& r : menu)
+        uit.push_back(r.soort == Soort::scheiding ? "---" : r.titel);
     return uit;
 }
 
@@ -121,9 +122,9 @@ TEST_F(RegelaarTest, MenuInRustMetAlleToestemmingen) {
     r.zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme::evdev);
     auto menu = menuInhoud(r);
     EXPECT_THAT(titels(menu),
-                ElementsAre("Klaar", "Houd Rechter Alt (AltGr) ingedrukt", "---", "Start dicteren", "---", "Tekst opschonen",
-                            "Toon balkje", "---", "Feedback...", "Instellingen...", "Zoek naar updates...",
-                            "Stop Zegwerk"));
+                ElementsAre("Klaar", "Houd Rechter Alt (AltGr) ingedrukt", "---", "Start dicteren", "---",
+                            "Tekst opschonen", "Toon balkje", "---", "Feedback...", "Instellingen...",
+                            "Zoek naar updates...", "Stop Zegwerk"));
     EXPECT_EQ(menu[0].soort, Soort::tekst);
     EXPECT_EQ(menu[1].soort, Soort::tekst);
     EXPECT_EQ(zoek(menu, MenuActie::opschonen)->soort, Soort::schakelaar);
@@ -168,7 +169,8 @@ TEST_F(RegelaarTest, LaatsteDictaatMetVoorstellen) {
     auto start = std::find(t.begin(), t.end(), "Start dicteren");
     ASSERT_NE(start, t.end());
     EXPECT_THAT(std::vector<std::string>(start + 1, start + 6),
-                ElementsAre("---", "Laatste dictaat (Zakelijk): Hallo wereld", "+ woord...", "+ Korbelin", "+ Zegwerk"));
+                ElementsAre("---", "Laatste dictaat (Zakelijk): Hallo wereld", "+ woord...", "+ Korbelin",
+                            "+ Zegwerk"));
     EXPECT_EQ(zoek(menuInhoud(r), MenuActie::voorstelToevoegen)->woord, "Korbelin");
 }
 
@@ -179,11 +181,13 @@ TEST(MenuIngekort, VijftigTekensEnEenBeletselteken) {
     EXPECT_EQ(ingekort("een\ntwee\r\ndrie"), "een twee\r drie");
     // Characters as the user sees them: a flag and a decomposed é count as one each.
     std::string vlaggen;
-    for (int i = 0; i < 51; ++i) vlaggen += "🇳🇱";
+    for (int i = 0; i < 51; ++i)
+        vlaggen += "🇳🇱";
     EXPECT_EQ(ingekort(vlaggen), vlaggen.substr(0, 50 * std::string("🇳🇱").size()) + "…");
     std::string e = "e\u0301";
     std::string vijftigE;
-    for (int i = 0; i < 50; ++i) vijftigE += e;
+    for (int i = 0; i < 50; ++i)
+        vijftigE += e;
     EXPECT_EQ(ingekort(vijftigE), vijftigE);
 }
 
@@ -194,8 +198,9 @@ TEST_F(RegelaarTest, MenuactiesOpenenDeJuistePagina) {
         MenuActie actie;
         Tab tab;
     };
-    for (const auto& g : {Geval{MenuActie::feedback, Tab::feedback}, Geval{MenuActie::instellingen, Tab::algemeen},
-                          Geval{MenuActie::toestemmingenRegelen, Tab::toestemmingen}}) {
+    for (const auto& g :
+         {Geval{MenuActie::feedback, Tab::feedback}, Geval{MenuActie::instellingen, Tab::algemeen},
+          Geval{MenuActie::toestemmingenRegelen, Tab::toestemmingen}}) {
         MenuRegel regel;
         regel.actie = g.actie;
         EXPECT_TRUE(voerUit(r, regel));

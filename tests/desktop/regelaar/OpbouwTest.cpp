@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Regelaar, MotorOverschrijving,
                                            MotorGeval{Motor::mistral, Aanbieder::mistral, Aanbieder::mistral},
                                            MotorGeval{Motor::test, Aanbieder::openAI, Aanbieder::mistral},
                                            MotorGeval{Motor::zegwerk, Aanbieder::openAI, Aanbieder::openAI},
-                                           MotorGeval{Motor::zegwerk, Aanbieder::mistral, Aanbieder::mistral}));
+                                           MotorGeval{Motor::zegwerk, Aanbieder::mistral,
+                                                      Aanbieder::mistral}));
 
 TEST_F(RegelaarTest, ZonderOpgeslagenInstellingenDeStandaardViaDeServer) {
     standaard->zet("instellingen", Gegevens{"geen json"});
@@ -73,8 +74,8 @@ TEST_F(RegelaarTest, SchakelaarsLezenAlleenEenOpgeslagenBooleanOnwaar) {
         bool verwacht;
     };
     const std::vector<Geval> gevallen{
-        {std::nullopt, true},        {true, true}, {false, false}, {std::string("nee"), true},
-        {int64_t{0}, true}, {Gegevens{"false"}, true},
+        {std::nullopt, true},       {true, true},       {false, false},
+        {std::string("nee"), true}, {int64_t{0}, true}, {Gegevens{"false"}, true},
     };
     int i = 0;
     for (const auto& g : gevallen) {
@@ -92,7 +93,8 @@ TEST_F(RegelaarTest, SchakelaarsLezenAlleenEenOpgeslagenBooleanOnwaar) {
 }
 
 TEST_F(RegelaarTest, BureaubladInstellingenUitDeVoorkeurenEnNaarDeMonitor) {
-    zetBureaublad(R"({"houdToets":"rechterOption","wisselSneltoets":{"toetscode":6,"modificaties":3,"label":"Z"}})");
+    zetBureaublad(
+        R"({"houdToets":"rechterOption","wisselSneltoets":{"toetscode":6,"modificaties":3,"label":"Z"}})");
     auto& r = maak();
     EXPECT_EQ(r.bureaubladInstellingen().houdToets, HoudToets::rechterOption);
     ASSERT_TRUE(r.bureaubladInstellingen().wisselSneltoets);
@@ -118,7 +120,8 @@ TEST_F(RegelaarTest, VerseInstallatieHoudtRechterOptionEnZegtHet) {
     auto& r = maak();
     r.opstarten();
     EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption);
-    EXPECT_THAT(logboekTeksten(), ::testing::Contains("Mac-app gestart (Zegwerk-server, houdtoets Rechter Option (⌥))"));
+    EXPECT_THAT(logboekTeksten(),
+                ::testing::Contains("Mac-app gestart (Zegwerk-server, houdtoets Rechter Option (⌥))"));
     r.zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme::x11);
     EXPECT_EQ(r.sneltoetsRegels(), "Houd Rechter Alt (AltGr) ingedrukt");
 }
@@ -153,9 +156,10 @@ TEST_F(RegelaarTest, StartregelsInVolgordeVoorDeMonitorVerbondenIs) {
         }
     };
     r.opstarten();
-    EXPECT_THAT(logboekTeksten(), ElementsAre("van gisteren", "Mac-app gestart (Zegwerk-server, houdtoets Rechter Option (⌥))",
-                                              "Toestemmingen bij start: microfoon nog niet gevraagd, invoermonitoring "
-                                              "nog niet gevraagd, toegankelijkheid nee"));
+    EXPECT_THAT(logboekTeksten(),
+                ElementsAre("van gisteren", "Mac-app gestart (Zegwerk-server, houdtoets Rechter Option (⌥))",
+                            "Toestemmingen bij start: microfoon nog niet gevraagd, invoermonitoring "
+                            "nog niet gevraagd, toegankelijkheid nee"));
     EXPECT_EQ(regelsBijRegistratie, 3u);
     EXPECT_EQ(r.logregels(), logboek());
     EXPECT_EQ(systeemLog->regels.size(), 2u);
@@ -179,8 +183,8 @@ TEST_F(RegelaarTest, OpstartvolgordeVanDeOnderdelen) {
     balk->bijAanroep = [&](const std::string& a) { spoor.push_back("balk." + a); };
     sync->bijAanroep = [&](const std::string& a) { spoor.push_back("sync." + a); };
     r.opstarten();
-    EXPECT_THAT(spoor, ElementsAre("monitor.registreerWissel", "balk.start", "monitor.pasAan", "sync.gelijkTrekken",
-                                   "sync.luister"));
+    EXPECT_THAT(spoor, ElementsAre("monitor.registreerWissel", "balk.start", "monitor.pasAan",
+                                   "sync.gelijkTrekken", "sync.luister"));
 }
 
 TEST_F(RegelaarTest, ToestemmingenDieBijDeStartVeranderdZijnKrijgenEenRegelEnEenRoute) {
@@ -210,7 +214,8 @@ TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
 
     toestemmingen.nu = nep::NepToestemmingen::alles();
     klok.verstrijk(2);
-    EXPECT_EQ(logboekTeksten().back(), "Toestemmingen: microfoon ja, invoermonitoring ja, toegankelijkheid ja");
+    EXPECT_EQ(logboekTeksten().back(),
+              "Toestemmingen: microfoon ja, invoermonitoring ja, toegankelijkheid ja");
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::evdev);
     EXPECT_EQ(r.menuSymbool(), "mic");
 }
@@ -295,7 +300,8 @@ TEST_F(RegelaarTest, DeSyncVanDeKernNeemtBijDeStartEenNieuwereWolkOver) {
     inhoud.woorden = {"Zegwerk", "Korbelin"};
     inhoud.bijgewerkt = Datum{1.6e12};
     wolk->schrijfData(json::schrijf(inhoud.naarJson()), InstellingenSync::sleutel);
-    eigenSync = std::make_unique<KernSync>(std::make_unique<InstellingenSync>(wolk, [] { return Datum{1.7e12}; }));
+    eigenSync =
+        std::make_unique<KernSync>(std::make_unique<InstellingenSync>(wolk, [] { return Datum{1.7e12}; }));
 
     auto& r = maak();
     r.opstarten();

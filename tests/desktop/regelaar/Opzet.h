@@ -13,7 +13,7 @@
 namespace zegwerk::app {
 
 class RegelaarTest : public ::testing::Test {
-protected:
+  protected:
     nep::VirtueleKlok klok;
     nep::NepToestemmingen toestemmingen;
     nep::NepOpnemers opnemers;
@@ -34,7 +34,7 @@ protected:
             return k;
         };
     std::shared_ptr<GeheugenStandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
-    GedeeldeOpslag opslag{standaard}; // the same store the controller uses
+    GedeeldeOpslag opslag{standaard};                // the same store the controller uses
     std::shared_ptr<StandaardOpslag> eigenStandaard; // given to the controller instead when set
 
     // Owned by the controller once it is made; kept here for looking.

@@ -2,8 +2,8 @@
 // (scripts/met-diensten): a picture of each in both looks, the permissions page for each state of the
 // permissions, and what the pages draw following the controller. Without X11 these skip.
 #include "Regelaar/FeedbackPagina.h"
-#include "instellingen/Venster.h"
 #include "instellingen/PaginaOnderdelen.h"
+#include "instellingen/Venster.h"
 #include "regelaar/Opzet.h"
 
 #include <QDir>

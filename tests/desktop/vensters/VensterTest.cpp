@@ -313,7 +313,8 @@ TEST_F(Opname, CombinatieOpnemenBewarenEnGebruiken) {
 }
 
 TEST_F(Opname, EscStoptEnDeOudeCombinatieWerktNog) {
-    regelaar->zetBureaubladInstellingen({HoudToets::fn, Toetscombinatie{2, Toetscombinatie::Modificaties(3), "D"}});
+    regelaar->zetBureaubladInstellingen(
+        {HoudToets::fn, Toetscombinatie{2, Toetscombinatie::Modificaties(3), "D"}});
     focusOpVenster();
     v->opnemer()->wissel();
     // While recording the old combination is recorded, not dictated.

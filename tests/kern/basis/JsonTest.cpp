@@ -50,9 +50,11 @@ TEST(Json, GevalMetPayloadEnLijstenAllesOfNiets) {
 }
 
 TEST(Lokalisatie, TerugvalOpNederlandsMetWaarden) {
-    EXPECT_EQ(vulIn("Nog %lld van %@ (100%%)", {int64_t{3}, std::string_view("tien")}), "Nog 3 van tien (100%)");
+    EXPECT_EQ(vulIn("Nog %lld van %@ (100%%)", {int64_t{3}, std::string_view("tien")}),
+              "Nog 3 van tien (100%)");
     EXPECT_EQ(vulIn("Zonder waarde %@", {}), "Zonder waarde %@");
-    auto en = Bundel::metTabel("en", {{"De woordenlijst is vol (%lld termen).", "The word list is full (%lld terms)."}});
+    auto en = Bundel::metTabel(
+        "en", {{"De woordenlijst is vol (%lld termen).", "The word list is full (%lld terms)."}});
     EXPECT_EQ(gelokaliseerd(en, "De woordenlijst is vol (%lld termen).", {int64_t{100}}),
               "The word list is full (100 terms).");
     EXPECT_EQ(gelokaliseerd(en, "Geen vertaling %@.", {std::string_view("x")}), "Geen vertaling x.");

@@ -9,7 +9,8 @@ using namespace zegwerk::tekst;
 namespace {
 const std::string eDecomposed = "e\xCC\x81"; // e + combining acute
 const std::string eComposed = "\xC3\xA9";    // é
-const std::string familie = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // ZWJ family
+const std::string familie =
+    "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // ZWJ family
 const std::string vlagNL = "\xF0\x9F\x87\xB3\xF0\x9F\x87\xB1";
 const std::string gotisch = "\xF0\x90\x8C\xB0"; // U+10330, outside the BMP
 } // namespace
@@ -19,13 +20,8 @@ TEST(Tekst, TekensTellenGebruikerstekens) {
         std::string s;
         std::size_t tekens, scalars;
     } gevallen[] = {
-        {"", 0, 0},
-        {"abc", 3, 3},
-        {"a\r\nb", 3, 4},
-        {"caf" + eDecomposed, 4, 5},
-        {familie, 1, 5},
-        {vlagNL + vlagNL, 2, 4},
-        {gotisch + "x", 2, 2},
+        {"", 0, 0},      {"abc", 3, 3},           {"a\r\nb", 3, 4},      {"caf" + eDecomposed, 4, 5},
+        {familie, 1, 5}, {vlagNL + vlagNL, 2, 4}, {gotisch + "x", 2, 2},
     };
     for (const auto& g : gevallen) {
         EXPECT_EQ(aantalTekens(g.s), g.tekens) << g.s;
@@ -82,7 +78,10 @@ TEST(Tekst, Utf8Controle) {
     EXPECT_TRUE(isGeldigeUtf8("abc" + familie));
     EXPECT_FALSE(isGeldigeUtf8("\xC3"));
     EXPECT_FALSE(isGeldigeUtf8("\xED\xA0\x80")); // a lone surrogate
-    EXPECT_EQ(repareerUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(repareerUtf8("a\xFF"
+                           "b"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(Patroon, IcuSyntaxMetByteOffsets) {
@@ -109,8 +108,9 @@ TEST(Patroon, VervangenEnGroepen) {
     ASSERT_EQ(t.size(), 2u);
     EXPECT_FALSE(t[0].groep(s, 2).has_value());
     EXPECT_EQ(*t[1].groep(s, 2), "x");
-    EXPECT_EQ(p.vervang(s, [&](const Patroon::Treffer& m) { return "[" + std::string(*m.groep(s, 1)) + "]"; }),
-              "a[12]b[3]");
+    EXPECT_EQ(
+        p.vervang(s, [&](const Patroon::Treffer& m) { return "[" + std::string(*m.groep(s, 1)) + "]"; }),
+        "a[12]b[3]");
     EXPECT_EQ(p.vervangLetterlijk(s, "$1\\"), "a$1\\b$1\\");
 }
 
@@ -129,8 +129,10 @@ TEST(Patroon, GedeeldDoorDraden) {
     std::atomic<int> treffers{0};
     for (int d = 0; d < 8; ++d)
         draden.emplace_back([&] {
-            for (int i = 0; i < 200; ++i) treffers += static_cast<int>(p.alle("een KOMMA twee komma").size());
+            for (int i = 0; i < 200; ++i)
+                treffers += static_cast<int>(p.alle("een KOMMA twee komma").size());
         });
-    for (auto& t : draden) t.join();
+    for (auto& t : draden)
+        t.join();
     EXPECT_EQ(treffers.load(), 8 * 200 * 2);
 }

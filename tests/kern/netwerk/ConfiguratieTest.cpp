@@ -22,7 +22,7 @@ TEST(Configuratie, Serveradres) {
         {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
         {"http://localhost:3000/", "http://localhost:3000"},
         {"http://[::1]:9000", "http://[::1]:9000"},
-        {"http://relay.example.org", std::nullopt},      // the token would cross the network in the clear
+        {"http://relay.example.org", std::nullopt}, // the token would cross the network in the clear
         {"http://127.0.0.1.example.org", std::nullopt},
         {"http://10.0.0.1", std::nullopt},
         {"http://localhost@evil.example", std::nullopt},
@@ -36,7 +36,8 @@ TEST(Configuratie, Serveradres) {
         {"relay.example.org", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& g : gevallen) EXPECT_EQ(configuratie::serverAdres(g.tekst), g.adres) << g.tekst;
+    for (const auto& g : gevallen)
+        EXPECT_EQ(configuratie::serverAdres(g.tekst), g.adres) << g.tekst;
     EXPECT_TRUE(configuratie::serverAdres(configuratie::standaardServer()));
     EXPECT_TRUE(configuratie::standaardServer().starts_with("https://"));
 }
@@ -46,17 +47,20 @@ TEST(Configuratie, KeuzeVanServer) {
     const Json bestand = Json::parse(R"({"server":"https://uit.bestand.example"})");
     const Json fout = Json::parse(R"({"server":"http://uit.bestand.example"})");
     const Json geenTekst = Json::parse(R"({"server":42})");
-    EXPECT_EQ(configuratie::kiesServer("https://uit.omgeving.example", &bestand), "https://uit.omgeving.example");
+    EXPECT_EQ(configuratie::kiesServer("https://uit.omgeving.example", &bestand),
+              "https://uit.omgeving.example");
     EXPECT_EQ(configuratie::kiesServer(nullptr, &bestand), "https://uit.bestand.example");
     EXPECT_EQ(configuratie::kiesServer("", &bestand), "https://uit.bestand.example");
-    EXPECT_EQ(configuratie::kiesServer("http://uit.omgeving.example", &bestand), "https://uit.bestand.example");
+    EXPECT_EQ(configuratie::kiesServer("http://uit.omgeving.example", &bestand),
+              "https://uit.bestand.example");
     EXPECT_EQ(configuratie::kiesServer(nullptr, &fout), standaard);
     EXPECT_EQ(configuratie::kiesServer(nullptr, &geenTekst), standaard);
     EXPECT_EQ(configuratie::kiesServer(nullptr, nullptr), standaard);
 }
 
 TEST(Configuratie, BestandLezen) {
-    const auto map = std::filesystem::temp_directory_path() / ("zegwerk-config-" + std::to_string(::getpid()));
+    const auto map =
+        std::filesystem::temp_directory_path() / ("zegwerk-config-" + std::to_string(::getpid()));
     const char* oud = std::getenv("XDG_CONFIG_HOME");
     const std::optional<std::string> bewaard = oud ? std::optional<std::string>(oud) : std::nullopt;
     ::setenv("XDG_CONFIG_HOME", map.c_str(), 1);
@@ -71,8 +75,10 @@ TEST(Configuratie, BestandLezen) {
     std::ofstream(map / "zegwerk" / "config.json") << "[1, 2";
     EXPECT_FALSE(configuratie::lees());
 
-    if (bewaard) ::setenv("XDG_CONFIG_HOME", bewaard->c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (bewaard)
+        ::setenv("XDG_CONFIG_HOME", bewaard->c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
     std::filesystem::remove_all(map);
 }
 

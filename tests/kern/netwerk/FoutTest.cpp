@@ -18,7 +18,7 @@ namespace {
 
 // A transport that answers from a function, for the request helper.
 class NepTransport : public HTTPTransport {
-public:
+  public:
     explicit NepTransport(std::function<HTTPResultaat()> f) : f_(std::move(f)) {}
     HTTPResultaat verstuur(const HTTPVerzoek&, std::stop_token) override {
         ++aantal;
@@ -26,7 +26,7 @@ public:
     }
     int aantal = 0;
 
-private:
+  private:
     std::function<HTTPResultaat()> f_;
 };
 
@@ -47,10 +47,14 @@ TEST(HerkenningsFout, CodesEnMeldingen) {
     } gevallen[] = {
         {HerkenningsFout::geenSleutel(Aanbieder::openAI), "geen-sleutel-openai",
          "Geen OpenAI-sleutel. Vul hem in bij Instellingen in de Zegwerk-app."},
-        {HerkenningsFout::timeout(Aanbieder::mistral), "timeout-mistral", "Mistral reageert niet. Probeer het opnieuw."},
-        {HerkenningsFout::api(Aanbieder::openAI, 401), "api-openai-401", "OpenAI weigert de sleutel (fout 401)."},
-        {HerkenningsFout::api(Aanbieder::mistral, 403), "api-mistral-403", "Mistral weigert de sleutel (fout 403)."},
-        {HerkenningsFout::api(Aanbieder::mistral, 429), "api-mistral-429", "Mistral: limiet of tegoed op (fout 429)."},
+        {HerkenningsFout::timeout(Aanbieder::mistral), "timeout-mistral",
+         "Mistral reageert niet. Probeer het opnieuw."},
+        {HerkenningsFout::api(Aanbieder::openAI, 401), "api-openai-401",
+         "OpenAI weigert de sleutel (fout 401)."},
+        {HerkenningsFout::api(Aanbieder::mistral, 403), "api-mistral-403",
+         "Mistral weigert de sleutel (fout 403)."},
+        {HerkenningsFout::api(Aanbieder::mistral, 429), "api-mistral-429",
+         "Mistral: limiet of tegoed op (fout 429)."},
         {HerkenningsFout::api(Aanbieder::openAI, 500), "api-openai-500", "OpenAI gaf een fout (code 500)."},
         {HerkenningsFout::ongeldigAntwoord(Aanbieder::mistral), "ongeldig-antwoord-mistral",
          "Onverwacht antwoord van Mistral."},
@@ -71,7 +75,8 @@ TEST(HerkenningsFout, CodesEnMeldingen) {
         {HerkenningsFout(G::geenToestemming), "geen-toestemming",
          "Geef eerst toestemming in de Zegwerk-app om audio naar de spraakdienst te sturen."},
         {HerkenningsFout(G::opToestelNietBeschikbaar), "op-toestel-niet-beschikbaar",
-         "Offline herkennen lukt nog niet: Nederlands staat niet op je iPhone. Open Zegwerk een keer met internet."},
+         "Offline herkennen lukt nog niet: Nederlands staat niet op je iPhone. Open Zegwerk een keer met "
+         "internet."},
         {HerkenningsFout(G::geenSpraakToestemming), "geen-spraaktoestemming",
          "Offline herkennen: zet Spraakherkenning aan voor Zegwerk in Instellingen."},
         {HerkenningsFout(G::opschonenOpToestelMislukt), "opschonen-op-toestel-mislukt",
@@ -85,7 +90,8 @@ TEST(HerkenningsFout, CodesEnMeldingen) {
         {HerkenningsFout(G::aanbiederNietBeschikbaar), "aanbieder-niet-beschikbaar",
          "Deze spraakdienst is nu niet beschikbaar. Probeer het later opnieuw. Je kunt blijven typen."},
         {HerkenningsFout(G::geenToegang), "geen-toegang",
-         "Geen toegangstoken voor de Zegwerk-server gevonden. Zet het in je sleutelbos en probeer het opnieuw."},
+         "Geen toegangstoken voor de Zegwerk-server gevonden. Zet het in je sleutelbos en probeer het "
+         "opnieuw."},
     };
     for (const auto& g : gevallen) {
         EXPECT_EQ(g.fout.code(), g.code);
@@ -116,8 +122,10 @@ TEST(HerkenningsFout, NetwerkfoutenEnGelijkheid) {
 TEST(HerkenningsFout, VanAndereFouten) {
     const auto a = Aanbieder::mistral;
     // A recognition error passes unchanged, whatever provider the caller names.
-    EXPECT_EQ(HerkenningsFout::van(HerkenningsFout::timeout(Aanbieder::openAI), a), HerkenningsFout::timeout(Aanbieder::openAI));
-    EXPECT_EQ(HerkenningsFout::van(HerkenningsFout(G::serverNietBereikbaar), a), HerkenningsFout(G::serverNietBereikbaar));
+    EXPECT_EQ(HerkenningsFout::van(HerkenningsFout::timeout(Aanbieder::openAI), a),
+              HerkenningsFout::timeout(Aanbieder::openAI));
+    EXPECT_EQ(HerkenningsFout::van(HerkenningsFout(G::serverNietBereikbaar), a),
+              HerkenningsFout(G::serverNietBereikbaar));
 
     struct Geval {
         C code;
@@ -135,15 +143,18 @@ TEST(HerkenningsFout, VanAndereFouten) {
         {C::secureConnectionFailed, HerkenningsFout(G::geenNetwerk)},
         {C::serverCertificateUntrusted, HerkenningsFout(G::geenNetwerk)},
     };
-    for (const auto& g : gevallen) EXPECT_EQ(HerkenningsFout::van(UrlFout(g.code), a), g.verwacht) << naam(g.code);
+    for (const auto& g : gevallen)
+        EXPECT_EQ(HerkenningsFout::van(UrlFout(g.code), a), g.verwacht) << naam(g.code);
 
     EXPECT_EQ(HerkenningsFout::van(std::runtime_error("json"), a), HerkenningsFout::ongeldigAntwoord(a));
     EXPECT_EQ(HerkenningsFout::van(std::make_exception_ptr(42), a), HerkenningsFout::ongeldigAntwoord(a));
-    EXPECT_EQ(HerkenningsFout::van(std::make_exception_ptr(UrlFout(C::timedOut)), a), HerkenningsFout::timeout(a));
+    EXPECT_EQ(HerkenningsFout::van(std::make_exception_ptr(UrlFout(C::timedOut)), a),
+              HerkenningsFout::timeout(a));
 }
 
 TEST(HerkenningsFout, Statuscontrole) {
-    for (int64_t goed : {200, 204, 299}) EXPECT_NO_THROW(HerkenningsFout::controleer(goed, Aanbieder::openAI));
+    for (int64_t goed : {200, 204, 299})
+        EXPECT_NO_THROW(HerkenningsFout::controleer(goed, Aanbieder::openAI));
     for (int64_t fout : {199, 300, 304, 401, 500}) {
         try {
             HerkenningsFout::controleer(fout, Aanbieder::openAI);
@@ -197,7 +208,8 @@ TEST(ZegwerkLimiet, UitAntwoord) {
         return ZegwerkLimiet::vanAntwoord(inhoud, a, nu);
     };
     using S = ZegwerkLimiet::Soort;
-    EXPECT_EQ(limietVan(R"({"soort":"dag","weer_mogelijk":"2026-05-01T06:00:00Z"})"), (ZegwerkLimiet{S::dag, dag6}));
+    EXPECT_EQ(limietVan(R"({"soort":"dag","weer_mogelijk":"2026-05-01T06:00:00Z"})"),
+              (ZegwerkLimiet{S::dag, dag6}));
     EXPECT_EQ(limietVan(R"({"soort":"maand","weer_mogelijk":"2026-05-01T06:00:00.500Z"})"),
               (ZegwerkLimiet{S::maand, Datum{dag6->ms + 500}}));
     EXPECT_EQ(limietVan(R"({"soort":"week"})"), (ZegwerkLimiet{S::dienst, std::nullopt}));
@@ -209,10 +221,13 @@ TEST(ZegwerkLimiet, UitAntwoord) {
     // A readable date in the body wins over the header; an unreadable one leaves room for it.
     EXPECT_EQ(limietVan(R"({"soort":"totaal","weer_mogelijk":"2026-05-01T06:00:00Z"})", "60"),
               (ZegwerkLimiet{S::totaal, dag6}));
-    EXPECT_EQ(limietVan(R"({"soort":"totaal","weer_mogelijk":"morgen"})", "60"), (ZegwerkLimiet{S::totaal, nu.plus(60)}));
+    EXPECT_EQ(limietVan(R"({"soort":"totaal","weer_mogelijk":"morgen"})", "60"),
+              (ZegwerkLimiet{S::totaal, nu.plus(60)}));
     // A field of the wrong type spoils the whole body, as an undecodable body does.
-    EXPECT_EQ(limietVan(R"({"soort":5,"weer_mogelijk":"2026-05-01T06:00:00Z"})"), (ZegwerkLimiet{S::dienst, std::nullopt}));
-    EXPECT_EQ(limietVan(R"({"soort":null,"weer_mogelijk":"2026-05-01T06:00:00Z"})"), (ZegwerkLimiet{S::dienst, dag6}));
+    EXPECT_EQ(limietVan(R"({"soort":5,"weer_mogelijk":"2026-05-01T06:00:00Z"})"),
+              (ZegwerkLimiet{S::dienst, std::nullopt}));
+    EXPECT_EQ(limietVan(R"({"soort":null,"weer_mogelijk":"2026-05-01T06:00:00Z"})"),
+              (ZegwerkLimiet{S::dienst, dag6}));
 }
 
 TEST(ZegwerkLimiet, Datums) {
@@ -240,10 +255,20 @@ TEST(ZegwerkLimiet, Datums) {
     struct Getal {
         const char* tekst;
         std::optional<double> w;
-    } getallen[] = {{"120", 120},         {"1.5", 1.5},          {"0", 0},           {".5", 0.5},
-                    {"1e3", 1000},        {" 120", std::nullopt}, {"120s", std::nullopt}, {"", std::nullopt},
-                    {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt}, {"0x10", std::nullopt}};
-    for (const auto& g : getallen) EXPECT_EQ(limiet::leesDecimaal(g.tekst), g.w) << g.tekst;
+    } getallen[] = {{"120", 120},
+                    {"1.5", 1.5},
+                    {"0", 0},
+                    {".5", 0.5},
+                    {"1e3", 1000},
+                    {" 120", std::nullopt},
+                    {"120s", std::nullopt},
+                    {"", std::nullopt},
+                    {"inf", std::nullopt},
+                    {"nan", std::nullopt},
+                    {"1e999", std::nullopt},
+                    {"0x10", std::nullopt}};
+    for (const auto& g : getallen)
+        EXPECT_EQ(limiet::leesDecimaal(g.tekst), g.w) << g.tekst;
 }
 
 TEST(ZegwerkLimiet, Meldingen) {
@@ -254,7 +279,8 @@ TEST(ZegwerkLimiet, Meldingen) {
     EXPECT_EQ((ZegwerkLimiet{S::maand, std::nullopt}).melding(),
               "Je maandlimiet is bereikt. Probeer het volgende maand opnieuw. Je kunt blijven typen.");
     EXPECT_EQ((ZegwerkLimiet{S::totaal, std::nullopt}).melding(),
-              "De Zegwerk-server heeft deze maand zijn limiet bereikt. Probeer het later opnieuw. Je kunt blijven typen.");
+              "De Zegwerk-server heeft deze maand zijn limiet bereikt. Probeer het later opnieuw. Je kunt "
+              "blijven typen.");
     for (S s : {S::dag, S::maand, S::totaal}) {
         const std::string m = ZegwerkLimiet{s, d}.melding();
         EXPECT_NE(m.find("Vanaf "), std::string::npos) << m;
@@ -264,8 +290,10 @@ TEST(ZegwerkLimiet, Meldingen) {
     // These two never show the date.
     EXPECT_EQ((ZegwerkLimiet{S::dienst, d}).melding(),
               "De Zegwerk-server zit tijdelijk aan zijn limiet. Probeer het later opnieuw.");
-    EXPECT_EQ((ZegwerkLimiet{S::pogingen, d}).melding(), "Te veel pogingen. Probeer het over een uur opnieuw.");
-    EXPECT_EQ(HerkenningsFout::limietBereikt({S::dienst, d}).melding(), (ZegwerkLimiet{S::dienst, d}).melding());
+    EXPECT_EQ((ZegwerkLimiet{S::pogingen, d}).melding(),
+              "Te veel pogingen. Probeer het over een uur opnieuw.");
+    EXPECT_EQ(HerkenningsFout::limietBereikt({S::dienst, d}).melding(),
+              (ZegwerkLimiet{S::dienst, d}).melding());
     EXPECT_EQ(HerkenningsFout::limietBereikt({S::maand, d}).code(), "limiet-maand");
 }
 

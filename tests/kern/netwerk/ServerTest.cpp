@@ -21,7 +21,8 @@ struct Relay {
     ZegwerkServerTransport transport;
 
     explicit Relay(Aanbieder a = Aanbieder::mistral)
-        : transport(std::make_shared<CurlTransport>(), a, [this](const HerkenningsFout& f) { gehoord.push_back(f); }) {}
+        : transport(std::make_shared<CurlTransport>(), a,
+                    [this](const HerkenningsFout& f) { gehoord.push_back(f); }) {}
 
     // The error the transport throws, if any.
     std::optional<HerkenningsFout> fout(HTTPVerzoek v, std::stop_token stop = {}) {
@@ -100,7 +101,8 @@ TEST(ZegwerkServer, Statustabel) {
         {404, "", HerkenningsFout::serverFout(404)},
         {413, R"({"fout":"wat dan ook"})", HerkenningsFout(G::dictaatTeLang)},
         {413, "<html>te groot</html>", HerkenningsFout(G::dictaatTeLang)},
-        {429, R"({"soort":"dag"})", HerkenningsFout::limietBereikt({ZegwerkLimiet::Soort::dag, std::nullopt})},
+        {429, R"({"soort":"dag"})",
+         HerkenningsFout::limietBereikt({ZegwerkLimiet::Soort::dag, std::nullopt})},
         {429, "", HerkenningsFout::limietBereikt({ZegwerkLimiet::Soort::dienst, std::nullopt})},
         {500, "", HerkenningsFout::serverFout(500)},
         {502, "<html>bad gateway</html>", HerkenningsFout::serverFout(502)},
@@ -127,14 +129,16 @@ TEST(ZegwerkServer, Limietantwoorden) {
     StandInServer server;
     Relay relay;
     const auto voor = Datum::nu();
-    server.zet("/a", GeplandAntwoord::json(429, R"({"soort":"maand","weer_mogelijk":"2026-06-01T00:00:00.000Z"})")
-                         .metKop("Retry-After", "60"));
+    server.zet("/a",
+               GeplandAntwoord::json(429, R"({"soort":"maand","weer_mogelijk":"2026-06-01T00:00:00.000Z"})")
+                   .metKop("Retry-After", "60"));
     server.zet("/b", GeplandAntwoord::tekst(429, "").metKop("Retry-After", "3600"));
     server.zet("/c", GeplandAntwoord::tekst(429, "Too Many Requests"));
 
     auto a = relay.fout(post(server.adres("/a")));
     ASSERT_TRUE(a && a->limiet());
-    EXPECT_EQ(*a->limiet(), (ZegwerkLimiet{ZegwerkLimiet::Soort::maand, limiet::leesInternetDatum("2026-06-01T00:00:00Z")}));
+    EXPECT_EQ(*a->limiet(), (ZegwerkLimiet{ZegwerkLimiet::Soort::maand,
+                                           limiet::leesInternetDatum("2026-06-01T00:00:00Z")}));
     EXPECT_EQ(a->code(), "limiet-maand");
 
     auto b = relay.fout(post(server.adres("/b")));
@@ -151,14 +155,16 @@ TEST(ZegwerkServer, Limietantwoorden) {
 TEST(ZegwerkServer, OnbereikbaarEnVerbroken) {
     Relay relay;
     // Nothing listens: the relay cannot be reached, and the hook hears nothing of it.
-    EXPECT_EQ(relay.fout(post("http://127.0.0.1:" + std::to_string(RuweLuisteraar::geslotenPoort()) + "/v1/audio/transcriptions")),
+    EXPECT_EQ(relay.fout(post("http://127.0.0.1:" + std::to_string(RuweLuisteraar::geslotenPoort()) +
+                              "/v1/audio/transcriptions")),
               HerkenningsFout(G::serverNietBereikbaar));
 
     // A relay that never answers is unreachable within the time-out, not a hang.
     {
         RuweLuisteraar stil(RuweLuisteraar::Gedrag::nooitAntwoord);
         const auto begin = std::chrono::steady_clock::now();
-        EXPECT_EQ(relay.fout(post(stil.adres("/v1/audio/transcriptions"), 0.4)), HerkenningsFout(G::serverNietBereikbaar));
+        EXPECT_EQ(relay.fout(post(stil.adres("/v1/audio/transcriptions"), 0.4)),
+                  HerkenningsFout(G::serverNietBereikbaar));
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 3.0);
     }
     // Waiting for a slow answer runs into the same time-out.
@@ -192,7 +198,8 @@ TEST(ZegwerkServer, AfgebrokenDoorStop) {
     Relay relay;
     std::stop_source bron;
     std::thread stopper([&] {
-        while (server.aantal() == 0) std::this_thread::sleep_for(5ms);
+        while (server.aantal() == 0)
+            std::this_thread::sleep_for(5ms);
         bron.request_stop();
     });
     const auto begin = std::chrono::steady_clock::now();
@@ -211,10 +218,11 @@ TEST(ZegwerkServer, HaakVeranderNietsAanDeFout) {
     StandInServer server;
     server.zet("/x", GeplandAntwoord::json(413, "{}"));
     int geroepen = 0;
-    ZegwerkServerTransport t(std::make_shared<CurlTransport>(), Aanbieder::openAI, [&](const HerkenningsFout&) {
-        ++geroepen;
-        throw std::runtime_error("haak faalt");
-    });
+    ZegwerkServerTransport t(std::make_shared<CurlTransport>(), Aanbieder::openAI,
+                             [&](const HerkenningsFout&) {
+                                 ++geroepen;
+                                 throw std::runtime_error("haak faalt");
+                             });
     try {
         t.verstuur(post(server.adres("/x")), {});
         ADD_FAILURE();

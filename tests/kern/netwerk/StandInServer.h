@@ -8,8 +8,8 @@
 // request's exact bytes (multipart bodies as sent), never answer, or close at once.
 #pragma once
 
-#include "Verwerking/HerkenningsFout.h"
 #include "Verwerking/HTTPTransport.h"
+#include "Verwerking/HerkenningsFout.h"
 
 #include <httplib.h>
 
@@ -33,8 +33,12 @@
 
 namespace zegwerk {
 // Readable failure output: a code, never a body or a header.
-inline void PrintTo(UrlFout::Code c, std::ostream* os) { *os << naam(c); }
-inline void PrintTo(const HerkenningsFout& f, std::ostream* os) { *os << f.code(); }
+inline void PrintTo(UrlFout::Code c, std::ostream* os) {
+    *os << naam(c);
+}
+inline void PrintTo(const HerkenningsFout& f, std::ostream* os) {
+    *os << f.code();
+}
 } // namespace zegwerk
 
 namespace zegwerk::test {
@@ -94,7 +98,7 @@ struct GeplandAntwoord {
 };
 
 class StandInServer {
-public:
+  public:
     StandInServer() {
         const auto h = [this](const httplib::Request& req, httplib::Response& res) { behandel(req, res); };
         server_.Get(".*", h);
@@ -105,7 +109,8 @@ public:
         server_.Options(".*", h);
         poort_ = server_.bind_to_any_port("127.0.0.1");
         draad_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~StandInServer() {
@@ -122,7 +127,9 @@ public:
     StandInServer& operator=(const StandInServer&) = delete;
 
     int poort() const { return poort_; }
-    std::string adres(const std::string& pad = "") const { return "http://127.0.0.1:" + std::to_string(poort_) + pad; }
+    std::string adres(const std::string& pad = "") const {
+        return "http://127.0.0.1:" + std::to_string(poort_) + pad;
+    }
 
     // The answer for a path from now on.
     void zet(const std::string& pad, GeplandAntwoord antwoord) { zetReeks(pad, {std::move(antwoord)}); }
@@ -141,7 +148,7 @@ public:
         return verzoeken_.size();
     }
 
-private:
+  private:
     void behandel(const httplib::Request& req, httplib::Response& res) {
         OntvangenVerzoek v;
         v.methode = req.method;
@@ -161,8 +168,7 @@ private:
                 if (it->second.size() > 1) it->second.pop_front();
                 gevonden = true;
             }
-            if (a.vertraging.count() > 0)
-                wekker_.wait_for(lock, a.vertraging, [this] { return stoppen_; });
+            if (a.vertraging.count() > 0) wekker_.wait_for(lock, a.vertraging, [this] { return stoppen_; });
         }
         if (!gevonden) {
             res.status = 404;
@@ -170,7 +176,8 @@ private:
             return;
         }
         res.status = a.status;
-        for (const auto& [n, w] : a.kopregels) res.set_header(n, w);
+        for (const auto& [n, w] : a.kopregels)
+            res.set_header(n, w);
         if (a.breekAfHalverwege) {
             auto inhoud = std::make_shared<std::string>(a.inhoud);
             res.set_content_provider(inhoud->size(), a.type,
@@ -194,7 +201,7 @@ private:
 };
 
 class RuweLuisteraar {
-public:
+  public:
     enum class Gedrag {
         neemOp,        // read one request with its body, keep the bytes, answer 200 with `antwoordInhoud`
         nooitAntwoord, // read, then stay silent until the listener goes away
@@ -229,7 +236,9 @@ public:
     RuweLuisteraar& operator=(const RuweLuisteraar&) = delete;
 
     int poort() const { return poort_; }
-    std::string adres(const std::string& pad = "/") const { return "http://127.0.0.1:" + std::to_string(poort_) + pad; }
+    std::string adres(const std::string& pad = "/") const {
+        return "http://127.0.0.1:" + std::to_string(poort_) + pad;
+    }
 
     // The request as received: head (request line and headers) and body, split at the empty line.
     std::string kop() const {
@@ -254,7 +263,7 @@ public:
         return ntohs(a.sin_port);
     }
 
-private:
+  private:
     void dien() {
         std::vector<int> open;
         while (!stoppen_) {
@@ -266,16 +275,18 @@ private:
             }
             leesVerzoek(c);
             if (gedrag_ == Gedrag::neemOp) {
-                const std::string antwoord = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                             std::to_string(antwoordInhoud_.size()) +
-                                             "\r\nConnection: close\r\n\r\n" + antwoordInhoud_;
+                const std::string antwoord =
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                    std::to_string(antwoordInhoud_.size()) + "\r\nConnection: close\r\n\r\n" +
+                    antwoordInhoud_;
                 ::send(c, antwoord.data(), antwoord.size(), MSG_NOSIGNAL);
                 ::close(c);
             } else {
                 open.push_back(c); // silent: keep it open until the listener goes away
             }
         }
-        for (int c : open) ::close(c);
+        for (int c : open)
+            ::close(c);
     }
 
     void leesVerzoek(int c) {
@@ -290,7 +301,8 @@ private:
             if (eindKop == std::string::npos && (eindKop = ruw.find("\r\n\r\n")) != std::string::npos) {
                 const std::string kop = ruw.substr(0, eindKop);
                 std::string klein = kop;
-                for (char& ch : klein) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                for (char& ch : klein)
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 if (auto p = klein.find("\r\ncontent-length:"); p != std::string::npos)
                     lengte = std::stoul(kop.substr(p + 17));
             }

@@ -63,13 +63,15 @@ TEST(Multipart, Opbouw) {
     // Closing leaves the form as it was; a part added afterwards shows up in the next close only.
     EXPECT_EQ(f.afgesloten(), twee);
     f.veld("taal", "nl");
-    EXPECT_EQ(f.afgesloten(), twee.substr(0, twee.size() - 7) +
-                                  "--B\r\nContent-Disposition: form-data; name=\"taal\"\r\n\r\nnl\r\n--B--\r\n");
+    EXPECT_EQ(f.afgesloten(),
+              twee.substr(0, twee.size() - 7) +
+                  "--B\r\nContent-Disposition: form-data; name=\"taal\"\r\n\r\nnl\r\n--B--\r\n");
 }
 
 TEST(Multipart, BytesOverDeLijn) {
     std::string audio;
-    for (int i = 0; i < 4096; ++i) audio.push_back(static_cast<char>(i % 256)); // NUL, CR, LF and high bytes
+    for (int i = 0; i < 4096; ++i)
+        audio.push_back(static_cast<char>(i % 256)); // NUL, CR, LF and high bytes
     MultipartFormulier f("zegwerk-3F2504E0-4F89-11D3-9A0C-0305E82C3301");
     f.veld("model", "voxtral-mini-2602");
     f.veld("prompt", "Zegwerk, café\r\nnaïef");
@@ -119,8 +121,9 @@ TEST(CurlTransport, AntwoordenEnKopregels) {
 
 TEST(CurlTransport, Verbindingsfouten) {
     CurlTransport t;
-    EXPECT_EQ(foutcode(t, verzoekNaar("http://127.0.0.1:" + std::to_string(RuweLuisteraar::geslotenPoort()) + "/")),
-              C::cannotConnectToHost);
+    EXPECT_EQ(
+        foutcode(t, verzoekNaar("http://127.0.0.1:" + std::to_string(RuweLuisteraar::geslotenPoort()) + "/")),
+        C::cannotConnectToHost);
     EXPECT_EQ(foutcode(t, verzoekNaar("http://zegwerk-bestaat-niet.invalid/")), C::cannotFindHost);
     EXPECT_EQ(foutcode(t, verzoekNaar("geen adres")), C::badURL);
     EXPECT_EQ(foutcode(t, verzoekNaar("ftp://127.0.0.1/")), C::unsupportedURL);
@@ -153,15 +156,22 @@ TEST(CurlTransport, CurlcodesInEenTabel) {
         CURLcode curl;
         C code;
     } gevallen[] = {
-        {CURLE_COULDNT_RESOLVE_HOST, C::cannotFindHost}, {CURLE_COULDNT_CONNECT, C::cannotConnectToHost},
-        {CURLE_OPERATION_TIMEDOUT, C::timedOut},         {CURLE_SSL_CONNECT_ERROR, C::secureConnectionFailed},
+        {CURLE_COULDNT_RESOLVE_HOST, C::cannotFindHost},
+        {CURLE_COULDNT_CONNECT, C::cannotConnectToHost},
+        {CURLE_OPERATION_TIMEDOUT, C::timedOut},
+        {CURLE_SSL_CONNECT_ERROR, C::secureConnectionFailed},
         {CURLE_PEER_FAILED_VERIFICATION, C::serverCertificateUntrusted},
-        {CURLE_GOT_NOTHING, C::networkConnectionLost},   {CURLE_PARTIAL_FILE, C::networkConnectionLost},
-        {CURLE_RECV_ERROR, C::networkConnectionLost},    {CURLE_ABORTED_BY_CALLBACK, C::cancelled},
-        {CURLE_WEIRD_SERVER_REPLY, C::badServerResponse}, {CURLE_URL_MALFORMAT, C::badURL},
-        {CURLE_TOO_MANY_REDIRECTS, C::httpTooManyRedirects}, {CURLE_OUT_OF_MEMORY, C::onbekend},
+        {CURLE_GOT_NOTHING, C::networkConnectionLost},
+        {CURLE_PARTIAL_FILE, C::networkConnectionLost},
+        {CURLE_RECV_ERROR, C::networkConnectionLost},
+        {CURLE_ABORTED_BY_CALLBACK, C::cancelled},
+        {CURLE_WEIRD_SERVER_REPLY, C::badServerResponse},
+        {CURLE_URL_MALFORMAT, C::badURL},
+        {CURLE_TOO_MANY_REDIRECTS, C::httpTooManyRedirects},
+        {CURLE_OUT_OF_MEMORY, C::onbekend},
     };
-    for (const auto& g : gevallen) EXPECT_EQ(CurlTransport::code(g.curl), g.code) << g.curl;
+    for (const auto& g : gevallen)
+        EXPECT_EQ(CurlTransport::code(g.curl), g.code) << g.curl;
 }
 
 TEST(CurlTransport, TijdslimietIsStilstand) {
@@ -189,7 +199,8 @@ TEST(CurlTransport, StopBeeindigtDeOverdracht) {
         const auto code = foutcode(t, verzoekNaar(server.adres("/traag"), 30), bron.get_token());
         return std::make_pair(code, std::chrono::steady_clock::now());
     });
-    while (server.aantal() == 0) std::this_thread::sleep_for(5ms);
+    while (server.aantal() == 0)
+        std::this_thread::sleep_for(5ms);
     std::this_thread::sleep_for(50ms);
     const auto gestopt = std::chrono::steady_clock::now();
     bron.request_stop();
@@ -212,10 +223,12 @@ TEST(CurlTransport, GelijktijdigeVerzoeken) {
     for (int d = 0; d < 6; ++d)
         taken.push_back(std::async(std::launch::async, [&] {
             int goed = 0;
-            for (int i = 0; i < 5; ++i) goed += t.verstuur(verzoekNaar(server.adres("/ok")), {}).antwoord.status == 200;
+            for (int i = 0; i < 5; ++i)
+                goed += t.verstuur(verzoekNaar(server.adres("/ok")), {}).antwoord.status == 200;
             return goed;
         }));
-    for (auto& taak : taken) EXPECT_EQ(taak.get(), 5);
+    for (auto& taak : taken)
+        EXPECT_EQ(taak.get(), 5);
     EXPECT_EQ(server.aantal(), 30u);
 }
 
@@ -224,17 +237,20 @@ TEST(CurlTransport, CertificaatWordtAltijdGecontroleerd) {
     std::filesystem::create_directories(map);
     const std::string sleutel = (map / "sleutel.pem").string(), cert = (map / "cert.pem").string();
     const std::string opdracht = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                 "-addext subjectAltName=IP:127.0.0.1 -keyout '" + sleutel + "' -out '" + cert +
-                                 "' >/dev/null 2>&1";
+                                 "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                                 sleutel + "' -out '" + cert + "' >/dev/null 2>&1";
     if (std::system(opdracht.c_str()) != 0) {
         std::filesystem::remove_all(map);
         GTEST_SKIP() << "openssl could not make a test certificate";
     }
     httplib::SSLServer server(cert.c_str(), sleutel.c_str());
-    server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{}", "application/json");
+    });
     const int poort = server.bind_to_any_port("127.0.0.1");
     std::thread draad([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    while (!server.is_running())
+        std::this_thread::sleep_for(1ms);
 
     CurlTransport t;
     EXPECT_EQ(foutcode(t, verzoekNaar("https://127.0.0.1:" + std::to_string(poort) + "/")),
@@ -255,8 +271,9 @@ TEST(CurlTransport, ViaDeVerzoekhulp) {
         EXPECT_EQ(f, HerkenningsFout::api(Aanbieder::openAI, 401));
     }
     try {
-        HerkenningsFout::verstuur(verzoekNaar("http://127.0.0.1:" + std::to_string(RuweLuisteraar::geslotenPoort())), t,
-                                  Aanbieder::openAI);
+        HerkenningsFout::verstuur(
+            verzoekNaar("http://127.0.0.1:" + std::to_string(RuweLuisteraar::geslotenPoort())), t,
+            Aanbieder::openAI);
         ADD_FAILURE();
     } catch (const HerkenningsFout& f) {
         EXPECT_EQ(f, HerkenningsFout(HerkenningsFout::Geval::geenNetwerk));

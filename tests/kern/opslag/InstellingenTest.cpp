@@ -1,5 +1,5 @@
-#include "Basis/JsonHulp.h"
 #include "Opslag/Instellingen.h"
+#include "Basis/JsonHulp.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,8 @@ std::string bestand(const std::string& naam) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string s = ss.str();
-    while (!s.empty() && s.back() == '\n') s.pop_back();
+    while (!s.empty() && s.back() == '\n')
+        s.pop_back();
     return s;
 }
 
@@ -41,12 +42,28 @@ TEST(Instellingen, StandaardWaarden) {
 
     auto j = s.naarJson();
     std::vector<std::string> sleutels;
-    for (const auto& [k, v] : j.items()) sleutels.push_back(k);
-    EXPECT_EQ(sleutels, (std::vector<std::string>{
-                            "motor", "opschonen", "woorden", "vervangingen", "herkomst", "toepassingen",
-                            "standaardStijl", "stijlPerApp", "weergave", "ruisonderdrukking", "microfoonKlaar",
-                            "abcKnop", "spraakopdrachten", "koptelefoonMicrofoon", "opToestel", "automatischOffline",
-                            "stijlVoorbeelden", "opschoonNiveau", "langeDictatenBekijken", "serverAanbieder"}));
+    for (const auto& [k, v] : j.items())
+        sleutels.push_back(k);
+    EXPECT_EQ(sleutels, (std::vector<std::string>{"motor",
+                                                  "opschonen",
+                                                  "woorden",
+                                                  "vervangingen",
+                                                  "herkomst",
+                                                  "toepassingen",
+                                                  "standaardStijl",
+                                                  "stijlPerApp",
+                                                  "weergave",
+                                                  "ruisonderdrukking",
+                                                  "microfoonKlaar",
+                                                  "abcKnop",
+                                                  "spraakopdrachten",
+                                                  "koptelefoonMicrofoon",
+                                                  "opToestel",
+                                                  "automatischOffline",
+                                                  "stijlVoorbeelden",
+                                                  "opschoonNiveau",
+                                                  "langeDictatenBekijken",
+                                                  "serverAanbieder"}));
     EXPECT_EQ(j["microfoonKlaar"], 120);
 }
 
@@ -56,7 +73,8 @@ TEST(Instellingen, TolerantLezenPerVeld) {
         const char* json;
         std::function<bool(const ZegwerkInstellingen&)> klopt;
     } gevallen[] = {
-        {R"({})", [&](auto& s) {
+        {R"({})",
+         [&](auto& s) {
              auto verwacht = standaard;
              verwacht.opToestel = false;
              return s == verwacht;
@@ -65,11 +83,13 @@ TEST(Instellingen, TolerantLezenPerVeld) {
         {R"({"motor":"Mistral"})", [](auto& s) { return s.motor == Motor::openAI; }},
         {R"({"serverAanbieder":1})", [](auto& s) { return s.serverAanbieder == Aanbieder::mistral; }},
         {R"({"microfoonKlaar":45})", [](auto& s) { return s.microfoonKlaar == MicrofoonKlaar::tweeMinuten; }},
-        {R"({"microfoonKlaar":"60"})", [](auto& s) { return s.microfoonKlaar == MicrofoonKlaar::tweeMinuten; }},
+        {R"({"microfoonKlaar":"60"})",
+         [](auto& s) { return s.microfoonKlaar == MicrofoonKlaar::tweeMinuten; }},
         {R"({"microfoonKlaar":0})", [](auto& s) { return s.microfoonKlaar == MicrofoonKlaar::directUit; }},
         {R"({"syncBijgewerkt":null})", [](auto& s) { return !s.syncBijgewerkt; }},
         {R"({"syncBijgewerkt":"gisteren"})", [](auto& s) { return !s.syncBijgewerkt; }},
-        {R"({"syncBijgewerkt":1700000000000.25})", [](auto& s) { return s.syncBijgewerkt->ms == 1700000000000.25; }},
+        {R"({"syncBijgewerkt":1700000000000.25})",
+         [](auto& s) { return s.syncBijgewerkt->ms == 1700000000000.25; }},
         {R"({"opschonen":null})", [](auto& s) { return s.opschonen; }},
         {R"({"opschonen":0})", [](auto& s) { return s.opschonen; }},
         {R"({"ruisonderdrukking":"false"})", [](auto& s) { return s.ruisonderdrukking; }},
@@ -89,11 +109,13 @@ TEST(Instellingen, TolerantLezenPerVeld) {
         {R"({"stijlPerApp":[]})", [](auto& s) { return s.stijlPerApp.empty(); }},
         {R"({"abcKnop":"Ingebouwd"})", [](auto& s) { return s.abcKnop == AbcKnop::ingebouwd; }},
         {R"({"abcKnop":"ios"})", [](auto& s) { return s.abcKnop == AbcKnop::iosToetsenbord; }},
-        {R"({"onbekend":1,"woorden":["x"]})", [](auto& s) { return s.woorden() == std::vector<std::string>{"x"}; }},
+        {R"({"onbekend":1,"woorden":["x"]})",
+         [](auto& s) { return s.woorden() == std::vector<std::string>{"x"}; }},
         {R"({"woorden":["Foo"],"vervangingen":{"bar":["baa"]}})",
          [](auto& s) { return s.vervangingen.contains("bar"); }}, // decoding does not prune
     };
-    for (const auto& g : gevallen) EXPECT_TRUE(g.klopt(lees(g.json))) << g.json;
+    for (const auto& g : gevallen)
+        EXPECT_TRUE(g.klopt(lees(g.json))) << g.json;
 }
 
 TEST(Instellingen, GeenObjectLeestNiet) {
@@ -135,7 +157,8 @@ TEST(Instellingen, GelijkheidCanoniek) {
 TEST(Instellingen, WoordenSnoeienDeTabellen) {
     auto s = ZegwerkInstellingen::standaard();
     s.vervangingen = {{"foo", {"foe"}}, {"Bar", {"baa"}}};
-    s.herkomst = {{"FOO", {WoordHerkomst::Bron::handmatig, Datum{1}}}, {"bar", {WoordHerkomst::Bron::notitie, Datum{2}}}};
+    s.herkomst = {{"FOO", {WoordHerkomst::Bron::handmatig, Datum{1}}},
+                  {"bar", {WoordHerkomst::Bron::notitie, Datum{2}}}};
     s.toepassingen = {{"foo", 3}, {"bar", 4}};
     s.zetWoorden({"Foo"});
     ASSERT_EQ(s.vervangingen.size(), 1u);

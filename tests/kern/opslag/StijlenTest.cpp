@@ -1,5 +1,5 @@
-#include "Opslag/Instellingen.h"
 #include "Opslag/Stijlen.h"
+#include "Opslag/Instellingen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "Opslag/TelefoonWaarden.h"
 #include "Basis/JsonHulp.h"
 #include "Opslag/Instellingen.h"
-#include "Opslag/TelefoonWaarden.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +29,17 @@ TEST(TelefoonWaarden, RauweWaarden) {
 
 TEST(TelefoonWaarden, LeerWachtrijWeigert) {
     LeerWachtrij w;
-    auto paar = [](std::string t, std::string v) { return LeerWachtrij::Paar{Uuid::nieuw(), t, v, Datum{1}}; };
+    auto paar = [](std::string t, std::string v) {
+        return LeerWachtrij::Paar{Uuid::nieuw(), t, v, Datum{1}};
+    };
     EXPECT_TRUE(w.voegToe(paar("Zegwerk", "zeg werk")));
     EXPECT_FALSE(w.voegToe(paar("ZEGWERK", "Zeg Werk")));
     EXPECT_FALSE(w.voegToe(paar("", "x")));
     EXPECT_FALSE(w.voegToe(paar("x", "")));
     EXPECT_FALSE(w.voegToe(paar(std::string(101, 'a'), "x")));
     EXPECT_TRUE(w.voegToe(paar(std::string(100, 'a'), "x")));
-    for (int i = 0; w.paren.size() < LeerWachtrij::maximum; ++i) EXPECT_TRUE(w.voegToe(paar("t" + std::to_string(i), "v")));
+    for (int i = 0; w.paren.size() < LeerWachtrij::maximum; ++i)
+        EXPECT_TRUE(w.voegToe(paar("t" + std::to_string(i), "v")));
     EXPECT_FALSE(w.voegToe(paar("vol", "v")));
 
     auto p = w.paren[0];

@@ -1,6 +1,6 @@
+#include "Opslag/Berichten.h"
 #include "Basis/JsonHulp.h"
 #include "Opslag/BerichtCodec.h"
-#include "Opslag/Berichten.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,16 @@ Opdracht opdracht(double tijdMs, Opdracht::Soort soort = Opdracht::Soort::start)
     return Opdracht{Uuid::nieuw(), soort, Uuid::nieuw(), Datum{tijdMs}, std::nullopt};
 }
 
-Json doc(const std::string& tekst) { return *json::ontleed(tekst); }
+Json doc(const std::string& tekst) {
+    return *json::ontleed(tekst);
+}
 
 } // namespace
 
 TEST(Berichten, WachtrijHoudtDeNieuwste20) {
     OpdrachtWachtrij w;
-    for (int i = 0; i < 20; ++i) w.voegToe(opdracht(i));
+    for (int i = 0; i < 20; ++i)
+        w.voegToe(opdracht(i));
     auto eerste = w.opdrachten.front();
     auto nieuwe = opdracht(99);
     w.voegToe(nieuwe);
@@ -28,7 +31,8 @@ TEST(Berichten, WachtrijHoudtDeNieuwste20) {
 
     // A queue read with 25 keeps them until the next add, which drops the 6 oldest.
     OpdrachtWachtrij lang;
-    for (int i = 0; i < 25; ++i) lang.opdrachten.push_back(opdracht(i));
+    for (int i = 0; i < 25; ++i)
+        lang.opdrachten.push_back(opdracht(i));
     auto terug = BerichtCodec::decodeer<OpdrachtWachtrij>(BerichtCodec::codeer(lang));
     ASSERT_TRUE(terug);
     EXPECT_EQ(terug->opdrachten.size(), 25u);
@@ -41,7 +45,8 @@ TEST(Berichten, NieuweOpdrachten) {
     OpdrachtWachtrij w;
     auto drie = opdracht(3000), een = opdracht(1000), twee = opdracht(2000), tweeOok = opdracht(2000);
     auto teVroeg = opdracht(999), verwerkt = opdracht(5000);
-    for (const auto& o : {drie, een, teVroeg, twee, verwerkt, tweeOok}) w.voegToe(o);
+    for (const auto& o : {drie, een, teVroeg, twee, verwerkt, tweeOok})
+        w.voegToe(o);
 
     auto nieuw = w.nieuw({verwerkt.id}, Datum{1000});
     // Earliest first, equal times in queue order; the one exactly at `vanaf` counts.
@@ -59,7 +64,8 @@ TEST(Berichten, OpdrachtJson) {
     EXPECT_EQ(j["id"], o.id.tekst());
     EXPECT_EQ(BerichtCodec::decodeer<Opdracht>(json::schrijf(j)), o);
 
-    // Lower-case ids read too; an unknown style reads as none; an unknown kind fails the command and its queue.
+    // Lower-case ids read too; an unknown style reads as none; an unknown kind fails the command and its
+    // queue.
     j["id"] = tekst::kleineLetters(o.id.tekst());
     j["stijl"] = "plechtig";
     auto zonderStijl = BerichtCodec::decodeer<Opdracht>(json::schrijf(j));
@@ -79,13 +85,14 @@ TEST(Berichten, OpdrachtJson) {
 
 TEST(Berichten, ResultaatJson) {
     auto id = Uuid::nieuw();
-    auto kaal = BerichtCodec::decodeer<Resultaat>(
-        R"({"zegwerkId":")" + id.tekst() + R"(","tekst":"x","tijd":10,"fout":null})");
+    auto kaal = BerichtCodec::decodeer<Resultaat>(R"({"zegwerkId":")" + id.tekst() +
+                                                  R"(","tekst":"x","tijd":10,"fout":null})");
     ASSERT_TRUE(kaal);
     EXPECT_EQ(*kaal, (Resultaat{id, "x", Datum{10}, std::nullopt, false, false}));
     // Both switches are written even when false; an absent error is left out.
     EXPECT_EQ(*BerichtCodec::codeer(*kaal),
-              R"({"zegwerkId":")" + id.tekst() + R"(","tekst":"x","tijd":10,"offline":false,"bekijken":false})");
+              R"({"zegwerkId":")" + id.tekst() +
+                  R"(","tekst":"x","tijd":10,"offline":false,"bekijken":false})");
 
     Resultaat vol{id, "tekst", Datum{10.25}, std::string("mis"), true, true};
     EXPECT_EQ(BerichtCodec::decodeer<Resultaat>(BerichtCodec::codeer(vol)), vol);
@@ -108,8 +115,8 @@ TEST(Berichten, SessieStatusJson) {
     EXPECT_EQ(BerichtCodec::decodeer<SessieStatus>(BerichtCodec::codeer(s)), s);
     EXPECT_FALSE(BerichtCodec::decodeer<SessieStatus>(std::string(R"({"toestand":"pauze","bijgewerkt":2})")));
     EXPECT_FALSE(BerichtCodec::decodeer<SessieStatus>(std::string(R"({"toestand":"klaar"})")));
-    EXPECT_FALSE(
-        BerichtCodec::decodeer<SessieStatus>(std::string(R"({"toestand":"klaar","bijgewerkt":2,"zegwerkId":"x"})")));
+    EXPECT_FALSE(BerichtCodec::decodeer<SessieStatus>(
+        std::string(R"({"toestand":"klaar","bijgewerkt":2,"zegwerkId":"x"})")));
 }
 
 TEST(Berichten, CodecGeeftNietsBijFouteData) {

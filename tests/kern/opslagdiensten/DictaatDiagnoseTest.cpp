@@ -1,6 +1,6 @@
+#include "Verwerking/DictaatDiagnose.h"
 #include "Basis/JsonHulp.h"
 #include "Opslag/BerichtCodec.h"
-#include "Verwerking/DictaatDiagnose.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,16 @@ TEST(DictaatDiagnose, VerwerkingInMilliseconden) {
     };
     const Geval gevallen[] = {
         {1.2345, 1235}, // a half goes away from zero
-        {0.0004, 0},    {-3, 0},          {5000, 3'600'000},           {1e300, 3'600'000},
-        {3600, 3'600'000}, {0.0015, 2},   {inf, std::nullopt},         {-inf, std::nullopt},
-        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},    {-1e300, 0},
+        {0.0004, 0},
+        {-3, 0},
+        {5000, 3'600'000},
+        {1e300, 3'600'000},
+        {3600, 3'600'000},
+        {0.0015, 2},
+        {inf, std::nullopt},
+        {-inf, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {-1e300, 0},
         {std::nullopt, std::nullopt},
     };
     for (const auto& g : gevallen)
@@ -36,10 +43,12 @@ TEST(DictaatDiagnose, Json) {
     EXPECT_EQ(*BerichtCodec::codeer(fout), R"({"foutcode":"niets-verstaan","verwerkingsMs":250,"tijd":3})");
     EXPECT_EQ(BerichtCodec::decodeer<DictaatDiagnose>(BerichtCodec::codeer(fout)), fout);
     // Only the stable code is kept, never the message.
-    EXPECT_EQ(DictaatDiagnose::maak(HerkenningsFout::api(Aanbieder::openAI, 401), std::nullopt, Datum{3}).foutcode,
-              "api-openai-401");
+    EXPECT_EQ(
+        DictaatDiagnose::maak(HerkenningsFout::api(Aanbieder::openAI, 401), std::nullopt, Datum{3}).foutcode,
+        "api-openai-401");
 
-    EXPECT_FALSE(BerichtCodec::decodeer<DictaatDiagnose>(std::string(R"({"foutcode":"x","verwerkingsMs":1})")));
+    EXPECT_FALSE(
+        BerichtCodec::decodeer<DictaatDiagnose>(std::string(R"({"foutcode":"x","verwerkingsMs":1})")));
     EXPECT_EQ(BerichtCodec::decodeer<DictaatDiagnose>(std::string(R"({"foutcode":null,"tijd":7})")),
               (DictaatDiagnose{std::nullopt, std::nullopt, Datum{7}}));
 }

@@ -1,7 +1,7 @@
+#include "Opslag/GedeeldeOpslag.h"
 #include "Basis/JsonHulp.h"
 #include "Hulp.h"
 #include "Opslag/BerichtCodec.h"
-#include "Opslag/GedeeldeOpslag.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-LogRegel regel(std::string tekst, double ms = 1) { return LogRegel{Uuid::nieuw(), Datum{ms}, LogRegel::Bron::app, std::move(tekst)}; }
+LogRegel regel(std::string tekst, double ms = 1) {
+    return LogRegel{Uuid::nieuw(), Datum{ms}, LogRegel::Bron::app, std::move(tekst)};
+}
 
 std::string logboekData(const std::vector<LogRegel>& regels) {
     Json lijst = Json::array();
-    for (const auto& r : regels) lijst.push_back(r.naarJson());
+    for (const auto& r : regels)
+        lijst.push_back(r.naarJson());
     return json::schrijf(lijst);
 }
 
@@ -27,7 +30,7 @@ void zetData(GedeeldeOpslag& o, const std::string& sleutel, std::string bytes) {
 } // namespace
 
 class Gedeeld : public ::testing::Test {
-protected:
+  protected:
     GedeeldeOpslag opslag{std::make_shared<GeheugenStandaardOpslag>()};
 };
 
@@ -87,7 +90,8 @@ TEST_F(Gedeeld, OnleesbareRecordsGevenStandaardEnBlijvenStaan) {
     zetData(opslag, "instellingen", "[1,2,3]");
     zetData(opslag, "toestemming.cloud", R"({"versie":2})");
     zetData(opslag, "sessie.status", "kapot");
-    opslag.defaults()->zet("sessie.opdrachten", StandaardWaarde{std::string(R"({"opdrachten":[]})")}); // text, no data
+    opslag.defaults()->zet("sessie.opdrachten",
+                           StandaardWaarde{std::string(R"({"opdrachten":[]})")}); // text, no data
     EXPECT_EQ(opslag.instellingen(), ZegwerkInstellingen::standaard());
     EXPECT_EQ(opslag.cloudToestemming(), std::nullopt);
     EXPECT_EQ(opslag.status(), SessieStatus::geen());
@@ -108,7 +112,8 @@ TEST_F(Gedeeld, LogboekHoudtDeNieuwste200) {
     }
     EXPECT_EQ(opslag.logboek(), regels);
     // Fill up to 200 in one go, then the 201st line pushes out the oldest.
-    while (regels.size() < LogRegel::maximum) regels.push_back(regel("regel " + std::to_string(regels.size())));
+    while (regels.size() < LogRegel::maximum)
+        regels.push_back(regel("regel " + std::to_string(regels.size())));
     zetData(opslag, "logboek", logboekData(regels));
     ASSERT_EQ(opslag.logboek().size(), 200u);
     auto laatste = regel("de 201ste");
@@ -120,7 +125,8 @@ TEST_F(Gedeeld, LogboekHoudtDeNieuwste200) {
     EXPECT_EQ(boek.back(), laatste);
 
     // A book that somehow holds more is cut back to the newest 200 by the next line.
-    for (int i = 0; i < 5; ++i) regels.push_back(regel("extra"));
+    for (int i = 0; i < 5; ++i)
+        regels.push_back(regel("extra"));
     zetData(opslag, "logboek", logboekData(regels));
     opslag.log(laatste);
     boek = opslag.logboek();
@@ -163,7 +169,8 @@ TEST_F(Gedeeld, MomentenEnTellers) {
     opslag.meldToetsenbordGezien(Datum::vanSeconden(12));
     EXPECT_EQ(opslag.toetsenbordGezien(), Datum::vanSeconden(12));
 
-    for (int i = 0; i < 10; ++i) opslag.telDictaat();
+    for (int i = 0; i < 10; ++i)
+        opslag.telDictaat();
     EXPECT_EQ(opslag.aantalDictaten(), 6);
 
     opslag.defaults()->zet("sessie.resultaat", StandaardWaarde{std::string("iets")});
@@ -223,7 +230,8 @@ TEST_F(Gedeeld, LeerParen) {
     EXPECT_EQ(opslag.defaults()->momentopname().sleutels().size(), voor);
 
     opslag.wisLeerParen({oud.id, Uuid::nieuw()});
-    EXPECT_EQ(opslag.leerWachtrij().paren.size(), LeerWachtrij::maximum); // the stored key differs from the id
+    EXPECT_EQ(opslag.leerWachtrij().paren.size(),
+              LeerWachtrij::maximum); // the stored key differs from the id
     opslag.wisLeerParen({w.paren[1].id});
     EXPECT_EQ(opslag.leerWachtrij().paren.size(), LeerWachtrij::maximum - 1);
 }
@@ -280,13 +288,14 @@ TEST_F(Gedeeld, MigratieZonderWijzigingZetAlleenDeVlag) {
     EXPECT_TRUE(opslag.migreerEigenSleutelsNaarZegwerk([] {}));
     EXPECT_EQ(opslag.instellingen(), s);
     auto i = opslag.defaults()->momentopname();
-    for (const char* vlag : {"migratie.ruisonderdrukkingUit", "migratie.abcIngebouwd", "migratie.eigenSleutelsNaarZegwerk"})
+    for (const char* vlag :
+         {"migratie.ruisonderdrukkingUit", "migratie.abcIngebouwd", "migratie.eigenSleutelsNaarZegwerk"})
         EXPECT_EQ(i.waarde(vlag), StandaardWaarde{true}) << vlag;
 }
 
 // The desktop and another process (or the phone app and its keyboard) writing the same file at once.
 class GedeeldBestand : public ::testing::Test {
-protected:
+  protected:
     hulp::TijdelijkeMap map;
     fs::path bestand = map.pad() / "group.design.korbelin.zegwerk.json";
     GedeeldeOpslag nieuw() const { return GedeeldeOpslag(std::make_shared<BestandStandaardOpslag>(bestand)); }
@@ -312,7 +321,8 @@ TEST_F(GedeeldBestand, TweeProcessenVerliezenGeenRegel) {
     auto boek = o.logboek();
     ASSERT_EQ(boek.size(), 2u * perProces);
     std::set<std::string> teksten;
-    for (const auto& r : boek) teksten.insert(r.tekst);
+    for (const auto& r : boek)
+        teksten.insert(r.tekst);
     for (int i = 0; i < perProces; ++i) {
         EXPECT_TRUE(teksten.contains("kind " + std::to_string(i))) << i;
         EXPECT_TRUE(teksten.contains("ouder " + std::to_string(i))) << i;
@@ -323,7 +333,8 @@ TEST_F(GedeeldBestand, TweeProcessenVerliezenGeenRegel) {
 TEST_F(GedeeldBestand, LogboekOpSchijfHoudtDeNieuwste200) {
     auto o = nieuw();
     std::vector<LogRegel> regels;
-    for (int i = 0; i < 200; ++i) regels.push_back(regel(std::to_string(i), i));
+    for (int i = 0; i < 200; ++i)
+        regels.push_back(regel(std::to_string(i), i));
     zetData(o, "logboek", logboekData(regels));
     o.log(regel("200", 200));
     auto boek = nieuw().logboek();
@@ -351,7 +362,8 @@ TEST_F(GedeeldBestand, MigratieLooptEenKeerOverProcessenHeen) {
             while (::read(start[0], &c, 1) < 0) {
             }
             auto o = nieuw();
-            int uit = (o.migreerRuisonderdrukkingUit() ? 1 : 0) | (o.migreerEigenSleutelsNaarZegwerk([] {}) ? 2 : 0);
+            int uit = (o.migreerRuisonderdrukkingUit() ? 1 : 0) |
+                      (o.migreerEigenSleutelsNaarZegwerk([] {}) ? 2 : 0);
             ::_exit(uit);
         }
         pids.push_back(p);

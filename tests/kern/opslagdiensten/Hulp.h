@@ -20,7 +20,7 @@
 namespace hulp {
 
 class TijdelijkeMap {
-public:
+  public:
     TijdelijkeMap() {
         std::string sjabloon = (std::filesystem::temp_directory_path() / "zegwerk-test-XXXXXX").string();
         pad_ = ::mkdtemp(sjabloon.data());
@@ -31,13 +31,13 @@ public:
     }
     const std::filesystem::path& pad() const { return pad_; }
 
-private:
+  private:
     std::filesystem::path pad_;
 };
 
 // Sets (or, given none, removes) an environment variable for the lifetime of the object.
 class Omgeving {
-public:
+  public:
     Omgeving(const char* naam, const std::optional<std::string>& waarde) : naam_(naam) {
         if (const char* oud = std::getenv(naam)) oud_ = oud;
         if (waarde)
@@ -52,20 +52,21 @@ public:
             ::unsetenv(naam_);
     }
 
-private:
+  private:
     const char* naam_;
     std::optional<std::string> oud_;
 };
 
 // Child processes that wait for one start signal, so their work overlaps.
 class Kinderen {
-public:
+  public:
     Kinderen() {
         if (::pipe(start_) != 0) start_[0] = start_[1] = -1;
     }
     ~Kinderen() {
         geefStart();
-        for (pid_t p : pids_) ::waitpid(p, nullptr, 0);
+        for (pid_t p : pids_)
+            ::waitpid(p, nullptr, 0);
         if (start_[0] >= 0) ::close(start_[0]);
     }
 
@@ -100,7 +101,8 @@ public:
         bool allen = true;
         for (pid_t p : pids_) {
             int status = 0;
-            if (::waitpid(p, &status, 0) != p || !WIFEXITED(status) || WEXITSTATUS(status) != 0) allen = false;
+            if (::waitpid(p, &status, 0) != p || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                allen = false;
         }
         pids_.clear();
         if (start_[0] >= 0) ::close(start_[0]);
@@ -108,14 +110,14 @@ public:
         return allen;
     }
 
-private:
+  private:
     int start_[2] = {-1, -1};
     std::vector<pid_t> pids_;
 };
 
 // Plays the application's main thread: tasks posted from any thread run in voerUit on the caller's thread.
 class Hoofdrij {
-public:
+  public:
     std::function<void(std::function<void()>)> plaatser() {
         return [this](std::function<void()> taak) {
             std::lock_guard lock(slot_);
@@ -130,7 +132,8 @@ public:
     }
 
     // Runs tasks until `klaar` holds or the time is up; true when `klaar` held.
-    bool voerUitTot(const std::function<bool()>& klaar, std::chrono::milliseconds max = std::chrono::seconds(5)) {
+    bool voerUitTot(const std::function<bool()>& klaar,
+                    std::chrono::milliseconds max = std::chrono::seconds(5)) {
         auto eind = std::chrono::steady_clock::now() + max;
         for (;;) {
             if (klaar()) return true;
@@ -150,7 +153,7 @@ public:
         voerUitTot([] { return false; }, duur);
     }
 
-private:
+  private:
     std::mutex slot_;
     std::condition_variable cv_;
     std::deque<std::function<void()>> taken_;

@@ -1,5 +1,5 @@
-#include "Hulp.h"
 #include "Verwerking/NiveauKanaal.h"
+#include "Hulp.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ std::string leesAlles(const fs::path& p) {
 } // namespace
 
 class Niveau : public ::testing::Test {
-protected:
+  protected:
     hulp::TijdelijkeMap map;
     fs::path bestand = map.pad() / "niveau.bin";
 };
@@ -60,7 +60,10 @@ TEST_F(Niveau, SchrijvenEnLezen) {
         float geschreven;
         float opgeslagen;
     };
-    const Geval gevallen[] = {{0.5f, 0.5f}, {1.7f, 1.0f}, {-0.2f, 0.0f}, {std::nanf(""), 0.0f},
+    const Geval gevallen[] = {{0.5f, 0.5f},
+                              {1.7f, 1.0f},
+                              {-0.2f, 0.0f},
+                              {std::nanf(""), 0.0f},
                               {std::numeric_limits<float>::infinity(), 1.0f}};
     for (const auto& g : gevallen) {
         schrijver->schrijf(g.geschreven, t);
@@ -86,7 +89,8 @@ TEST_F(Niveau, SchrijvenEnLezen) {
         float verwacht;
     };
     const Leeftijd leeftijden[] = {{0.4, 0.5f}, {0.6, 0.0f}, {-0.9, 0.5f}, {-1.1, 0.0f}, {0.0, 0.5f}};
-    for (const auto& l : leeftijden) EXPECT_EQ(lezer->lees(t.plus(l.seconden)), l.verwacht) << l.seconden;
+    for (const auto& l : leeftijden)
+        EXPECT_EQ(lezer->lees(t.plus(l.seconden)), l.verwacht) << l.seconden;
     EXPECT_EQ(lezer->lees(Datum{std::numeric_limits<double>::quiet_NaN()}), 0.0f);
 }
 
@@ -135,10 +139,15 @@ TEST_F(Niveau, AppGroupContainer) {
 }
 
 TEST(NiveauVolger, NormalisatieEnVolgen) {
-    const std::pair<double, float> normen[] = {{-60, 0.0f}, {-90, 0.0f}, {-10, 1.0f}, {5, 1.0f}, {-35, 0.5f},
+    const std::pair<double, float> normen[] = {{-60, 0.0f},
+                                               {-90, 0.0f},
+                                               {-10, 1.0f},
+                                               {5, 1.0f},
+                                               {-35, 0.5f},
                                                {-std::numeric_limits<double>::infinity(), 0.0f},
                                                {std::numeric_limits<double>::quiet_NaN(), 0.0f}};
-    for (auto [dB, w] : normen) EXPECT_FLOAT_EQ(NiveauKanaal::genormaliseerd(dB), w) << dB;
+    for (auto [dB, w] : normen)
+        EXPECT_FLOAT_EQ(NiveauKanaal::genormaliseerd(dB), w) << dB;
 
     NiveauVolger v;
     EXPECT_NEAR(v.volg(0), 0.6f, 1e-6);

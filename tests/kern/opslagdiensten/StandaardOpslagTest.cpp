@@ -1,5 +1,5 @@
-#include "Hulp.h"
 #include "Opslag/StandaardOpslag.h"
+#include "Hulp.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ int64_t geheel(const StandaardOpslag& o, std::string_view k) {
 } // namespace
 
 class BestandOpslag : public ::testing::Test {
-protected:
+  protected:
     hulp::TijdelijkeMap map;
     fs::path bestand = map.pad() / "sub" / "domein.json";
 };
@@ -81,7 +81,8 @@ TEST_F(BestandOpslag, WaardenOverleven) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     // Nothing but the file and its lock stays behind.
     std::set<std::string> namen;
-    for (const auto& e : fs::directory_iterator(bestand.parent_path())) namen.insert(e.path().filename());
+    for (const auto& e : fs::directory_iterator(bestand.parent_path()))
+        namen.insert(e.path().filename());
     EXPECT_EQ(namen, (std::set<std::string>{"domein.json", "domein.json.lock"}));
 }
 
@@ -90,7 +91,8 @@ TEST_F(BestandOpslag, KapotBestandLeestLeegEnBlijftBewaard) {
     ASSERT_TRUE(o.zet("a", StandaardWaarde{int64_t{1}}));
     std::string heel = leesAlles(bestand);
 
-    for (const std::string& kapot : {heel.substr(0, heel.size() / 2), std::string("[1,2]"), std::string("\x01\x02")}) {
+    for (const std::string& kapot :
+         {heel.substr(0, heel.size() / 2), std::string("[1,2]"), std::string("\x01\x02")}) {
         schrijfAlles(bestand, kapot);
         EXPECT_FALSE(o.momentopname().bevat("a")) << kapot;
         // Reading alone leaves the file alone.
@@ -160,7 +162,8 @@ TEST(StandaardOpslagDomein, OnveiligeNamenWeigeren) {
 
     hulp::Omgeving relatief("XDG_CONFIG_HOME", "relatief");
     hulp::Omgeving home("HOME", map.pad().string());
-    EXPECT_EQ(BestandStandaardOpslag::voorDomein("d")->bestand(), map.pad() / ".config" / "zegwerk" / "d.json");
+    EXPECT_EQ(BestandStandaardOpslag::voorDomein("d")->bestand(),
+              map.pad() / ".config" / "zegwerk" / "d.json");
 }
 
 // Counting up from many writers at once loses nothing: threads of one process and separate processes.
@@ -183,14 +186,17 @@ TEST_F(BestandOpslag, GelijktijdigeSchrijversVerliezenNiets) {
 
     {
         hulp::Kinderen kinderen;
-        for (int k = 1; k <= 3; ++k) kinderen.start([&, k] { return telOp("proces", k); });
+        for (int k = 1; k <= 3; ++k)
+            kinderen.start([&, k] { return telOp("proces", k); });
         kinderen.geefStart();
         EXPECT_TRUE(telOp("proces", 0));
         EXPECT_TRUE(kinderen.wachtOpAllen());
     }
     std::vector<std::thread> draden;
-    for (int d = 0; d < 3; ++d) draden.emplace_back([&, d] { EXPECT_TRUE(telOp("draad", d)); });
-    for (auto& d : draden) d.join();
+    for (int d = 0; d < 3; ++d)
+        draden.emplace_back([&, d] { EXPECT_TRUE(telOp("draad", d)); });
+    for (auto& d : draden)
+        d.join();
 
     BestandStandaardOpslag o(bestand);
     EXPECT_EQ(geheel(o, "proces"), 4 * perSchrijver);
@@ -209,7 +215,8 @@ TEST(GeheugenOpslag, WijzigtAlsEenStap) {
                     i.zet("n", StandaardWaarde{(w ? std::get<int64_t>(*w) : 0) + 1});
                 });
         });
-    for (auto& d : draden) d.join();
+    for (auto& d : draden)
+        d.join();
     EXPECT_EQ(o.waarde("n"), StandaardWaarde{int64_t{2000}});
     EXPECT_THROW(o.wijzig([](StandaardInhoud& i) {
         i.verwijder("n");

@@ -1,6 +1,6 @@
+#include "Opslag/Toestemming.h"
 #include "Basis/JsonHulp.h"
 #include "Opslag/BerichtCodec.h"
-#include "Opslag/Toestemming.h"
 #include "Verwerking/HerkenningsFout.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +35,12 @@ void verwachtZelfdeUitkomst(const std::optional<CloudToestemming>& t, const Vorm
     }
 }
 
-CloudToestemming toestemming(int64_t versie, std::set<D> doelen) { return CloudToestemming{versie, Datum{1000}, doelen}; }
-std::optional<CloudToestemming> geen() { return std::nullopt; }
+CloudToestemming toestemming(int64_t versie, std::set<D> doelen) {
+    return CloudToestemming{versie, Datum{1000}, doelen};
+}
+std::optional<CloudToestemming> geen() {
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -137,24 +141,31 @@ TEST(Toestemming, Json) {
 TEST(Toestemming, Teksten) {
     const std::string slot = " om er tekst van te maken en die op te schonen.";
     auto openAI = CloudToestemming::uitleg(Aanbieder::openAI);
-    EXPECT_TRUE(openAI.starts_with("Zegwerk stuurt de audio en de tekst van elk dictaat naar OpenAI in de VS" + slot));
+    EXPECT_TRUE(openAI.starts_with(
+        "Zegwerk stuurt de audio en de tekst van elk dictaat naar OpenAI in de VS" + slot));
     EXPECT_NE(openAI.find("niet om hun modellen te trainen"), std::string::npos);
     EXPECT_TRUE(CloudToestemming::uitleg(Aanbieder::mistral)
                     .starts_with("Zegwerk stuurt de audio en de tekst van elk dictaat naar Mistral, via het "
-                                 "EU-eindpunt van Mistral" + slot + " Mistral verwerkt dat"));
+                                 "EU-eindpunt van Mistral" +
+                                 slot + " Mistral verwerkt dat"));
 
     EXPECT_EQ(CloudToestemming::uitleg(metMotor(Motor::test)), openAI);
-    EXPECT_EQ(CloudToestemming::uitleg(metMotor(Motor::mistral)), CloudToestemming::uitleg(Aanbieder::mistral));
+    EXPECT_EQ(CloudToestemming::uitleg(metMotor(Motor::mistral)),
+              CloudToestemming::uitleg(Aanbieder::mistral));
     auto viaMistral = CloudToestemming::uitleg(metMotor(Motor::zegwerk, Aanbieder::mistral));
-    EXPECT_TRUE(viaMistral.starts_with(
-        "Zegwerk stuurt de audio en de tekst van elk dictaat naar de Zegwerk-server van KORBELIN, die het zonder "
-        "iets te bewaren doorstuurt naar Mistral, via het EU-eindpunt van Mistral" + slot + " Mistral verwerkt"));
+    EXPECT_TRUE(
+        viaMistral.starts_with("Zegwerk stuurt de audio en de tekst van elk dictaat naar de Zegwerk-server "
+                               "van KORBELIN, die het zonder "
+                               "iets te bewaren doorstuurt naar Mistral, via het EU-eindpunt van Mistral" +
+                               slot + " Mistral verwerkt"));
     auto viaOpenAI = CloudToestemming::uitleg(metMotor(Motor::zegwerk, Aanbieder::openAI));
-    EXPECT_TRUE(viaOpenAI.starts_with("Zegwerk stuurt de audio en de tekst van elk dictaat naar de Zegwerk-server "
-                                      "van KORBELIN, die het zonder iets te bewaren doorstuurt naar OpenAI in de VS" +
-                                      slot + " Volgens hun voorwaarden"));
+    EXPECT_TRUE(
+        viaOpenAI.starts_with("Zegwerk stuurt de audio en de tekst van elk dictaat naar de Zegwerk-server "
+                              "van KORBELIN, die het zonder iets te bewaren doorstuurt naar OpenAI in de VS" +
+                              slot + " Volgens hun voorwaarden"));
 
-    EXPECT_EQ(CloudToestemming::ontvanger(metMotor(Motor::mistral, Aanbieder::openAI)), "Naar wie: Mistral (EU)");
+    EXPECT_EQ(CloudToestemming::ontvanger(metMotor(Motor::mistral, Aanbieder::openAI)),
+              "Naar wie: Mistral (EU)");
     EXPECT_EQ(CloudToestemming::ontvanger(metMotor(Motor::zegwerk, Aanbieder::mistral)),
               "Naar wie: Mistral (EU), via de server van Zegwerk");
     EXPECT_EQ(CloudToestemming::ontvanger(metMotor(Motor::zegwerk, Aanbieder::openAI)),

@@ -39,8 +39,12 @@ struct Stap {
 Stap mod(double t, uint16_t code, uint64_t vlaggen, std::optional<Actie> a = std::nullopt) {
     return {Stap::modificatie, t, code, vlaggen, a};
 }
-Stap toets(double t, std::optional<Actie> a = std::nullopt) { return {Stap::toetsOmlaag, t, 0, 0, a}; }
-Stap poll(double t, uint64_t vlaggen, std::optional<Actie> a = std::nullopt) { return {Stap::poll, t, 0, vlaggen, a}; }
+Stap toets(double t, std::optional<Actie> a = std::nullopt) {
+    return {Stap::toetsOmlaag, t, 0, 0, a};
+}
+Stap poll(double t, uint64_t vlaggen, std::optional<Actie> a = std::nullopt) {
+    return {Stap::poll, t, 0, vlaggen, a};
+}
 
 struct Tijdlijn {
     const char* naam;
@@ -51,9 +55,12 @@ struct Tijdlijn {
 const char* naam(std::optional<Actie> a) {
     if (!a) return "geen";
     switch (*a) {
-    case Actie::begin: return "begin";
-    case Actie::einde: return "einde";
-    case Actie::annuleer: return "annuleer";
+    case Actie::begin:
+        return "begin";
+    case Actie::einde:
+        return "einde";
+    case Actie::annuleer:
+        return "annuleer";
     }
     return "?";
 }
@@ -114,53 +121,79 @@ TEST(HoudToets, IngedruktEnAndereModificaties) {
 
 TEST(HoudToetsHerkenner, Tijdlijnen) {
     const Tijdlijn tijdlijnen[] = {
-        {"kort tikken annuleert", HoudToets::fn, {mod(10.00, fnCode, FN, Actie::begin), mod(10.29, fnCode, 0, Actie::annuleer)}},
-        {"precies 0,3 s eindigt", HoudToets::fn, {mod(10.00, fnCode, FN, Actie::begin), mod(10.30, fnCode, 0, Actie::einde)}},
-        {"0,3 s zonder afronding eindigt", HoudToets::fn, {mod(0, fnCode, FN, Actie::begin), mod(0.3, fnCode, 0, Actie::einde)}},
-        {"lang vasthouden eindigt", HoudToets::fn, {mod(1, fnCode, FN, Actie::begin), mod(1.1, fnCode, FN), mod(8, fnCode, 0, Actie::einde)}},
-        {"fn met shift begint niet", HoudToets::fn,
+        {"kort tikken annuleert",
+         HoudToets::fn,
+         {mod(10.00, fnCode, FN, Actie::begin), mod(10.29, fnCode, 0, Actie::annuleer)}},
+        {"precies 0,3 s eindigt",
+         HoudToets::fn,
+         {mod(10.00, fnCode, FN, Actie::begin), mod(10.30, fnCode, 0, Actie::einde)}},
+        {"0,3 s zonder afronding eindigt",
+         HoudToets::fn,
+         {mod(0, fnCode, FN, Actie::begin), mod(0.3, fnCode, 0, Actie::einde)}},
+        {"lang vasthouden eindigt",
+         HoudToets::fn,
+         {mod(1, fnCode, FN, Actie::begin), mod(1.1, fnCode, FN), mod(8, fnCode, 0, Actie::einde)}},
+        {"fn met shift begint niet",
+         HoudToets::fn,
          {mod(1, shiftCode, SHIFT), mod(2, fnCode, FN | SHIFT), mod(3, fnCode, SHIFT), mod(4, shiftCode, 0),
           mod(5, fnCode, FN, Actie::begin), mod(6, fnCode, 0, Actie::einde)}},
-        {"genegeerd blijft tot loslaten, ook na shift los", HoudToets::fn,
+        {"genegeerd blijft tot loslaten, ook na shift los",
+         HoudToets::fn,
          {mod(1, fnCode, FN | SHIFT), mod(2, shiftCode, FN), mod(3, fnCode, FN), mod(4, fnCode, 0),
           mod(5, fnCode, FN, Actie::begin)}},
-        {"shift tijdens vasthouden annuleert", HoudToets::fn,
-         {mod(1, fnCode, FN, Actie::begin), mod(2, shiftCode, FN | SHIFT, Actie::annuleer), mod(3, fnCode, SHIFT),
-          mod(4, shiftCode, 0), mod(5, fnCode, FN, Actie::begin)}},
-        {"linker option naast rechter annuleert", HoudToets::rechterOption,
+        {"shift tijdens vasthouden annuleert",
+         HoudToets::fn,
+         {mod(1, fnCode, FN, Actie::begin), mod(2, shiftCode, FN | SHIFT, Actie::annuleer),
+          mod(3, fnCode, SHIFT), mod(4, shiftCode, 0), mod(5, fnCode, FN, Actie::begin)}},
+        {"linker option naast rechter annuleert",
+         HoudToets::rechterOption,
          {mod(1, rechterOptionCode, ROPT, Actie::begin),
           mod(2, linkerOptionCode, ROPT | ToetsVlaggen::linkerOption, Actie::annuleer),
-          mod(3, linkerOptionCode, ROPT), mod(4, rechterOptionCode, 0), mod(5, rechterOptionCode, ROPT, Actie::begin)}},
-        {"linker command naast rechter annuleert", HoudToets::rechterCommand,
+          mod(3, linkerOptionCode, ROPT), mod(4, rechterOptionCode, 0),
+          mod(5, rechterOptionCode, ROPT, Actie::begin)}},
+        {"linker command naast rechter annuleert",
+         HoudToets::rechterCommand,
          {mod(1, rechterCommandCode, RCMD, Actie::begin),
           mod(2, linkerCommandCode, RCMD | ToetsVlaggen::linkerCommand, Actie::annuleer),
           mod(3, rechterCommandCode, LCMD), mod(4, linkerCommandCode, 0),
           mod(5, rechterCommandCode, RCMD, Actie::begin)}},
-        {"linker option alleen begint niets", HoudToets::rechterOption,
+        {"linker option alleen begint niets",
+         HoudToets::rechterOption,
          {mod(1, linkerOptionCode, LOPT), mod(2, linkerOptionCode, 0), poll(2.25, LOPT)}},
-        {"andere toets zonder modificatie laat de hold staan", HoudToets::fn,
+        {"andere toets zonder modificatie laat de hold staan",
+         HoudToets::fn,
          {mod(1, fnCode, FN, Actie::begin), mod(2, capsLockCode, FN), mod(3, fnCode, 0, Actie::einde)}},
-        {"andere modificatie los terwijl niet vast", HoudToets::fn, {mod(1, shiftCode, SHIFT), mod(2, shiftCode, 0)}},
-        {"letter tijdens vasthouden annuleert", HoudToets::fn,
+        {"andere modificatie los terwijl niet vast",
+         HoudToets::fn,
+         {mod(1, shiftCode, SHIFT), mod(2, shiftCode, 0)}},
+        {"letter tijdens vasthouden annuleert",
+         HoudToets::fn,
          {toets(0.5), mod(1, fnCode, FN, Actie::begin), toets(1.5, Actie::annuleer), toets(1.6),
           mod(2, fnCode, 0), mod(3, fnCode, FN, Actie::begin)}},
-        {"gemist loslaten: tweede lege poll eindigt", HoudToets::fn,
-         {mod(0, fnCode, FN, Actie::begin), poll(0.25, FN), poll(0.5, 0), poll(0.75, 0, Actie::einde), poll(1, 0),
-          mod(1.1, fnCode, 0), mod(2, fnCode, FN, Actie::begin)}},
-        {"poll die de vlag weer ziet telt opnieuw", HoudToets::fn,
-         {mod(0, fnCode, FN, Actie::begin), poll(0.25, 0), poll(0.5, FN), poll(0.75, 0), poll(1.0, 0, Actie::einde)}},
-        {"gemist kort loslaten annuleert", HoudToets::fn,
+        {"gemist loslaten: tweede lege poll eindigt",
+         HoudToets::fn,
+         {mod(0, fnCode, FN, Actie::begin), poll(0.25, FN), poll(0.5, 0), poll(0.75, 0, Actie::einde),
+          poll(1, 0), mod(1.1, fnCode, 0), mod(2, fnCode, FN, Actie::begin)}},
+        {"poll die de vlag weer ziet telt opnieuw",
+         HoudToets::fn,
+         {mod(0, fnCode, FN, Actie::begin), poll(0.25, 0), poll(0.5, FN), poll(0.75, 0),
+          poll(1.0, 0, Actie::einde)}},
+        {"gemist kort loslaten annuleert",
+         HoudToets::fn,
          {mod(0, fnCode, FN, Actie::begin), poll(0.1, 0), poll(0.2, 0, Actie::annuleer)}},
-        {"linker option houdt een rechter-option-hold vast", HoudToets::rechterOption,
+        {"linker option houdt een rechter-option-hold vast",
+         HoudToets::rechterOption,
          {mod(0, rechterOptionCode, ROPT, Actie::begin), poll(0.25, LOPT), poll(0.5, LOPT), poll(0.75, LOPT),
           poll(1.0, 0), poll(1.25, 0, Actie::einde)}},
-        {"command van elke kant houdt een rechter-command-hold vast", HoudToets::rechterCommand,
+        {"command van elke kant houdt een rechter-command-hold vast",
+         HoudToets::rechterCommand,
          {mod(0, rechterCommandCode, RCMD, Actie::begin), poll(0.25, CMD), poll(0.5, CMD), poll(0.75, 0),
           poll(1.0, 0, Actie::einde)}},
         {"poll zonder hold doet niets", HoudToets::fn, {poll(0.25, 0), poll(0.5, 0), poll(0.75, FN)}},
-        {"uit doet nooit iets", HoudToets::uit,
-         {mod(1, fnCode, FN), mod(2, rechterOptionCode, ROPT), mod(3, 0, FN), toets(4), poll(5, 0), poll(6, 0),
-          mod(7, fnCode, 0)}},
+        {"uit doet nooit iets",
+         HoudToets::uit,
+         {mod(1, fnCode, FN), mod(2, rechterOptionCode, ROPT), mod(3, 0, FN), toets(4), poll(5, 0),
+          poll(6, 0), mod(7, fnCode, 0)}},
     };
     for (const auto& tl : tijdlijnen) {
         SCOPED_TRACE(tl.naam);
@@ -171,9 +204,15 @@ TEST(HoudToetsHerkenner, Tijdlijnen) {
             klok.zet(s.tijd);
             std::optional<Actie> a;
             switch (s.soort) {
-            case Stap::modificatie: a = h.modificatie(s.code, ToetsVlaggen(s.vlaggen), klok.nu); break;
-            case Stap::toetsOmlaag: a = h.toetsOmlaag(); break;
-            case Stap::poll: a = h.controleer(ToetsVlaggen(s.vlaggen), klok.nu); break;
+            case Stap::modificatie:
+                a = h.modificatie(s.code, ToetsVlaggen(s.vlaggen), klok.nu);
+                break;
+            case Stap::toetsOmlaag:
+                a = h.toetsOmlaag();
+                break;
+            case Stap::poll:
+                a = h.controleer(ToetsVlaggen(s.vlaggen), klok.nu);
+                break;
             }
             EXPECT_EQ(naam(a), naam(s.verwacht)) << "stap " << i << " op t=" << s.tijd;
         }
@@ -235,25 +274,28 @@ TEST(Toetscombinatie, Label) {
         uint32_t code;
         const char* label;
     } rijen[] = {
-        {"\r", 36, "↩"},  {"\t", 48, "⇥"},  {" ", 49, "Spatie"}, {"x", 49, "Spatie"}, {std::nullopt, 53, "Esc"},
-        {" ", 50, "#50"}, {std::nullopt, 122, "#122"}, {"a", 0, "A"}, {" ß\n", 1, "SS"}, {"é", 14, "É"},
-        {"\n\t ", 7, "#7"},
+        {"\r", 36, "↩"},           {"\t", 48, "⇥"},  {" ", 49, "Spatie"},         {"x", 49, "Spatie"},
+        {std::nullopt, 53, "Esc"}, {" ", 50, "#50"}, {std::nullopt, 122, "#122"}, {"a", 0, "A"},
+        {" ß\n", 1, "SS"},         {"é", 14, "É"},   {"\n\t ", 7, "#7"},
     };
-    for (const auto& r : rijen) EXPECT_EQ(toetscombinatie::label(r.tekens, r.code), r.label) << r.code;
+    for (const auto& r : rijen)
+        EXPECT_EQ(toetscombinatie::label(r.tekens, r.code), r.label) << r.code;
 }
 
 TEST(Toetscombinatie, Json) {
-    Toetscombinatie t{2, Toetscombinatie::Modificaties(Toetscombinatie::Modificaties::option |
-                                                        Toetscombinatie::Modificaties::command),
+    Toetscombinatie t{2,
+                      Toetscombinatie::Modificaties(Toetscombinatie::Modificaties::option |
+                                                    Toetscombinatie::Modificaties::command),
                       "D"};
     EXPECT_EQ(json::schrijf(t.naarJson()), R"({"toetscode":2,"modificaties":10,"label":"D"})");
     EXPECT_EQ(Toetscombinatie::uitJson(t.naarJson()), t);
 
-    for (const char* fout : {R"({"toetscode":2,"modificaties":10})", R"({"toetscode":2,"label":"D"})",
-                             R"({"modificaties":10,"label":"D"})", R"({"toetscode":"2","modificaties":10,"label":"D"})",
-                             R"({"toetscode":-1,"modificaties":10,"label":"D"})",
-                             R"({"toetscode":4294967296,"modificaties":10,"label":"D"})",
-                             R"({"toetscode":2,"modificaties":10,"label":null})", R"([2,10,"D"])"}) {
+    for (const char* fout :
+         {R"({"toetscode":2,"modificaties":10})", R"({"toetscode":2,"label":"D"})",
+          R"({"modificaties":10,"label":"D"})", R"({"toetscode":"2","modificaties":10,"label":"D"})",
+          R"({"toetscode":-1,"modificaties":10,"label":"D"})",
+          R"({"toetscode":4294967296,"modificaties":10,"label":"D"})",
+          R"({"toetscode":2,"modificaties":10,"label":null})", R"([2,10,"D"])"}) {
         EXPECT_FALSE(Toetscombinatie::uitJson(*json::ontleed(fout))) << fout;
     }
 }
@@ -261,9 +303,11 @@ TEST(Toetscombinatie, Json) {
 TEST(BureaubladInstellingen, Json) {
     EXPECT_EQ(json::schrijf(BureaubladInstellingen::standaard().naarJson()), R"({"houdToets":"fn"})");
 
-    BureaubladInstellingen m{HoudToets::rechterCommand, Toetscombinatie{49, Toetscombinatie::Modificaties(1), "Spatie"}};
-    EXPECT_EQ(json::schrijf(m.naarJson()),
-              R"({"houdToets":"rechterCommand","wisselSneltoets":{"toetscode":49,"modificaties":1,"label":"Spatie"}})");
+    BureaubladInstellingen m{HoudToets::rechterCommand,
+                             Toetscombinatie{49, Toetscombinatie::Modificaties(1), "Spatie"}};
+    EXPECT_EQ(
+        json::schrijf(m.naarJson()),
+        R"({"houdToets":"rechterCommand","wisselSneltoets":{"toetscode":49,"modificaties":1,"label":"Spatie"}})");
     EXPECT_EQ(BureaubladInstellingen::uitJson(m.naarJson()), m);
 
     const Toetscombinatie d{2, Toetscombinatie::Modificaties(8), "D"};
@@ -276,12 +320,15 @@ TEST(BureaubladInstellingen, Json) {
          BureaubladInstellingen{HoudToets::fn, d}},
         {R"({"houdToets":7,"wisselSneltoets":{"toetscode":2,"modificaties":8,"label":"D"}})",
          BureaubladInstellingen{HoudToets::fn, d}},
-        {R"({"houdToets":"uit","wisselSneltoets":{"toetscode":2}})", BureaubladInstellingen{HoudToets::uit, std::nullopt}},
-        {R"({"houdToets":"rechterOption","wisselSneltoets":null})", BureaubladInstellingen{HoudToets::rechterOption, {}}},
+        {R"({"houdToets":"uit","wisselSneltoets":{"toetscode":2}})",
+         BureaubladInstellingen{HoudToets::uit, std::nullopt}},
+        {R"({"houdToets":"rechterOption","wisselSneltoets":null})",
+         BureaubladInstellingen{HoudToets::rechterOption, {}}},
         {R"("fn")", std::nullopt},
         {R"([])", std::nullopt},
     };
-    for (const auto& r : rijen) EXPECT_EQ(BureaubladInstellingen::uitJson(*json::ontleed(r.json)), r.verwacht) << r.json;
+    for (const auto& r : rijen)
+        EXPECT_EQ(BureaubladInstellingen::uitJson(*json::ontleed(r.json)), r.verwacht) << r.json;
 }
 
 TEST(InlogStand, SchakelaarEnActie) {

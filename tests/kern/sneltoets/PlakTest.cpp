@@ -18,9 +18,12 @@ using Doel = PlakDoel<Veld>;
 std::string alsTekst(const PlakBeslissing& b) {
     if (b.isPlakken()) return "plakken";
     switch (*b.reden()) {
-    case PlakReden::onbekendDoel: return "naarKlembord(onbekendDoel)";
-    case PlakReden::andereApp: return "naarKlembord(andereApp)";
-    case PlakReden::anderVeld: return "naarKlembord(anderVeld)";
+    case PlakReden::onbekendDoel:
+        return "naarKlembord(onbekendDoel)";
+    case PlakReden::andereApp:
+        return "naarKlembord(andereApp)";
+    case PlakReden::anderVeld:
+        return "naarKlembord(anderVeld)";
     }
     return "?";
 }
@@ -42,39 +45,51 @@ TEST(PlakDoel, Beslissing) {
         std::optional<Doel> start, nu;
         PlakBeslissing verwacht;
     } rijen[] = {
-        {"geen start, wel nu", std::nullopt, Doel{7, mail, a}, PlakBeslissing::naarKlembord(PlakReden::onbekendDoel)},
-        {"start, geen nu", Doel{7, mail, a}, std::nullopt, PlakBeslissing::naarKlembord(PlakReden::onbekendDoel)},
+        {"geen start, wel nu", std::nullopt, Doel{7, mail, a},
+         PlakBeslissing::naarKlembord(PlakReden::onbekendDoel)},
+        {"start, geen nu", Doel{7, mail, a}, std::nullopt,
+         PlakBeslissing::naarKlembord(PlakReden::onbekendDoel)},
         {"beide onbekend", std::nullopt, std::nullopt, PlakBeslissing::naarKlembord(PlakReden::onbekendDoel)},
-        {"ander proces", Doel{7, mail, a}, Doel{8, mail, a}, PlakBeslissing::naarKlembord(PlakReden::andereApp)},
+        {"ander proces", Doel{7, mail, a}, Doel{8, mail, a},
+         PlakBeslissing::naarKlembord(PlakReden::andereApp)},
         {"zelfde proces, andere bundel", Doel{7, mail, a}, Doel{7, "com.apple.Notes", a},
          PlakBeslissing::naarKlembord(PlakReden::andereApp)},
-        {"bundel verdwenen", Doel{7, mail, a}, Doel{7, std::nullopt, a}, PlakBeslissing::naarKlembord(PlakReden::andereApp)},
-        {"bundel verschijnt", Doel{7, std::nullopt, a}, Doel{7, mail, a}, PlakBeslissing::naarKlembord(PlakReden::andereApp)},
+        {"bundel verdwenen", Doel{7, mail, a}, Doel{7, std::nullopt, a},
+         PlakBeslissing::naarKlembord(PlakReden::andereApp)},
+        {"bundel verschijnt", Doel{7, std::nullopt, a}, Doel{7, mail, a},
+         PlakBeslissing::naarKlembord(PlakReden::andereApp)},
         {"bundel verschilt alleen in hoofdletters", Doel{7, mail, a}, Doel{7, "com.apple.Mail", a},
          PlakBeslissing::naarKlembord(PlakReden::andereApp)},
-        {"twee lege bundels, zelfde veld", Doel{7, std::nullopt, a}, Doel{7, std::nullopt, a}, PlakBeslissing::plakken()},
-        {"geen veld bij start, wel nu", Doel{7, mail, std::nullopt}, Doel{7, mail, b}, PlakBeslissing::plakken()},
-        {"geen veld bij start en nu", Doel{7, mail, std::nullopt}, Doel{7, mail, std::nullopt}, PlakBeslissing::plakken()},
+        {"twee lege bundels, zelfde veld", Doel{7, std::nullopt, a}, Doel{7, std::nullopt, a},
+         PlakBeslissing::plakken()},
+        {"geen veld bij start, wel nu", Doel{7, mail, std::nullopt}, Doel{7, mail, b},
+         PlakBeslissing::plakken()},
+        {"geen veld bij start en nu", Doel{7, mail, std::nullopt}, Doel{7, mail, std::nullopt},
+         PlakBeslissing::plakken()},
         {"veld bij start, geen nu", Doel{7, mail, a}, Doel{7, mail, std::nullopt},
          PlakBeslissing::naarKlembord(PlakReden::anderVeld)},
-        {"ander veld", Doel{7, mail, a}, Doel{7, mail, b}, PlakBeslissing::naarKlembord(PlakReden::anderVeld)},
+        {"ander veld", Doel{7, mail, a}, Doel{7, mail, b},
+         PlakBeslissing::naarKlembord(PlakReden::anderVeld)},
         {"zelfde veld", Doel{7, mail, a}, Doel{7, mail, a}, PlakBeslissing::plakken()},
         // Canonically equivalent identifiers are one identifier.
-        {"bundel canoniek gelijk", Doel{7, "caf\u00e9.app", a}, Doel{7, "cafe\u0301.app", a}, PlakBeslissing::plakken()},
+        {"bundel canoniek gelijk", Doel{7, "caf\u00e9.app", a}, Doel{7, "cafe\u0301.app", a},
+         PlakBeslissing::plakken()},
     };
-    for (const auto& r : rijen) EXPECT_EQ(alsTekst(Doel::beslis(r.start, r.nu)), alsTekst(r.verwacht)) << r.naam;
+    for (const auto& r : rijen)
+        EXPECT_EQ(alsTekst(Doel::beslis(r.start, r.nu)), alsTekst(r.verwacht)) << r.naam;
 }
 
 TEST(PlakDoel, Gelijkheid) {
     EXPECT_EQ((Doel{1, "x", Veld{1, 2}}), (Doel{1, "x", Veld{1, 2}}));
     EXPECT_NE((Doel{1, "x", Veld{1, 2}}), (Doel{1, "x", Veld{1, 3}}));
     EXPECT_NE((Doel{1, "x", std::nullopt}), (Doel{1, std::nullopt, std::nullopt}));
-    EXPECT_NE(PlakBeslissing::naarKlembord(PlakReden::andereApp), PlakBeslissing::naarKlembord(PlakReden::anderVeld));
+    EXPECT_NE(PlakBeslissing::naarKlembord(PlakReden::andereApp),
+              PlakBeslissing::naarKlembord(PlakReden::anderVeld));
     EXPECT_NE(PlakBeslissing::plakken(), PlakBeslissing::naarKlembord(PlakReden::onbekendDoel));
 }
 
 class KlembordTransactiesTest : public ::testing::Test {
-protected:
+  protected:
     GeheugenKlembord klembord;
     KlembordTransacties<GeheugenKlembord> tx;
     const KlembordInhoud vanGebruiker = inhoud("van de gebruiker", "plaatje");

@@ -6,7 +6,9 @@ using namespace zegwerk;
 using Lijst = std::vector<std::string>;
 
 namespace zegwerk {
-void PrintTo(const WoordSuggesties::Woord& w, std::ostream* os) { *os << '{' << w.woord << ", " << w.zinBegin << '}'; }
+void PrintTo(const WoordSuggesties::Woord& w, std::ostream* os) {
+    *os << '{' << w.woord << ", " << w.zinBegin << '}';
+}
 } // namespace zegwerk
 
 TEST(WoordSuggesties, Tokens) {
@@ -24,12 +26,15 @@ TEST(WoordSuggesties, Tokens) {
         {"regel een\nTwee", {{"regel", true}, {"een", false}, {"Twee", true}}},
         {"a\n\nB", {{"a", true}, {"B", true}}},
         // A list bullet is dropped and the next word starts the sentence; a hyphen inside a word stays.
-        {"- Appels en Peren\n-Kiwi -- x-y", {{"Appels", true}, {"en", false}, {"Peren", false}, {"Kiwi", true}, {"x-y", false}}},
-        {"  veel   wit\t\ttabs \u00a0 nbsp ", {{"veel", true}, {"wit", false}, {"tabs", false}, {"nbsp", false}}},
+        {"- Appels en Peren\n-Kiwi -- x-y",
+         {{"Appels", true}, {"en", false}, {"Peren", false}, {"Kiwi", true}, {"x-y", false}}},
+        {"  veel   wit\t\ttabs \u00a0 nbsp ",
+         {{"veel", true}, {"wit", false}, {"tabs", false}, {"nbsp", false}}},
         // Guillemets are not trimmed, so the ellipsis inside them stays too.
         {"«Oké…» “Mooi…”", {{"«Oké…»", true}, {"Mooi", false}}},
     };
-    for (const auto& r : rijen) EXPECT_EQ(WoordSuggesties::tokens(r.tekst), r.verwacht) << r.tekst;
+    for (const auto& r : rijen)
+        EXPECT_EQ(WoordSuggesties::tokens(r.tekst), r.verwacht) << r.tekst;
 }
 
 TEST(WoordSuggesties, Namen) {
@@ -49,7 +54,8 @@ TEST(WoordSuggesties, Namen) {
         {"met Élodie en Ørsted", {"Élodie", "Ørsted"}},
         {"dus Jan, Jan en Jan", {"Jan", "Jan", "Jan"}},
     };
-    for (const auto& r : rijen) EXPECT_EQ(WoordSuggesties::namen(r.tekst), r.verwacht) << r.tekst;
+    for (const auto& r : rijen)
+        EXPECT_EQ(WoordSuggesties::namen(r.tekst), r.verwacht) << r.tekst;
 }
 
 TEST(WoordSuggesties, VeranderdeTermen) {
@@ -74,13 +80,15 @@ TEST(WoordSuggesties, DerdeDictaatStelTermVoor) {
 
 TEST(WoordSuggesties, VeranderdeTermenGaanVoor) {
     WoordSuggesties s;
-    for (int i = 0; i < 3; ++i) s.verwerk("met Piet", "met Piet", {});
+    for (int i = 0; i < 3; ++i)
+        s.verwerk("met Piet", "met Piet", {});
     EXPECT_EQ(s.verwerk("ik gebruik open ai", "Ik gebruik OpenAI", {}), (Lijst{"OpenAI", "Piet"}));
 }
 
 TEST(WoordSuggesties, WoordenlijstEnHoofdletters) {
     WoordSuggesties s;
-    for (int i = 0; i < 3; ++i) s.verwerk("met Piet en Zegwerk", "met Piet en Zegwerk", {});
+    for (int i = 0; i < 3; ++i)
+        s.verwerk("met Piet en Zegwerk", "met Piet en Zegwerk", {});
     // On the list in another case: never suggested, but still counted.
     EXPECT_EQ(s.verwerk("met Piet en Zegwerk", "met Piet en Zegwerk", {"zegwerk"}), Lijst{"Piet"});
     EXPECT_EQ(s.tellingen.at("Zegwerk"), 4);
@@ -96,12 +104,14 @@ TEST(WoordSuggesties, WoordenlijstEnHoofdletters) {
 TEST(WoordSuggesties, VolgordeEnMaximum) {
     WoordSuggesties s;
     const std::string zin = "met Bert Anna Dirk Carla Eva Frits";
-    for (int i = 0; i < 3; ++i) s.verwerk(zin, zin, {});
+    for (int i = 0; i < 3; ++i)
+        s.verwerk(zin, zin, {});
     s.verwerk("met Frits", "met Frits", {});
     // Frits has the highest count; the rest by term in code-point order; five at most.
     EXPECT_EQ(s.verwerk("", "", {}), (Lijst{"Frits", "Anna", "Bert", "Carla", "Dirk"}));
     // Code-point order puts upper case before lower case.
     WoordSuggesties t;
-    for (int i = 0; i < 3; ++i) t.verwerk("", "met eBike en Zebra", {});
+    for (int i = 0; i < 3; ++i)
+        t.verwerk("", "met eBike en Zebra", {});
     EXPECT_EQ(t.verwerk("", "", {}), (Lijst{"Zebra", "eBike"}));
 }

@@ -1,5 +1,5 @@
-#include "Basis/Tekst.h"
 #include "Opslag/Vervangingen.h"
+#include "Basis/Tekst.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@ using Tellingen = TekstMap<int64_t>;
 
 namespace {
 
-const std::string lach = "\xF0\x9F\x98\x80";        // U+1F600, outside the BMP
-const std::string gotisch = "\xF0\x90\x8C\xB0";     // U+10330, a letter outside the BMP
-const std::string accent = "\xCC\x81";              // combining acute
-const std::string harde = "\xC2\xA0";               // no-break space
-const std::string lijnScheiding = "\xE2\x80\xA8";   // U+2028
+const std::string lach = "\xF0\x9F\x98\x80";      // U+1F600, outside the BMP
+const std::string gotisch = "\xF0\x90\x8C\xB0";   // U+10330, a letter outside the BMP
+const std::string accent = "\xCC\x81";            // combining acute
+const std::string harde = "\xC2\xA0";             // no-break space
+const std::string lijnScheiding = "\xE2\x80\xA8"; // U+2028
 
 const Varianten voorbeeld{
     {"Zuid-Holland", {"zuid holland", "z h"}},
@@ -91,7 +91,8 @@ TEST(Vervangingen, Regels) {
         {gotisch + "holland", gotisch + "holland"}, // a letter, even outside the BMP
         {"", ""},
     };
-    for (const auto& g : gevallen) EXPECT_EQ(pas(g.invoer, voorbeeld).tekst, g.verwacht) << g.invoer;
+    for (const auto& g : gevallen)
+        EXPECT_EQ(pas(g.invoer, voorbeeld).tekst, g.verwacht) << g.invoer;
 }
 
 TEST(Vervangingen, TellingAlleenVoorDeVervangingDieGemaaktIs) {
@@ -112,19 +113,30 @@ TEST(Vervangingen, TellingAlleenVoorDeVervangingDieGemaaktIs) {
 
 TEST(Vervangingen, PatroontekensLetterlijk) {
     const Varianten v{
-        {"Twee", {"1+1"}}, {"AB", {"a.b"}}, {"Cpp", {"c++"}}, {"Haakjes", {"(x)"}},
+        {"Twee", {"1+1"}},          {"AB", {"a.b"}},        {"Cpp", {"c++"}},    {"Haakjes", {"(x)"}},
         {"Dollar", {"$5 ^[a-z]*"}}, {"Slash", {"a\\Eb|c"}}, {"Hekje", {"#1 ?"}},
     };
     struct Geval {
         std::string invoer, verwacht;
     } gevallen[] = {
-        {"1+1", "Twee"},    {"11", "11"},       {"111", "111"},         {"a.b", "AB"},
-        {"axb", "axb"},     {"ab", "ab"},       {"c++ en c", "Cpp en c"}, {"cc", "cc"},
-        {"zie (x) hier", "zie Haakjes hier"},   {"zie x hier", "zie x hier"},
-        {"$5 ^[A-Z]*", "Dollar"},               {"$5 b", "$5 b"},
-        {"a\\Eb|c", "Slash"},                 {"#1 ?", "Hekje"},      {"#1 ", "#1 "},
+        {"1+1", "Twee"},
+        {"11", "11"},
+        {"111", "111"},
+        {"a.b", "AB"},
+        {"axb", "axb"},
+        {"ab", "ab"},
+        {"c++ en c", "Cpp en c"},
+        {"cc", "cc"},
+        {"zie (x) hier", "zie Haakjes hier"},
+        {"zie x hier", "zie x hier"},
+        {"$5 ^[A-Z]*", "Dollar"},
+        {"$5 b", "$5 b"},
+        {"a\\Eb|c", "Slash"},
+        {"#1 ?", "Hekje"},
+        {"#1 ", "#1 "},
     };
-    for (const auto& g : gevallen) EXPECT_EQ(pas(g.invoer, v).tekst, g.verwacht) << g.invoer;
+    for (const auto& g : gevallen)
+        EXPECT_EQ(pas(g.invoer, v).tekst, g.verwacht) << g.invoer;
 }
 
 TEST(Vervangingen, VolgordeBijGelijkeVarianten) {
@@ -160,8 +172,15 @@ TEST(Vervangingen, AchterElkaarZonderOverlap) {
 }
 
 TEST(Vervangingen, HoofdlettersBuitenAscii) {
-    const Varianten v{{"Ecole", {"\xC3\xA9" "cole"}}, {"Omega", {"\xCF\x89mega"}}};
-    EXPECT_EQ(pas("\xC3\x89" "COLE", v).tekst, "Ecole");
+    const Varianten v{{"Ecole",
+                       {"\xC3\xA9"
+                        "cole"}},
+                      {"Omega", {"\xCF\x89mega"}}};
+    EXPECT_EQ(pas("\xC3\x89"
+                  "COLE",
+                  v)
+                  .tekst,
+              "Ecole");
     EXPECT_EQ(pas("\xCE\xA9MEGA", v).tekst, "Omega");
 }
 
@@ -218,7 +237,8 @@ std::string metPatroon(const std::string& invoer, const Varianten& varianten, Te
     std::string kopie = invoer;
     for (auto t = treffers.rbegin(); t != treffers.rend(); ++t) {
         std::size_t g = 0;
-        while (!t->groepen[g]) ++g;
+        while (!t->groepen[g])
+            ++g;
         kopie.replace(t->begin, t->einde - t->begin, paren[g].term);
         perTerm[paren[g].term] += 1;
     }
@@ -240,9 +260,11 @@ TEST(Vervangingen, GelijkAanEenAlternatiePatroon) {
     }
 
     // Short pieces so that variants overlap, repeat and touch each other and odd characters often.
-    const std::vector<std::string> stukken{
-        "a", "b", "ab", "ba", "A", "B", "1+1", "a.b", "x", "\xC3\xA9", "\xC3\x89", "\xCF\x83", "\xCE\xA3",
-        "\xCF\x82", gotisch, "3", "(", ")", "+", "'", "-", "_", "\xE2\x80\x8D" /* zero-width joiner */};
+    const std::vector<std::string> stukken{"a",        "b",        "ab",          "ba",       "A",
+                                           "B",        "1+1",      "a.b",         "x",        "\xC3\xA9",
+                                           "\xC3\x89", "\xCF\x83", "\xCE\xA3",    "\xCF\x82", gotisch,
+                                           "3",        "(",        ")",           "+",        "'",
+                                           "-",        "_",        "\xE2\x80\x8D" /* zero-width joiner */};
     const std::vector<std::string> tussen{" ", " ", " ", "  ", "\t",   harde, "\n",
                                           ",", "",  "-", lach, accent, "'"};
     std::mt19937 r(20261214);
@@ -260,14 +282,16 @@ TEST(Vervangingen, GelijkAanEenAlternatiePatroon) {
     for (int ronde = 0; ronde < 600; ++ronde) {
         Varianten v;
         const std::size_t aantal = 1 + r() % 6;
-        for (std::size_t i = 0; i < aantal; ++i) v[kies(termen)].push_back(reeks(1 + r() % 4, false));
+        for (std::size_t i = 0; i < aantal; ++i)
+            v[kies(termen)].push_back(reeks(1 + r() % 4, false));
         const std::string invoer = reeks(5 + r() % 30, true);
         Tellingen verwachtTellingen, tellingen;
         const std::string verwacht = metPatroon(invoer, v, verwachtTellingen);
         const std::string uit = Vervangingen::toegepast(invoer, v, tellingen);
         ASSERT_EQ(uit, verwacht) << "ronde " << ronde;
         ASSERT_EQ(tellingen, verwachtTellingen) << "ronde " << ronde;
-        for (const auto& [term, n] : tellingen) vervangen += n;
+        for (const auto& [term, n] : tellingen)
+            vervangen += n;
     }
     EXPECT_GT(vervangen, 200); // the rounds do replace things
 }

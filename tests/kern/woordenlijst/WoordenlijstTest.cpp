@@ -1,5 +1,5 @@
-#include "Opslag/Instellingen.h"
 #include "Opslag/Woordenlijst.h"
+#include "Opslag/Instellingen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,16 @@ using Lijst = std::vector<std::string>;
 
 namespace {
 
-const std::string lijnScheiding = "\xE2\x80\xA8";  // U+2028
+const std::string lijnScheiding = "\xE2\x80\xA8";   // U+2028
 const std::string alineaScheiding = "\xE2\x80\xA9"; // U+2029
-const std::string volgendeRegel = "\xC2\x85";      // U+0085
+const std::string volgendeRegel = "\xC2\x85";       // U+0085
 const std::string cafeSamengesteld = "caf\xC3\xA9";
 const std::string cafeOntleed = "cafe\xCC\x81";
 
 Lijst genummerd(std::size_t n) {
     Lijst l;
-    for (std::size_t i = 0; i < n; ++i) l.push_back("term" + std::to_string(i));
+    for (std::size_t i = 0; i < n; ++i)
+        l.push_back("term" + std::to_string(i));
     return l;
 }
 
@@ -35,10 +36,17 @@ TEST(Woordenlijst, UitTekstSplitstOpElkRegeleinde) {
         {"", {}},
         {"\n\r\n \t\n", {}},
         // Case and canonical duplicates.
-        {"\xC3\x89" "cole\n\xC3\xA9" "cole\n" "E\xCC\x81" "COLE", {"\xC3\x89" "cole"}},
+        {"\xC3\x89"
+         "cole\n\xC3\xA9"
+         "cole\n"
+         "E\xCC\x81"
+         "COLE",
+         {"\xC3\x89"
+          "cole"}},
         {"X\nx\nY", {"X", "Y"}},
     };
-    for (const auto& g : gevallen) EXPECT_EQ(Woordenlijst::uitTekst(g.tekst), g.verwacht) << g.tekst;
+    for (const auto& g : gevallen)
+        EXPECT_EQ(Woordenlijst::uitTekst(g.tekst), g.verwacht) << g.tekst;
 }
 
 TEST(Woordenlijst, UitTekstKentGeenGrens) {
@@ -80,7 +88,8 @@ TEST(Woordenlijst, TrefwoordenVoorPrompts) {
         {{"a\r\nb", " \tc "}, {"ab", "c"}},
         {{"Foo", "<foo>", "foo "}, {"Foo"}},
     };
-    for (const auto& g : gevallen) EXPECT_EQ(Woordenlijst::openAITrefwoorden(g.termen), g.verwacht);
+    for (const auto& g : gevallen)
+        EXPECT_EQ(Woordenlijst::openAITrefwoorden(g.termen), g.verwacht);
     EXPECT_EQ(Woordenlijst::openAITrefwoorden(genummerd(130)).size(), 100u);
 }
 
@@ -94,7 +103,8 @@ TEST(Woordenlijst, ContextBiasAlsTokens) {
         {{",", " , "}, {}},
         {{"Zuid Holland", "zuid,holland", "zuid  holland"}, {"Zuid_Holland", "zuidholland"}},
     };
-    for (const auto& g : gevallen) EXPECT_EQ(Woordenlijst::mistralContextBias(g.termen), g.verwacht);
+    for (const auto& g : gevallen)
+        EXPECT_EQ(Woordenlijst::mistralContextBias(g.termen), g.verwacht);
 }
 
 TEST(Woordenlijst, ToevoegenBewaakt) {

@@ -51,10 +51,10 @@ QByteArray b64(const QString& s) {
 
 // Terminal-like paste keys on the fields.
 class PlakFilter : public QObject {
-public:
+  public:
     explicit PlakFilter(QString soort) : soort_(std::move(soort)) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* object, QEvent* e) override {
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
         auto* toets = static_cast<QKeyEvent*>(e);
@@ -73,7 +73,7 @@ protected:
         return true; // every other paste key does nothing
     }
 
-private:
+  private:
     QString soort_;
 };
 
