@@ -3,11 +3,10 @@
 // that makes each page's view-model with them.
 #pragma once
 
+// moc reads only the classes below; the core's C++20 headers are beyond its parser.
+#ifndef Q_MOC_RUN
 #include "Regelaar/Poorten.h"
 #include "Regelaar/Regelaar.h"
-
-#include <QObject>
-#include <QString>
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +14,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+#endif
+
+#include <QObject>
+#include <QString>
 
 class QWidget;
 

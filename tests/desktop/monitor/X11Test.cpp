@@ -165,7 +165,7 @@ TEST_F(X11Proef, NagebootsteToetsenMakenDeEvdevNietDoof) {
     }
     wacht(500);
     EXPECT_EQ(m->monitor->mechanisme(), SneltoetsMonitor::Mechanisme::evdev);
-    EXPECT_FALSE(m->monitor->tapLevertNiets());
+    EXPECT_FALSE(m->monitor->evdevLevertNiets());
     // And while the route is the evdev route, the X server's keys do not drive the hold key.
     programma.druk(XK_Alt_R);
     wacht(400);

@@ -274,7 +274,7 @@ TEST_F(X11Plakken, EenPlakTerwijlDeHoudtoetsIngedruktIsBeeindigtDeOpnameNiet) {
         HoudToets::rechterOption,
         LinuxSneltoetsMonitor::Onderdelen{.planner = *planner,
                                           .klok = [] { return klok::seconden(); },
-                                          .maakTap = nullptr,
+                                          .maakEvdev = nullptr,
                                           .maakMonitor = [] { return std::make_unique<X11Luisteraar>(); },
                                           .wissel = nullptr});
     monitor.opHoudActie = [&](HoudActie a) { acties.push_back(a); };
