@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         standaard = std::make_shared<GeheugenStandaardOpslag>();
     }
 
-    Inlogitem inlogitem;
+    AutostartInlogitem inlogitem;
     std::unique_ptr<Updatebediening> updates;
     auto maakRegelaar = [&] {
         return std::make_unique<Regelaar>(Regelaar::Onderdelen{

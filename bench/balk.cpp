@@ -67,20 +67,8 @@ struct Opzet {
         auto standaard = std::make_shared<GeheugenStandaardOpslag>();
         GedeeldeOpslag(standaard).schrijfCloudToestemming(
             CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
-        regelaar = std::make_unique<Regelaar>(Regelaar::Onderdelen{
-            .planner = klok,
-            .toestemmingenBron = toestemmingen,
-            .opnemers = opnemers,
-            .uiterlijk = uiterlijk,
-            .standaard = standaard,
-            .maakKluis = [] { return std::make_shared<GeheugenSleutelkluis>(); },
-            .indicator = std::make_unique<nep::NepIndicator>(),
-            .balk = std::make_unique<nep::NepBalk>(),
-            .venster = std::make_unique<nep::NepVenster>(),
-            .logger = std::make_unique<nep::NepLog>(),
-            .maakMonitor = [](HoudToets t) { return std::make_unique<nep::NepMonitor>(t); },
-            .sync = nullptr,
-        });
+        regelaar = std::make_unique<Regelaar>(
+            nep::nepOnderdelen(klok, toestemmingen, opnemers, uiterlijk, standaard));
         auto o = std::make_unique<QtBalkOmgeving>(qt);
         omgeving = o.get();
         beheer = std::make_unique<Balkbeheerder>(qt, std::move(o));

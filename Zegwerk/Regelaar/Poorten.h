@@ -173,6 +173,17 @@ class Notificaties {
     virtual void toon(const std::string& titel, const std::string& tekst) = 0;
 };
 
+// Starting at login. A desktop may make the user approve it first.
+class Inlogitem {
+  public:
+    virtual ~Inlogitem() = default;
+    virtual InlogStand stand() const = 0;
+    // The hint under the switch: only while the system waits for approval.
+    virtual std::optional<std::string> melding() const = 0;
+    // Switches it as wanted; the text to show under the switch, or none.
+    virtual std::optional<std::string> zetStartBijInloggen(bool gewenst) = 0;
+};
+
 // The recording indicator.
 class OpnameIndicator {
   public:

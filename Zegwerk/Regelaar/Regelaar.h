@@ -144,6 +144,8 @@ class Regelaar : public QObject {
     void zetToonBalk(bool aan);
     void zetKlembordHerstellen(bool aan);
     bool vraagCloudToestemming();
+    // Withdraws the consent at once; says so when it could not be kept on disk.
+    void trekCloudToestemmingIn();
     void vraagWoordToe();
     std::optional<std::string> voegWoordToe(const std::string& term);
     void verversToestemmingen();

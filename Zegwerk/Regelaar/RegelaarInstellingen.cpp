@@ -69,6 +69,17 @@ bool Regelaar::vraagCloudToestemming() {
     return true;
 }
 
+void Regelaar::trekCloudToestemmingIn() {
+    // Withdrawn for this run whatever the disk says; the user hears when a restart would bring it back.
+    if (!opslag_->schrijfCloudToestemming(std::nullopt) && notificaties_)
+        notificaties_->toon(
+            appTekst("Zegwerk"),
+            appTekst("Het intrekken is niet bewaard: Zegwerk kon niet naar de schijf schrijven. "
+                     "Na een herstart geldt je toestemming weer; trek haar dan opnieuw in."));
+    zetCloudToestemming(std::nullopt);
+    log("Toestemming voor de spraakdienst ingetrokken: dicteren kan pas na nieuw akkoord");
+}
+
 void Regelaar::vraagWoordToe() {
     if (!dialogen_) return;
     auto term =

@@ -147,4 +147,22 @@ FormaatBesluit NepOpnemer::herstartNaWijziging() {
     return *s_->herstart;
 }
 
+Regelaar::Onderdelen nepOnderdelen(Planner& planner, ToestemmingenBron& toestemmingen, Opnemers& opnemers,
+                                   Uiterlijk& uiterlijk, std::shared_ptr<StandaardOpslag> standaard) {
+    return Regelaar::Onderdelen{
+        .planner = planner,
+        .toestemmingenBron = toestemmingen,
+        .opnemers = opnemers,
+        .uiterlijk = uiterlijk,
+        .standaard = std::move(standaard),
+        .maakKluis = [] { return std::make_shared<GeheugenSleutelkluis>(); },
+        .indicator = std::make_unique<NepIndicator>(),
+        .balk = std::make_unique<NepBalk>(),
+        .venster = std::make_unique<NepVenster>(),
+        .logger = std::make_unique<NepLog>(),
+        .maakMonitor = [](HoudToets t) { return std::make_unique<NepMonitor>(t); },
+        .sync = nullptr,
+    };
+}
+
 } // namespace zegwerk::app::nep

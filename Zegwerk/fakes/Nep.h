@@ -286,6 +286,20 @@ class NepNotificaties : public Notificaties {
     }
 };
 
+class NepInlogitem : public Inlogitem {
+  public:
+    InlogStand huidig = InlogStand::uit;
+    std::optional<std::string> hint;
+    std::optional<std::string> fout; // returned by a switch, which then changes nothing
+    InlogStand stand() const override { return huidig; }
+    std::optional<std::string> melding() const override { return hint; }
+    std::optional<std::string> zetStartBijInloggen(bool gewenst) override {
+        if (fout) return fout;
+        huidig = gewenst ? InlogStand::aan : InlogStand::uit;
+        return std::nullopt;
+    }
+};
+
 class NepPlakker : public Plakker {
   public:
     Uitkomst uitkomst = Uitkomst::verstuurd;
@@ -308,5 +322,10 @@ class NepPlakker : public Plakker {
         klaar(uitkomst);
     }
 };
+
+// A controller's parts over the given ports, with fresh fakes for what the controller owns (indicator,
+// bar, window, system log, monitor) and no sync, paster, dialogs or notifications.
+Regelaar::Onderdelen nepOnderdelen(Planner& planner, ToestemmingenBron& toestemmingen, Opnemers& opnemers,
+                                   Uiterlijk& uiterlijk, std::shared_ptr<StandaardOpslag> standaard);
 
 } // namespace zegwerk::app::nep

@@ -14,18 +14,6 @@ namespace zegwerk::app {
 
 using Tab = Regelaar::InstellingenTab;
 
-const std::vector<PaginaInfo>& paginas() {
-    static const std::vector<PaginaInfo> lijst = {
-        {Tab::algemeen, "slider.horizontal.3", "Algemeen.qml", true},
-        {Tab::stijlen, "sparkles", "Stijlen.qml", true},
-        {Tab::woordenlijst, "text.book.closed", "Woordenlijst.qml", true},
-        {Tab::toestemmingen, "checkmark.shield", "Toestemmingen.qml", true},
-        {Tab::logboek, "list.bullet", "Logboek.qml", true},
-        {Tab::feedback, "questionmark.bubble", "Feedback.qml", false},
-    };
-    return lijst;
-}
-
 namespace {
 QString q(const std::string& s) {
     return QString::fromStdString(s);
@@ -219,9 +207,7 @@ void AlgemeenModel::kiesWeergave(int index) {
 }
 
 void AlgemeenModel::trekToestemmingIn() {
-    regelaar_.opslag().schrijfCloudToestemming(std::nullopt);
-    regelaar_.zetCloudToestemming(std::nullopt);
-    regelaar_.log("Toestemming voor de spraakdienst ingetrokken: dicteren kan pas na nieuw akkoord");
+    regelaar_.trekCloudToestemmingIn();
 }
 
 void AlgemeenModel::geefToestemming() {

@@ -19,11 +19,18 @@ class Inlogitem;
 class Updatebediening;
 
 // One page of the window. Adding a page: its QML file beside the others and its file name here.
+struct PaginaOnderdelen;
+
+// One row a page: adding a page takes its QML, its view-model and a row here (PaginaOnderdelen.cpp).
 struct PaginaInfo {
     Regelaar::InstellingenTab tab;
     const char* symbool;
     const char* bestand; // under qrc:/zegwerk/instellingen/
     bool scrollt;        // inside the scrolling page container
+    // What the page's QML asks paginaFabriek.maak() for, and how its view-model is made; none for a page
+    // whose model the window itself holds.
+    const char* soort = nullptr;
+    QObject* (*maakModel)(Regelaar&, const PaginaOnderdelen&, QObject* ouder) = nullptr;
 };
 const std::vector<PaginaInfo>& paginas();
 

@@ -1,5 +1,7 @@
 #include "instellingen/PaginaOnderdelen.h"
 
+#include "instellingen/Modellen.h"
+
 #include "Regelaar/FeedbackPagina.h"
 #include "Regelaar/LogboekPagina.h"
 #include "Regelaar/StijlenPagina.h"
@@ -56,80 +58,97 @@ const PaginaOnderdelen& paginaOnderdelen() {
     return gezet();
 }
 
+namespace {
+
+QObject* maakStijlen(Regelaar& regelaar, const PaginaOnderdelen&, QObject* ouder) {
+    auto mappen = toepassingsMappen();
+    return new StijlenPagina(
+        regelaar, [mappen] { return kiesBureaubladbestand(mappen); }, mappen, ouder);
+}
+
+QObject* maakWoordenlijst(Regelaar& regelaar, const PaginaOnderdelen&, QObject* ouder) {
+    return new WoordenlijstPagina(regelaar, ouder);
+}
+
+QObject* maakLogboek(Regelaar& regelaar, const PaginaOnderdelen&, QObject* ouder) {
+    return new LogboekPagina(regelaar, ouder);
+}
+
+QObject* maakToestemmingen(Regelaar& regelaar, const PaginaOnderdelen& o, QObject* ouder) {
+    QPointer<Regelaar> zwak(&regelaar);
+    Notificaties* meldingen = o.meldingen;
+    const QString map = o.runtimeMap;
+    return new ToestemmingenPagina(
+        regelaar,
+        {.openPrivacy = [](const std::string& anker) { openPrivacy(anker); },
+         // Nothing to grant here: a first notification shows whether they reach the user at all.
+         .vraagMeldingen =
+             [meldingen] {
+                 if (meldingen)
+                     meldingen->toon(appTekst("Meldingen staan aan"),
+                                     appTekst("Zo meldt Zegwerk een fout, nooit met je tekst erin."));
+             },
+         .herstart =
+             [zwak, map] {
+                 if (map.isEmpty() || !zwak) return;
+                 // One relaunch for the whole run; it lives until this process ends.
+                 static Herstart* herstart = nullptr;
+                 if (!herstart) herstart = new Herstart(QString(), map, 15000);
+                 if (herstart->bezig()) return;
+                 herstart->start([] { QCoreApplication::quit(); },
+                                 [zwak] {
+                                     if (zwak) zwak->log("Herstart mislukt; Zegwerk draait door");
+                                 });
+             }},
+        ouder);
+}
+
+QObject* maakFeedback(Regelaar& regelaar, const PaginaOnderdelen& o, QObject* ouder) {
+    QPointer<Regelaar> zwak(&regelaar);
+    return new FeedbackPagina({.achtergrond = regelaar.achtergrond(),
+                               .omgeving =
+                                   [zwak] {
+                                       if (!zwak)
+                                           return std::make_pair(ZegwerkInstellingen::standaard(),
+                                                                 std::optional<DictaatDiagnose>());
+                                       return std::make_pair(zwak->instellingen(),
+                                                             zwak->opslag().laatsteDiagnose());
+                                   },
+                               .maakTransport = [] { return std::make_shared<CurlTransport>(); },
+                               .build = o.build,
+                               .os = FeedbackMelding::huidigOS()},
+                              ouder);
+}
+
+} // namespace
+
+const std::vector<PaginaInfo>& paginas() {
+    using Tab = Regelaar::InstellingenTab;
+    static const std::vector<PaginaInfo> lijst = {
+        {Tab::algemeen, "slider.horizontal.3", "Algemeen.qml", true},
+        {Tab::stijlen, "sparkles", "Stijlen.qml", true, "stijlen", maakStijlen},
+        {Tab::woordenlijst, "text.book.closed", "Woordenlijst.qml", true, "woordenlijst", maakWoordenlijst},
+        {Tab::toestemmingen, "checkmark.shield", "Toestemmingen.qml", true, "toestemmingen",
+         maakToestemmingen},
+        {Tab::logboek, "list.bullet", "Logboek.qml", true, "logboek", maakLogboek},
+        {Tab::feedback, "questionmark.bubble", "Feedback.qml", false, "feedback", maakFeedback},
+    };
+    return lijst;
+}
+
 QObject* maakPaginaModel(Regelaar::InstellingenTab tab, Regelaar& regelaar, const PaginaOnderdelen& o,
                          QObject* ouder) {
-    using Tab = Regelaar::InstellingenTab;
-    switch (tab) {
-    case Tab::stijlen: {
-        auto mappen = toepassingsMappen();
-        return new StijlenPagina(
-            regelaar, [mappen] { return kiesBureaubladbestand(mappen); }, mappen, ouder);
-    }
-    case Tab::woordenlijst:
-        return new WoordenlijstPagina(regelaar, ouder);
-    case Tab::logboek:
-        return new LogboekPagina(regelaar, ouder);
-    case Tab::toestemmingen: {
-        QPointer<Regelaar> zwak(&regelaar);
-        Notificaties* meldingen = o.meldingen;
-        const QString map = o.runtimeMap;
-        return new ToestemmingenPagina(
-            regelaar,
-            {.openPrivacy = [](const std::string& anker) { openPrivacy(anker); },
-             // Nothing to grant here: a first notification shows whether they reach the user at all.
-             .vraagMeldingen =
-                 [meldingen] {
-                     if (meldingen)
-                         meldingen->toon(appTekst("Meldingen staan aan"),
-                                         appTekst("Zo meldt Zegwerk een fout, nooit met je tekst erin."));
-                 },
-             .herstart =
-                 [zwak, map] {
-                     if (map.isEmpty() || !zwak) return;
-                     // One relaunch for the whole run; it lives until this process ends.
-                     static Herstart* herstart = nullptr;
-                     if (!herstart) herstart = new Herstart(QString(), map, 15000);
-                     if (herstart->bezig()) return;
-                     herstart->start([] { QCoreApplication::quit(); },
-                                     [zwak] {
-                                         if (zwak) zwak->log("Herstart mislukt; Zegwerk draait door");
-                                     });
-                 }},
-            ouder);
-    }
-    case Tab::feedback: {
-        QPointer<Regelaar> zwak(&regelaar);
-        return new FeedbackPagina({.achtergrond = regelaar.achtergrond(),
-                                   .omgeving =
-                                       [zwak] {
-                                           if (!zwak)
-                                               return std::make_pair(ZegwerkInstellingen::standaard(),
-                                                                     std::optional<DictaatDiagnose>());
-                                           return std::make_pair(zwak->instellingen(),
-                                                                 zwak->opslag().laatsteDiagnose());
-                                       },
-                                   .maakTransport = [] { return std::make_shared<CurlTransport>(); },
-                                   .build = o.build,
-                                   .os = FeedbackMelding::huidigOS()},
-                                  ouder);
-    }
-    case Tab::algemeen:
-        break;
-    }
+    for (const PaginaInfo& p : paginas())
+        if (p.tab == tab && p.maakModel) return p.maakModel(regelaar, o, ouder);
     return nullptr;
 }
 
 QObject* PaginaFabriek::maak(const QString& soort, QObject* pagina) {
-    using Tab = Regelaar::InstellingenTab;
-    static const std::pair<const char*, Tab> soorten[] = {
-        {"stijlen", Tab::stijlen}, {"woordenlijst", Tab::woordenlijst}, {"toestemmingen", Tab::toestemmingen},
-        {"logboek", Tab::logboek}, {"feedback", Tab::feedback},
-    };
     if (!pagina) return nullptr;
-    for (const auto& [naam, tab] : soorten)
-        if (soort == QLatin1String(naam)) {
-            QObject* model = maakPaginaModel(tab, regelaar_, onderdelen_, pagina);
-            if (model) QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    for (const PaginaInfo& p : paginas())
+        if (p.soort && p.maakModel && soort == QLatin1String(p.soort)) {
+            QObject* model = p.maakModel(regelaar_, onderdelen_, pagina);
+            QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
             return model;
         }
     return nullptr;

@@ -11,17 +11,17 @@
 
 namespace zegwerk::app {
 
-QString Inlogitem::standaardBestand() {
+QString AutostartInlogitem::standaardBestand() {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || !QDir::isAbsolutePath(config)) config = QDir::homePath() + "/.config";
     return config + "/autostart/zegwerk.desktop";
 }
 
-Inlogitem::Inlogitem(QString bestand, QString programma)
+AutostartInlogitem::AutostartInlogitem(QString bestand, QString programma)
     : bestand_(std::move(bestand)),
       programma_(programma.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(programma)) {}
 
-InlogStand Inlogitem::stand() const {
+InlogStand AutostartInlogitem::stand() const {
     QFile f(bestand_);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return InlogStand::uit;
     QTextStream in(&f);
@@ -44,13 +44,13 @@ InlogStand Inlogitem::stand() const {
     return InlogStand::aan;
 }
 
-std::optional<std::string> Inlogitem::melding() const {
+std::optional<std::string> AutostartInlogitem::melding() const {
     if (stand() == InlogStand::wachtOpGoedkeuring)
         return appTekst("Sta Zegwerk toe bij Systeeminstellingen > Algemeen > Inloggen.");
     return std::nullopt;
 }
 
-std::optional<std::string> Inlogitem::zetStartBijInloggen(bool gewenst) {
+std::optional<std::string> AutostartInlogitem::zetStartBijInloggen(bool gewenst) {
     bool gelukt = true;
     switch (inlogStand::actie(stand(), gewenst)) {
     case inlogStand::Actie::niets:

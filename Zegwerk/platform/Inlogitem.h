@@ -2,7 +2,7 @@
 // A desktop never asks for approval of it, so the login item is either on or off.
 #pragma once
 
-#include "Opslag/Sneltoets.h"
+#include "Regelaar/Poorten.h"
 
 #include <QString>
 
@@ -11,20 +11,19 @@
 
 namespace zegwerk::app {
 
-class Inlogitem {
+// The XDG autostart entry.
+class AutostartInlogitem : public Inlogitem {
   public:
     // `programma` empty: this executable.
-    explicit Inlogitem(QString bestand = standaardBestand(), QString programma = {});
+    explicit AutostartInlogitem(QString bestand = standaardBestand(), QString programma = {});
 
     // $XDG_CONFIG_HOME/autostart/zegwerk.desktop (~/.config when the variable is not set).
     static QString standaardBestand();
 
     // On when the entry is there and not switched off (Hidden, X-GNOME-Autostart-enabled=false).
-    InlogStand stand() const;
-    // The hint under the switch: only while the system waits for approval.
-    std::optional<std::string> melding() const;
-    // Writes or removes the entry as wanted; the text to show under the switch, or none.
-    std::optional<std::string> zetStartBijInloggen(bool gewenst);
+    InlogStand stand() const override;
+    std::optional<std::string> melding() const override;
+    std::optional<std::string> zetStartBijInloggen(bool gewenst) override;
 
   private:
     QString bestand_;

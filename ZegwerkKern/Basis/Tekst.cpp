@@ -1,5 +1,7 @@
 #include "Basis/Tekst.h"
 
+#include "Basis/Grafemen.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/regex.h>
@@ -11,6 +13,14 @@
 #include <stdexcept>
 
 namespace zegwerk::tekst {
+
+std::unique_ptr<icu::BreakIterator> maakGrafeemIterator() {
+    UErrorCode st = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> b(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), st));
+    if (U_FAILURE(st)) throw std::runtime_error("ICU grafeemgrenzen niet beschikbaar");
+    return b;
+}
 
 namespace {
 
@@ -92,15 +102,8 @@ UText* openUtf8(UText* hergebruik, std::string_view s, UErrorCode& st) {
     return utext_openUTF8(hergebruik, s.data(), static_cast<int64_t>(s.size()), &st);
 }
 
-// Grapheme iterator, one per thread: creating one is costly.
 icu::BreakIterator& grafemen() {
-    thread_local std::unique_ptr<icu::BreakIterator> bi = [] {
-        UErrorCode st = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> b(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), st));
-        if (U_FAILURE(st)) throw std::runtime_error("ICU grafeemgrenzen niet beschikbaar");
-        return b;
-    }();
+    thread_local std::unique_ptr<icu::BreakIterator> bi = maakGrafeemIterator();
     return *bi;
 }
 

@@ -67,6 +67,19 @@ bool nieuwerEerst(const NotitieGegeven& a, const NotitieGegeven& b) {
     return a.gemaakt > b.gemaakt;
 }
 
+// Calls `f(c, begin)` for each code point of UTF-8 text with its byte offset; a broken sequence gives
+// a negative `c`.
+template <class F> void langsCodepunten(std::string_view tekst, F f) {
+    const auto* p = reinterpret_cast<const uint8_t*>(tekst.data());
+    const auto lengte = static_cast<int32_t>(tekst.size());
+    for (int32_t i = 0; i < lengte;) {
+        const int32_t begin = i;
+        UChar32 c;
+        U8_NEXT(p, i, lengte, c);
+        if (!f(c, static_cast<std::size_t>(begin))) return;
+    }
+}
+
 // For the common case, texts of plain and accented Latin letters, a character-for-character fold gives
 // the same hits as the collator at a fraction of the cost. Each character here has a primary weight of
 // its own (no ignorables, no expansions, no contractions, no carriage return that would join a line
@@ -103,18 +116,15 @@ class Vouwtabel {
     bool vouw(std::string_view tekst, std::string& uit, std::vector<std::size_t>* posities) const {
         uit.clear();
         if (posities) posities->clear();
-        const auto* p = reinterpret_cast<const uint8_t*>(tekst.data());
-        const auto lengte = static_cast<int32_t>(tekst.size());
-        for (int32_t i = 0; i < lengte;) {
-            const int32_t begin = i;
-            UChar32 c;
-            U8_NEXT(p, i, lengte, c);
-            if (c < 0 || c >= grens || tabel_[static_cast<std::size_t>(c)] == 0) return false;
+        bool gelukt = true;
+        langsCodepunten(tekst, [&](UChar32 c, std::size_t begin) {
+            if (c < 0 || c >= grens || tabel_[static_cast<std::size_t>(c)] == 0) return gelukt = false;
             uit += tabel_[static_cast<std::size_t>(c)];
-            if (posities) posities->push_back(static_cast<std::size_t>(begin));
-        }
-        if (posities) posities->push_back(tekst.size());
-        return true;
+            if (posities) posities->push_back(begin);
+            return true;
+        });
+        if (gelukt && posities) posities->push_back(tekst.size());
+        return gelukt;
     }
 
     static const Vouwtabel& gedeeld() {
@@ -159,17 +169,13 @@ class Zoeker {
         u.getBuffer(static_cast<int32_t>(tekst.size()));
         u.releaseBuffer(0);
         bytes.reserve(tekst.size() + 1);
-        const auto* p = reinterpret_cast<const uint8_t*>(tekst.data());
-        const auto lengte = static_cast<int32_t>(tekst.size());
-        for (int32_t i = 0; i < lengte;) {
-            const int32_t begin = i;
-            UChar32 c;
-            U8_NEXT(p, i, lengte, c);
+        langsCodepunten(tekst, [&](UChar32 c, std::size_t begin) {
             if (c < 0) c = 0xFFFD;
             u.append(c);
-            bytes.push_back(static_cast<std::size_t>(begin));
-            if (c > 0xFFFF) bytes.push_back(static_cast<std::size_t>(begin));
-        }
+            bytes.push_back(begin);
+            if (c > 0xFFFF) bytes.push_back(begin);
+            return true;
+        });
         bytes.push_back(tekst.size());
 
         UErrorCode st = U_ZERO_ERROR;

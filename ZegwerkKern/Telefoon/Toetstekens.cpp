@@ -1,5 +1,6 @@
 #include "Telefoon/Toetstekens.h"
 
+#include "Basis/Grafemen.h"
 #include "Basis/Tekst.h"
 #include "Verwerking/Tekenhulp.h"
 
@@ -19,13 +20,7 @@ bool ascii(char c) {
 }
 
 icu::BreakIterator& iterator() {
-    thread_local std::unique_ptr<icu::BreakIterator> bi = [] {
-        UErrorCode st = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> b(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), st));
-        if (U_FAILURE(st)) throw std::runtime_error("ICU grafeemgrenzen niet beschikbaar");
-        return b;
-    }();
+    thread_local std::unique_ptr<icu::BreakIterator> bi = tekst::maakGrafeemIterator();
     return *bi;
 }
 

@@ -103,7 +103,7 @@ const std::string& OpenAITranscriptie::adres() {
 
 OpenAITranscriptie::OpenAITranscriptie(std::string sleutel, std::shared_ptr<HTTPTransport> transport,
                                        std::string eindpunt)
-    : sleutel_(std::move(sleutel)), transport_(std::move(transport)), eindpunt_(std::move(eindpunt)) {}
+    : HTTPTranscriptie(std::move(sleutel), std::move(transport), std::move(eindpunt)) {}
 
 std::string OpenAITranscriptie::transcribeer(const Opname& opname, const std::vector<std::string>& woorden,
                                              std::stop_token stop) const {
@@ -140,7 +140,7 @@ const std::string& MistralTranscriptie::adres() {
 
 MistralTranscriptie::MistralTranscriptie(std::string sleutel, std::shared_ptr<HTTPTransport> transport,
                                          std::string eindpunt)
-    : sleutel_(std::move(sleutel)), transport_(std::move(transport)), eindpunt_(std::move(eindpunt)) {}
+    : HTTPTranscriptie(std::move(sleutel), std::move(transport), std::move(eindpunt)) {}
 
 std::string MistralTranscriptie::transcribeer(const Opname& opname, const std::vector<std::string>& woorden,
                                               std::stop_token stop) const {

@@ -10,11 +10,28 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zegwerk {
 
-class OpenAITranscriptie : public TranscriptieMotor {
+// What both HTTP engines hold: the key (or relay token), the transport and the address they send to.
+class HTTPTranscriptie : public TranscriptieMotor {
+  public:
+    const std::string& sleutel() const { return sleutel_; }
+    const std::shared_ptr<HTTPTransport>& transport() const { return transport_; }
+    const std::string& eindpunt() const { return eindpunt_; }
+
+  protected:
+    HTTPTranscriptie(std::string sleutel, std::shared_ptr<HTTPTransport> transport, std::string eindpunt)
+        : sleutel_(std::move(sleutel)), transport_(std::move(transport)), eindpunt_(std::move(eindpunt)) {}
+
+    std::string sleutel_;
+    std::shared_ptr<HTTPTransport> transport_;
+    std::string eindpunt_;
+};
+
+class OpenAITranscriptie : public HTTPTranscriptie {
   public:
     static constexpr std::string_view model = "gpt-transcribe";
     static constexpr double timeout = 30;
@@ -38,18 +55,9 @@ class OpenAITranscriptie : public TranscriptieMotor {
                                std::string_view eindpunt, std::string_view grens);
     // The context sentence, followed by the word list's terms when there are any.
     static std::string prompt(const std::vector<std::string>& woorden);
-
-    const std::string& sleutel() const { return sleutel_; }
-    const std::shared_ptr<HTTPTransport>& transport() const { return transport_; }
-    const std::string& eindpunt() const { return eindpunt_; }
-
-  private:
-    std::string sleutel_;
-    std::shared_ptr<HTTPTransport> transport_;
-    std::string eindpunt_;
 };
 
-class MistralTranscriptie : public TranscriptieMotor {
+class MistralTranscriptie : public HTTPTranscriptie {
   public:
     static constexpr std::string_view model = "voxtral-mini-2602";
     static constexpr double timeout = 30;
@@ -67,15 +75,6 @@ class MistralTranscriptie : public TranscriptieMotor {
     static HTTPVerzoek verzoek(std::string_view audio, AudioFormaat formaat,
                                const std::vector<std::string>& woorden, std::string_view sleutel,
                                std::string_view eindpunt, std::string_view grens);
-
-    const std::string& sleutel() const { return sleutel_; }
-    const std::shared_ptr<HTTPTransport>& transport() const { return transport_; }
-    const std::string& eindpunt() const { return eindpunt_; }
-
-  private:
-    std::string sleutel_;
-    std::shared_ptr<HTTPTransport> transport_;
-    std::string eindpunt_;
 };
 
 // Answers with a sentence about the recording's length and level; sends nothing and never fails.

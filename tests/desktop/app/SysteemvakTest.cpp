@@ -28,20 +28,8 @@ struct Menu : ::testing::Test {
 
     void SetUp() override {
         toestemmingen.nu = nep::NepToestemmingen::alles();
-        regelaar = std::make_unique<Regelaar>(Regelaar::Onderdelen{
-            .planner = klok,
-            .toestemmingenBron = toestemmingen,
-            .opnemers = opnemers,
-            .uiterlijk = uiterlijk,
-            .standaard = standaard,
-            .maakKluis = [] { return std::make_shared<GeheugenSleutelkluis>(); },
-            .indicator = std::make_unique<nep::NepIndicator>(),
-            .balk = std::make_unique<nep::NepBalk>(),
-            .venster = std::make_unique<nep::NepVenster>(),
-            .logger = std::make_unique<nep::NepLog>(),
-            .maakMonitor = [](HoudToets t) { return std::make_unique<nep::NepMonitor>(t); },
-            .sync = nullptr,
-        });
+        regelaar = std::make_unique<Regelaar>(
+            nep::nepOnderdelen(klok, toestemmingen, opnemers, uiterlijk, standaard));
         regelaar->opstarten();
         item = std::make_unique<Systeemvakitem>(*regelaar, [this](MenuActie a) { appActies.push_back(a); });
     }

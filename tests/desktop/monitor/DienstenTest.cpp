@@ -113,7 +113,7 @@ class InlogitemTest : public ::testing::Test {
 };
 
 TEST_F(InlogitemTest, AanEnUit) {
-    Inlogitem item(bestand(), "/opt/zegwerk/bin/zegwerk");
+    AutostartInlogitem item(bestand(), "/opt/zegwerk/bin/zegwerk");
     EXPECT_EQ(item.stand(), InlogStand::uit);
     // Off when it was never on: nothing changes, nothing to say.
     EXPECT_EQ(item.zetStartBijInloggen(false), std::nullopt);
@@ -138,7 +138,7 @@ TEST_F(InlogitemTest, UitgezetDoorDeGebruikerTeltAlsUit) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QByteArray("[Desktop Entry]\nType=Application\nExec=zegwerk\n") + regel + "\n");
         f.close();
-        Inlogitem item(bestand(), "/usr/bin/zegwerk");
+        AutostartInlogitem item(bestand(), "/usr/bin/zegwerk");
         EXPECT_EQ(item.stand(), InlogStand::uit) << regel;
         EXPECT_EQ(item.zetStartBijInloggen(true), std::nullopt);
         EXPECT_EQ(item.stand(), InlogStand::aan) << regel;
@@ -150,7 +150,7 @@ TEST_F(InlogitemTest, MisluktSchrijvenGeeftDeMelding) {
     QFile blok(map.path() + "/autostart");
     ASSERT_TRUE(blok.open(QIODevice::WriteOnly));
     blok.close();
-    Inlogitem item(bestand(), "/usr/bin/zegwerk");
+    AutostartInlogitem item(bestand(), "/usr/bin/zegwerk");
     EXPECT_EQ(item.zetStartBijInloggen(true),
               "Instellen mislukt. Zegwerk kan niet schrijven in ~/.config/autostart.");
     EXPECT_EQ(item.stand(), InlogStand::uit);

@@ -257,6 +257,11 @@ TEST_F(RegelaarTest, NietBewaardeInstellingEnToestemmingWordenGemeld) {
     EXPECT_NE(notificaties.getoond[1].second.find("toestemming is niet bewaard"), std::string::npos);
     EXPECT_EQ(
         std::count(systeemLog->regels.begin(), systeemLog->regels.end(), "Bewaren mislukt: toestemming"), 1);
+    // Withdrawn for this run all the same, and the user hears a restart would bring it back.
+    r.trekCloudToestemmingIn();
+    EXPECT_FALSE(r.cloudToestemming());
+    ASSERT_EQ(notificaties.getoond.size(), 3u);
+    EXPECT_NE(notificaties.getoond[2].second.find("intrekken is niet bewaard"), std::string::npos);
     // Each log line that could not be kept is in the system log instead (the log book is written behind).
     r.wachtOpLogboek();
     EXPECT_GE(std::count(systeemLog->regels.begin(), systeemLog->regels.end(), "Bewaren mislukt: logregel"),

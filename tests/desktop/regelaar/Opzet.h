@@ -51,43 +51,28 @@ class RegelaarTest : public ::testing::Test {
     std::unique_ptr<Regelaar> regelaar;
 
     Regelaar& maak() {
-        auto ind = std::make_unique<nep::NepIndicator>();
-        indicator = ind.get();
-        auto b = std::make_unique<nep::NepBalk>();
-        balk = b.get();
-        auto v = std::make_unique<nep::NepVenster>();
-        venster = v.get();
-        auto l = std::make_unique<nep::NepLog>();
-        systeemLog = l.get();
-        std::unique_ptr<Sync> s = std::move(eigenSync);
+        auto o = nep::nepOnderdelen(klok, toestemmingen, opnemers, uiterlijk,
+                                    eigenStandaard ? eigenStandaard : standaard);
+        indicator = static_cast<nep::NepIndicator*>(o.indicator.get());
+        balk = static_cast<nep::NepBalk*>(o.balk.get());
+        venster = static_cast<nep::NepVenster*>(o.venster.get());
+        systeemLog = static_cast<nep::NepLog*>(o.logger.get());
+        o.maakMonitor = [this](HoudToets t) {
+            auto m = std::make_unique<nep::NepMonitor>(t);
+            monitor = m.get();
+            return m;
+        };
+        o.sync = std::move(eigenSync);
         if (metSync) {
             auto n = std::make_unique<nep::NepSync>();
             sync = n.get();
-            s = std::move(n);
+            o.sync = std::move(n);
         }
-        regelaar = std::make_unique<Regelaar>(Regelaar::Onderdelen{
-            .planner = klok,
-            .toestemmingenBron = toestemmingen,
-            .opnemers = opnemers,
-            .uiterlijk = uiterlijk,
-            .standaard = eigenStandaard ? eigenStandaard : standaard,
-            .maakKluis = [] { return std::make_shared<GeheugenSleutelkluis>(); },
-            .indicator = std::move(ind),
-            .balk = std::move(b),
-            .venster = std::move(v),
-            .logger = std::move(l),
-            .maakMonitor =
-                [this](HoudToets t) {
-                    auto m = std::make_unique<nep::NepMonitor>(t);
-                    monitor = m.get();
-                    return m;
-                },
-            .sync = std::move(s),
-            .plakker = &plakker,
-            .dialogen = &dialogen,
-            .notificaties = &notificaties,
-            .maakKeten = maakKeten,
-        });
+        o.plakker = &plakker;
+        o.dialogen = &dialogen;
+        o.notificaties = &notificaties;
+        o.maakKeten = maakKeten;
+        regelaar = std::make_unique<Regelaar>(std::move(o));
         return *regelaar;
     }
 

@@ -34,14 +34,15 @@ struct NepUpdates : Updates {
 
 struct Algemeen : RegelaarTest {
     QTemporaryDir map;
-    std::unique_ptr<Inlogitem> inlog;
+    std::unique_ptr<AutostartInlogitem> inlog;
     NepUpdates onderdeel;
     std::unique_ptr<Updatebediening> updates;
     std::unique_ptr<AlgemeenModel> model;
 
     AlgemeenModel& maakModel() {
         if (!regelaar) maak();
-        inlog = std::make_unique<Inlogitem>(map.path() + "/autostart/zegwerk.desktop", "/usr/bin/zegwerk");
+        inlog = std::make_unique<AutostartInlogitem>(map.path() + "/autostart/zegwerk.desktop",
+                                                     "/usr/bin/zegwerk");
         updates = std::make_unique<Updatebediening>(onderdeel, versieTekst("1.4", "212"));
         model = std::make_unique<AlgemeenModel>(*regelaar, inlog.get(), updates.get());
         return *model;
@@ -169,7 +170,7 @@ TEST_F(Algemeen, InlogSchakelaarToontWatHetSysteemZegt) {
     QFile blokkade(map.path() + "/bestand");
     ASSERT_TRUE(blokkade.open(QIODevice::WriteOnly));
     blokkade.close();
-    Inlogitem kapot(map.path() + "/bestand/autostart/zegwerk.desktop", "/usr/bin/zegwerk");
+    AutostartInlogitem kapot(map.path() + "/bestand/autostart/zegwerk.desktop", "/usr/bin/zegwerk");
     AlgemeenModel m2(*regelaar, &kapot, updates.get());
     m2.zetInloggen(true);
     EXPECT_FALSE(m2.inlogAan());

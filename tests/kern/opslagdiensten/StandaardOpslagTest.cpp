@@ -16,12 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string leesAlles(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using hulp::leesAlles;
 
 void schrijfAlles(const fs::path& p, const std::string& s) {
     std::ofstream uit(p, std::ios::binary | std::ios::trunc);

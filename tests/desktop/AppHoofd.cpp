@@ -1,4 +1,5 @@
-// The application tests need one QApplication; without a display they run offscreen.
+// The main of the programs that need one QApplication (the application, the paster, whole dictations);
+// without a display they run offscreen and the X11 cases skip.
 #include <QApplication>
 
 #include <gtest/gtest.h>
