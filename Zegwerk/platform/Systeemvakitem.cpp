@@ -67,10 +67,8 @@ void Systeemvakitem::vernieuw() {
                 actie->setCheckable(true);
                 actie->setChecked(regel.aangevinkt);
             }
-            if (regel.sneltoets == MenuRegel::Sneltoets::instellingen)
-                actie->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-            else if (regel.sneltoets == MenuRegel::Sneltoets::stoppen)
-                actie->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            // The model's shortcuts are left off: a tray menu has no window that would take them, so
+            // "Ctrl+," beside an entry would promise a key that does nothing.
             connect(actie, &QAction::triggered, this, [this, regel]() { kies(regel); });
             break;
         }

@@ -96,8 +96,9 @@ TEST_F(Menu, InRust) {
     ASSERT_TRUE(actie("Tekst opschonen"));
     EXPECT_TRUE(actie("Tekst opschonen")->isCheckable());
     EXPECT_TRUE(actie("Tekst opschonen")->isChecked());
-    EXPECT_EQ(actie("Instellingen...")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    EXPECT_EQ(actie("Stop Zegwerk")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // No key is shown that would do nothing outside the open menu.
+    for (QAction* a : item->menu().actions())
+        EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
     EXPECT_EQ(item->icoon().toolTip(), "Zegwerk: Klaar");
     fotografeer("rust");
 }
