@@ -265,6 +265,8 @@ struct Panelen : RegelaarTest {
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
         toestemmingen.nu = nep::NepToestemmingen::alles();
+        opslag.schrijfCloudToestemming(
+            CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
         r = &maak();
         r->opstarten();
         herstel = std::make_unique<BureaubladHerstel>();
@@ -387,6 +389,17 @@ TEST_F(Panelen, MetEnZonderCompositorGeenZwarteRandEnNooitInDeTaakbalk) {
         wacht(100);
         EXPECT_FALSE(balk->vorm()->vorm().isEmpty());
         EXPECT_FALSE(indicator->vorm()->vorm().isEmpty());
+        // The open bar while recording: the shape grows with the capsule.
+        balk->model()->tik();
+        ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
+        wacht(900);
+        const QImage open = scherm(*balk->venster(), "balk-open-zonder-compositor-" + look);
+        EXPECT_EQ(balk->vorm()->vorm().boundingRect(), QRect(10, 8, 140, 30));
+        EXPECT_TRUE(lijktOp(open.pixel(2, 2), achter)) << QColor(open.pixel(2, 2)).name().toStdString();
+        EXPECT_TRUE(lijktOp(open.pixel(11, 9), achter)) << "outside the rounded end";
+        r->annuleerDictaat(false, std::nullopt);
+        r->zetToestand(Regelaar::Toestand::klaar);
+        wacht(1200);
         ind.verbergPaneel();
         beheer.stop();
         r->zetMelding(std::nullopt);
