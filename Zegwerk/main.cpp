@@ -16,6 +16,7 @@
 #include "instellingen/Venster.h"
 #include "linux/SecretServiceSleutelkluis.h"
 #include "platform/AudioOpnemers.h"
+#include "platform/BureaubladBronnen.h"
 #include "platform/Dialogen.h"
 #include "platform/EenInstantie.h"
 #include "platform/Herstart.h"
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // A relaunch: tell the old instance this one runs, and take over once it has gone.
-    if (herstartAfronden(QCoreApplication::arguments()) == HerstartStap::stoppen) return 0;
+    const HerstartStap herstart = herstartAfronden(QCoreApplication::arguments());
+    if (herstart == HerstartStap::stoppen) return 0;
 
     // One instance per user, through a socket in the user's private runtime folder.
     std::optional<EenInstantie> instantie;
@@ -89,6 +91,8 @@ int main(int argc, char** argv) {
     }
 
     registreerMerkLettertype();
+    // The desktop's look, motion and compositing, followed from here on.
+    BureaubladBronnen bureaublad;
     AfsluitSignalen signalen;
     QtPlanner planner;
     QtUiterlijk uiterlijk;
@@ -183,7 +187,7 @@ int main(int argc, char** argv) {
         QObject::connect(&*instantie, &EenInstantie::heropenGevraagd, [&delegate]() { delegate.heropen(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate]() { delegate.wordtAfgesloten(); });
 
-    delegate.opgestart();
+    delegate.opgestart(herstart == HerstartStap::doorgaan);
     updates = std::make_unique<Updatebediening>(
         *delegate.updates(), versieTekst(ZEGWERK_VERSIE, std::string_view(ZEGWERK_BUILD).empty()
                                                              ? std::nullopt

@@ -8,17 +8,17 @@ Levensloop::Levensloop(const std::function<std::unique_ptr<Regelaar>()>& maakReg
     : planner_(planner), maakUpdates_(std::move(maakUpdates)), heeftSysteemvak_(std::move(heeftSysteemvak)),
       regelaar_(maakRegelaar()) {}
 
-void Levensloop::opgestart() {
+void Levensloop::opgestart(bool naHerstart) {
     regelaar_->opstarten();
     updates_ = maakUpdates_();
     // Without a tray the menu is nowhere: the settings window is the way in, and the user hears why.
     const bool geenSysteemvak = heeftSysteemvak_ && !heeftSysteemvak_();
     if (geenSysteemvak) regelaar_->meldGeenSysteemvak();
     // After the launch call has returned, so the window comes up on a running application.
-    if (regelaar_->toestemmingOntbreekt() || geenSysteemvak) {
+    if (regelaar_->toestemmingOntbreekt() || geenSysteemvak || naHerstart) {
         Regelaar* r = regelaar_.get();
-        const auto tab = r->toestemmingOntbreekt() ? Regelaar::InstellingenTab::toestemmingen
-                                                   : Regelaar::InstellingenTab::algemeen;
+        const auto tab = r->toestemmingOntbreekt() || naHerstart ? Regelaar::InstellingenTab::toestemmingen
+                                                                 : Regelaar::InstellingenTab::algemeen;
         planner_.opHoofdlus([r, tab]() { openInstellingen(*r, tab); });
     }
 }

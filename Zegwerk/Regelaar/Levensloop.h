@@ -18,8 +18,9 @@ class Levensloop {
     Regelaar& regelaar() { return *regelaar_; }
     Updates* updates() { return updates_.get(); }
 
-    // When launching has finished.
-    void opgestart();
+    // When launching has finished. `naHerstart`: this instance replaces one that the user relaunched
+    // from the settings window, which then comes back on the permissions page that offers the relaunch.
+    void opgestart(bool naHerstart = false);
     // Another start of the application asked this one to come forward.
     void heropen();
     // The application is about to end; runs once.

@@ -7,25 +7,24 @@
 #include <QPalette>
 #include <QQuickItem>
 #include <QScreen>
+#include <QSurfaceFormat>
+#include <QTimer>
+
 #include <QUrl>
+#include <cstdlib>
 
 namespace zegwerk::app {
 
 Huisstijl::Huisstijl(QObject* ouder) : QObject(ouder) {
     lees();
-    QCoreApplication::instance()->installEventFilter(this);
+    connect(&Bureaublad::gedeeld(), &Bureaublad::uiterlijkGewijzigd, this, &Huisstijl::lees);
 }
 
 void Huisstijl::lees() {
-    const bool donker = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    const bool donker = Bureaublad::gedeeld().donker();
     if (donker == donker_) return;
     donker_ = donker;
     emit gewijzigd();
-}
-
-bool Huisstijl::eventFilter(QObject* o, QEvent* e) {
-    if (o == QCoreApplication::instance() && e->type() == QEvent::ApplicationPaletteChange) lees();
-    return false;
 }
 
 QString Huisstijl::ikoon(const QString& symbool, const QColor& kleur) const {
@@ -57,8 +56,7 @@ QQmlEngine& gezichtEngine() {
 }
 
 bool minderBeweging() {
-    // Qt 6.4 reaches no desktop-wide reduce-motion setting; the views follow this answer.
-    return qEnvironmentVariableIntValue("ZEGWERK_MINDER_BEWEGING") == 1;
+    return bureaubladMinderBeweging(Bureaublad::gedeeld().signalen(), std::getenv("ZEGWERK_MINDER_BEWEGING"));
 }
 
 void maakPaneelVenster(QQuickView& venster, bool doorklikbaar) {
@@ -68,8 +66,67 @@ void maakPaneelVenster(QQuickView& venster, bool doorklikbaar) {
     venster.setFlags(vlaggen);
     // On X11: a notification window, which window managers keep above, off the task bar and unfocused.
     venster.setProperty("_q_xcb_wm_window_type", 0x800);
+    // An alpha channel, so a compositing manager blends the clear margin with what lies behind.
+    QSurfaceFormat formaat = venster.format();
+    formaat.setAlphaBufferSize(8);
+    venster.setFormat(formaat);
     venster.setColor(Qt::transparent);
     venster.setResizeMode(QQuickView::SizeRootObjectToView);
+}
+
+PaneelVorm::PaneelVorm(QQuickView& venster, QStringList capsules, std::function<QColor()> achtergrond)
+    : venster_(venster), namen_(std::move(capsules)), achtergrond_(std::move(achtergrond)) {
+    connect(&Bureaublad::gedeeld(), &Bureaublad::samenstellingGewijzigd, this, &PaneelVorm::werkBij);
+    volgItems();
+    werkBij();
+}
+
+void PaneelVorm::volgItems() {
+    QQuickItem* wortel = venster_.rootObject();
+    if (!wortel) return;
+    // Many changes come in one frame (a capsule that grows, the window that moves): one shaping after.
+    auto plan = [this] {
+        if (gepland_) return;
+        gepland_ = true;
+        QTimer::singleShot(0, this, [this] {
+            gepland_ = false;
+            werkBij();
+        });
+    };
+    for (const QString& naam : namen_)
+        if (auto* item = wortel->findChild<QQuickItem*>(naam)) {
+            for (auto signaal : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
+                                 &QQuickItem::heightChanged, &QQuickItem::visibleChanged})
+                connect(item, signaal, this, plan);
+        }
+    connect(wortel, &QQuickItem::widthChanged, this, plan);
+    connect(wortel, &QQuickItem::heightChanged, this, plan);
+}
+
+void PaneelVorm::werkBij() {
+    if (Bureaublad::gedeeld().samengesteld()) {
+        if (!vorm_.isEmpty()) venster_.setMask(QRegion());
+        vorm_ = QRegion();
+        venster_.setColor(Qt::transparent);
+        return;
+    }
+    QRegion vorm;
+    if (QQuickItem* wortel = venster_.rootObject())
+        for (const QString& naam : namen_)
+            if (auto* item = wortel->findChild<QQuickItem*>(naam); item && item->isVisible())
+                vorm += capsuleVorm(item->mapRectToScene(item->boundingRect()));
+    // Nothing to show: a shape outside the window, since an empty one would mean no shape at all.
+    if (vorm.isEmpty()) vorm = QRect(-1, -1, 1, 1);
+    venster_.setColor(achtergrond_());
+    // An opaque colour takes the alpha channel out of the requested format; a window made after this
+    // still needs it for when a compositing manager starts.
+    QSurfaceFormat formaat = venster_.requestedFormat();
+    if (formaat.alphaBufferSize() != 8) {
+        formaat.setAlphaBufferSize(8);
+        venster_.setFormat(formaat);
+    }
+    if (vorm != vorm_) venster_.setMask(vorm);
+    vorm_ = vorm;
 }
 
 QtBalkOmgeving::QtBalkOmgeving(Planner& planner) : planner_(planner) {}
@@ -102,6 +159,9 @@ void QtBalkOmgeving::maakPaneel(Regelaar& regelaar) {
     venster_->setInitialProperties({{"balkModel", QVariant::fromValue<QObject*>(model_.get())}});
     venster_->setSource(QUrl("qrc:/zegwerk/gezicht/Balk.qml"));
     venster_->setGeometry(QRect(QPoint(0, 0), balkPaneelRust));
+    // The bar is dark in either look.
+    vorm_ = std::make_unique<PaneelVorm>(*venster_, QStringList{"capsule"},
+                                         [] { return ZegwerkThema::donker().achtergrond.qkleur(); });
 }
 
 QRect QtBalkOmgeving::paneelFrame() const {
@@ -114,6 +174,7 @@ void QtBalkOmgeving::zetPaneelFrame(const QRect& frame) {
 
 void QtBalkOmgeving::toonPaneel() {
     if (!venster_) return;
+    houdBuitenTaakbalk(*venster_);
     venster_->show();
     venster_->raise();
 }
@@ -178,6 +239,12 @@ void QtIndicatorOmgeving::maakPaneel(const Regelaar& regelaar) {
     venster_->setInitialProperties({{"indicatorModel", QVariant::fromValue<QObject*>(model_.get())}});
     venster_->setSource(QUrl("qrc:/zegwerk/gezicht/Indicator.qml"));
     venster_->setGeometry(QRect(QPoint(0, 0), indicatorPaneel));
+    IndicatorModel* model = model_.get();
+    vorm_ = std::make_unique<PaneelVorm>(*venster_, QStringList{"meldingCapsule", "statusCapsule"},
+                                         [model] { return model->achtergrond(); });
+    // A new desktop look recolours the capsule and the waveform.
+    connect(&Bureaublad::gedeeld(), &Bureaublad::uiterlijkGewijzigd, model, &IndicatorModel::werkBij);
+    connect(model, &IndicatorModel::gewijzigd, vorm_.get(), &PaneelVorm::werkBij);
 }
 
 void QtIndicatorOmgeving::zetPaneelFrame(const QRect& frame) {
@@ -186,6 +253,7 @@ void QtIndicatorOmgeving::zetPaneelFrame(const QRect& frame) {
 
 void QtIndicatorOmgeving::toonPaneel() {
     if (!venster_) return;
+    houdBuitenTaakbalk(*venster_);
     venster_->show();
     venster_->raise();
     model_->zetZichtbaar(true);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gezicht/Balk.h"
+#include "gezicht/Bureaublad.h"
 #include "gezicht/Indicator.h"
 #include "gezicht/Thema.h"
 
@@ -55,9 +56,6 @@ class Huisstijl : public QObject {
   signals:
     void gewijzigd();
 
-  protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
   private:
     QColor kleur(KitKleur k) const { return kitKleur(k, donker_).qkleur(); }
     void lees();
@@ -67,12 +65,34 @@ class Huisstijl : public QObject {
 // The engine every view shares; made on first use with the font registered.
 QQmlEngine& gezichtEngine();
 
-// Reduce motion as the desktop asks for it (GNOME's "enable-animations" off, or none known).
+// Reduce motion as the desktop asks for it, read afresh on every call (see bureaubladMinderBeweging).
 bool minderBeweging();
 
 // A panel that never takes the keyboard focus and stays above other windows. With `doorklikbaar` every
 // mouse event goes through it to the window below.
 void maakPaneelVenster(QQuickView& venster, bool doorklikbaar);
+// Before each showing: no taskbar button, no pager entry, and so no place in window cycling.
+void houdBuitenTaakbalk(QWindow& venster);
+
+// Keeps a panel looking right without a compositing manager: the window shaped to its visible capsules
+// (the QML items named in `capsules`) over the look's background, so no dark box shows around them.
+// With a compositing manager the window stays unshaped and clear.
+class PaneelVorm : public QObject {
+  public:
+    PaneelVorm(QQuickView& venster, QStringList capsules, std::function<QColor()> achtergrond);
+    // Something that changes the capsules or the background happened.
+    void werkBij();
+    // The region last applied; empty while unshaped.
+    const QRegion& vorm() const { return vorm_; }
+
+  private:
+    void volgItems();
+    QQuickView& venster_;
+    QStringList namen_;
+    std::function<QColor()> achtergrond_;
+    QRegion vorm_;
+    bool gepland_ = false;
+};
 
 // The bar's platform side: Qt's screens and pointer, and a QML panel.
 class QtBalkOmgeving : public QObject, public BalkOmgeving {
@@ -93,12 +113,14 @@ class QtBalkOmgeving : public QObject, public BalkOmgeving {
 
     QQuickView* venster() const { return venster_.get(); }
     BalkModel* model() const { return model_.get(); }
+    PaneelVorm* vorm() const { return vorm_.get(); }
 
   private:
     void koppelScherm(QScreen* scherm);
     Planner& planner_;
     std::unique_ptr<BalkModel> model_;
     std::unique_ptr<QQuickView> venster_;
+    std::unique_ptr<PaneelVorm> vorm_;
     std::function<void()> wijziging_;
     bool gekoppeld_ = false;
 };
@@ -120,11 +142,13 @@ class QtIndicatorOmgeving : public QObject, public IndicatorOmgeving {
 
     QQuickView* venster() const { return venster_.get(); }
     IndicatorModel* model() const { return model_.get(); }
+    PaneelVorm* vorm() const { return vorm_.get(); }
 
   private:
     Planner& planner_;
     std::unique_ptr<IndicatorModel> model_;
     std::unique_ptr<QQuickView> venster_;
+    std::unique_ptr<PaneelVorm> vorm_;
 };
 
 } // namespace zegwerk::app

@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QScreen>
+#include <QTimer>
 
 namespace zegwerk::app {
 
@@ -20,6 +21,29 @@ void registreerInstellingenTypen() {
     }();
     (void)gedaan;
 }
+
+QRect pasVensterIn(const QRect& gewenst, const QRect& beschikbaar, const QMargins& rand) {
+    const QRect binnen = beschikbaar.marginsRemoved(rand);
+    if (binnen.width() <= 0 || binnen.height() <= 0) return gewenst;
+    QRect uit(gewenst.topLeft(), gewenst.size().boundedTo(binnen.size()));
+    // Right and bottom first, then left and top, so the title bar wins on a too-small area.
+    if (uit.right() > binnen.right()) uit.moveRight(binnen.right());
+    if (uit.bottom() > binnen.bottom()) uit.moveBottom(binnen.bottom());
+    if (uit.left() < binnen.left()) uit.moveLeft(binnen.left());
+    if (uit.top() < binnen.top()) uit.moveTop(binnen.top());
+    return uit;
+}
+
+namespace {
+
+// Until the window manager has framed the window its decoration is unknown; a usual title bar and
+// border keep the first placement on screen, and the real ones correct it once it is shown.
+QMargins bekendeRand(const QWindow& venster) {
+    const QMargins rand = venster.frameMargins();
+    return rand.isNull() ? QMargins(4, 32, 4, 4) : rand;
+}
+
+} // namespace
 
 QtInstellingenVenster::QtInstellingenVenster(std::function<Inlogitem*()> inlog,
                                              std::function<Updatebediening*()> updates)
@@ -50,7 +74,8 @@ void QtInstellingenVenster::maak(Regelaar& regelaar) {
     venster_->setTitle(QStringLiteral("Zegwerk"));
     venster_->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                        Qt::WindowMinimizeButtonHint);
-    venster_->setResizeMode(QQuickView::SizeViewToRootObject);
+    // The frame follows the window, whose size pasIn() chooses.
+    venster_->setResizeMode(QQuickView::SizeRootObjectToView);
     const QSize maat(breedte, hoogte);
     venster_->setMinimumSize(maat);
     venster_->setMaximumSize(maat);
@@ -67,21 +92,41 @@ void QtInstellingenVenster::maak(Regelaar& regelaar) {
     venster_->installEventFilter(this);
     // Centred once; later showings keep where the user left it.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
+        venster_->setScreen(s);
         QRect vlak = s->availableGeometry();
         venster_->setPosition(vlak.center() - QPoint(breedte / 2, hoogte / 2));
     }
+}
+
+void QtInstellingenVenster::pasIn() {
+    QScreen* scherm = venster_->screen();
+    if (!scherm) return;
+    const QRect vak = pasVensterIn(QRect(venster_->position(), QSize(breedte, hoogte)),
+                                   scherm->availableGeometry(), bekendeRand(*venster_));
+    if (vak.size() != venster_->size()) {
+        venster_->setMinimumSize(vak.size());
+        venster_->setMaximumSize(vak.size());
+        venster_->resize(vak.size());
+    }
+    if (vak.topLeft() != venster_->position()) venster_->setPosition(vak.topLeft());
 }
 
 void QtInstellingenVenster::toon(Regelaar& regelaar) {
     if (!venster_) maak(regelaar);
     if (!algemeen_->updates() && updates_) algemeen_->zetUpdates(updates_());
     if (venster_->visibility() == QWindow::Minimized) venster_->showNormal();
+    pasIn();
     venster_->show();
     venster_->raise();
     venster_->requestActivate();
 }
 
 bool QtInstellingenVenster::eventFilter(QObject* o, QEvent* e) {
+    // Once framed, the real decoration is known: fit again with it.
+    if (o == venster_.get() && e->type() == QEvent::Expose && venster_->isExposed() && !pasGecontroleerd_) {
+        pasGecontroleerd_ = true;
+        QTimer::singleShot(0, this, [this] { pasIn(); });
+    }
     if (o == venster_.get() && e->type() == QEvent::Close) {
         // Hidden, not destroyed: the window, its pages and its place stay for the next showing.
         e->ignore();
@@ -89,6 +134,7 @@ bool QtInstellingenVenster::eventFilter(QObject* o, QEvent* e) {
         const QPoint plek = venster_->position();
         venster_->hide();
         venster_->setPosition(plek);
+        pasGecontroleerd_ = false;
         return true;
     }
     return false;

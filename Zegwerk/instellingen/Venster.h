@@ -1,5 +1,6 @@
 // The one settings window: made on first use and kept, hidden when closed, centred only the first
-// time, 720 by 640 and not resizable. While it is on screen the application has a taskbar entry.
+// time, 720 by 640 where the screen has room (smaller, with its pages scrolling, where it has not) and
+// not resizable. While it is on screen the application has a taskbar entry.
 #pragma once
 
 #include "instellingen/Modellen.h"
@@ -33,6 +34,8 @@ class QtInstellingenVenster : public QObject, public InstellingenVenster {
 
   private:
     void maak(Regelaar& regelaar);
+    // Fits the window to the screen it is on, with its decoration as far as it is known yet.
+    void pasIn();
 
     std::function<Inlogitem*()> inlog_;
     std::function<Updatebediening*()> updates_;
@@ -40,7 +43,13 @@ class QtInstellingenVenster : public QObject, public InstellingenVenster {
     VensterModel* vensterModel_ = nullptr;
     AlgemeenModel* algemeen_ = nullptr;
     SneltoetsOpnemerModel* opnemer_ = nullptr;
+    bool pasGecontroleerd_ = false;
 };
+
+// Where the window goes on a screen's available area, given the decoration around it (`rand`): its size
+// where that fits with the decoration, else as large as the area allows; moved so the whole frame, title
+// bar first, lies inside the area.
+QRect pasVensterIn(const QRect& gewenst, const QRect& beschikbaar, const QMargins& rand);
 
 // Registers the settings types with the shared engine, once.
 void registreerInstellingenTypen();

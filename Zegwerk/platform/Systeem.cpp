@@ -1,5 +1,7 @@
 #include "platform/Systeem.h"
 
+#include "gezicht/Bureaublad.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>
@@ -12,7 +14,7 @@
 namespace zegwerk::app {
 
 bool QtUiterlijk::systeemIsDonker() const {
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    return Bureaublad::gedeeld().donker();
 }
 
 namespace {

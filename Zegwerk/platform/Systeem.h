@@ -10,7 +10,7 @@
 
 namespace zegwerk::app {
 
-// Dark when the application palette's window colour is dark.
+// Dark when the desktop's look is (see Bureaublad).
 class QtUiterlijk : public Uiterlijk {
   public:
     bool systeemIsDonker() const override;

@@ -3,10 +3,21 @@
 #include "Regelaar/Teksten.h"
 #include "gezicht/Ikonen.h"
 
+#include "gezicht/Bureaublad.h"
+#include "gezicht/Thema.h"
+
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QTimer>
+
+#include <cmath>
+#include <map>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace zegwerk::app {
 
@@ -17,7 +28,66 @@ QString menuTekst(const std::string& s) {
     return QString::fromStdString(s).replace('&', "&&");
 }
 
+double luminantie(const QColor& c) {
+    auto lineair = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lineair(c.redF()) + 0.7152 * lineair(c.greenF()) + 0.0722 * lineair(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminantie(a), lb = luminantie(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
+
+QColor systeemvakKleur(const SysteemvakOmgeving& o) {
+    const QColor licht = kitKleur(KitKleur::tekst, true).qkleur();
+    const QColor donker = kitKleur(KitKleur::tekst, false).qkleur();
+    if (o.hostVoorgrond && o.hostVoorgrond->isValid()) return *o.hostVoorgrond;
+    if (o.paneelAchtergrond && o.paneelAchtergrond->isValid())
+        return contrast(licht, *o.paneelAchtergrond) >= contrast(donker, *o.paneelAchtergrond) ? licht
+                                                                                               : donker;
+    return o.bureaubladDonker || o.altijdDonkerPaneel ? licht : donker;
+}
+
+std::optional<QColor> systeemvakHostVoorgrond() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* dpy = x11 ? x11->display() : nullptr;
+    if (!dpy) return std::nullopt;
+    const QByteArray selectie = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(dpy));
+    const Window host = XGetSelectionOwner(dpy, XInternAtom(dpy, selectie.constData(), False));
+    if (host == 0) return std::nullopt;
+    // Twelve cardinals: foreground, error, warning and success, each red, green and blue in 0…65535.
+    Atom type = 0;
+    int formaat = 0;
+    unsigned long aantal = 0, rest = 0;
+    unsigned char* data = nullptr;
+    std::optional<QColor> uit;
+    if (XGetWindowProperty(dpy, host, XInternAtom(dpy, "_NET_SYSTEM_TRAY_COLORS", False), 0, 12, False,
+                           XA_CARDINAL, &type, &formaat, &aantal, &rest, &data) == Success &&
+        data && formaat == 32 && aantal >= 3) {
+        const auto* w = reinterpret_cast<const unsigned long*>(data);
+        uit = QColor::fromRgba64(quint16(w[0]), quint16(w[1]), quint16(w[2]));
+    }
+    if (data) XFree(data);
+    return uit;
+}
+
+std::optional<QColor> paneelKleurRond(const QRect& icoon) {
+    if (!icoon.isValid()) return std::nullopt;
+    QScreen* scherm = QGuiApplication::screenAt(icoon.center());
+    if (!scherm) return std::nullopt;
+    // The corners, where the symbol leaves the panel showing through.
+    const QImage beeld = scherm->grabWindow(0, icoon.x(), icoon.y(), icoon.width(), icoon.height()).toImage();
+    if (beeld.isNull()) return std::nullopt;
+    std::map<QRgb, int> tellingen;
+    for (QPoint p : {QPoint(0, 0), QPoint(beeld.width() - 1, 0), QPoint(0, beeld.height() - 1),
+                     QPoint(beeld.width() - 1, beeld.height() - 1)})
+        ++tellingen[beeld.pixel(p) | 0xff000000u];
+    for (const auto& [kleur, aantal] : tellingen)
+        if (aantal >= 3) return QColor(kleur);
+    return std::nullopt;
+}
 
 QIcon Systeemvakitem::symbool(const std::string& naam, const QColor& kleur) {
     QIcon beeld = ikoon(naam, kleur);
@@ -34,6 +104,21 @@ Systeemvakitem::Systeemvakitem(Regelaar& regelaar, std::function<void(MenuActie)
     });
     vernieuw();
     tray_.show();
+    // The look can change, and the host places the icon only after it is shown: look again then.
+    connect(&Bureaublad::gedeeld(), &Bureaublad::uiterlijkGewijzigd, this, &Systeemvakitem::planVernieuwing);
+    QTimer::singleShot(1000, this, &Systeemvakitem::planVernieuwing);
+}
+
+QColor Systeemvakitem::icoonKleur() const {
+    SysteemvakOmgeving o;
+    o.bureaubladDonker = Bureaublad::gedeeld().donker();
+    o.altijdDonkerPaneel = qgetenv("XDG_CURRENT_DESKTOP").contains("GNOME");
+    if (QGuiApplication::platformName() == "xcb") {
+        o.hostVoorgrond = systeemvakHostVoorgrond();
+        // Only an embedded icon has a place on screen; a host over D-Bus draws it where we cannot see.
+        if (!o.hostVoorgrond) o.paneelAchtergrond = paneelKleurRond(tray_.geometry());
+    }
+    return systeemvakKleur(o);
 }
 
 void Systeemvakitem::planVernieuwing() {
@@ -47,8 +132,13 @@ void Systeemvakitem::planVernieuwing() {
 }
 
 void Systeemvakitem::vernieuw() {
-    QColor kleur = QApplication::palette().color(QPalette::WindowText);
-    tray_.setIcon(symbool(regelaar_.menuSymbool(), kleur));
+    const QColor kleur = icoonKleur();
+    const std::string naam = regelaar_.menuSymbool();
+    if (kleur != icoonKleur_ || naam != icoonNaam_) {
+        icoonKleur_ = kleur;
+        icoonNaam_ = naam;
+        tray_.setIcon(symbool(naam, kleur));
+    }
     tray_.setToolTip(QString::fromStdString(appTekst("Zegwerk: %@", {regelaar_.statusTekst()})));
 
     menu_.clear();
@@ -67,10 +157,8 @@ void Systeemvakitem::vernieuw() {
                 actie->setCheckable(true);
                 actie->setChecked(regel.aangevinkt);
             }
-            if (regel.sneltoets == MenuRegel::Sneltoets::instellingen)
-                actie->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-            else if (regel.sneltoets == MenuRegel::Sneltoets::stoppen)
-                actie->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+            // The model's shortcuts are left off: a tray menu has no window that would take them, so
+            // "Ctrl+," beside an entry would promise a key that does nothing.
             connect(actie, &QAction::triggered, this, [this, regel]() { kies(regel); });
             break;
         }

@@ -27,6 +27,7 @@ Item {
 
     Item {
         id: capsule
+        objectName: "capsule"
         width: balk.balkModel.capsuleBreedte
         height: balk.balkModel.capsuleHoogte
         anchors.horizontalCenter: parent.horizontalCenter

@@ -10,6 +10,7 @@ Item {
 
     // Message capsule.
     Item {
+        objectName: "meldingCapsule"
         visible: indicator.m.inhoud === "melding"
         anchors.centerIn: parent
         width: Math.min(rij.implicitWidth + 36, indicator.width)
@@ -53,6 +54,7 @@ Item {
 
     // Status capsule.
     Item {
+        objectName: "statusCapsule"
         visible: indicator.m.inhoud === "status"
         anchors.centerIn: parent
         width: 200 + 8 + 120 + 2 * 14

@@ -4,12 +4,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 using namespace zegwerk;
 using namespace zegwerk::app;
@@ -84,8 +91,9 @@ TEST_F(Menu, InRust) {
     ASSERT_TRUE(actie("Tekst opschonen"));
     EXPECT_TRUE(actie("Tekst opschonen")->isCheckable());
     EXPECT_TRUE(actie("Tekst opschonen")->isChecked());
-    EXPECT_EQ(actie("Instellingen...")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    EXPECT_EQ(actie("Stop Zegwerk")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // No key is shown that would do nothing outside the open menu.
+    for (QAction* a : item->menu().actions())
+        EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
     EXPECT_EQ(item->icoon().toolTip(), "Zegwerk: Klaar");
     fotografeer("rust");
 }
@@ -136,4 +144,88 @@ TEST(MenuSymbool, ElkSymboolIsEenPlaatje) {
                 gevuld += qAlpha(beeld.pixel(x, y)) > 0;
         EXPECT_GT(gevuld, 200) << naam;
     }
+}
+
+TEST(SysteemvakKleur, LeesbaarOpElkPaneel) {
+    const QColor licht(255, 255, 255), donker(14, 15, 17);
+    struct Geval {
+        const char* naam;
+        SysteemvakOmgeving o;
+        QColor kleur;
+    };
+    const Geval gevallen[] = {
+        {"donker paneel in een licht bureaublad", {std::nullopt, QColor(40, 40, 40), false, false}, licht},
+        {"licht paneel in een donker bureaublad", {std::nullopt, QColor(235, 235, 235), true, false}, donker},
+        {"middengrijs paneel", {std::nullopt, QColor(128, 128, 128), false, false}, donker},
+        {"blauw paneel", {std::nullopt, QColor(30, 60, 140), false, false}, licht},
+        {"de kleur van de host gaat voor",
+         {QColor(200, 0, 0), QColor(40, 40, 40), false, false},
+         QColor(200, 0, 0)},
+        {"niets te zien: het bureaublad", {std::nullopt, std::nullopt, true, false}, licht},
+        {"niets te zien, licht bureaublad", {std::nullopt, std::nullopt, false, false}, donker},
+        {"GNOME's balk is altijd donker", {std::nullopt, std::nullopt, false, true}, licht},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        EXPECT_EQ(systeemvakKleur(g.o).rgb(), g.kleur.rgb());
+    }
+}
+
+// Under X11: the host's published colour, and the panel's colour read from the screen.
+TEST(SysteemvakKleur, HostEnPaneelOpHetScherm) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    for (QColor paneel : {QColor(32, 33, 36), QColor(236, 236, 236)}) {
+        SCOPED_TRACE(paneel.name().toStdString());
+        QWidget balk;
+        balk.setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+        balk.setStyleSheet(QString("background: %1").arg(paneel.name()));
+        balk.setGeometry(0, 0, 400, 30);
+        balk.show();
+        for (int i = 0; i < 50 && !balk.isVisible(); ++i)
+            QApplication::processEvents();
+        QEventLoop lus;
+        QTimer::singleShot(300, &lus, &QEventLoop::quit);
+        lus.exec();
+        const auto gezien = paneelKleurRond(QRect(200, 4, 22, 22));
+        ASSERT_TRUE(gezien);
+        EXPECT_EQ(gezien->rgb(), paneel.rgb());
+        const QColor icoon = systeemvakKleur({std::nullopt, gezien, false, false});
+        EXPECT_EQ(icoon.lightness() > 128, paneel.lightness() < 128);
+        // The icon drawn in that colour: its strokes stand out against the panel.
+        QImage beeld(22, 22, QImage::Format_ARGB32_Premultiplied);
+        beeld.fill(paneel);
+        QPainter p(&beeld);
+        Systeemvakitem::symbool("mic", icoon).paint(&p, beeld.rect());
+        p.end();
+        QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
+        beeld.scaled(88, 88).save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/systeemvak-" + paneel.name().mid(1) +
+                                  ".png");
+        int verschil = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 22; ++x)
+                verschil =
+                    std::max(verschil, std::abs(QColor(beeld.pixel(x, y)).lightness() - paneel.lightness()));
+        EXPECT_GT(verschil, 150);
+    }
+
+    // A tray host that publishes its colours: this process plays the host's selection owner.
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_TRUE(dpy);
+    const Window host = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    unsigned long kleuren[12] = {0xffff, 0x8000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    XChangeProperty(dpy, host, XInternAtom(dpy, "_NET_SYSTEM_TRAY_COLORS", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(kleuren), 12);
+    const Atom selectie =
+        XInternAtom(dpy, ("_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(dpy))).c_str(), False);
+    const bool vrij = XGetSelectionOwner(dpy, selectie) == 0;
+    if (vrij) XSetSelectionOwner(dpy, selectie, host, CurrentTime);
+    XSync(dpy, False);
+    if (vrij) {
+        const auto voorgrond = systeemvakHostVoorgrond();
+        ASSERT_TRUE(voorgrond);
+        EXPECT_EQ(voorgrond->rgb(), QColor(255, 128, 0).rgb());
+        XSetSelectionOwner(dpy, selectie, 0, CurrentTime);
+    }
+    XDestroyWindow(dpy, host);
+    XCloseDisplay(dpy);
 }

@@ -113,6 +113,21 @@ TEST_F(DelegateTest, LanceringLeestDeToestemmingenNaHetOpstarten) {
     EXPECT_TRUE(venster->getoond.empty());
 }
 
+TEST_F(DelegateTest, NaEenHerstartKomtHetVensterTerugOpDeToestemmingen) {
+    // The relaunch was asked for on the permissions page; the new instance shows it again, once, also
+    // with nothing missing.
+    for (bool alles : {true, false}) {
+        SCOPED_TRACE(alles ? "niets ontbreekt" : "een toestemming ontbreekt");
+        toestemmingen.nu = alles ? nep::NepToestemmingen::alles() : Toestemmingen{};
+        auto& d = maakDelegate();
+        d.opgestart(true);
+        EXPECT_TRUE(venster->getoond.empty());
+        klok.voerWachtendeUit();
+        EXPECT_THAT(venster->getoond, ::testing::ElementsAre(Tab::toestemmingen));
+        EXPECT_EQ(d.regelaar().gekozenTab(), Tab::toestemmingen);
+    }
+}
+
 TEST_F(DelegateTest, HeropenenKiestDePaginaEnToontOokEenZichtbaarVenster) {
     auto& d = maakDelegate();
     d.opgestart();

@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QPalette>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -343,3 +345,96 @@ TEST_F(Opname, AnderePaginaOfSluitenStoptHetOpnemen) {
 }
 
 } // namespace
+
+TEST(VensterInpassen, OpElkSchermBlijftDeTitelbalkZichtbaar) {
+    const QMargins rand(4, 30, 4, 4);
+    struct Geval {
+        const char* naam;
+        QRect gewenst, beschikbaar, uit;
+    };
+    const Geval gevallen[] = {
+        {"past: blijft waar hij is", {100, 80, 720, 640}, {0, 0, 1280, 800}, {100, 80, 720, 640}},
+        {"te ver naar rechtsonder: terug binnen",
+         {900, 500, 720, 640},
+         {0, 0, 1280, 800},
+         {556, 156, 720, 640}},
+        {"titelbalk boven het scherm", {100, -20, 720, 640}, {0, 0, 1280, 800}, {100, 30, 720, 640}},
+        // 1920x1080 at scale 2, with a 30-point panel at the bottom.
+        {"schaal 2: lager en binnen", {120, -50, 720, 640}, {0, 0, 960, 510}, {120, 30, 720, 476}},
+        {"smaller en lager dan het ontwerp", {0, 0, 720, 640}, {0, 0, 640, 400}, {4, 30, 632, 366}},
+        {"tweede scherm rechts", {1300, 900, 720, 640}, {1280, 0, 1920, 1050}, {1300, 406, 720, 640}},
+        {"geen ruimte: onveranderd", {10, 10, 720, 640}, {0, 0, 0, 0}, {10, 10, 720, 640}},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        const QRect uit = pasVensterIn(g.gewenst, g.beschikbaar, rand);
+        EXPECT_EQ(uit, g.uit);
+        if (!g.beschikbaar.isEmpty()) {
+            EXPECT_TRUE(g.beschikbaar.contains(uit.marginsAdded(rand)));
+        }
+    }
+}
+
+// The whole window at QT_SCALE_FACTOR=2 on a 1920x1080 screen with a window manager: this program again,
+// on a display of its own, runs the case below and reports.
+TEST(VensterInpassen, SchaalTweeOpEenFullHdScherm) {
+    if (!metX11()) GTEST_SKIP() << "needs an X display";
+    if (qEnvironmentVariableIsSet("ZEGWERK_PROEF_SCHAAL")) GTEST_SKIP() << "this is the inner run";
+    int nummer = 0;
+    for (int n = 140; n < 170 && !nummer; ++n)
+        if (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) &&
+            !QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+            nummer = n;
+    ASSERT_NE(nummer, 0);
+    const QString scherm = QString(":%1").arg(nummer);
+    QProcess xvfb;
+    xvfb.start("Xvfb", {scherm, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(xvfb.waitForStarted());
+    ASSERT_TRUE(wachtTot([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(nummer)); }));
+    QProcessEnvironment omgeving = QProcessEnvironment::systemEnvironment();
+    omgeving.insert("DISPLAY", scherm);
+    // A window manager draws the title bar whose place is the point; without one the guess stands in.
+    QProcess wm;
+    wm.setProcessEnvironment(omgeving);
+    wm.start("openbox", {"--sm-disable"});
+    const bool metWm = wm.waitForStarted();
+    if (metWm) wacht(500);
+    omgeving.insert("QT_SCALE_FACTOR", "2");
+    omgeving.insert("ZEGWERK_PROEF_SCHAAL", "1");
+    QProcess kind;
+    kind.setProcessEnvironment(omgeving);
+    kind.setProcessChannelMode(QProcess::MergedChannels);
+    kind.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Venster.BinnenSchaalTwee"});
+    ASSERT_TRUE(kind.waitForFinished(60000));
+    const QString uitvoer = QString::fromLocal8Bit(kind.readAll());
+    EXPECT_EQ(kind.exitCode(), 0) << uitvoer.toStdString();
+    EXPECT_TRUE(uitvoer.contains("[       OK ] Venster.BinnenSchaalTwee")) << uitvoer.toStdString();
+    if (metWm) {
+        wm.terminate();
+        wm.waitForFinished(3000);
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished(3000);
+}
+
+TEST_F(Venster, BinnenSchaalTwee) {
+    if (!qEnvironmentVariableIsSet("ZEGWERK_PROEF_SCHAAL"))
+        GTEST_SKIP() << "run by SchaalTweeOpEenFullHdScherm";
+    toon();
+    QQuickView* w = v->venster();
+    const QRect vlak = w->screen()->availableGeometry();
+    EXPECT_EQ(w->screen()->geometry().size(), QSize(960, 540));
+    ASSERT_TRUE(wachtTot([&] { return vlak.contains(w->frameGeometry()); }))
+        << "frame " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+        << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+    EXPECT_EQ(w->width(), 720);
+    EXPECT_LT(w->height(), 640);
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    // The frame follows the window; the page scrolls inside it.
+    QQuickItem* pagina = item("pagina");
+    ASSERT_TRUE(pagina);
+    EXPECT_TRUE(wachtTot([&] { return w->rootObject()->height() == w->height(); }))
+        << w->rootObject()->height() << " in " << w->height();
+    EXPECT_GT(pagina->property("contentHeight").toDouble(), pagina->height());
+    EXPECT_TRUE(w->grabWindow().save(afdruk("venster-schaal2")));
+}

@@ -1,0 +1,53 @@
+// The desktop's own word on its look, motion and compositing, kept current in Bureaublad::gedeeld():
+// the XDG desktop portal's Settings (read without waiting, followed by its change signal), GNOME's
+// interface settings where the portal does not give them, and the X server's compositing-manager
+// selection.
+#pragma once
+
+#include "gezicht/Bureaublad.h"
+
+#include <QDBusVariant>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace zegwerk::app {
+
+inline constexpr char portaalDienst[] = "org.freedesktop.portal.Desktop";
+inline constexpr char portaalPad[] = "/org/freedesktop/portal/desktop";
+inline constexpr char portaalInstellingen[] = "org.freedesktop.portal.Settings";
+
+class BureaubladBronnen : public QObject {
+    Q_OBJECT
+
+  public:
+    BureaubladBronnen();
+    ~BureaubladBronnen() override;
+
+    // What one portal setting means for the signals; other keys change nothing.
+    static void neemPortaalWaarde(BureaubladSignalen& s, const QString& naamruimte, const QString& sleutel,
+                                  const QVariant& waarde);
+
+  public slots:
+    // The portal's SettingChanged; QtDBus reaches public slots only.
+    void portaalGewijzigd(const QString& naamruimte, const QString& sleutel, const QDBusVariant& waarde);
+
+  private:
+    void leesPortaal();
+    void leesGnome();
+    void publiceer();
+    void volgSamenstelling();
+    void controleerSamenstelling();
+
+    BureaubladSignalen portaal_; // only the fields the portal gave
+    BureaubladSignalen gnome_;   // GNOME's keys read directly
+    struct Gnome;
+    std::unique_ptr<Gnome> gnomeBron_;
+    struct X11;
+    std::unique_ptr<X11> x11_;
+    std::unique_ptr<QSocketNotifier> x11Melder_;
+};
+
+} // namespace zegwerk::app

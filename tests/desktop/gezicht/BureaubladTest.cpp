@@ -1,0 +1,407 @@
+// The desktop's look, motion and compositing: the decisions as tables, a stand-in portal on the session
+// bus that switches while the views run, and the panels with and without a compositing manager.
+#include "gezicht/Bureaublad.h"
+#include "gezicht/Gezicht.h"
+#include "platform/BureaubladBronnen.h"
+#include "platform/QtPlanner.h"
+#include "platform/Systeem.h"
+#include "regelaar/Opzet.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVirtualObject>
+#include <QDir>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <gtest/gtest.h>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+
+namespace {
+
+void wacht(int ms) {
+    QEventLoop lus;
+    QTimer::singleShot(ms, &lus, &QEventLoop::quit);
+    lus.exec();
+}
+
+template <class F> bool wachtTot(F klaar, int ms = 5000) {
+    for (int t = 0; t < ms; t += 20) {
+        if (klaar()) return true;
+        wacht(20);
+    }
+    return klaar();
+}
+
+BureaubladSignalen met(std::function<void(BureaubladSignalen&)> zet) {
+    BureaubladSignalen s;
+    zet(s);
+    return s;
+}
+
+// Puts the shared state back as a test found it.
+struct BureaubladHerstel {
+    BureaubladSignalen signalen = Bureaublad::gedeeld().signalen();
+    bool samengesteld = Bureaublad::gedeeld().samengesteld();
+    ~BureaubladHerstel() {
+        Bureaublad::gedeeld().zetSignalen(signalen);
+        Bureaublad::gedeeld().zetSamengesteld(samengesteld);
+    }
+};
+
+} // namespace
+
+TEST(BureaubladLook, BronnenInVolgorde) {
+    struct Geval {
+        const char* naam;
+        BureaubladSignalen s;
+        bool donker;
+    };
+    const Geval gevallen[] = {
+        {"niets bekend: licht", {}, false},
+        {"alleen het palet", met([](auto& s) { s.paletDonker = true; }), true},
+        {"portaal donker boven licht palet", met([](auto& s) { s.portaalKleurschema = 1; }), true},
+        {"portaal licht boven GNOME en palet", met([](auto& s) {
+             s.portaalKleurschema = 2;
+             s.gnomeKleurschema = "prefer-dark";
+             s.paletDonker = true;
+         }),
+         false},
+        {"portaal zonder voorkeur: GNOME beslist", met([](auto& s) {
+             s.portaalKleurschema = 0;
+             s.gnomeKleurschema = "prefer-dark";
+         }),
+         true},
+        {"GNOME licht boven donker GTK-thema", met([](auto& s) {
+             s.gnomeKleurschema = "prefer-light";
+             s.gnomeGtkThema = "Adwaita-dark";
+         }),
+         false},
+        {"GNOME standaard, donker GTK-thema", met([](auto& s) {
+             s.gnomeKleurschema = "default";
+             s.gnomeGtkThema = "Adwaita-dark";
+         }),
+         true},
+        {"GTK-thema Arc-Dark", met([](auto& s) { s.gnomeGtkThema = "Arc-Dark"; }), true},
+        {"GTK-thema Yaru:dark", met([](auto& s) { s.gnomeGtkThema = "Yaru:dark"; }), true},
+        {"GTK-thema met dark midden in een woord", met([](auto& s) { s.gnomeGtkThema = "Darkling"; }), false},
+        {"licht GTK-thema, donker palet", met([](auto& s) {
+             s.gnomeGtkThema = "Adwaita";
+             s.paletDonker = true;
+         }),
+         true},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        EXPECT_EQ(bureaubladDonker(g.s), g.donker);
+    }
+}
+
+TEST(BureaubladLook, MinderBewegingMetDeOverschrijving) {
+    struct Geval {
+        const char* naam;
+        BureaubladSignalen s;
+        const char* omgeving;
+        bool minder;
+    };
+    const auto uit = met([](auto& s) { s.gnomeAnimaties = false; });
+    const auto portaalMinder = met([](auto& s) {
+        s.portaalMinderBeweging = 1;
+        s.gnomeAnimaties = true;
+    });
+    const auto portaalGeenVoorkeur = met([](auto& s) {
+        s.portaalMinderBeweging = 0;
+        s.gnomeAnimaties = false;
+    });
+    const Geval gevallen[] = {
+        {"niets bekend", {}, nullptr, false},
+        {"animaties uit op het bureaublad", uit, nullptr, true},
+        {"portaal vraagt minder beweging", portaalMinder, nullptr, true},
+        {"portaal zonder voorkeur wint van GNOME", portaalGeenVoorkeur, nullptr, false},
+        {"overschrijving aan", {}, "1", true},
+        {"overschrijving uit boven het bureaublad", portaalMinder, "0", false},
+        {"onbekende overschrijving telt niet", uit, "ja", true},
+        {"lege overschrijving telt niet", {}, "", false},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        EXPECT_EQ(bureaubladMinderBeweging(g.s, g.omgeving), g.minder);
+    }
+}
+
+TEST(BureaubladVorm, CapsuleMetRondeEinden) {
+    // The bar at rest: 44 x 10 at (10, 8).
+    const QRegion rust = capsuleVorm(QRectF(10, 8, 44, 10));
+    EXPECT_EQ(rust.boundingRect(), QRect(10, 8, 44, 10));
+    EXPECT_TRUE(rust.contains(QPoint(32, 13)));
+    EXPECT_TRUE(rust.contains(QPoint(10, 12))) << "the round end's middle row reaches the edge";
+    for (QPoint hoek : {QPoint(10, 8), QPoint(53, 8), QPoint(10, 17), QPoint(53, 17)})
+        EXPECT_FALSE(rust.contains(hoek)) << hoek.x() << "," << hoek.y();
+    // Symmetric left to right and top to bottom.
+    for (int y = 8; y < 18; ++y)
+        for (int x = 10; x < 54; ++x)
+            EXPECT_EQ(rust.contains(QPoint(x, y)), rust.contains(QPoint(63 - x, 25 - y))) << x << "," << y;
+    // The open bar, and a message capsule of 48 high: the straight part runs edge to edge.
+    const QRegion open = capsuleVorm(QRectF(10, 8, 140, 30));
+    EXPECT_TRUE(open.contains(QPoint(80, 8)) && open.contains(QPoint(80, 37)));
+    EXPECT_FALSE(open.contains(QPoint(12, 9)));
+    EXPECT_TRUE(capsuleVorm(QRectF(0, 0, 0, 10)).isEmpty());
+    EXPECT_TRUE(capsuleVorm(QRectF(5, 5, 20, 0)).isEmpty());
+    // Half pixels from a scaled scene stay inside the rectangle.
+    EXPECT_TRUE(QRect(0, 0, 40, 14).contains(capsuleVorm(QRectF(0.5, 0.5, 39, 13)).boundingRect()));
+}
+
+namespace {
+
+// A portal's Settings interface on the session bus, with values a test sets and changes.
+class NepPortaal : public QDBusVirtualObject {
+  public:
+    QMap<QString, QVariantMap> waarden;
+    int gelezen = 0;
+
+    explicit NepPortaal(QDBusConnection bus) : bus_(std::move(bus)) {}
+    QString introspect(const QString&) const override {
+        return R"(<interface name="org.freedesktop.portal.Settings">
+  <method name="ReadAll"><arg type="as" direction="in"/><arg type="a{sa{sv}}" direction="out"/></method>
+  <signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>
+</interface>)";
+    }
+    bool handleMessage(const QDBusMessage& vraag, const QDBusConnection& bus) override {
+        if (vraag.interface() != portaalInstellingen || vraag.member() != "ReadAll") return false;
+        ++gelezen;
+        QMap<QString, QVariantMap> uit;
+        for (const QString& ruimte : vraag.arguments().value(0).toStringList())
+            if (waarden.contains(ruimte)) uit[ruimte] = waarden[ruimte];
+        bus.send(vraag.createReply(QVariant::fromValue(uit)));
+        return true;
+    }
+    void verander(const QString& ruimte, const QString& sleutel, const QVariant& waarde) {
+        waarden[ruimte][sleutel] = waarde;
+        QDBusMessage signaal = QDBusMessage::createSignal(portaalPad, portaalInstellingen, "SettingChanged");
+        signaal << ruimte << sleutel << QVariant::fromValue(QDBusVariant(waarde));
+        bus_.send(signaal);
+    }
+
+  private:
+    QDBusConnection bus_;
+};
+
+} // namespace
+
+TEST(BureaubladPortaal, LookEnBewegingVolgenHetPortaalTerwijlDeAppDraait) {
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+    BureaubladHerstel herstel;
+    qunsetenv("ZEGWERK_MINDER_BEWEGING");
+    qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
+    // The stand-in has a connection of its own, so every call crosses the bus.
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "nep-portaal");
+    ASSERT_TRUE(bus.isConnected());
+    NepPortaal portaal(bus);
+    portaal.waarden["org.freedesktop.appearance"]["color-scheme"] = QVariant::fromValue(uint(1));
+    ASSERT_TRUE(bus.registerVirtualObject(portaalPad, &portaal));
+    ASSERT_TRUE(bus.registerService(portaalDienst));
+
+    {
+        BureaubladBronnen bronnen;
+        QtUiterlijk uiterlijk;
+        ASSERT_TRUE(wachtTot([&] { return uiterlijk.systeemIsDonker(); })) << "read at start";
+        EXPECT_EQ(portaal.gelezen, 1);
+        EXPECT_FALSE(minderBeweging());
+
+        // The user switches the desktop to light while the application runs.
+        int gemeld = 0;
+        QObject ontvanger;
+        QObject::connect(&Bureaublad::gedeeld(), &Bureaublad::uiterlijkGewijzigd, &ontvanger,
+                         [&] { ++gemeld; });
+        portaal.verander("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(uint(2)));
+        ASSERT_TRUE(wachtTot([&] { return !uiterlijk.systeemIsDonker(); }));
+        EXPECT_EQ(gemeld, 1);
+        // No preference: GNOME's key through the portal decides; then animations off.
+        portaal.verander("org.gnome.desktop.interface", "color-scheme", QString("prefer-dark"));
+        portaal.verander("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(uint(0)));
+        ASSERT_TRUE(wachtTot([&] { return uiterlijk.systeemIsDonker(); }));
+        portaal.verander("org.gnome.desktop.interface", "enable-animations", false);
+        ASSERT_TRUE(wachtTot([&] { return minderBeweging(); }));
+        qputenv("ZEGWERK_MINDER_BEWEGING", "0");
+        EXPECT_FALSE(minderBeweging()) << "the override wins";
+        qunsetenv("ZEGWERK_MINDER_BEWEGING");
+        // Keys it does not know change nothing.
+        portaal.verander("org.freedesktop.appearance", "accent-color", QVariant::fromValue(uint(3)));
+        wacht(100);
+        EXPECT_TRUE(uiterlijk.systeemIsDonker());
+
+        // A portal that restarts is read again.
+        bus.unregisterService(portaalDienst);
+        portaal.waarden["org.freedesktop.appearance"]["color-scheme"] = QVariant::fromValue(uint(2));
+        ASSERT_TRUE(bus.registerService(portaalDienst));
+        ASSERT_TRUE(wachtTot([&] { return !uiterlijk.systeemIsDonker(); }));
+        EXPECT_EQ(portaal.gelezen, 2);
+    }
+    bus.unregisterService(portaalDienst);
+    bus.unregisterObject(portaalPad);
+    QDBusConnection::disconnectFromBus("nep-portaal");
+}
+
+namespace {
+
+// The panels as the screen shows them, over a full-screen backdrop, with and without xcompmgr.
+struct Panelen : RegelaarTest {
+    QtPlanner qt;
+    Regelaar* r = nullptr;
+    std::unique_ptr<BureaubladHerstel> herstel;
+    std::unique_ptr<BureaubladBronnen> bronnen;
+    QProcess compositor;
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+        toestemmingen.nu = nep::NepToestemmingen::alles();
+        opslag.schrijfCloudToestemming(
+            CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
+        r = &maak();
+        r->opstarten();
+        herstel = std::make_unique<BureaubladHerstel>();
+        bronnen = std::make_unique<BureaubladBronnen>();
+    }
+    void TearDown() override {
+        stopCompositor();
+        bronnen.reset();
+        herstel.reset();
+    }
+    bool startCompositor() {
+        compositor.start("xcompmgr", {});
+        if (!compositor.waitForStarted() || !wachtTot([] { return Bureaublad::gedeeld().samengesteld(); }))
+            return false;
+        // It owns the selection before it has redirected and painted the windows.
+        wacht(700);
+        return true;
+    }
+    void stopCompositor() {
+        if (compositor.state() == QProcess::NotRunning) return;
+        compositor.terminate();
+        compositor.waitForFinished(3000);
+    }
+    // What the screen shows where the window is, saved twice enlarged.
+    static QImage scherm(QWindow& w, const QString& naam) {
+        wacht(400);
+        const QRect vak = w.geometry().adjusted(-20, -20, 20, 20);
+        QImage beeld = w.screen()->grabWindow(0, vak.x(), vak.y(), vak.width(), vak.height()).toImage();
+        QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
+        beeld.scaled(beeld.size() * 2, Qt::KeepAspectRatio, Qt::FastTransformation)
+            .save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png");
+        return beeld.copy(20, 20, w.width(), w.height());
+    }
+    static std::vector<std::string> toestanden(QWindow& w) {
+        Display* dpy = XOpenDisplay(nullptr);
+        std::vector<std::string> uit;
+        Atom type;
+        int formaat;
+        unsigned long aantal, rest;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy, w.winId(), XInternAtom(dpy, "_NET_WM_STATE", False), 0, 64, False,
+                               XA_ATOM, &type, &formaat, &aantal, &rest, &data) == Success &&
+            data) {
+            for (unsigned long i = 0; i < aantal; ++i) {
+                char* naam = XGetAtomName(dpy, reinterpret_cast<Atom*>(data)[i]);
+                uit.emplace_back(naam);
+                XFree(naam);
+            }
+            XFree(data);
+        }
+        XCloseDisplay(dpy);
+        return uit;
+    }
+};
+
+bool lijktOp(QRgb a, QColor b, int marge = 12) {
+    return std::abs(qRed(a) - b.red()) <= marge && std::abs(qGreen(a) - b.green()) <= marge &&
+           std::abs(qBlue(a) - b.blue()) <= marge;
+}
+
+} // namespace
+
+TEST_F(Panelen, MetEnZonderCompositorGeenZwarteRandEnNooitInDeTaakbalk) {
+    if (QProcess::execute("sh", {"-c", "command -v xcompmgr >/dev/null"}) != 0)
+        GTEST_SKIP() << "needs xcompmgr";
+    ASSERT_TRUE(wachtTot([] { return !Bureaublad::gedeeld().samengesteld(); })) << "Xvfb has no compositor";
+
+    auto b = std::make_unique<QtBalkOmgeving>(qt);
+    QtBalkOmgeving* balk = b.get();
+    Balkbeheerder beheer(qt, std::move(b));
+    r->zetToonBalkWaarde(false);
+    auto i = std::make_unique<QtIndicatorOmgeving>(qt);
+    QtIndicatorOmgeving* indicator = i.get();
+    Opnameindicator ind(std::move(i));
+
+    for (bool donker : {false, true}) {
+        const QString look = donker ? "donker" : "licht";
+        uiterlijk.donker = donker;
+        const QColor achter = donker ? QColor(30, 31, 34) : QColor(242, 242, 244);
+        QWidget vlak;
+        vlak.setWindowFlags(Qt::FramelessWindowHint);
+        vlak.setStyleSheet(QString("background: %1").arg(achter.name()));
+        vlak.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        vlak.show();
+        r->zetToonBalkWaarde(true);
+        beheer.start(*r);
+        r->zetMelding(Regelaar::Melding{"Tekst staat op het klembord.", false});
+        ind.toonOfVerberg(*r);
+        indicator->model()->werkBij();
+        wacht(300);
+
+        for (bool samengesteld : {false, true}) {
+            SCOPED_TRACE((look + (samengesteld ? " met compositor" : " zonder compositor")).toStdString());
+            if (samengesteld) {
+                ASSERT_TRUE(startCompositor());
+            }
+            const QString soort = samengesteld ? "met-compositor-" : "zonder-compositor-";
+            // The bar: the margin shows what lies behind, the capsule stays black.
+            QImage beeld = scherm(*balk->venster(), "balk-" + soort + look);
+            EXPECT_EQ(balk->vorm()->vorm().isEmpty(), samengesteld);
+            EXPECT_TRUE(lijktOp(beeld.pixel(2, 2), achter)) << QColor(beeld.pixel(2, 2)).name().toStdString();
+            // Black, or lit a little when an earlier test left the pointer over the bar.
+            EXPECT_TRUE(lijktOp(beeld.pixel(32, 26 - 8 - 5), Qt::black, 24))
+                << QColor(beeld.pixel(32, 26 - 8 - 5)).name().toStdString() << " in " << beeld.width() << "x"
+                << beeld.height();
+            // The message capsule: the look's fill inside, the backdrop at the corners.
+            beeld = scherm(*indicator->venster(), "indicator-" + soort + look);
+            EXPECT_TRUE(lijktOp(beeld.pixel(3, 3), achter)) << QColor(beeld.pixel(3, 3)).name().toStdString();
+            EXPECT_TRUE(lijktOp(beeld.pixel(beeld.width() / 2, 12 + 4), donker ? Qt::black : Qt::white));
+            for (QWindow* w :
+                 {static_cast<QWindow*>(balk->venster()), static_cast<QWindow*>(indicator->venster())}) {
+                const auto t = toestanden(*w);
+                EXPECT_NE(std::find(t.begin(), t.end(), "_NET_WM_STATE_SKIP_TASKBAR"), t.end());
+                EXPECT_NE(std::find(t.begin(), t.end(), "_NET_WM_STATE_SKIP_PAGER"), t.end());
+            }
+        }
+        // The compositor goes away while the panels are up: shaped again.
+        stopCompositor();
+        ASSERT_TRUE(wachtTot([] { return !Bureaublad::gedeeld().samengesteld(); }));
+        wacht(100);
+        EXPECT_FALSE(balk->vorm()->vorm().isEmpty());
+        EXPECT_FALSE(indicator->vorm()->vorm().isEmpty());
+        // The open bar while recording: the shape grows with the capsule.
+        balk->model()->tik();
+        ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
+        wacht(900);
+        const QImage open = scherm(*balk->venster(), "balk-open-zonder-compositor-" + look);
+        EXPECT_EQ(balk->vorm()->vorm().boundingRect(), QRect(10, 8, 140, 30));
+        EXPECT_TRUE(lijktOp(open.pixel(2, 2), achter)) << QColor(open.pixel(2, 2)).name().toStdString();
+        EXPECT_TRUE(lijktOp(open.pixel(11, 9), achter)) << "outside the rounded end";
+        r->annuleerDictaat(false, std::nullopt);
+        r->zetToestand(Regelaar::Toestand::klaar);
+        wacht(1200);
+        ind.verbergPaneel();
+        beheer.stop();
+        r->zetMelding(std::nullopt);
+    }
+}
