@@ -43,23 +43,11 @@ Column {
                     huidig: rij.modelData.stijl
                     onGekozen: (i) => pagina.m.zetStijl(i, rij.modelData.bundleId)
                 }
-                Item {
-                    width: 22
-                    height: 22
+                KitSymboolKnop {
                     anchors.verticalCenter: parent.verticalCenter
-                    Accessible.role: Accessible.Button
-                    Accessible.name: pagina.m.verwijderLabel(rij.modelData.naam)
-                    Image {
-                        anchors.centerIn: parent
-                        width: 16
-                        height: 16
-                        sourceSize: Qt.size(32, 32)
-                        source: Huisstijl.ikoon("minus.circle", Huisstijl.gedempt)
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: pagina.m.verwijder(rij.modelData.bundleId)
-                    }
+                    symbool: "minus.circle"
+                    text: pagina.m.verwijderLabel(rij.modelData.naam)
+                    onClicked: pagina.m.verwijder(rij.modelData.bundleId)
                 }
             }
         }

@@ -21,13 +21,24 @@ Column {
                 required property var modelData
                 titel: modelData.titel
                 uitleg: modelData.uitleg
-                Image {
+                // The filled mark: a green disc with the check cut out of it in the card's colour.
+                Rectangle {
+                    objectName: "klaarVinkje"
                     visible: rij.modelData.klaar
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20
                     height: 20
-                    sourceSize: Qt.size(40, 40)
-                    source: Huisstijl.ikoon("checkmark.circle.fill", Huisstijl.groen)
+                    radius: 10
+                    color: Huisstijl.groen
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: pagina.m.t("Toegestaan")
+                    Image {
+                        anchors.centerIn: parent
+                        width: 12
+                        height: 12
+                        sourceSize: Qt.size(24, 24)
+                        source: Huisstijl.ikoon("checkmark", Huisstijl.kaart)
+                    }
                 }
                 KitPil {
                     visible: !rij.modelData.klaar
