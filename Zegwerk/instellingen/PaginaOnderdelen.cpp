@@ -99,19 +99,22 @@ QObject* maakPaginaModel(Regelaar::InstellingenTab tab, Regelaar& regelaar, cons
     }
     case Tab::feedback: {
         QPointer<Regelaar> zwak(&regelaar);
-        return new FeedbackPagina({.achtergrond = regelaar.achtergrond(),
-                                   .omgeving =
-                                       [zwak] {
-                                           if (!zwak)
-                                               return std::make_pair(ZegwerkInstellingen::standaard(),
-                                                                     std::optional<DictaatDiagnose>());
-                                           return std::make_pair(zwak->instellingen(),
-                                                                 zwak->opslag().laatsteDiagnose());
-                                       },
-                                   .maakTransport = [] { return std::make_shared<CurlTransport>(); },
-                                   .build = o.build,
-                                   .os = FeedbackMelding::huidigOS()},
-                                  ouder);
+        return new FeedbackPagina(
+            {.achtergrond = regelaar.achtergrond(),
+             .omgeving =
+                 [zwak] {
+                     if (!zwak)
+                         return std::make_pair(ZegwerkInstellingen::standaard(),
+                                               std::optional<DictaatDiagnose>());
+                     return std::make_pair(zwak->instellingen(), zwak->opslag().laatsteDiagnose());
+                 },
+             .maakTransport = [t = o.feedbackTransport]() -> std::shared_ptr<HTTPTransport> {
+                 if (t) return t();
+                 return std::make_shared<CurlTransport>();
+             },
+             .build = o.build,
+             .os = FeedbackMelding::huidigOS()},
+            ouder);
     }
     case Tab::algemeen:
         break;

@@ -6,17 +6,14 @@ Item {
     // The scrolling page, and the item its controls sit in.
     required property Flickable doel
     required property Item inhoud
+    readonly property Item focusItem: Window.activeFocusItem
 
-    Connections {
-        target: Window.window
-        function onActiveFocusItemChanged() {
-            const f = Window.activeFocusItem
-            let i = f
-            while (i && i !== inhoud) i = i.parent
-            if (!i) return
-            const p = f.mapToItem(doel.contentItem, 0, 0)
-            doel.contentY = vensterModel.scrollVoor(doel.contentY, doel.height, doel.contentHeight, p.y,
-                                                    p.y + f.height)
-        }
+    onFocusItemChanged: {
+        let i = focusItem
+        while (i && i !== inhoud) i = i.parent
+        if (!i) return
+        const p = focusItem.mapToItem(doel.contentItem, 0, 0)
+        doel.contentY = vensterModel.scrollVoor(doel.contentY, doel.height, doel.contentHeight, p.y,
+                                                p.y + focusItem.height)
     }
 }

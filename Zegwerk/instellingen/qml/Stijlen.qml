@@ -30,23 +30,26 @@ Column {
         Repeater {
             // Not a row: only its delegates count for the separators.
             visible: false
-            model: pagina.m.rijen
+            // By count: a changed row keeps its items (and the keyboard focus in them); only a row
+            // added or removed builds them anew.
+            model: pagina.m.rijen.length
             KitRij {
                 id: rij
-                required property var modelData
-                titel: modelData.naam
-                uitleg: modelData.bundleId
+                required property int index
+                readonly property var modelData: pagina.m.rijen[index] ?? ({})
+                titel: modelData.naam ?? ""
+                uitleg: modelData.bundleId ?? ""
                 uitlegMono: true
                 KitKeuze {
                     anchors.verticalCenter: parent.verticalCenter
                     namen: pagina.m.stijlNamen
-                    huidig: rij.modelData.stijl
+                    huidig: rij.modelData.stijl ?? -1
                     onGekozen: (i) => pagina.m.zetStijl(i, rij.modelData.bundleId)
                 }
                 KitSymboolKnop {
                     anchors.verticalCenter: parent.verticalCenter
                     symbool: "minus.circle"
-                    text: pagina.m.verwijderLabel(rij.modelData.naam)
+                    text: pagina.m.verwijderLabel(rij.modelData.naam ?? "")
                     onClicked: pagina.m.verwijder(rij.modelData.bundleId)
                 }
             }
