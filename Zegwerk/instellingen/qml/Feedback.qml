@@ -70,7 +70,7 @@ Flickable {
                         KitFocusRand {
                             parent: rij
                             toon: rij.activeFocus
-                            straal: 8
+                            straal: 12
                             afstand: -3
                         }
                     }

@@ -117,7 +117,8 @@ Rectangle {
                 background: Rectangle {
                     color: item.highlighted ? Huisstijl.kaart : "transparent"
                     radius: 6
-                    border.width: item.visualFocus ? 2 : 0
+                    // Opened from the keyboard, the item that Enter will choose is ringed.
+                    border.width: item.highlighted && keuze.terugNaMenu ? 2 : 0
                     border.color: Huisstijl.focus
                 }
             }
