@@ -13,6 +13,12 @@ KitSymboolKnop {
     implicitWidth: 15
     implicitHeight: 15
     text: "Uitleg"
+    // The symbol is small: a click a little beside it counts too.
+    containmentMask: QtObject {
+        function contains(p: point): bool {
+            return p.x >= -3 && p.y >= -3 && p.x <= info.width + 3 && p.y <= info.height + 3
+        }
+    }
     Accessible.description: tekst
     onClicked: uitleg.visible ? uitleg.close() : uitleg.open()
     Keys.onEscapePressed: (e) => {

@@ -50,7 +50,13 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     symbool: "minus.circle"
                     text: pagina.m.verwijderLabel(rij.modelData.naam ?? "")
-                    onClicked: pagina.m.verwijder(rij.modelData.bundleId)
+                    onClicked: {
+                        // The row and this button go; from the keyboard the focus stays in the card.
+                        // (Taken before: the row's names are gone once it is removed.)
+                        const doel = activeFocus ? toevoegen : null
+                        pagina.m.verwijder(rij.modelData.bundleId)
+                        if (doel) doel.forceActiveFocus(Qt.TabFocusReason)
+                    }
                 }
             }
         }
@@ -58,6 +64,7 @@ Column {
             width: parent ? parent.width : 400
             height: 52
             KitPil {
+                id: toevoegen
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
                 primair: true

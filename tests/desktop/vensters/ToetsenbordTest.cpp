@@ -268,6 +268,7 @@ TEST_F(Toetsenbordgebruik, ElkePaginaMetAlleenHetToetsenbord) {
                     tik(XK_space);
                     EXPECT_TRUE(wachtTotDat([&] { return f->property("open").toBool(); }, 1000));
                     EXPECT_FALSE(toegang(f).beschrijving.isEmpty()) << "the explanation is read out";
+                    EXPECT_TRUE(f->contains(QPointF(-2, f->height() + 2))) << "a click just beside it counts";
                     tik(XK_Escape);
                     EXPECT_TRUE(wachtTotDat([&] { return !f->property("open").toBool(); }, 1000));
                     EXPECT_EQ(focus(), f);
@@ -334,6 +335,23 @@ TEST_F(Toetsenbordgebruik, ElkePaginaMetAlleenHetToetsenbord) {
     EXPECT_NE(toegang(focus()).rol, QAccessible::PageTab);
     tab(true);
     EXPECT_EQ(toegang(focus()).rol, QAccessible::PageTab);
+}
+
+// Removing an application's row from the keyboard leaves the focus in the card, on the add button.
+TEST_F(Toetsenbordgebruik, VerwijderenHoudtDeFocusInDeKaart) {
+    regelaar->zetGekozenTab(Tab::stijlen);
+    wachtEven(100);
+    const std::size_t rijen = regelaar->instellingen().stijlPerApp.size();
+    ASSERT_GT(rijen, 0u);
+    const QString eerste = QString::fromStdString(regelaar->instellingen().stijlPerApp.front().naam);
+    tab();
+    for (int i = 0; i < 30 && toegang(focus()).naam != "Verwijder " + eerste; ++i)
+        tab();
+    ASSERT_EQ(toegang(focus()).naam, "Verwijder " + eerste);
+    tik(XK_space);
+    ASSERT_TRUE(wachtTotDat([&] { return regelaar->instellingen().stijlPerApp.size() == rijen - 1; }));
+    ASSERT_TRUE(wachtTotDat([&] { return focus() && toegang(focus()).naam == "App toevoegen..."; }, 1000));
+    EXPECT_TRUE(ringOm(focus()));
 }
 
 // Pictures of the focus ring on the kit's controls, in both looks.
