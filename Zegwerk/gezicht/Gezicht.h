@@ -30,6 +30,7 @@ class Huisstijl : public QObject {
     Q_PROPERTY(QColor scheiding READ scheiding NOTIFY gewijzigd)
     Q_PROPERTY(QColor rood READ rood NOTIFY gewijzigd)
     Q_PROPERTY(QColor groen READ groen NOTIFY gewijzigd)
+    Q_PROPERTY(QColor focus READ focus NOTIFY gewijzigd)
     Q_PROPERTY(QString lettertype READ lettertype CONSTANT)
     Q_PROPERTY(int animatieDuur READ animatieDuur CONSTANT)
 
@@ -44,6 +45,9 @@ class Huisstijl : public QObject {
     QColor scheiding() const { return kleur(KitKleur::scheiding); }
     QColor rood() const { return kleur(KitKleur::rood); }
     QColor groen() const { return kleur(KitKleur::groen); }
+    // The keyboard focus ring: a blue that stands apart from the grey kit and from the filled pills
+    // in either look.
+    QColor focus() const { return donker_ ? QColor(0x5c, 0xa8, 0xff) : QColor(0x1a, 0x66, 0xe0); }
     QString lettertype() const { return QString::fromLatin1(merkFamilie); }
     int animatieDuur() const { return int(gedeeldeAnimatieDuur * 1000); }
     // A symbol's image address for an Image's source, in a colour.

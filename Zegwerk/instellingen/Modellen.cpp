@@ -77,6 +77,26 @@ void VensterModel::kies(int index) {
     regelaar_.zetGekozenTab(paginas()[std::size_t(index)].tab);
 }
 
+void VensterModel::stap(int stap) {
+    const int laatste = int(paginas().size()) - 1;
+    kies(std::clamp(gekozen() + stap, 0, laatste));
+}
+
+double scrollVoorZicht(double scrollY, double hoogte, double inhoudHoogte, double boven, double onder,
+                       double marge) {
+    const double hoogste = std::max(0.0, inhoudHoogte - hoogte);
+    double y = scrollY;
+    // A part taller than the view shows its top.
+    if (onder + marge > y + hoogte) y = onder + marge - hoogte;
+    if (boven - marge < y) y = boven - marge;
+    return std::clamp(y, 0.0, hoogste);
+}
+
+qreal VensterModel::scrollVoor(qreal scrollY, qreal hoogte, qreal inhoudHoogte, qreal boven,
+                               qreal onder) const {
+    return scrollVoorZicht(scrollY, hoogte, inhoudHoogte, boven, onder, 16);
+}
+
 // ---- general page
 
 std::string voetnootTekst(Aanbieder aanbieder) {

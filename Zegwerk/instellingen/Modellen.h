@@ -34,6 +34,12 @@ struct PaginaInfo {
 };
 const std::vector<PaginaInfo>& paginas();
 
+// Where a scrolling page goes so that a part of it (from `boven` to `onder`, in content coordinates)
+// shows with `marge` around it: unchanged when it already shows, else just far enough, never past
+// either end.
+double scrollVoorZicht(double scrollY, double hoogte, double inhoudHoogte, double boven, double onder,
+                       double marge);
+
 // The frame: the sidebar's rows and the chosen page.
 class VensterModel : public QObject {
     Q_OBJECT
@@ -54,6 +60,11 @@ class VensterModel : public QObject {
     bool paginaScrollt() const;
     // A sidebar click: sets the controller's chosen page.
     Q_INVOKABLE void kies(int index);
+    // An arrow key in the sidebar: the page `stap` rows further, stopping at the first and the last.
+    Q_INVOKABLE void stap(int stap);
+    // For the page column: the scroll position that shows a focused control (see scrollVoorZicht).
+    Q_INVOKABLE qreal scrollVoor(qreal scrollY, qreal hoogte, qreal inhoudHoogte, qreal boven,
+                                 qreal onder) const;
 
   signals:
     void gekozenGewijzigd();

@@ -105,19 +105,22 @@ QObject* maakToestemmingen(Regelaar& regelaar, const PaginaOnderdelen& o, QObjec
 
 QObject* maakFeedback(Regelaar& regelaar, const PaginaOnderdelen& o, QObject* ouder) {
     QPointer<Regelaar> zwak(&regelaar);
-    return new FeedbackPagina({.achtergrond = regelaar.achtergrond(),
-                               .omgeving =
-                                   [zwak] {
-                                       if (!zwak)
-                                           return std::make_pair(ZegwerkInstellingen::standaard(),
-                                                                 std::optional<DictaatDiagnose>());
-                                       return std::make_pair(zwak->instellingen(),
-                                                             zwak->opslag().laatsteDiagnose());
-                                   },
-                               .maakTransport = [] { return std::make_shared<CurlTransport>(); },
-                               .build = o.build,
-                               .os = FeedbackMelding::huidigOS()},
-                              ouder);
+    return new FeedbackPagina(
+        {.achtergrond = regelaar.achtergrond(),
+         .omgeving =
+             [zwak] {
+                 if (!zwak)
+                     return std::make_pair(ZegwerkInstellingen::standaard(),
+                                           std::optional<DictaatDiagnose>());
+                 return std::make_pair(zwak->instellingen(), zwak->opslag().laatsteDiagnose());
+             },
+         .maakTransport = [t = o.feedbackTransport]() -> std::shared_ptr<HTTPTransport> {
+             if (t) return t();
+             return std::make_shared<CurlTransport>();
+         },
+         .build = o.build,
+         .os = FeedbackMelding::huidigOS()},
+        ouder);
 }
 
 } // namespace

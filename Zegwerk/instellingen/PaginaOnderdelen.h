@@ -7,6 +7,7 @@
 #ifndef Q_MOC_RUN
 #include "Regelaar/Poorten.h"
 #include "Regelaar/Regelaar.h"
+#include "Verwerking/HTTPTransport.h"
 
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,8 @@ struct PaginaOnderdelen {
     // Where the relaunch's handshake lives; empty: no relaunch possible.
     QString runtimeMap;
     std::string build; // "1.4 (27)"
+    // How the feedback page's report leaves the process; empty: over the network (curl).
+    std::function<std::shared_ptr<HTTPTransport>()> feedbackTransport;
 };
 
 // What the application hands every page, set once at start-up (empty until then).

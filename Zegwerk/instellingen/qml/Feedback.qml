@@ -1,5 +1,6 @@
 // The feedback page: a category, an optional comment with its counter, and the send with its outcome.
-// It scrolls on its own, inside the frame's margins.
+// It scrolls on its own, inside the frame's margins. The categories are radio rows: Tab reaches each,
+// Space or Enter chooses it.
 import QtQuick
 import QtQuick.Controls.Basic
 import Zegwerk.Gezicht
@@ -16,6 +17,10 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {
         policy: pagina.contentHeight > pagina.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
+    FocusInBeeld {
+        doel: pagina
+        inhoud: stapel
     }
 
     Column {
@@ -40,6 +45,19 @@ Flickable {
                         titel: modelData
                         vet: index === pagina.m.categorie
                         minHoogte: 36
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: modelData
+                        Accessible.checkable: true
+                        Accessible.checked: index === pagina.m.categorie
+                        Accessible.focusable: true
+                        Accessible.onPressAction: pagina.m.kiesCategorie(rij.index)
+                        Keys.onPressed: (e) => {
+                            if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
+                                pagina.m.kiesCategorie(rij.index)
+                                e.accepted = true
+                            }
+                        }
                         KitRadio {
                             anchors.verticalCenter: parent.verticalCenter
                             aan: rij.index === pagina.m.categorie
@@ -49,28 +67,46 @@ Flickable {
                             anchors.fill: parent
                             onClicked: pagina.m.kiesCategorie(rij.index)
                         }
+                        KitFocusRand {
+                            parent: rij
+                            toon: rij.activeFocus
+                            straal: 12
+                            afstand: -3
+                        }
                     }
                 }
             }
         }
         KitSectieKop { tekst: pagina.m.toelichting }
         KitKaart {
-            ScrollView {
+            Item {
                 width: parent ? parent.width : 400
                 height: 130
-                TextArea {
-                    objectName: "toelichting"
-                    text: pagina.m.tekst
-                    onTextChanged: pagina.m.tekst = text
-                    Accessible.name: pagina.m.toelichting
-                    padding: 10
-                    wrapMode: TextEdit.Wrap
-                    selectByMouse: true
-                    font.family: Huisstijl.lettertype
-                    font.pointSize: Huisstijl.punten(14)
-                    color: Huisstijl.tekst
-                    selectionColor: Huisstijl.gedempt
-                    background: null
+                ScrollView {
+                    anchors.fill: parent
+                    TextArea {
+                        id: toelichting
+                        objectName: "toelichting"
+                        text: pagina.m.tekst
+                        onTextChanged: pagina.m.tekst = text
+                        Accessible.name: pagina.m.toelichting
+                        // Tab leaves the comment, as it leaves every other control.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        padding: 10
+                        wrapMode: TextEdit.Wrap
+                        selectByMouse: true
+                        font.family: Huisstijl.lettertype
+                        font.pointSize: Huisstijl.punten(14)
+                        color: Huisstijl.tekst
+                        selectionColor: Huisstijl.gedempt
+                        background: null
+                    }
+                }
+                KitFocusRand {
+                    toon: toelichting.activeFocus
+                    straal: 18
+                    afstand: 0
                 }
             }
         }
@@ -99,12 +135,11 @@ Flickable {
                 onClicked: pagina.m.verstuur()
                 contentItem: Row {
                     spacing: 8
-                    BusyIndicator {
+                    KitDraaier {
+                        objectName: "draaier"
                         visible: pagina.m.toestand === "bezig"
-                        running: visible
-                        width: 14
-                        height: 14
                         anchors.verticalCenter: parent.verticalCenter
+                        kleur: Huisstijl.basis
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -122,8 +157,12 @@ Flickable {
                 tekst: pagina.m.verstuurdTekst
             }
             Text {
+                objectName: "foutTekst"
                 visible: pagina.m.toestand === "fout"
                 anchors.verticalCenter: parent.verticalCenter
+                // What the button leaves of the page's width; a long message wraps.
+                width: stapel.width - knop.width - 12
+                wrapMode: Text.WordWrap
                 text: pagina.m.foutTekst
                 font.family: Huisstijl.lettertype
                 font.weight: Huisstijl.gewicht(1)

@@ -1,29 +1,32 @@
-// The info symbol; a press opens the explanation below it, a second press or a click outside closes it.
+// The info symbol; a press (or Space, Enter) opens the explanation below it, a second press, a click
+// outside, Esc or leaving it with Tab closes it. A screen reader reads the explanation as its description.
 import QtQuick
 import QtQuick.Controls.Basic
 import Zegwerk.Gezicht
 
-Item {
+KitSymboolKnop {
     id: info
     property string tekst
     property alias open: uitleg.visible
+    symbool: "info.circle"
+    maat: 13
     implicitWidth: 15
     implicitHeight: 15
-    Accessible.role: Accessible.Button
-    Accessible.name: "Uitleg"
+    text: "Uitleg"
+    // The symbol is small: a click a little beside it counts too.
+    containmentMask: QtObject {
+        function contains(p: point): bool {
+            return p.x >= -3 && p.y >= -3 && p.x <= info.width + 3 && p.y <= info.height + 3
+        }
+    }
+    Accessible.description: tekst
+    onClicked: uitleg.visible ? uitleg.close() : uitleg.open()
+    Keys.onEscapePressed: (e) => {
+        e.accepted = uitleg.visible
+        uitleg.close()
+    }
+    onActiveFocusChanged: if (!activeFocus) uitleg.close()
 
-    Image {
-        anchors.centerIn: parent
-        width: 13
-        height: 13
-        sourceSize: Qt.size(26, 26)
-        source: Huisstijl.ikoon("info.circle", Huisstijl.gedempt)
-    }
-    MouseArea {
-        anchors.fill: parent
-        anchors.margins: -3
-        onClicked: uitleg.visible ? uitleg.close() : uitleg.open()
-    }
     Popup {
         id: uitleg
         y: parent.height + 6

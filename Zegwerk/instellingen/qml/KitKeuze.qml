@@ -1,4 +1,6 @@
-// A menu picker: the current name with a chevron; the menu marks the current item.
+// A menu picker: the current name with a chevron; the menu marks the current item. Space, Enter or an
+// arrow key opens the menu on the current item; there the arrows move, Enter chooses and Esc closes,
+// and the focus comes back to the picker. `naam` is what a screen reader calls it (a row gives its title).
 import QtQuick
 import QtQuick.Controls.Basic
 import Zegwerk.Gezicht
@@ -6,7 +8,11 @@ import Zegwerk.Gezicht
 Rectangle {
     property var namen: []
     property int huidig: -1
+    property string naam
     signal gekozen(int index)
+    readonly property string huidigeNaam: huidig >= 0 && huidig < namen.length ? namen[huidig] : ""
+    // Whether the menu was opened from the keyboard, so closing it brings the focus back.
+    property bool terugNaMenu: false
 
     id: keuze
     implicitWidth: label.implicitWidth + 21
@@ -17,6 +23,20 @@ Rectangle {
     color: Huisstijl.basis
     border.color: Huisstijl.scheiding
     opacity: enabled ? 1 : 0.4
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ComboBox
+    Accessible.name: naam.length > 0 ? naam : huidigeNaam
+    Accessible.description: huidigeNaam
+    Accessible.focusable: true
+    Accessible.onPressAction: openMenu()
+    Keys.onPressed: (e) => {
+        if (e.key === Qt.Key_Space || e.key === Qt.Key_Return || e.key === Qt.Key_Enter ||
+                e.key === Qt.Key_Up || e.key === Qt.Key_Down) {
+            keuze.terugNaMenu = true
+            keuze.openMenu()
+            e.accepted = true
+        }
+    }
 
     Row {
         id: label
@@ -24,7 +44,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 6
         Text {
-            text: keuze.huidig >= 0 && keuze.huidig < keuze.namen.length ? keuze.namen[keuze.huidig] : ""
+            text: keuze.huidigeNaam
             font.family: Huisstijl.lettertype
             font.weight: Huisstijl.gewicht(2)
             font.pointSize: Huisstijl.punten(13.5)
@@ -38,13 +58,25 @@ Rectangle {
             source: Huisstijl.ikoon("chevron.up.chevron.down", Huisstijl.tekstZacht)
         }
     }
-    function openMenu() { menu.popup(keuze, Math.min(0, keuze.width - menu.width), keuze.height + 2) }
+    function openMenu() {
+        if (!enabled) return
+        menu.popup(keuze, Math.min(0, keuze.width - menu.width), keuze.height + 2)
+        menu.currentIndex = keuze.huidig
+    }
+    KitFocusRand {
+        toon: keuze.activeFocus
+        straal: keuze.radius
+    }
     MouseArea {
         anchors.fill: parent
         onClicked: keuze.openMenu()
     }
     Menu {
         id: menu
+        onClosed: {
+            if (keuze.terugNaMenu) keuze.forceActiveFocus(Qt.TabFocusReason)
+            keuze.terugNaMenu = false
+        }
         background: Rectangle {
             implicitWidth: 180
             color: Huisstijl.basis
@@ -59,6 +91,12 @@ Rectangle {
                 required property string modelData
                 text: modelData
                 onTriggered: keuze.gekozen(index)
+                Accessible.role: Accessible.MenuItem
+                Accessible.name: modelData
+                Accessible.checkable: true
+                Accessible.checked: index === keuze.huidig
+                Keys.onReturnPressed: item.triggered()
+                Keys.onEnterPressed: item.triggered()
                 contentItem: Row {
                     spacing: 6
                     Image {
@@ -79,6 +117,9 @@ Rectangle {
                 background: Rectangle {
                     color: item.highlighted ? Huisstijl.kaart : "transparent"
                     radius: 6
+                    // Opened from the keyboard, the item that Enter will choose is ringed.
+                    border.width: item.highlighted && keuze.terugNaMenu ? 2 : 0
+                    border.color: Huisstijl.focus
                 }
             }
         }

@@ -1,4 +1,5 @@
 // A pill button: filled when primary, outlined otherwise; dimmed while pressed, faint when disabled.
+// Space or Enter presses it; the focus ring shows when the keyboard brought it there.
 import QtQuick
 import QtQuick.Controls.Basic
 import Zegwerk.Gezicht
@@ -12,6 +13,10 @@ Button {
     topPadding: 0
     bottomPadding: 0
     opacity: !enabled ? 0.4 : (down ? 0.75 : 1)
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Keys.onReturnPressed: knop.clicked()
+    Keys.onEnterPressed: knop.clicked()
     contentItem: Text {
         text: knop.text
         verticalAlignment: Text.AlignVCenter
@@ -26,5 +31,9 @@ Button {
         color: knop.primair ? Huisstijl.tekst : Huisstijl.basis
         border.width: knop.primair ? 0 : 1
         border.color: Huisstijl.scheiding
+    }
+    KitFocusRand {
+        toon: knop.visualFocus
+        straal: knop.height / 2
     }
 }

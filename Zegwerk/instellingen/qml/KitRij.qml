@@ -18,6 +18,14 @@ Item {
     width: parent ? parent.width : 400
     implicitHeight: Math.max(minHoogte, kolom.height + (heeftUitleg ? 20 : 0), rechtsVak.height)
     height: implicitHeight
+    // A switch or picker on the right without a name of its own is called by the row's title, as a
+    // label names its field.
+    Component.onCompleted: {
+        for (let i = 0; i < rechtsVak.children.length; ++i) {
+            const c = rechtsVak.children[i]
+            if (c.naam !== undefined && c.naam === "") c.naam = Qt.binding(() => rij.titel)
+        }
+    }
 
     Column {
         id: kolom

@@ -1,10 +1,12 @@
 // A switch tinted with the text colour; it shows the model's value and reports the user's wish.
+// Space or Enter switches it; `naam` is what a screen reader calls it (a row gives its title).
 import QtQuick
 import QtQuick.Controls.Basic
 import Zegwerk.Gezicht
 
 Switch {
     property bool aan: false
+    property string naam
     signal geschakeld(bool aan)
 
     id: schakelaar
@@ -17,6 +19,12 @@ Switch {
         checked = Qt.binding(function() { return schakelaar.aan })
     }
     opacity: enabled ? 1 : 0.4
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: naam
+    Accessible.checkable: true
+    Accessible.checked: aan
+    Keys.onReturnPressed: geschakeld(!aan)
+    Keys.onEnterPressed: geschakeld(!aan)
     indicator: Rectangle {
         x: 0
         y: (schakelaar.height - height) / 2
@@ -36,4 +44,8 @@ Switch {
         }
     }
     contentItem: Item {}
+    KitFocusRand {
+        toon: schakelaar.visualFocus
+        straal: 11
+    }
 }

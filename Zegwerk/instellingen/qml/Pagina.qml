@@ -1,4 +1,5 @@
 // The page container: the page scrolls below the fixed title; a page that does not scroll fills it.
+// Each page opens at its top, and a control that the keyboard reaches is scrolled into view.
 import QtQuick
 import QtQuick.Controls.Basic
 
@@ -12,6 +13,7 @@ Flickable {
     contentWidth: width
     contentHeight: scrollt ? lader.height + 28 : height
     boundsBehavior: Flickable.StopAtBounds
+    onBronChanged: contentY = 0
     ScrollBar.vertical: ScrollBar {
         policy: pagina.scrollt && pagina.contentHeight > pagina.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
@@ -21,5 +23,9 @@ Flickable {
         x: 30
         width: pagina.width - 58
         height: pagina.scrollt ? (item ? item.implicitHeight : 0) : pagina.height - 28
+    }
+    FocusInBeeld {
+        doel: pagina
+        inhoud: lader
     }
 }

@@ -24,18 +24,24 @@ KitRij {
             anchors.verticalCenter: parent.verticalCenter
             tekst: opnemer.toets
         }
+        // While recording the window's key presses go to the recorder (Esc cancels), so these can
+        // keep the keyboard focus.
         KitPil {
+            id: opnemen
             objectName: "opnemenKnop"
             primair: true
             text: opnemer.neemtOp ? "Annuleer" : "Opnemen"
-            focusPolicy: Qt.NoFocus
             onClicked: opnemer.wissel()
         }
         KitPil {
             visible: opnemer.heeftCombinatie && !opnemer.neemtOp
             text: "Wis"
-            focusPolicy: Qt.NoFocus
-            onClicked: opnemer.wis()
+            onClicked: {
+                // The button goes away with the combination: the focus stays in the row.
+                const metToetsenbord = activeFocus
+                opnemer.wis()
+                if (metToetsenbord) opnemen.forceActiveFocus(Qt.TabFocusReason)
+            }
         }
     }
 }

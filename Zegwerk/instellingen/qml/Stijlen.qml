@@ -30,35 +30,32 @@ Column {
         Repeater {
             // Not a row: only its delegates count for the separators.
             visible: false
-            model: pagina.m.rijen
+            // By count: a changed row keeps its items (and the keyboard focus in them); only a row
+            // added or removed builds them anew.
+            model: pagina.m.rijen.length
             KitRij {
                 id: rij
-                required property var modelData
-                titel: modelData.naam
-                uitleg: modelData.bundleId
+                required property int index
+                readonly property var modelData: pagina.m.rijen[index] ?? ({})
+                titel: modelData.naam ?? ""
+                uitleg: modelData.bundleId ?? ""
                 uitlegMono: true
                 KitKeuze {
                     anchors.verticalCenter: parent.verticalCenter
                     namen: pagina.m.stijlNamen
-                    huidig: rij.modelData.stijl
+                    huidig: rij.modelData.stijl ?? -1
                     onGekozen: (i) => pagina.m.zetStijl(i, rij.modelData.bundleId)
                 }
-                Item {
-                    width: 22
-                    height: 22
+                KitSymboolKnop {
                     anchors.verticalCenter: parent.verticalCenter
-                    Accessible.role: Accessible.Button
-                    Accessible.name: pagina.m.verwijderLabel(rij.modelData.naam)
-                    Image {
-                        anchors.centerIn: parent
-                        width: 16
-                        height: 16
-                        sourceSize: Qt.size(32, 32)
-                        source: Huisstijl.ikoon("minus.circle", Huisstijl.gedempt)
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: pagina.m.verwijder(rij.modelData.bundleId)
+                    symbool: "minus.circle"
+                    text: pagina.m.verwijderLabel(rij.modelData.naam ?? "")
+                    onClicked: {
+                        // The row and this button go; from the keyboard the focus stays in the card.
+                        // (Taken before: the row's names are gone once it is removed.)
+                        const doel = activeFocus ? toevoegen : null
+                        pagina.m.verwijder(rij.modelData.bundleId)
+                        if (doel) doel.forceActiveFocus(Qt.TabFocusReason)
                     }
                 }
             }
@@ -67,6 +64,7 @@ Column {
             width: parent ? parent.width : 400
             height: 52
             KitPil {
+                id: toevoegen
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
                 primair: true

@@ -15,22 +15,36 @@ Column {
         Repeater {
             // Not a row: only its delegates count for the separators.
             visible: false
-            model: pagina.m.rijen
+            // By count: a changed row keeps its items (and the keyboard focus in them); only a row
+            // added or removed builds them anew.
+            model: pagina.m.rijen.length
             KitRij {
                 id: rij
-                required property var modelData
-                titel: modelData.titel
-                uitleg: modelData.uitleg
-                Image {
-                    visible: rij.modelData.klaar
+                required property int index
+                readonly property var modelData: pagina.m.rijen[index] ?? ({})
+                titel: modelData.titel ?? ""
+                uitleg: modelData.uitleg ?? ""
+                // The filled mark: a green disc with the check cut out of it in the card's colour.
+                Rectangle {
+                    objectName: "klaarVinkje"
+                    visible: rij.modelData.klaar === true
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20
                     height: 20
-                    sourceSize: Qt.size(40, 40)
-                    source: Huisstijl.ikoon("checkmark.circle.fill", Huisstijl.groen)
+                    radius: 10
+                    color: Huisstijl.groen
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: pagina.m.t("Toegestaan")
+                    Image {
+                        anchors.centerIn: parent
+                        width: 12
+                        height: 12
+                        sourceSize: Qt.size(24, 24)
+                        source: Huisstijl.ikoon("checkmark", Huisstijl.kaart)
+                    }
                 }
                 KitPil {
-                    visible: !rij.modelData.klaar
+                    visible: rij.modelData.klaar === false
                     anchors.verticalCenter: parent.verticalCenter
                     primair: true
                     text: pagina.m.t("Sta toe")

@@ -13,21 +13,35 @@ Column {
 
     KitUitleg { tekst: pagina.m.uitleg }
     KitKaart {
-        ScrollView {
+        Item {
             width: parent ? parent.width : 400
             height: 360
-            TextArea {
-                objectName: "woordenTekst"
-                text: pagina.m.tekst
-                onTextChanged: pagina.m.tekst = text
-                padding: 10
-                wrapMode: TextEdit.NoWrap
-                selectByMouse: true
-                font.family: "monospace"
-                font.pointSize: Huisstijl.punten(13)
-                color: Huisstijl.tekst
-                selectionColor: Huisstijl.gedempt
-                background: null
+            ScrollView {
+                anchors.fill: parent
+                TextArea {
+                    id: woorden
+                    objectName: "woordenTekst"
+                    text: pagina.m.tekst
+                    onTextChanged: pagina.m.tekst = text
+                    Accessible.name: pagina.m.t("Woordenlijst")
+                    // Tab leaves the list (one term per line has no use for a tab), as it leaves every
+                    // other control.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                    padding: 10
+                    wrapMode: TextEdit.NoWrap
+                    selectByMouse: true
+                    font.family: "monospace"
+                    font.pointSize: Huisstijl.punten(13)
+                    color: Huisstijl.tekst
+                    selectionColor: Huisstijl.gedempt
+                    background: null
+                }
+            }
+            KitFocusRand {
+                toon: woorden.activeFocus
+                straal: 18
+                afstand: 0
             }
         }
     }

@@ -221,6 +221,41 @@ TEST_F(RegelaarTest, PaginaKeuze) {
     EXPECT_TRUE(v.paginaBestand().endsWith("Algemeen.qml"));
 }
 
+TEST_F(RegelaarTest, PijltjesInDeZijbalkStoppenAanDeRanden) {
+    maak();
+    VensterModel v(*regelaar);
+    v.stap(-1);
+    EXPECT_EQ(v.gekozen(), 0);
+    v.stap(1);
+    EXPECT_EQ(v.gekozen(), 1);
+    v.stap(10);
+    EXPECT_EQ(v.gekozen(), 5);
+    v.stap(1);
+    EXPECT_EQ(v.gekozen(), 5);
+    v.stap(-2);
+    EXPECT_EQ(v.gekozen(), 3);
+}
+
+TEST(ScrollVoorZicht, AlleenZoVerAlsNodig) {
+    // A view 100 high over content 500 high, margin 10.
+    struct Geval {
+        const char* wat;
+        double scrollY, boven, onder, verwacht;
+    };
+    const Geval gevallen[] = {
+        {"already in view", 50, 80, 120, 50},
+        {"below: its bottom and the margin at the foot", 0, 150, 180, 90},
+        {"above: its top and the margin at the head", 200, 150, 180, 140},
+        {"taller than the view: its top", 0, 150, 300, 140},
+        {"near the top: not past the start", 40, 5, 30, 0},
+        {"near the end: not past the end", 0, 470, 495, 400},
+        {"just inside the margin counts as out", 0, 20, 95, 5},
+    };
+    for (const Geval& g : gevallen)
+        EXPECT_EQ(scrollVoorZicht(g.scrollY, 100, 500, g.boven, g.onder, 10), g.verwacht) << g.wat;
+    EXPECT_EQ(scrollVoorZicht(0, 100, 60, 10, 90, 10), 0) << "content shorter than the view never scrolls";
+}
+
 // ---- shortcut recorder
 
 struct Opnemer : RegelaarTest {
