@@ -3,6 +3,7 @@
 #include "platform/PortaalVerzoek.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -169,12 +170,13 @@ bool PortaalBediening::bewaarToken(const std::filesystem::path& bestand, const s
 
 PortaalBediening::PortaalBediening(Onderdelen o)
     : bus_(std::move(o.bus)), tokenBestand_(std::move(o.tokenBestand)), klembordGevraagd_(o.klembord) {
+    // Whole messages: until QtDBus has marshalled its first object path in this process, it refuses a
+    // slot that takes one.
     if (klembordGevraagd_) {
         bus_.connect(portaal::dienst, portaal::pad, klembordInterface,
-                     QStringLiteral("SelectionOwnerChanged"), this,
-                     SLOT(eigenaarSignaal(QDBusObjectPath, QVariantMap)));
+                     QStringLiteral("SelectionOwnerChanged"), this, SLOT(eigenaarSignaal(QDBusMessage)));
         bus_.connect(portaal::dienst, portaal::pad, klembordInterface, QStringLiteral("SelectionTransfer"),
-                     this, SLOT(overdrachtSignaal(QDBusObjectPath, QString, uint)));
+                     this, SLOT(overdrachtSignaal(QDBusMessage)));
     }
 }
 
@@ -312,6 +314,8 @@ void PortaalBediening::startSessie() {
 
 void PortaalBediening::stop() {
     ++generatie_;
+    rij_.clear();
+    onderweg_ = false;
     if (!sessie_.isEmpty()) {
         bus_.disconnect(portaal::dienst, sessie_, portaal::sessieInterface, QStringLiteral("Closed"), this,
                         SLOT(gesloten()));
@@ -325,6 +329,9 @@ void PortaalBediening::stop() {
 
 void PortaalBediening::gesloten() {
     log("Sessie van het portaal om toetsen te sturen is gesloten");
+    ++generatie_;
+    rij_.clear();
+    onderweg_ = false;
     sessie_.clear();
     klembordAan_ = false;
     zet(Stand::uit);
@@ -332,16 +339,34 @@ void PortaalBediening::gesloten() {
 }
 
 void PortaalBediening::toets(int code, bool omlaag) {
+    rij_.emplace_back(code, omlaag);
+    pomp();
+}
+
+void PortaalBediening::pomp() {
+    if (onderweg_ || rij_.empty() || sessie_.isEmpty()) return;
+    const auto [code, omlaag] = rij_.front();
+    rij_.pop_front();
     QDBusMessage bericht = QDBusMessage::createMethodCall(portaal::dienst, portaal::pad, bedieningInterface,
                                                           QStringLiteral("NotifyKeyboardKeycode"));
     bericht << QVariant::fromValue(QDBusObjectPath(sessie_)) << QVariantMap() << code << uint(omlaag ? 1 : 0);
-    // One connection keeps the order of its messages; nobody waits for the answers.
-    bus_.send(bericht);
+    // One key at a time: the frontend handles calls on a pool of threads, so keys sent together can
+    // reach the desktop in another order (V before Control).
+    onderweg_ = true;
+    auto* kijker = new QDBusPendingCallWatcher(bus_.asyncCall(bericht, toetsTijdslimietMs), this);
+    const unsigned generatie = generatie_;
+    connect(kijker, &QDBusPendingCallWatcher::finished, this, [this, generatie](QDBusPendingCallWatcher* k) {
+        k->deleteLater();
+        if (generatie != generatie_) return;
+        onderweg_ = false;
+        laatsteToets_ = std::chrono::steady_clock::now();
+        // A key that failed does not stop the rest: the keys that went down must come up again.
+        pomp();
+    });
 }
 
 void PortaalBediening::stuurAkkoord(PlakAkkoord akkoord) {
     if (stand_ != Stand::actief) return;
-    laatsteToets_ = std::chrono::steady_clock::now();
     const bool shift = akkoord == PlakAkkoord::controlShiftV;
     toets(toetsControl, true);
     if (shift) toets(toetsShift, true);
@@ -352,20 +377,26 @@ void PortaalBediening::stuurAkkoord(PlakAkkoord akkoord) {
 }
 
 bool PortaalBediening::nabootsingLoopt() const {
+    if (onderweg_ || !rij_.empty()) return true;
     if (laatsteToets_ == std::chrono::steady_clock::time_point{}) return false;
     return std::chrono::steady_clock::now() - laatsteToets_ < std::chrono::duration<double>(nagloeiSeconden);
 }
 
-void PortaalBediening::eigenaarSignaal(const QDBusObjectPath& sessie, const QVariantMap& opties) {
-    if (sessie.path() != sessie_ || sessie_.isEmpty()) return;
+bool PortaalBediening::isEigenSessie(const QDBusMessage& bericht) const {
+    const QVariantList argumenten = bericht.arguments();
+    return !sessie_.isEmpty() && !argumenten.isEmpty() && padTekst(argumenten.at(0)) == sessie_;
+}
+
+void PortaalBediening::eigenaarSignaal(const QDBusMessage& bericht) {
+    if (!isEigenSessie(bericht) || bericht.arguments().size() < 2) return;
+    const QVariantMap opties = qdbus_cast<QVariantMap>(bericht.arguments().at(1));
     emit eigenaarGewijzigd(opties.value(QStringLiteral("mime_types")).toStringList(),
                            opties.value(QStringLiteral("session_is_owner")).toBool());
 }
 
-void PortaalBediening::overdrachtSignaal(const QDBusObjectPath& sessie, const QString& soort,
-                                         uint serienummer) {
-    if (sessie.path() != sessie_ || sessie_.isEmpty()) return;
-    emit overdrachtGevraagd(soort, serienummer);
+void PortaalBediening::overdrachtSignaal(const QDBusMessage& bericht) {
+    if (!isEigenSessie(bericht) || bericht.arguments().size() < 3) return;
+    emit overdrachtGevraagd(bericht.arguments().at(1).toString(), bericht.arguments().at(2).toUInt());
 }
 
 // The clipboard.

@@ -9,6 +9,7 @@
 #include "platform/PlakAkkoord.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -55,6 +57,7 @@ class PortaalBediening : public QObject {
     static constexpr double nagloeiSeconden = 0.15;
     // A dialog may be open a long time; after this the start counts as failed.
     static constexpr int tijdslimietMs = 300'000;
+    static constexpr int toetsTijdslimietMs = 1000;
 
     explicit PortaalBediening(Onderdelen onderdelen);
     ~PortaalBediening() override;
@@ -94,16 +97,18 @@ class PortaalBediening : public QObject {
 
   private slots:
     void gesloten();
-    void eigenaarSignaal(const QDBusObjectPath& sessie, const QVariantMap& opties);
-    void overdrachtSignaal(const QDBusObjectPath& sessie, const QString& soort, uint serienummer);
+    void eigenaarSignaal(const QDBusMessage& bericht);
+    void overdrachtSignaal(const QDBusMessage& bericht);
 
   private:
+    bool isEigenSessie(const QDBusMessage& bericht) const;
     void vraagKlembord();
     void kiesApparaten();
     void startSessie();
     void zet(Stand nieuw);
     void log(const std::string& regel);
     void toets(int code, bool omlaag);
+    void pomp();
 
     QDBusConnection bus_;
     std::filesystem::path tokenBestand_;
@@ -114,6 +119,8 @@ class PortaalBediening : public QObject {
     bool metToken_ = false;
     std::function<void(Stand)> klaar_;
     std::chrono::steady_clock::time_point laatsteToets_{};
+    std::deque<std::pair<int, bool>> rij_; // keys waiting for the one on its way
+    bool onderweg_ = false;
     unsigned generatie_ = 0;
 };
 

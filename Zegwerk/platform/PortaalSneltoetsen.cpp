@@ -3,6 +3,7 @@
 #include "platform/PortaalVerzoek.h"
 
 #include <QDBusArgument>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QStringList>
 
@@ -90,10 +91,12 @@ QString PortaalSneltoetsen::gewensteToets(const zegwerk::Toetscombinatie& combin
 
 PortaalSneltoetsen::PortaalSneltoetsen(QDBusConnection bus) : bus_(std::move(bus)) {
     registreerTypen();
+    // Whole messages: until QtDBus has marshalled its first object path in this process, it refuses a
+    // slot that takes one.
     bus_.connect(portaal::dienst, portaal::pad, interfaceNaam, QStringLiteral("Activated"), this,
-                 SLOT(geactiveerd(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                 SLOT(geactiveerd(QDBusMessage)));
     bus_.connect(portaal::dienst, portaal::pad, interfaceNaam, QStringLiteral("Deactivated"), this,
-                 SLOT(gedeactiveerd(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+                 SLOT(gedeactiveerd(QDBusMessage)));
 }
 
 PortaalSneltoetsen::~PortaalSneltoetsen() {
@@ -242,20 +245,26 @@ void PortaalSneltoetsen::gesloten() {
     zet(Stand::uit);
 }
 
-void PortaalSneltoetsen::geactiveerd(const QDBusObjectPath& sessie, const QString& id, qulonglong,
-                                     const QVariantMap&) {
-    if (sessie.path() != sessie_ || stand_ != Stand::actief) return;
-    if (id == QLatin1String(houdtoetsId)) {
+std::optional<QString> PortaalSneltoetsen::eigenSneltoets(const QDBusMessage& bericht) const {
+    const QVariantList argumenten = bericht.arguments();
+    if (argumenten.size() < 2 || stand_ != Stand::actief) return std::nullopt;
+    if (padTekst(argumenten.at(0)) != sessie_) return std::nullopt;
+    return argumenten.at(1).toString();
+}
+
+void PortaalSneltoetsen::geactiveerd(const QDBusMessage& bericht) {
+    const std::optional<QString> id = eigenSneltoets(bericht);
+    if (!id) return;
+    if (*id == QLatin1String(houdtoetsId)) {
         if (opHoudtoets) opHoudtoets(true);
-    } else if (id == QLatin1String(wisselId)) {
+    } else if (*id == QLatin1String(wisselId)) {
         if (opWissel) opWissel();
     }
 }
 
-void PortaalSneltoetsen::gedeactiveerd(const QDBusObjectPath& sessie, const QString& id, qulonglong,
-                                       const QVariantMap&) {
-    if (sessie.path() != sessie_ || stand_ != Stand::actief) return;
-    if (id == QLatin1String(houdtoetsId) && opHoudtoets) opHoudtoets(false);
+void PortaalSneltoetsen::gedeactiveerd(const QDBusMessage& bericht) {
+    const std::optional<QString> id = eigenSneltoets(bericht);
+    if (id && *id == QLatin1String(houdtoetsId) && opHoudtoets) opHoudtoets(false);
 }
 
 // The hold key's listener.

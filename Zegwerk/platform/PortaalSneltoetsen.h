@@ -9,6 +9,7 @@
 #include "platform/Sneltoetsen.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
@@ -62,11 +63,13 @@ class PortaalSneltoetsen : public QObject {
     static QString gewensteToets(const zegwerk::Toetscombinatie& combinatie);
 
   private slots:
-    void geactiveerd(const QDBusObjectPath& sessie, const QString& id, qulonglong tijd, const QVariantMap&);
-    void gedeactiveerd(const QDBusObjectPath& sessie, const QString& id, qulonglong tijd, const QVariantMap&);
+    void geactiveerd(const QDBusMessage& bericht);
+    void gedeactiveerd(const QDBusMessage& bericht);
     void gesloten();
 
   private:
+    // The shortcut's id when the signal is about our session.
+    std::optional<QString> eigenSneltoets(const QDBusMessage& bericht) const;
     void maakSessie();
     void bind();
     void herbind();
