@@ -53,7 +53,7 @@ std::string bestandInhoud(const fs::path& p) {
 }
 
 // The real frontend with the stand-in backend behind it.
-class EchteVoorkantTest : public ::testing::Test {
+class PortaalEchteVoorkantTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (access(proef::echteVoorkant, X_OK) != 0) GTEST_SKIP() << "xdg-desktop-portal ontbreekt";
@@ -87,7 +87,7 @@ Toetscombinatie wisselCombinatie() {
     return c;
 }
 
-TEST_F(EchteVoorkantTest, SneltoetsenDrijvenDeHoudtoetsEnDeWisselsneltoets) {
+TEST_F(PortaalEchteVoorkantTest, SneltoetsenDrijvenDeHoudtoetsEnDeWisselsneltoets) {
     PortaalSneltoetsen portaal(bus.bus());
     std::optional<PortaalSneltoetsen::Stand> stand;
     portaal.start(HoudToets::rechterOption, kernCombinatie(wisselCombinatie()),
@@ -160,7 +160,7 @@ TEST_F(EchteVoorkantTest, SneltoetsenDrijvenDeHoudtoetsEnDeWisselsneltoets) {
     monitor.stop();
 }
 
-TEST_F(EchteVoorkantTest, BedieningStuurtHetPlakakkoordInEvdevCodes) {
+TEST_F(PortaalEchteVoorkantTest, BedieningStuurtHetPlakakkoordInEvdevCodes) {
     const fs::path token = bus.map("staat/zegwerk/portaal-herstel").toStdString();
     std::vector<std::string> regels;
     for (int start = 1; start <= 2; ++start) {
@@ -209,7 +209,7 @@ TEST_F(EchteVoorkantTest, BedieningStuurtHetPlakakkoordInEvdevCodes) {
 }
 
 // The stand-in of the newer frontend.
-class VoorkantTest : public ::testing::Test {
+class PortaalVoorkantTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!proef::pythonKlaar()) GTEST_SKIP() << "python3-dbus of python3-gi ontbreekt";
@@ -231,7 +231,7 @@ class VoorkantTest : public ::testing::Test {
     fs::path token;
 };
 
-TEST_F(VoorkantTest, EersteStartVraagtTweedeStartGebruiktHetHerstelToken) {
+TEST_F(PortaalVoorkantTest, EersteStartVraagtTweedeStartGebruiktHetHerstelToken) {
     {
         PortaalBediening eerste({.bus = bus.bus(), .tokenBestand = token});
         ASSERT_EQ(start(eerste), PortaalBediening::Stand::actief);
@@ -258,7 +258,7 @@ TEST_F(VoorkantTest, EersteStartVraagtTweedeStartGebruiktHetHerstelToken) {
     EXPECT_TRUE(tweede.klembordAan());
 }
 
-TEST_F(VoorkantTest, EenWeigeringWordtNietOpnieuwGevraagdEnVerwijdertHetToken) {
+TEST_F(PortaalVoorkantTest, EenWeigeringWordtNietOpnieuwGevraagdEnVerwijdertHetToken) {
     ASSERT_TRUE(PortaalBediening::bewaarToken(token, "verlopen"));
     bus.proef(voorkantNaam, "ZetWeigeren", {true});
     PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
@@ -274,7 +274,7 @@ TEST_F(VoorkantTest, EenWeigeringWordtNietOpnieuwGevraagdEnVerwijdertHetToken) {
     EXPECT_TRUE(toetsen(v()).empty());
 }
 
-TEST_F(VoorkantTest, EenGeslotenSessieStuurtNietsMeer) {
+TEST_F(PortaalVoorkantTest, EenGeslotenSessieStuurtNietsMeer) {
     PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
     ASSERT_EQ(start(bediening), PortaalBediening::Stand::actief);
     bus.proef(voorkantNaam, "SluitAlles");
@@ -287,7 +287,7 @@ TEST_F(VoorkantTest, EenGeslotenSessieStuurtNietsMeer) {
 
 // The whole paste over the portal: the user's clipboard saved, the text offered, Control+V sent, the
 // target fetching the text, and the old contents back afterwards.
-TEST_F(VoorkantTest, PlakkenOverHetPortaalKlembordHerstelt) {
+TEST_F(PortaalVoorkantTest, PlakkenOverHetPortaalKlembordHerstelt) {
     PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
     ASSERT_EQ(start(bediening), PortaalBediening::Stand::actief);
     ASSERT_TRUE(bediening.klembordAan());
@@ -327,7 +327,7 @@ TEST_F(VoorkantTest, PlakkenOverHetPortaalKlembordHerstelt) {
     EXPECT_EQ(v().value("schrijven_klaar").toArray().size(), 2);
 }
 
-TEST_F(VoorkantTest, EenDoelDatNietOphaaltHoudtDeTekstOpHetKlembord) {
+TEST_F(PortaalVoorkantTest, EenDoelDatNietOphaaltHoudtDeTekstOpHetKlembord) {
     PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
     ASSERT_EQ(start(bediening), PortaalBediening::Stand::actief);
     PortaalKlembord klembord(bediening);
@@ -356,7 +356,7 @@ TEST_F(VoorkantTest, EenDoelDatNietOphaaltHoudtDeTekstOpHetKlembord) {
     EXPECT_EQ(klembord.leesbeurten(), 1);
 }
 
-TEST_F(VoorkantTest, MomentopnameVanEenOnbekendKlembordIsGeen) {
+TEST_F(PortaalVoorkantTest, MomentopnameVanEenOnbekendKlembordIsGeen) {
     PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
     ASSERT_EQ(start(bediening), PortaalBediening::Stand::actief);
     PortaalKlembord klembord(bediening);
