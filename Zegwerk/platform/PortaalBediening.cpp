@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
 #include <QThreadPool>
 
 #include <fcntl.h>
@@ -117,6 +118,18 @@ std::optional<KlembordInhoud> leesAlles(QDBusConnection bus, const QString& sess
 } // namespace
 
 // The session.
+
+bool PortaalBediening::beschikbaar(QDBusConnection bus, int tijdslimietMs) {
+    if (!bus.isConnected()) return false;
+    QDBusMessage vraag = QDBusMessage::createMethodCall(portaal::dienst, portaal::pad,
+                                                        QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                        QStringLiteral("Get"));
+    vraag << QString::fromLatin1(bedieningInterface) << QStringLiteral("AvailableDeviceTypes");
+    const QDBusMessage antwoord = bus.call(vraag, QDBus::Block, tijdslimietMs);
+    if (antwoord.type() != QDBusMessage::ReplyMessage || antwoord.arguments().isEmpty()) return false;
+    return qdbus_cast<QDBusVariant>(antwoord.arguments().constFirst()).variant().toUInt() &
+           apparaatToetsenbord;
+}
 
 std::optional<std::filesystem::path> PortaalBediening::standaardTokenBestand() {
     std::filesystem::path map;
@@ -350,6 +363,7 @@ void PortaalBediening::pomp() {
     QDBusMessage bericht = QDBusMessage::createMethodCall(portaal::dienst, portaal::pad, bedieningInterface,
                                                           QStringLiteral("NotifyKeyboardKeycode"));
     bericht << QVariant::fromValue(QDBusObjectPath(sessie_)) << QVariantMap() << code << uint(omlaag ? 1 : 0);
+    if (opEigenToets) opEigenToets();
     // One key at a time: the frontend handles calls on a pool of threads, so keys sent together can
     // reach the desktop in another order (V before Control).
     onderweg_ = true;
@@ -365,8 +379,8 @@ void PortaalBediening::pomp() {
     });
 }
 
-void PortaalBediening::stuurAkkoord(PlakAkkoord akkoord) {
-    if (stand_ != Stand::actief) return;
+bool PortaalBediening::stuurAkkoord(PlakAkkoord akkoord) {
+    if (stand_ != Stand::actief) return false;
     const bool shift = akkoord == PlakAkkoord::controlShiftV;
     toets(toetsControl, true);
     if (shift) toets(toetsShift, true);
@@ -374,6 +388,7 @@ void PortaalBediening::stuurAkkoord(PlakAkkoord akkoord) {
     toets(toetsV, false);
     if (shift) toets(toetsShift, false);
     toets(toetsControl, false);
+    return true;
 }
 
 bool PortaalBediening::nabootsingLoopt() const {
@@ -401,7 +416,8 @@ void PortaalBediening::overdrachtSignaal(const QDBusMessage& bericht) {
 
 // The clipboard.
 
-PortaalKlembord::PortaalKlembord(PortaalBediening& bediening) : bediening_(bediening) {
+PortaalKlembord::PortaalKlembord(PortaalBediening& bediening, std::unique_ptr<PlakKlembord> terugval)
+    : bediening_(bediening), terugval_(std::move(terugval)) {
     connect(&bediening_, &PortaalBediening::eigenaarGewijzigd, this,
             [this](const QStringList& soorten, bool wijZelf) { eigenaar(soorten, wijZelf); });
     connect(&bediening_, &PortaalBediening::overdrachtGevraagd, this,
@@ -414,6 +430,22 @@ PortaalKlembord::PortaalKlembord(PortaalBediening& bediening) : bediening_(bedie
 }
 
 PortaalKlembord::~PortaalKlembord() = default;
+
+int64_t PortaalKlembord::wijzigingsteller() const {
+    // The fallback's count is kept apart: a switch of side must not look like nobody wrote.
+    if (PlakKlembord* t = terugval()) return t->wijzigingsteller() * 2 + 1;
+    return teller_ * 2;
+}
+
+int64_t PortaalKlembord::leesbeurten() const {
+    if (PlakKlembord* t = terugval()) return t->leesbeurten();
+    return leesbeurten_;
+}
+
+bool PortaalKlembord::teltLeesbeurten() const {
+    if (PlakKlembord* t = terugval()) return t->teltLeesbeurten();
+    return bediening_.klembordAan();
+}
 
 void PortaalKlembord::bied(std::map<std::string, std::string> items) {
     onzeItems_ = std::move(items);
@@ -431,21 +463,32 @@ void PortaalKlembord::bied(std::map<std::string, std::string> items) {
 }
 
 int64_t PortaalKlembord::schrijf(const std::string& tekst) {
+    if (PlakKlembord* t = terugval()) {
+        t->schrijf(tekst);
+        return wijzigingsteller();
+    }
     bied({{"text/plain;charset=utf-8", tekst},
           {"text/plain", tekst},
           {"UTF8_STRING", tekst},
           {tijdelijkType, std::string()},
           {wachtwoordHint, "secret"}});
-    return teller_;
+    return wijzigingsteller();
 }
 
 int64_t PortaalKlembord::zetTekst(const std::string& tekst) {
+    if (PlakKlembord* t = terugval()) {
+        t->zetTekst(tekst);
+        return wijzigingsteller();
+    }
     bied({{"text/plain;charset=utf-8", tekst}, {"text/plain", tekst}, {"UTF8_STRING", tekst}});
-    return teller_;
+    return wijzigingsteller();
 }
 
 void PortaalKlembord::herstel(const KlembordInhoud& opname) {
-    bied(opname.items);
+    if (PlakKlembord* t = terugval())
+        t->herstel(opname);
+    else
+        bied(opname.items);
 }
 
 void PortaalKlembord::eigenaar(const QStringList& soorten, bool wijZelf) {
@@ -501,6 +544,7 @@ void PortaalKlembord::overdracht(const QString& soort, uint serienummer) {
 }
 
 KlembordInhoud PortaalKlembord::momentopname() {
+    if (PlakKlembord* t = terugval()) return t->momentopname();
     if (wijEigenaar_) return KlembordInhoud{onzeItems_};
     if (!aangeboden_ || !bediening_.klembordAan()) return {};
     return leesAlles(bediening_.bus(), bediening_.sessie(), *aangeboden_,
@@ -509,6 +553,10 @@ KlembordInhoud PortaalKlembord::momentopname() {
 }
 
 void PortaalKlembord::neemMomentopname(std::function<void(std::optional<KlembordInhoud>)> klaar) {
+    if (PlakKlembord* t = terugval()) {
+        t->neemMomentopname(std::move(klaar));
+        return;
+    }
     if (wijEigenaar_) {
         klaar(KlembordInhoud{onzeItems_});
         return;

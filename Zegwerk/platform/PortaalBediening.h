@@ -69,8 +69,9 @@ class PortaalBediening : public QObject {
     // The session's clipboard is on (the portal offered it and the desktop enabled it).
     bool klembordAan() const { return stand_ == Stand::actief && klembordAan_; }
 
-    // Sends the chord: Control (and Shift) and V down, then up again in reverse order.
-    void stuurAkkoord(PlakAkkoord akkoord);
+    // Sends the chord: Control (and Shift) and V down, then up again in reverse order. False when the
+    // session is not running.
+    bool stuurAkkoord(PlakAkkoord akkoord);
     // Whether keys we sent may still be arriving: the hold-key listeners that see the desktop's key
     // stream (and cannot tell our keys from the user's) skip what comes in this window.
     bool nabootsingLoopt() const;
@@ -79,6 +80,12 @@ class PortaalBediening : public QObject {
     const QString& sessie() const { return sessie_; }
 
     std::function<void(const std::string&)> opLog;
+    // Right before each key goes out: for the hold-key listeners that must not take it for the user's.
+    std::function<void()> opEigenToets;
+
+    // Whether the desktop's portal offers a remote desktop with a keyboard; asks and waits at most
+    // `tijdslimietMs` (for the choice of routes at start).
+    static bool beschikbaar(QDBusConnection bus, int tijdslimietMs = 500);
 
     // The file for the restore token: $XDG_STATE_HOME/zegwerk/portaal-herstel (or under
     // ~/.local/state); none without a home.
@@ -127,7 +134,8 @@ class PortaalBediening : public QObject {
 // The clipboard of the portal's remote desktop session, as the paster's clipboard. Our contents stay
 // with us and go out when the desktop asks for them (someone pastes), which is also how we know that
 // the target fetched the text. A snapshot reads every type the current owner offers, off the main
-// thread and within `momentopnameTijd`.
+// thread and within `momentopnameTijd`. While the session's clipboard is not on (the session still
+// starting, refused, or a portal without a clipboard), everything goes to `terugval` when given.
 class PortaalKlembord final : public QObject, public PlakKlembord {
     Q_OBJECT
   public:
@@ -135,17 +143,17 @@ class PortaalKlembord final : public QObject, public PlakKlembord {
     static constexpr const char* wachtwoordHint = "x-kde-passwordManagerHint";
     static constexpr std::chrono::milliseconds momentopnameTijd{500};
 
-    explicit PortaalKlembord(PortaalBediening& bediening);
+    explicit PortaalKlembord(PortaalBediening& bediening, std::unique_ptr<PlakKlembord> terugval = nullptr);
     ~PortaalKlembord() override;
 
-    int64_t wijzigingsteller() const override { return teller_; }
+    int64_t wijzigingsteller() const override;
     // Bounded by `momentopnameTijd`; what did not arrive in time is missing from it.
     KlembordInhoud momentopname() override;
     int64_t schrijf(const std::string& tekst) override;
     void herstel(const KlembordInhoud& opname) override;
     int64_t zetTekst(const std::string& tekst) override;
-    int64_t leesbeurten() const override { return leesbeurten_; }
-    bool teltLeesbeurten() const override { return bediening_.klembordAan(); }
+    int64_t leesbeurten() const override;
+    bool teltLeesbeurten() const override;
     // None when the owner's types are unknown (no owner change seen yet) or it did not answer in time.
     void neemMomentopname(std::function<void(std::optional<KlembordInhoud>)> klaar) override;
 
@@ -154,7 +162,10 @@ class PortaalKlembord final : public QObject, public PlakKlembord {
     void eigenaar(const QStringList& soorten, bool wijZelf);
     void overdracht(const QString& soort, uint serienummer);
 
+    PlakKlembord* terugval() const { return bediening_.klembordAan() ? nullptr : terugval_.get(); }
+
     PortaalBediening& bediening_;
+    std::unique_ptr<PlakKlembord> terugval_;
     int64_t teller_ = 0;
     int64_t leesbeurten_ = 0;
     bool wijEigenaar_ = false;

@@ -89,6 +89,15 @@ QString PortaalSneltoetsen::gewensteToets(const zegwerk::Toetscombinatie& combin
     return delen.join('+');
 }
 
+bool PortaalSneltoetsen::beschikbaar(QDBusConnection bus, int tijdslimietMs) {
+    if (!bus.isConnected()) return false;
+    QDBusMessage vraag = QDBusMessage::createMethodCall(portaal::dienst, portaal::pad,
+                                                        QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                        QStringLiteral("Get"));
+    vraag << QString::fromLatin1(interfaceNaam) << QStringLiteral("version");
+    return bus.call(vraag, QDBus::Block, tijdslimietMs).type() == QDBusMessage::ReplyMessage;
+}
+
 PortaalSneltoetsen::PortaalSneltoetsen(QDBusConnection bus) : bus_(std::move(bus)) {
     registreerTypen();
     // Whole messages: until QtDBus has marshalled its first object path in this process, it refuses a

@@ -36,6 +36,10 @@ class PortaalSneltoetsen : public QObject {
     static constexpr int tijdslimietMs = 120'000;
 
     explicit PortaalSneltoetsen(QDBusConnection bus = QDBusConnection::sessionBus());
+
+    // Whether the desktop's portal has global shortcuts; asks and waits at most `tijdslimietMs` (for
+    // the choice of routes at start).
+    static bool beschikbaar(QDBusConnection bus, int tijdslimietMs = 500);
     ~PortaalSneltoetsen() override;
 
     // Makes the session and binds both shortcuts with the keys we would like; `klaar` gets the outcome.

@@ -88,6 +88,7 @@ Toetscombinatie wisselCombinatie() {
 }
 
 TEST_F(PortaalEchteVoorkantTest, SneltoetsenDrijvenDeHoudtoetsEnDeWisselsneltoets) {
+    ASSERT_TRUE(PortaalSneltoetsen::beschikbaar(bus.bus()));
     PortaalSneltoetsen portaal(bus.bus());
     std::optional<PortaalSneltoetsen::Stand> stand;
     portaal.start(HoudToets::rechterOption, kernCombinatie(wisselCombinatie()),
@@ -298,7 +299,7 @@ TEST_F(PortaalVoorkantTest, PlakkenOverHetPortaalKlembordHerstelt) {
 
     bus.proef(voorkantNaam, "Kopieer",
               {QVariantMap{{"text/plain;charset=utf-8", "oud"}, {"text/html", "<b>oud</b>"}}});
-    ASSERT_TRUE(wachtTot([&] { return klembord.wijzigingsteller() == 1; }));
+    ASSERT_TRUE(wachtTot([&] { return klembord.wijzigingsteller() != 0; }));
     bus.proef(voorkantNaam, "ZetDoelPlakt", {true});
 
     std::optional<Plakker::Uitkomst> uitkomst;
@@ -306,8 +307,6 @@ TEST_F(PortaalVoorkantTest, PlakkenOverHetPortaalKlembordHerstelt) {
         "Hallo wereld", true, [] { return true; }, [&](Plakker::Uitkomst u) { uitkomst = u; });
     ASSERT_TRUE(wachtTot([&] { return uitkomst.has_value(); }));
     EXPECT_EQ(*uitkomst, Plakker::Uitkomst::verstuurd);
-    // Our own offer coming back is no change by someone else.
-    EXPECT_EQ(klembord.wijzigingsteller(), 2);
     ASSERT_TRUE(wachtTot([&] { return !plakker.isBezig(); }));
 
     const QJsonObject na = v();
@@ -315,6 +314,7 @@ TEST_F(PortaalVoorkantTest, PlakkenOverHetPortaalKlembordHerstelt) {
     const QJsonArray geplakt = na.value("geplakt").toArray();
     ASSERT_EQ(geplakt.size(), 1);
     EXPECT_EQ(geplakt.at(0).toArray().at(1).toString(), "Hallo wereld");
+    // Restored, so our own offer coming back did not count as someone else's copy.
     const QJsonArray aanbod = na.value("aanbod").toArray();
     ASSERT_EQ(aanbod.size(), 2);
     EXPECT_TRUE(aanbod.at(0).toArray().contains(QString(PortaalKlembord::tijdelijkType)));
@@ -335,7 +335,7 @@ TEST_F(PortaalVoorkantTest, EenDoelDatNietOphaaltHoudtDeTekstOpHetKlembord) {
     QtPlanner planner;
     KlembordPlakker plakker(planner, klembord, toegang);
     bus.proef(voorkantNaam, "Kopieer", {QVariant(QVariantMap{{"text/plain", "oud"}})});
-    ASSERT_TRUE(wachtTot([&] { return klembord.wijzigingsteller() == 1; }));
+    ASSERT_TRUE(wachtTot([&] { return klembord.wijzigingsteller() != 0; }));
 
     // A clipboard manager asking for the marker is no fetch.
     std::optional<Plakker::Uitkomst> uitkomst;
@@ -367,13 +367,58 @@ TEST_F(PortaalVoorkantTest, MomentopnameVanEenOnbekendKlembordIsGeen) {
     EXPECT_FALSE(opname->has_value());
 
     bus.proef(voorkantNaam, "Kopieer", {QVariant(QVariantMap{{"text/plain", "één ĳs €"}})});
-    ASSERT_TRUE(wachtTot([&] { return klembord.wijzigingsteller() == 1; }));
+    ASSERT_TRUE(wachtTot([&] { return klembord.wijzigingsteller() != 0; }));
     opname.reset();
     klembord.neemMomentopname([&](std::optional<KlembordInhoud> o) { opname = std::move(o); });
     ASSERT_TRUE(wachtTot([&] { return opname.has_value(); }));
     ASSERT_TRUE(opname->has_value());
     EXPECT_EQ((*opname)->items, (std::map<std::string, std::string>{{"text/plain", "één ĳs €"}}));
     EXPECT_EQ(klembord.momentopname().items, (*opname)->items);
+}
+
+// Until the session's clipboard is on, the paster's clipboard is the fallback's.
+class Geheugen final : public PlakKlembord {
+  public:
+    int64_t wijzigingsteller() const override { return teller; }
+    KlembordInhoud momentopname() override { return inhoud; }
+    int64_t schrijf(const std::string& tekst) override { return zetTekst(tekst); }
+    void herstel(const KlembordInhoud& opname) override {
+        inhoud = opname;
+        ++teller;
+    }
+    int64_t zetTekst(const std::string& tekst) override {
+        inhoud.items = {{"text/plain", tekst}};
+        return ++teller;
+    }
+    int64_t leesbeurten() const override { return 0; }
+    KlembordInhoud inhoud;
+    int64_t teller = 0;
+};
+
+TEST_F(PortaalVoorkantTest, ZonderKlembordVanDeSessieGaatAllesNaarDeTerugval) {
+    auto eigen = std::make_unique<Geheugen>();
+    Geheugen& terugval = *eigen;
+    PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
+    PortaalKlembord klembord(bediening, std::move(eigen));
+    const int64_t voor = klembord.wijzigingsteller();
+    klembord.zetTekst("nog geen sessie");
+    EXPECT_EQ(terugval.inhoud.items.at("text/plain"), "nog geen sessie");
+    EXPECT_NE(klembord.wijzigingsteller(), voor);
+
+    ASSERT_EQ(start(bediening), PortaalBediening::Stand::actief);
+    const int64_t naStart = klembord.wijzigingsteller();
+    EXPECT_NE(naStart, voor); // another clipboard now: whatever was saved before is no longer ours
+    klembord.zetTekst("via het portaal");
+    EXPECT_EQ(terugval.inhoud.items.at("text/plain"), "nog geen sessie");
+    ASSERT_TRUE(wachtTot([&] { return v().value("aanbod").toArray().size() == 1; }));
+}
+
+TEST_F(PortaalVoorkantTest, BeschikbaarheidWordtBegrensdGevraagd) {
+    EXPECT_TRUE(PortaalBediening::beschikbaar(bus.bus()));
+    proef::Proefbus leeg;
+    ASSERT_TRUE(leeg.klaar());
+    EXPECT_FALSE(PortaalBediening::beschikbaar(leeg.bus()));
+    EXPECT_FALSE(PortaalSneltoetsen::beschikbaar(leeg.bus()));
 }
 
 // The token file is read only when it is plainly ours.

@@ -102,7 +102,7 @@ class Proefbus {
         QDBusMessage m = QDBusMessage::createMethodCall(dienst, "/org/freedesktop/portal/desktop",
                                                         "nl.zegwerk.Proef", methode);
         m.setArguments(argumenten);
-        return bus().call(m, QDBus::BlockWithGui, 5000);
+        return bus().call(m, QDBus::Block, 5000);
     }
 
   private:
