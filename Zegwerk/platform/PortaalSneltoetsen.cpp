@@ -205,6 +205,8 @@ void PortaalSneltoetsen::bind() {
 
 void PortaalSneltoetsen::herbind() {
     if (stand_ != Stand::actief && stand_ != Stand::bezig) return;
+    // The session is still being made: its binding will carry the new wish.
+    if (stand_ == Stand::bezig && sessie_.isEmpty()) return;
     portaal::sluitSessie(bus_, sessie_);
     if (!sessie_.isEmpty())
         bus_.disconnect(portaal::dienst, sessie_, portaal::sessieInterface, QStringLiteral("Closed"), this,
@@ -329,7 +331,10 @@ PortaalWissel::~PortaalWissel() {
 
 bool PortaalWissel::registreer(const zegwerk::Toetscombinatie& combinatie,
                                std::function<void()> opIngedrukt) {
-    if (portaal_.stand() != PortaalSneltoetsen::Stand::actief) return false;
+    // While the session is on its way the shortcut is bound with it; the controller registers once, at
+    // start, often before the portal has answered.
+    const PortaalSneltoetsen::Stand stand = portaal_.stand();
+    if (stand != PortaalSneltoetsen::Stand::actief && stand != PortaalSneltoetsen::Stand::bezig) return false;
     portaal_.opWissel = std::move(opIngedrukt);
     portaal_.zetWissel(combinatie);
     return true;

@@ -121,7 +121,7 @@ class PortaalWissel final : public WisselRegistratie {
     explicit PortaalWissel(PortaalSneltoetsen& portaal) : portaal_(portaal) {}
     ~PortaalWissel() override;
 
-    // False while the portal's shortcuts are not bound.
+    // False when the portal's shortcuts are not bound and not on their way.
     bool registreer(const zegwerk::Toetscombinatie& combinatie, std::function<void()> opIngedrukt) override;
     void verwijder() override;
 

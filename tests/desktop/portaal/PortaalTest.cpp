@@ -161,6 +161,25 @@ TEST_F(PortaalEchteVoorkantTest, SneltoetsenDrijvenDeHoudtoetsEnDeWisselsneltoet
     monitor.stop();
 }
 
+// The controller registers the toggle once, at start; the portal may not have answered by then.
+TEST_F(PortaalEchteVoorkantTest, WisselsneltoetsGeregistreerdVoordatHetPortaalAntwoordt) {
+    PortaalSneltoetsen portaal(bus.bus());
+    PortaalWissel wissel(portaal);
+    int gedrukt = 0;
+    EXPECT_FALSE(wissel.registreer(kernCombinatie(wisselCombinatie()), [&] { ++gedrukt; }));
+    portaal.start(HoudToets::fn, std::nullopt);
+    ASSERT_EQ(portaal.stand(), PortaalSneltoetsen::Stand::bezig);
+    EXPECT_TRUE(wissel.registreer(kernCombinatie(wisselCombinatie()), [&] { ++gedrukt; }));
+    ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::actief; }));
+    bus.proef(achterkantNaam, "Druk", {"wissel"});
+    ASSERT_TRUE(wachtTot([&] { return gedrukt == 1; }));
+    // The new wish reached the desktop: the session was made anew with it.
+    const QJsonArray gebonden = verslag(bus, achterkantNaam).value("sneltoetsen").toArray();
+    EXPECT_EQ(
+        gebonden.last().toArray().at(1).toArray().at(1).toObject().value("preferred_trigger").toString(),
+        "CTRL+ALT+d");
+}
+
 TEST_F(PortaalEchteVoorkantTest, BedieningStuurtHetPlakakkoordInEvdevCodes) {
     const fs::path token = bus.map("staat/zegwerk/portaal-herstel").toStdString();
     std::vector<std::string> regels;
