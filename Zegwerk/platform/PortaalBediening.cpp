@@ -226,7 +226,7 @@ void PortaalBediening::start(std::function<void(Stand)> klaar) {
     const unsigned generatie = ++generatie_;
     const QVariantMap opties{{QStringLiteral("session_handle_token"), portaal::nieuwToken("bediening")}};
     portaal::vraag(
-        bus_, bedieningInterface, QStringLiteral("CreateSession"), {opties},
+        this, bus_, bedieningInterface, QStringLiteral("CreateSession"), {opties},
         [this, generatie](portaal::Antwoord a, const QVariantMap& resultaten) {
             if (generatie != generatie_) return;
             const QString sessie = padTekst(resultaten.value(QStringLiteral("session_handle")));
@@ -273,7 +273,7 @@ void PortaalBediening::kiesApparaten() {
         }
     const unsigned generatie = generatie_;
     portaal::vraag(
-        bus_, bedieningInterface, QStringLiteral("SelectDevices"),
+        this, bus_, bedieningInterface, QStringLiteral("SelectDevices"),
         {QVariant::fromValue(QDBusObjectPath(sessie_)), opties},
         [this, generatie](portaal::Antwoord a, const QVariantMap&) {
             if (generatie != generatie_) return;
@@ -292,7 +292,7 @@ void PortaalBediening::kiesApparaten() {
 void PortaalBediening::startSessie() {
     const unsigned generatie = generatie_;
     portaal::vraag(
-        bus_, bedieningInterface, QStringLiteral("Start"),
+        this, bus_, bedieningInterface, QStringLiteral("Start"),
         {QVariant::fromValue(QDBusObjectPath(sessie_)), QString(), QVariantMap()},
         [this, generatie](portaal::Antwoord a, const QVariantMap& resultaten) {
             if (generatie != generatie_) return;

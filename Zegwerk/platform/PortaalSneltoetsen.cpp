@@ -143,7 +143,7 @@ void PortaalSneltoetsen::maakSessie() {
     const unsigned generatie = ++generatie_;
     const QVariantMap opties{{QStringLiteral("session_handle_token"), portaal::nieuwToken("sneltoetsen")}};
     portaal::vraag(
-        bus_, interfaceNaam, QStringLiteral("CreateSession"), {opties},
+        this, bus_, interfaceNaam, QStringLiteral("CreateSession"), {opties},
         [this, generatie](portaal::Antwoord a, const QVariantMap& resultaten) {
             if (generatie != generatie_) return;
             const QString sessie = padTekst(resultaten.value(QStringLiteral("session_handle")));
@@ -175,7 +175,7 @@ void PortaalSneltoetsen::bind() {
 
     const unsigned generatie = generatie_;
     portaal::vraag(
-        bus_, interfaceNaam, QStringLiteral("BindShortcuts"),
+        this, bus_, interfaceNaam, QStringLiteral("BindShortcuts"),
         {QVariant::fromValue(QDBusObjectPath(sessie_)), QVariant::fromValue(lijst), QString(), QVariantMap()},
         [this, generatie](portaal::Antwoord a, const QVariantMap& resultaten) {
             if (generatie != generatie_) return;

@@ -67,9 +67,10 @@ QString nieuwToken(const char* soort) {
     return QStringLiteral("zegwerk_%1_%2").arg(QString::fromLatin1(soort)).arg(++teller);
 }
 
-void vraag(QDBusConnection bus, const QString& interface, const QString& methode, QVariantList argumenten,
-           Afhandeling klaar, int tijdslimietMs) {
+void vraag(QObject* eigenaar, QDBusConnection bus, const QString& interface, const QString& methode,
+           QVariantList argumenten, Afhandeling klaar, int tijdslimietMs) {
     auto* wachter = new Wachter(bus, std::move(klaar));
+    wachter->setParent(eigenaar);
     if (!bus.isConnected() || argumenten.isEmpty()) {
         wachter->meld(Antwoord::mislukt, {});
         return;

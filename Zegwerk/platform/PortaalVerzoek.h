@@ -25,9 +25,10 @@ using Afhandeling = std::function<void(Antwoord, const QVariantMap& resultaten)>
 
 // Calls `methode` of `interface`; its last argument must be the options, which get a handle token. The
 // answer goes to `klaar` once, on the main thread; after `tijdslimietMs` without one it is `mislukt`.
-// A dialog can keep the answer waiting for a long time, which costs nothing but a pending object.
-void vraag(QDBusConnection bus, const QString& interface, const QString& methode, QVariantList argumenten,
-           Afhandeling klaar, int tijdslimietMs);
+// A dialog can keep the answer waiting for a long time, which costs nothing but a pending object. When
+// `eigenaar` is destroyed first, `klaar` is never called.
+void vraag(QObject* eigenaar, QDBusConnection bus, const QString& interface, const QString& methode,
+           QVariantList argumenten, Afhandeling klaar, int tijdslimietMs);
 
 // A fresh token for handles, unique in this process.
 QString nieuwToken(const char* soort);

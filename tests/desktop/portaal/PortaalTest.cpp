@@ -294,6 +294,25 @@ TEST_F(PortaalVoorkantTest, EenWeigeringWordtNietOpnieuwGevraagdEnVerwijdertHetT
     EXPECT_TRUE(toetsen(v()).empty());
 }
 
+// The portal's answers may come after the application let go of the session (it quits while the
+// dialog is open); they must find nothing of it.
+TEST_F(PortaalVoorkantTest, EenAntwoordNaHetEindeVanDeBedieningDoetNiets) {
+    bool weg = false;
+    bool naHetEinde = false;
+    for (int stappen = 0; stappen < 4; ++stappen) {
+        weg = false;
+        auto bediening = std::make_unique<PortaalBediening>(
+            PortaalBediening::Onderdelen{.bus = bus.bus(), .tokenBestand = token});
+        bediening->start([&](PortaalBediening::Stand) { naHetEinde = naHetEinde || weg; });
+        // Let it get a step or two further each round.
+        proef::draai(stappen * 15);
+        bediening.reset();
+        weg = true;
+        proef::draai(100);
+    }
+    EXPECT_FALSE(naHetEinde);
+}
+
 TEST_F(PortaalVoorkantTest, EenGeslotenSessieStuurtNietsMeer) {
     PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
     ASSERT_EQ(start(bediening), PortaalBediening::Stand::actief);
