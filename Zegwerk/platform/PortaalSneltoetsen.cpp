@@ -294,8 +294,7 @@ bool PortaalHoudtoetsLuisteraar::start(Ontvanger ontvanger) {
     omlaag_ = false;
     portaal_.opHoudtoets = [this](bool omlaag) {
         if (omlaag == omlaag_ || !ontvanger_ || !ontvanger_->gebeurtenis) return;
-        const std::optional<uint16_t> code =
-            houdToets::toetscode(houdToets_ ? houdToets_() : zegwerk::HoudToets::uit);
+        const std::optional<uint16_t> code = houdToets::toetscode(huidigeHoudtoets());
         omlaag_ = omlaag;
         if (!code) return;
         // The monitor sees what a keyboard would report: the hold key's own flags, and nothing else.
@@ -318,8 +317,7 @@ bool PortaalHoudtoetsLuisteraar::aan() const {
 
 ToetsVlaggen PortaalHoudtoetsLuisteraar::huidigeVlaggen() const {
     if (!omlaag_) return ToetsVlaggen(0);
-    const std::optional<uint16_t> code =
-        houdToets::toetscode(houdToets_ ? houdToets_() : zegwerk::HoudToets::uit);
+    const std::optional<uint16_t> code = houdToets::toetscode(huidigeHoudtoets());
     return ToetsVlaggen(code ? vlaggenVanModificatie(*code) : 0);
 }
 

@@ -51,6 +51,8 @@ class PortaalSneltoetsen : public QObject {
     void zetWissel(std::optional<zegwerk::Toetscombinatie> wissel);
     void stop();
     Stand stand() const { return stand_; }
+    // The hold key as last given to start() or zetHoudtoets().
+    zegwerk::HoudToets houdToets() const { return houdToets_; }
     // The key the desktop shows for a shortcut after binding ("Alt_R", "Ctrl+Alt+D"), for the
     // permissions page and the tray; empty when unknown.
     QString toetsVan(const QString& id) const { return toetsen_.value(id).toString(); }
@@ -96,8 +98,10 @@ class PortaalSneltoetsen : public QObject {
 // the hold key is held does not cancel on this route.
 class PortaalHoudtoetsLuisteraar final : public Toetsluisteraar {
   public:
-    // `houdToets` tells which key the monitor listens for now; its events carry that key.
-    PortaalHoudtoetsLuisteraar(PortaalSneltoetsen& portaal, std::function<zegwerk::HoudToets()> houdToets);
+    // `houdToets` tells which key the monitor listens for now; its events carry that key. Without it,
+    // the portal's own (kept up to date through PortaalSneltoetsen::zetHoudtoets).
+    PortaalHoudtoetsLuisteraar(PortaalSneltoetsen& portaal,
+                               std::function<zegwerk::HoudToets()> houdToets = {});
     ~PortaalHoudtoetsLuisteraar() override;
 
     // False unless the portal's shortcuts are bound.
@@ -108,6 +112,8 @@ class PortaalHoudtoetsLuisteraar final : public Toetsluisteraar {
     ToetsVlaggen huidigeVlaggen() const override;
 
   private:
+    zegwerk::HoudToets huidigeHoudtoets() const { return houdToets_ ? houdToets_() : portaal_.houdToets(); }
+
     PortaalSneltoetsen& portaal_;
     std::function<zegwerk::HoudToets()> houdToets_;
     std::optional<Ontvanger> ontvanger_;

@@ -109,14 +109,12 @@ TEST_F(PortaalEchteVoorkantTest, SneltoetsenDrijvenDeHoudtoetsEnDeWisselsneltoet
 
     // The monitor's decisions over the portal's press and release, with the real clock.
     QtPlanner planner;
-    HoudToets houdToets = HoudToets::rechterOption;
     LinuxSneltoetsMonitor monitor(
-        houdToets,
+        HoudToets::rechterOption,
         {.planner = planner,
          .klok = [] { return zegwerk::klok::seconden(); },
          .maakEvdev = {},
-         .maakMonitor =
-             [&] { return std::make_unique<PortaalHoudtoetsLuisteraar>(portaal, [&] { return houdToets; }); },
+         .maakMonitor = [&] { return std::make_unique<PortaalHoudtoetsLuisteraar>(portaal); },
          .wissel = std::make_unique<PortaalWissel>(portaal)});
     std::vector<HoudActie> acties;
     int wissels = 0;
@@ -158,6 +156,18 @@ TEST_F(PortaalEchteVoorkantTest, SneltoetsenDrijvenDeHoudtoetsEnDeWisselsneltoet
     bus.proef(achterkantNaam, "Druk", {"houdtoets"});
     ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
     EXPECT_EQ(wissels, 1);
+    bus.proef(achterkantNaam, "Los", {"houdtoets"});
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 2; }));
+
+    // Another hold key: the desktop is asked anew, and the shortcut's press is that key's.
+    monitor.zetHoudtoets(HoudToets::rechterCommand);
+    portaal.zetHoudtoets(HoudToets::rechterCommand);
+    ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::actief; }));
+    EXPECT_EQ(portaal.toetsVan("houdtoets"), "Super_R");
+    acties.clear();
+    bus.proef(achterkantNaam, "Druk", {"houdtoets"});
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
+    EXPECT_EQ(acties.front(), HoudActie::begin);
     monitor.stop();
 }
 
