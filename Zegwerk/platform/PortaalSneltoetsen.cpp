@@ -1,0 +1,345 @@
+#include "platform/PortaalSneltoetsen.h"
+
+#include "platform/PortaalVerzoek.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QStringList>
+
+namespace zegwerk::app {
+
+namespace {
+
+constexpr const char* interfaceNaam = "org.freedesktop.portal.GlobalShortcuts";
+
+// One entry of the portal's shortcut list: an id and its properties.
+struct PortaalSneltoets {
+    QString id;
+    QVariantMap eigenschappen;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const PortaalSneltoets& s) {
+    arg.beginStructure();
+    arg << s.id << s.eigenschappen;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, PortaalSneltoets& s) {
+    arg.beginStructure();
+    arg >> s.id >> s.eigenschappen;
+    arg.endStructure();
+    return arg;
+}
+
+} // namespace
+
+} // namespace zegwerk::app
+
+Q_DECLARE_METATYPE(zegwerk::app::PortaalSneltoets)
+
+namespace zegwerk::app {
+
+namespace {
+
+void registreerTypen() {
+    static const bool klaar = [] {
+        qDBusRegisterMetaType<PortaalSneltoets>();
+        qDBusRegisterMetaType<QList<PortaalSneltoets>>();
+        return true;
+    }();
+    (void)klaar;
+}
+
+// Handles arrive as strings or object paths, by the portal's version.
+QString padTekst(const QVariant& v) {
+    if (v.canConvert<QDBusObjectPath>() && v.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return v.value<QDBusObjectPath>().path();
+    return v.toString();
+}
+
+} // namespace
+
+QString PortaalSneltoetsen::gewensteToets(zegwerk::HoudToets houdToets) {
+    switch (houdToets) {
+    case zegwerk::HoudToets::rechterOption:
+        return QStringLiteral("Alt_R");
+    case zegwerk::HoudToets::rechterCommand:
+        return QStringLiteral("Super_R");
+    case zegwerk::HoudToets::fn: // the keyboard handles Fn itself; no desktop can bind it
+    case zegwerk::HoudToets::uit:
+        break;
+    }
+    return {};
+}
+
+QString PortaalSneltoetsen::gewensteToets(const zegwerk::Toetscombinatie& combinatie) {
+    const QString label = QString::fromStdString(combinatie.label).trimmed();
+    // Only a key named by one letter or digit has the same name for the desktop; for any other the
+    // desktop chooses.
+    if (label.size() != 1 || !label.at(0).isLetterOrNumber() || label.at(0).unicode() > 0x7f) return {};
+    using M = zegwerk::Toetscombinatie::Modificaties;
+    QStringList delen;
+    if (combinatie.modificaties.heeft(M::control)) delen << QStringLiteral("CTRL");
+    if (combinatie.modificaties.heeft(M::option)) delen << QStringLiteral("ALT");
+    if (combinatie.modificaties.heeft(M::shift)) delen << QStringLiteral("SHIFT");
+    if (combinatie.modificaties.heeft(M::command)) delen << QStringLiteral("LOGO");
+    delen << label.toLower();
+    return delen.join('+');
+}
+
+bool PortaalSneltoetsen::beschikbaar(QDBusConnection bus, int tijdslimietMs) {
+    if (!bus.isConnected()) return false;
+    QDBusMessage vraag = QDBusMessage::createMethodCall(portaal::dienst, portaal::pad,
+                                                        QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                        QStringLiteral("Get"));
+    vraag << QString::fromLatin1(interfaceNaam) << QStringLiteral("version");
+    return bus.call(vraag, QDBus::Block, tijdslimietMs).type() == QDBusMessage::ReplyMessage;
+}
+
+PortaalSneltoetsen::PortaalSneltoetsen(QDBusConnection bus) : bus_(std::move(bus)) {
+    registreerTypen();
+    // Whole messages: until QtDBus has marshalled its first object path in this process, it refuses a
+    // slot that takes one.
+    bus_.connect(portaal::dienst, portaal::pad, interfaceNaam, QStringLiteral("Activated"), this,
+                 SLOT(geactiveerd(QDBusMessage)));
+    bus_.connect(portaal::dienst, portaal::pad, interfaceNaam, QStringLiteral("Deactivated"), this,
+                 SLOT(gedeactiveerd(QDBusMessage)));
+}
+
+PortaalSneltoetsen::~PortaalSneltoetsen() {
+    stop();
+}
+
+void PortaalSneltoetsen::log(const std::string& regel) {
+    if (opLog) opLog(regel);
+}
+
+void PortaalSneltoetsen::zet(Stand nieuw) {
+    stand_ = nieuw;
+    if (nieuw == Stand::bezig) return;
+    if (auto klaar = std::move(klaar_)) {
+        klaar_ = {};
+        klaar(nieuw);
+    }
+}
+
+void PortaalSneltoetsen::start(zegwerk::HoudToets houdToets, std::optional<zegwerk::Toetscombinatie> wissel,
+                               std::function<void(Stand)> klaar) {
+    if (stand_ == Stand::bezig || stand_ == Stand::actief) {
+        if (klaar && stand_ == Stand::actief) klaar(stand_);
+        if (klaar && stand_ == Stand::bezig) klaar_ = std::move(klaar);
+        return;
+    }
+    houdToets_ = houdToets;
+    wissel_ = std::move(wissel);
+    klaar_ = std::move(klaar);
+    maakSessie();
+}
+
+void PortaalSneltoetsen::maakSessie() {
+    zet(Stand::bezig);
+    const unsigned generatie = ++generatie_;
+    const QVariantMap opties{{QStringLiteral("session_handle_token"), portaal::nieuwToken("sneltoetsen")}};
+    portaal::vraag(
+        this, bus_, interfaceNaam, QStringLiteral("CreateSession"), {opties},
+        [this, generatie](portaal::Antwoord a, const QVariantMap& resultaten) {
+            if (generatie != generatie_) return;
+            const QString sessie = padTekst(resultaten.value(QStringLiteral("session_handle")));
+            if (a != portaal::Antwoord::gelukt || sessie.isEmpty()) {
+                log("Sneltoetsen via het portaal niet beschikbaar");
+                zet(Stand::onbeschikbaar);
+                return;
+            }
+            sessie_ = sessie;
+            bus_.connect(portaal::dienst, sessie_, portaal::sessieInterface, QStringLiteral("Closed"), this,
+                         SLOT(gesloten()));
+            bind();
+        },
+        tijdslimietMs);
+}
+
+void PortaalSneltoetsen::bind() {
+    QList<PortaalSneltoets> lijst;
+    QVariantMap houd{
+        {QStringLiteral("description"), QStringLiteral("Houdtoets: ingedrukt houden om te dicteren")}};
+    if (const QString toets = gewensteToets(houdToets_); !toets.isEmpty())
+        houd.insert(QStringLiteral("preferred_trigger"), toets);
+    lijst.append({QString::fromLatin1(houdtoetsId), houd});
+    QVariantMap wissel{{QStringLiteral("description"), QStringLiteral("Dicteren starten of stoppen")}};
+    if (wissel_)
+        if (const QString toets = gewensteToets(*wissel_); !toets.isEmpty())
+            wissel.insert(QStringLiteral("preferred_trigger"), toets);
+    lijst.append({QString::fromLatin1(wisselId), wissel});
+
+    const unsigned generatie = generatie_;
+    portaal::vraag(
+        this, bus_, interfaceNaam, QStringLiteral("BindShortcuts"),
+        {QVariant::fromValue(QDBusObjectPath(sessie_)), QVariant::fromValue(lijst), QString(), QVariantMap()},
+        [this, generatie](portaal::Antwoord a, const QVariantMap& resultaten) {
+            if (generatie != generatie_) return;
+            if (a != portaal::Antwoord::gelukt) {
+                log(a == portaal::Antwoord::geannuleerd ? "Sneltoetsen via het portaal geweigerd"
+                                                        : "Sneltoetsen via het portaal niet vastgelegd");
+                portaal::sluitSessie(bus_, sessie_);
+                sessie_.clear();
+                zet(Stand::onbeschikbaar);
+                return;
+            }
+            toetsen_.clear();
+            const QVariant gebonden = resultaten.value(QStringLiteral("shortcuts"));
+            if (gebonden.canConvert<QDBusArgument>()) {
+                for (const PortaalSneltoets& s :
+                     qdbus_cast<QList<PortaalSneltoets>>(gebonden.value<QDBusArgument>()))
+                    toetsen_.insert(s.id, s.eigenschappen.value(QStringLiteral("trigger_description")));
+            }
+            log("Sneltoetsen vastgelegd via het portaal (houdtoets: " +
+                (toetsVan(houdtoetsId).isEmpty() ? std::string("nog geen toets")
+                                                 : toetsVan(houdtoetsId).toStdString()) +
+                ")");
+            zet(Stand::actief);
+        },
+        tijdslimietMs);
+}
+
+void PortaalSneltoetsen::herbind() {
+    if (stand_ != Stand::actief && stand_ != Stand::bezig) return;
+    // The session is still being made: its binding will carry the new wish.
+    if (stand_ == Stand::bezig && sessie_.isEmpty()) return;
+    portaal::sluitSessie(bus_, sessie_);
+    if (!sessie_.isEmpty())
+        bus_.disconnect(portaal::dienst, sessie_, portaal::sessieInterface, QStringLiteral("Closed"), this,
+                        SLOT(gesloten()));
+    sessie_.clear();
+    // A hold that was running ends with the old session.
+    if (opHoudtoets) opHoudtoets(false);
+    maakSessie();
+}
+
+void PortaalSneltoetsen::zetHoudtoets(zegwerk::HoudToets houdToets) {
+    if (gewensteToets(houdToets) == gewensteToets(houdToets_)) {
+        houdToets_ = houdToets;
+        return;
+    }
+    houdToets_ = houdToets;
+    herbind();
+}
+
+void PortaalSneltoetsen::zetWissel(std::optional<zegwerk::Toetscombinatie> wissel) {
+    auto wens = [](const std::optional<zegwerk::Toetscombinatie>& w) {
+        return w ? gewensteToets(*w) : QString();
+    };
+    const bool anders = wens(wissel) != wens(wissel_);
+    wissel_ = std::move(wissel);
+    if (anders) herbind();
+}
+
+void PortaalSneltoetsen::stop() {
+    ++generatie_;
+    if (!sessie_.isEmpty()) {
+        bus_.disconnect(portaal::dienst, sessie_, portaal::sessieInterface, QStringLiteral("Closed"), this,
+                        SLOT(gesloten()));
+        portaal::sluitSessie(bus_, sessie_);
+    }
+    sessie_.clear();
+    toetsen_.clear();
+    stand_ = Stand::uit;
+    klaar_ = {};
+}
+
+void PortaalSneltoetsen::gesloten() {
+    log("Sneltoetsen-sessie van het portaal gesloten");
+    sessie_.clear();
+    toetsen_.clear();
+    if (opHoudtoets) opHoudtoets(false);
+    zet(Stand::uit);
+}
+
+std::optional<QString> PortaalSneltoetsen::eigenSneltoets(const QDBusMessage& bericht) const {
+    const QVariantList argumenten = bericht.arguments();
+    if (argumenten.size() < 2 || stand_ != Stand::actief) return std::nullopt;
+    if (padTekst(argumenten.at(0)) != sessie_) return std::nullopt;
+    return argumenten.at(1).toString();
+}
+
+void PortaalSneltoetsen::geactiveerd(const QDBusMessage& bericht) {
+    const std::optional<QString> id = eigenSneltoets(bericht);
+    if (!id) return;
+    if (*id == QLatin1String(houdtoetsId)) {
+        if (opHoudtoets) opHoudtoets(true);
+    } else if (*id == QLatin1String(wisselId)) {
+        if (opWissel) opWissel();
+    }
+}
+
+void PortaalSneltoetsen::gedeactiveerd(const QDBusMessage& bericht) {
+    const std::optional<QString> id = eigenSneltoets(bericht);
+    if (id && *id == QLatin1String(houdtoetsId) && opHoudtoets) opHoudtoets(false);
+}
+
+// The hold key's listener.
+
+PortaalHoudtoetsLuisteraar::PortaalHoudtoetsLuisteraar(PortaalSneltoetsen& portaal,
+                                                       std::function<zegwerk::HoudToets()> houdToets)
+    : portaal_(portaal), houdToets_(std::move(houdToets)) {}
+
+PortaalHoudtoetsLuisteraar::~PortaalHoudtoetsLuisteraar() {
+    stop();
+}
+
+bool PortaalHoudtoetsLuisteraar::start(Ontvanger ontvanger) {
+    if (portaal_.stand() != PortaalSneltoetsen::Stand::actief) return false;
+    ontvanger_ = std::move(ontvanger);
+    omlaag_ = false;
+    portaal_.opHoudtoets = [this](bool omlaag) {
+        if (omlaag == omlaag_ || !ontvanger_ || !ontvanger_->gebeurtenis) return;
+        const std::optional<uint16_t> code = houdToets::toetscode(huidigeHoudtoets());
+        omlaag_ = omlaag;
+        if (!code) return;
+        // The monitor sees what a keyboard would report: the hold key's own flags, and nothing else.
+        ontvanger_->gebeurtenis({ToetsGebeurtenis::Soort::vlaggenGewijzigd, *code,
+                                 ToetsVlaggen(omlaag ? vlaggenVanModificatie(*code) : 0)});
+    };
+    return true;
+}
+
+void PortaalHoudtoetsLuisteraar::stop() {
+    if (!ontvanger_) return;
+    portaal_.opHoudtoets = {};
+    ontvanger_.reset();
+    omlaag_ = false;
+}
+
+bool PortaalHoudtoetsLuisteraar::aan() const {
+    return ontvanger_ && portaal_.stand() == PortaalSneltoetsen::Stand::actief;
+}
+
+ToetsVlaggen PortaalHoudtoetsLuisteraar::huidigeVlaggen() const {
+    if (!omlaag_) return ToetsVlaggen(0);
+    const std::optional<uint16_t> code = houdToets::toetscode(huidigeHoudtoets());
+    return ToetsVlaggen(code ? vlaggenVanModificatie(*code) : 0);
+}
+
+// The toggle shortcut.
+
+PortaalWissel::~PortaalWissel() {
+    verwijder();
+}
+
+bool PortaalWissel::registreer(const zegwerk::Toetscombinatie& combinatie,
+                               std::function<void()> opIngedrukt) {
+    // While the session is on its way the shortcut is bound with it; the controller registers once, at
+    // start, often before the portal has answered.
+    const PortaalSneltoetsen::Stand stand = portaal_.stand();
+    if (stand != PortaalSneltoetsen::Stand::actief && stand != PortaalSneltoetsen::Stand::bezig) return false;
+    portaal_.opWissel = std::move(opIngedrukt);
+    portaal_.zetWissel(combinatie);
+    return true;
+}
+
+void PortaalWissel::verwijder() {
+    portaal_.opWissel = {};
+}
+
+} // namespace zegwerk::app

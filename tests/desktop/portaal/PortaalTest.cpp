@@ -1,0 +1,529 @@
+// The portal routes against stand-ins on a private bus. The global shortcuts and the remote desktop's
+// keys go through the real xdg-desktop-portal frontend to a stand-in backend (proef_achterkant.py). The
+// restore token and the session's clipboard are newer than Debian 12's frontend (1.16), so those go to a
+// stand-in of the frontend's own interface (proef_voorkant.py).
+#include "Proefbus.h"
+#include "Regelaar/KlembordPlakker.h"
+#include "platform/PortaalBediening.h"
+#include "platform/PortaalSneltoetsen.h"
+#include "platform/QtPlanner.h"
+#include "platform/Sneltoetsen.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace zegwerk::app {
+namespace {
+
+using proef::wachtTot;
+namespace fs = std::filesystem;
+
+const QString achterkantNaam = "org.freedesktop.impl.portal.desktop.proef";
+const QString voorkantNaam = "org.freedesktop.portal.Desktop";
+
+QJsonObject verslag(proef::Proefbus& bus, const QString& dienst) {
+    const QDBusMessage antwoord = bus.proef(dienst, "Verslag");
+    if (antwoord.arguments().isEmpty()) return {};
+    return QJsonDocument::fromJson(antwoord.arguments().constFirst().toString().toUtf8()).object();
+}
+
+std::vector<std::pair<int, int>> toetsen(const QJsonObject& v) {
+    std::vector<std::pair<int, int>> uit;
+    for (const QJsonValue& t : v.value("toetsen").toArray())
+        uit.emplace_back(t.toArray().at(0).toInt(), t.toArray().at(1).toInt());
+    return uit;
+}
+
+const std::vector<std::pair<int, int>> controlV{{29, 1}, {47, 1}, {47, 0}, {29, 0}};
+const std::vector<std::pair<int, int>> controlShiftV{{29, 1}, {42, 1}, {47, 1}, {47, 0}, {42, 0}, {29, 0}};
+
+std::string bestandInhoud(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The real frontend with the stand-in backend behind it.
+class PortaalEchteVoorkantTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (access(proef::echteVoorkant, X_OK) != 0) GTEST_SKIP() << "xdg-desktop-portal ontbreekt";
+        if (!proef::pythonKlaar()) GTEST_SKIP() << "python3-dbus of python3-gi ontbreekt";
+        ASSERT_TRUE(bus.klaar());
+        QFile portaal(bus.map("portalen/proef.portal"));
+        ASSERT_TRUE(QDir().mkpath(bus.map("portalen")));
+        ASSERT_TRUE(portaal.open(QIODevice::WriteOnly));
+        portaal.write("[portal]\nDBusName=org.freedesktop.impl.portal.desktop.proef\n"
+                      "Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;"
+                      "org.freedesktop.impl.portal.RemoteDesktop;\nUseIn=proef\n");
+        portaal.close();
+        // The backend first: the frontend reads its properties (the device types) once, at its start.
+        ASSERT_TRUE(bus.start(proef::python, {ZEGWERK_PORTAAL_PROEF "/proef_achterkant.py"}, {}, true));
+        QProcessEnvironment omgeving;
+        omgeving.insert("XDG_CURRENT_DESKTOP", "proef");
+        omgeving.insert("XDG_DESKTOP_PORTAL_DIR", bus.map("portalen"));
+        ASSERT_TRUE(bus.start(proef::echteVoorkant, {}, omgeving));
+        ASSERT_TRUE(bus.wachtOpNaam(voorkantNaam));
+    }
+
+    proef::Proefbus bus;
+};
+
+Toetscombinatie wisselCombinatie() {
+    Toetscombinatie c;
+    c.toetscode = 2; // D
+    c.modificaties = decltype(c.modificaties)(zegwerk::Toetscombinatie::Modificaties::control |
+                                              zegwerk::Toetscombinatie::Modificaties::option);
+    c.label = "D";
+    return c;
+}
+
+TEST_F(PortaalEchteVoorkantTest, SneltoetsenDrijvenDeHoudtoetsEnDeWisselsneltoets) {
+    ASSERT_TRUE(PortaalSneltoetsen::beschikbaar(bus.bus()));
+    PortaalSneltoetsen portaal(bus.bus());
+    std::optional<PortaalSneltoetsen::Stand> stand;
+    portaal.start(HoudToets::rechterOption, kernCombinatie(wisselCombinatie()),
+                  [&](PortaalSneltoetsen::Stand s) { stand = s; });
+    ASSERT_TRUE(wachtTot([&] { return stand.has_value(); }));
+    ASSERT_EQ(*stand, PortaalSneltoetsen::Stand::actief);
+
+    // Both shortcuts bound with the keys we wish for; the desktop tells which it chose.
+    const QJsonArray gebonden = verslag(bus, achterkantNaam).value("sneltoetsen").toArray();
+    ASSERT_EQ(gebonden.size(), 1);
+    const QJsonArray lijst = gebonden.at(0).toArray();
+    ASSERT_EQ(lijst.size(), 2);
+    EXPECT_EQ(lijst.at(0).toArray().at(0).toString(), "houdtoets");
+    EXPECT_EQ(lijst.at(0).toArray().at(1).toObject().value("preferred_trigger").toString(), "Alt_R");
+    EXPECT_EQ(lijst.at(1).toArray().at(0).toString(), "wissel");
+    EXPECT_EQ(lijst.at(1).toArray().at(1).toObject().value("preferred_trigger").toString(), "CTRL+ALT+d");
+    EXPECT_EQ(portaal.toetsVan("houdtoets"), "Alt_R");
+
+    // The monitor's decisions over the portal's press and release, with the real clock.
+    QtPlanner planner;
+    LinuxSneltoetsMonitor monitor(
+        HoudToets::rechterOption,
+        {.planner = planner,
+         .klok = [] { return zegwerk::klok::seconden(); },
+         .maakEvdev = {},
+         .maakMonitor = [&] { return std::make_unique<PortaalHoudtoetsLuisteraar>(portaal); },
+         .wissel = std::make_unique<PortaalWissel>(portaal)});
+    std::vector<HoudActie> acties;
+    int wissels = 0;
+    monitor.opHoudActie = [&](HoudActie a) { acties.push_back(a); };
+    monitor.opWissel = [&] { ++wissels; };
+    monitor.pasAan(false, true);
+    ASSERT_NE(monitor.mechanisme(), SneltoetsMonitor::Mechanisme::geen);
+    ASSERT_TRUE(monitor.registreerWissel(wisselCombinatie()));
+
+    struct Geval {
+        const char* naam;
+        int vasthoudenMs;
+        std::vector<HoudActie> verwacht;
+    };
+    for (const Geval& g : {Geval{"lang vasthouden", 450, {HoudActie::begin, HoudActie::einde}},
+                           Geval{"kort tikken", 50, {HoudActie::begin, HoudActie::annuleer}}}) {
+        SCOPED_TRACE(g.naam);
+        acties.clear();
+        bus.proef(achterkantNaam, "Druk", {"houdtoets"});
+        ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
+        proef::draai(g.vasthoudenMs);
+        bus.proef(achterkantNaam, "Los", {"houdtoets"});
+        ASSERT_TRUE(wachtTot([&] { return acties.size() == 2; }));
+        EXPECT_EQ(acties, g.verwacht);
+    }
+
+    // The toggle reacts to its press only; its release does nothing.
+    bus.proef(achterkantNaam, "Druk", {"wissel"});
+    bus.proef(achterkantNaam, "Los", {"wissel"});
+    ASSERT_TRUE(wachtTot([&] { return wissels == 1; }));
+    proef::draai(100);
+    EXPECT_EQ(wissels, 1);
+    EXPECT_EQ(acties.size(), 2u);
+
+    // Unregistered, the toggle's presses go nowhere; the hold key still works.
+    monitor.verwijderWissel();
+    acties.clear();
+    bus.proef(achterkantNaam, "Druk", {"wissel"});
+    bus.proef(achterkantNaam, "Druk", {"houdtoets"});
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
+    EXPECT_EQ(wissels, 1);
+    bus.proef(achterkantNaam, "Los", {"houdtoets"});
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 2; }));
+
+    // Another hold key: the desktop is asked anew, and the shortcut's press is that key's.
+    monitor.zetHoudtoets(HoudToets::rechterCommand);
+    portaal.zetHoudtoets(HoudToets::rechterCommand);
+    ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::actief; }));
+    EXPECT_EQ(portaal.toetsVan("houdtoets"), "Super_R");
+    acties.clear();
+    bus.proef(achterkantNaam, "Druk", {"houdtoets"});
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
+    EXPECT_EQ(acties.front(), HoudActie::begin);
+    monitor.stop();
+}
+
+// The controller registers the toggle once, at start; the portal may not have answered by then.
+TEST_F(PortaalEchteVoorkantTest, WisselsneltoetsGeregistreerdVoordatHetPortaalAntwoordt) {
+    PortaalSneltoetsen portaal(bus.bus());
+    PortaalWissel wissel(portaal);
+    int gedrukt = 0;
+    EXPECT_FALSE(wissel.registreer(kernCombinatie(wisselCombinatie()), [&] { ++gedrukt; }));
+    portaal.start(HoudToets::fn, std::nullopt);
+    ASSERT_EQ(portaal.stand(), PortaalSneltoetsen::Stand::bezig);
+    EXPECT_TRUE(wissel.registreer(kernCombinatie(wisselCombinatie()), [&] { ++gedrukt; }));
+    ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::actief; }));
+    bus.proef(achterkantNaam, "Druk", {"wissel"});
+    ASSERT_TRUE(wachtTot([&] { return gedrukt == 1; }));
+    // The new wish reached the desktop: the session was made anew with it.
+    const QJsonArray gebonden = verslag(bus, achterkantNaam).value("sneltoetsen").toArray();
+    EXPECT_EQ(
+        gebonden.last().toArray().at(1).toArray().at(1).toObject().value("preferred_trigger").toString(),
+        "CTRL+ALT+d");
+}
+
+TEST_F(PortaalEchteVoorkantTest, BedieningStuurtHetPlakakkoordInEvdevCodes) {
+    const fs::path token = bus.map("staat/zegwerk/portaal-herstel").toStdString();
+    std::vector<std::string> regels;
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
+        bediening.opLog = [&](const std::string& r) { regels.push_back(r); };
+        std::optional<PortaalBediening::Stand> stand;
+        bediening.start([&](PortaalBediening::Stand s) { stand = s; });
+        ASSERT_TRUE(wachtTot([&] { return stand.has_value(); }));
+        ASSERT_EQ(*stand, PortaalBediening::Stand::actief);
+        // This frontend has no clipboard of its own; the session runs without.
+        EXPECT_FALSE(bediening.klembordAan());
+        // Nor does it hand out restore tokens: nothing is kept, and each start asks.
+        EXPECT_FALSE(fs::exists(token));
+        EXPECT_EQ(verslag(bus, achterkantNaam).value("starts").toInt(), start);
+    }
+    EXPECT_NE(std::find(regels.begin(), regels.end(),
+                        "Het portaal biedt geen klembord; het klembord gaat langs een andere weg"),
+              regels.end());
+
+    PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
+    std::optional<PortaalBediening::Stand> stand;
+    bediening.start([&](PortaalBediening::Stand s) { stand = s; });
+    ASSERT_TRUE(wachtTot([&] { return stand.has_value(); }));
+    EXPECT_EQ(
+        verslag(bus, achterkantNaam).value("apparaten").toArray().last().toObject().value("types").toInt(),
+        1);
+
+    // Through the paster's port, the focused program's chord.
+    PlakAkkoord akkoord = PlakAkkoord::controlV;
+    PortaalPlakToegang toegang(bediening, nullptr, [&] { return akkoord; });
+    ASSERT_TRUE(toegang.vertrouwd());
+    toegang.stuurPlaktoets();
+    ASSERT_TRUE(wachtTot([&] { return toetsen(verslag(bus, achterkantNaam)).size() == controlV.size(); }));
+    EXPECT_EQ(toetsen(verslag(bus, achterkantNaam)), controlV);
+    EXPECT_TRUE(bediening.nabootsingLoopt());
+
+    akkoord = PlakAkkoord::controlShiftV;
+    toegang.stuurPlaktoets();
+    std::vector<std::pair<int, int>> beide = controlV;
+    beide.insert(beide.end(), controlShiftV.begin(), controlShiftV.end());
+    ASSERT_TRUE(wachtTot([&] { return toetsen(verslag(bus, achterkantNaam)).size() == beide.size(); }));
+    EXPECT_EQ(toetsen(verslag(bus, achterkantNaam)), beide);
+    proef::draai(200);
+    EXPECT_FALSE(bediening.nabootsingLoopt());
+}
+
+// The stand-in of the newer frontend.
+class PortaalVoorkantTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!proef::pythonKlaar()) GTEST_SKIP() << "python3-dbus of python3-gi ontbreekt";
+        ASSERT_TRUE(bus.klaar());
+        ASSERT_TRUE(bus.start(proef::python, {ZEGWERK_PORTAAL_PROEF "/proef_voorkant.py"}, {}, true));
+        token = bus.map("staat/zegwerk/portaal-herstel").toStdString();
+    }
+
+    PortaalBediening::Stand start(PortaalBediening& b) {
+        std::optional<PortaalBediening::Stand> stand;
+        b.start([&](PortaalBediening::Stand s) { stand = s; });
+        EXPECT_TRUE(wachtTot([&] { return stand.has_value(); }));
+        return stand.value_or(PortaalBediening::Stand::uit);
+    }
+
+    QJsonObject v() { return verslag(bus, voorkantNaam); }
+
+    proef::Proefbus bus;
+    fs::path token;
+};
+
+TEST_F(PortaalVoorkantTest, EersteStartVraagtTweedeStartGebruiktHetHerstelToken) {
+    {
+        PortaalBediening eerste({.bus = bus.bus(), .tokenBestand = token});
+        ASSERT_EQ(start(eerste), PortaalBediening::Stand::actief);
+    }
+    EXPECT_EQ(v().value("dialogen").toInt(), 1);
+    EXPECT_EQ(bestandInhoud(token), "herstel-1\n");
+    struct stat info {};
+    ASSERT_EQ(stat(token.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(token.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // A later start (a new run of the application) hands the token in and asks nothing; the portal's
+    // new token replaces the spent one.
+    PortaalBediening tweede({.bus = bus.bus(), .tokenBestand = token});
+    ASSERT_EQ(start(tweede), PortaalBediening::Stand::actief);
+    const QJsonObject na = v();
+    EXPECT_EQ(na.value("dialogen").toInt(), 1);
+    const QJsonArray gezien = na.value("tokens_gezien").toArray();
+    ASSERT_EQ(gezien.size(), 2);
+    EXPECT_TRUE(gezien.at(0).isNull());
+    EXPECT_EQ(gezien.at(1).toString(), "herstel-1");
+    EXPECT_EQ(bestandInhoud(token), "herstel-2\n");
+    EXPECT_TRUE(tweede.klembordAan());
+}
+
+TEST_F(PortaalVoorkantTest, EenWeigeringWordtNietOpnieuwGevraagdEnVerwijdertHetToken) {
+    ASSERT_TRUE(PortaalBediening::bewaarToken(token, "verlopen"));
+    bus.proef(voorkantNaam, "ZetWeigeren", {true});
+    PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
+    EXPECT_EQ(start(bediening), PortaalBediening::Stand::geweigerd);
+    EXPECT_FALSE(fs::exists(token));
+    EXPECT_EQ(start(bediening), PortaalBediening::Stand::geweigerd);
+    EXPECT_EQ(v().value("dialogen").toInt(), 1);
+
+    PortaalPlakToegang toegang(bediening, nullptr);
+    EXPECT_FALSE(toegang.vertrouwd());
+    toegang.stuurPlaktoets();
+    proef::draai(50);
+    EXPECT_TRUE(toetsen(v()).empty());
+}
+
+// The portal's answers may come after the application let go of the session (it quits while the
+// dialog is open); they must find nothing of it.
+TEST_F(PortaalVoorkantTest, EenAntwoordNaHetEindeVanDeBedieningDoetNiets) {
+    bool weg = false;
+    bool naHetEinde = false;
+    for (int stappen = 0; stappen < 4; ++stappen) {
+        weg = false;
+        auto bediening = std::make_unique<PortaalBediening>(
+            PortaalBediening::Onderdelen{.bus = bus.bus(), .tokenBestand = token});
+        bediening->start([&](PortaalBediening::Stand) { naHetEinde = naHetEinde || weg; });
+        // Let it get a step or two further each round.
+        proef::draai(stappen * 15);
+        bediening.reset();
+        weg = true;
+        proef::draai(100);
+    }
+    EXPECT_FALSE(naHetEinde);
+}
+
+TEST_F(PortaalVoorkantTest, EenGeslotenSessieStuurtNietsMeer) {
+    PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
+    ASSERT_EQ(start(bediening), PortaalBediening::Stand::actief);
+    bus.proef(voorkantNaam, "SluitAlles");
+    ASSERT_TRUE(wachtTot([&] { return bediening.stand() == PortaalBediening::Stand::uit; }));
+    EXPECT_FALSE(bediening.klembordAan());
+    bediening.stuurAkkoord(PlakAkkoord::controlV);
+    proef::draai(50);
+    EXPECT_TRUE(toetsen(v()).empty());
+}
+
+// The whole paste over the portal: the user's clipboard saved, the text offered, Control+V sent, the
+// target fetching the text, and the old contents back afterwards.
+TEST_F(PortaalVoorkantTest, PlakkenOverHetPortaalKlembordHerstelt) {
+    PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
+    ASSERT_EQ(start(bediening), PortaalBediening::Stand::actief);
+    ASSERT_TRUE(bediening.klembordAan());
+    PortaalKlembord klembord(bediening);
+    PortaalPlakToegang toegang(bediening, nullptr);
+    QtPlanner planner;
+    KlembordPlakker plakker(planner, klembord, toegang);
+
+    bus.proef(voorkantNaam, "Kopieer",
+              {QVariantMap{{"text/plain;charset=utf-8", "oud"}, {"text/html", "<b>oud</b>"}}});
+    ASSERT_TRUE(wachtTot([&] { return klembord.wijzigingsteller() != 0; }));
+    bus.proef(voorkantNaam, "ZetDoelPlakt", {true});
+
+    std::optional<Plakker::Uitkomst> uitkomst;
+    plakker.plak(
+        "Hallo wereld", true, [] { return true; }, [&](Plakker::Uitkomst u) { uitkomst = u; });
+    ASSERT_TRUE(wachtTot([&] { return uitkomst.has_value(); }));
+    EXPECT_EQ(*uitkomst, Plakker::Uitkomst::verstuurd);
+    ASSERT_TRUE(wachtTot([&] { return !plakker.isBezig(); }));
+
+    const QJsonObject na = v();
+    EXPECT_EQ(toetsen(na), controlV);
+    const QJsonArray geplakt = na.value("geplakt").toArray();
+    ASSERT_EQ(geplakt.size(), 1);
+    EXPECT_EQ(geplakt.at(0).toArray().at(1).toString(), "Hallo wereld");
+    // Restored, so our own offer coming back did not count as someone else's copy.
+    const QJsonArray aanbod = na.value("aanbod").toArray();
+    ASSERT_EQ(aanbod.size(), 2);
+    EXPECT_TRUE(aanbod.at(0).toArray().contains(QString(PortaalKlembord::tijdelijkType)));
+    EXPECT_EQ(aanbod.at(1).toArray(), (QJsonArray{"text/html", "text/plain;charset=utf-8"}));
+
+    // The restored contents are served as the old owner served them.
+    bus.proef(voorkantNaam, "Plak", {"text/html"});
+    ASSERT_TRUE(wachtTot([&] { return v().value("geplakt").toArray().size() == 2; }));
+    EXPECT_EQ(v().value("geplakt").toArray().at(1).toArray().at(1).toString(), "<b>oud</b>");
+    EXPECT_EQ(v().value("schrijven_klaar").toArray().size(), 2);
+}
+
+TEST_F(PortaalVoorkantTest, EenDoelDatNietOphaaltHoudtDeTekstOpHetKlembord) {
+    PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
+    ASSERT_EQ(start(bediening), PortaalBediening::Stand::actief);
+    PortaalKlembord klembord(bediening);
+    PortaalPlakToegang toegang(bediening, nullptr);
+    QtPlanner planner;
+    KlembordPlakker plakker(planner, klembord, toegang);
+    bus.proef(voorkantNaam, "Kopieer", {QVariant(QVariantMap{{"text/plain", "oud"}})});
+    ASSERT_TRUE(wachtTot([&] { return klembord.wijzigingsteller() != 0; }));
+
+    // A clipboard manager asking for the marker is no fetch.
+    std::optional<Plakker::Uitkomst> uitkomst;
+    plakker.plak(
+        "Blijft staan", true, [] { return true; }, [&](Plakker::Uitkomst u) { uitkomst = u; });
+    ASSERT_TRUE(wachtTot([&] { return klembord.leesbeurten() == 0 && toetsen(v()).size() == 4; }));
+    bus.proef(voorkantNaam, "Plak", {PortaalKlembord::tijdelijkType});
+    ASSERT_TRUE(wachtTot([&] { return uitkomst.has_value(); }, 5000));
+    EXPECT_EQ(*uitkomst, Plakker::Uitkomst::nietOpgehaald);
+    EXPECT_EQ(klembord.leesbeurten(), 0);
+    ASSERT_TRUE(wachtTot([&] { return !plakker.isBezig(); }));
+
+    // Nothing was restored: the text is still ours to paste by hand.
+    EXPECT_EQ(v().value("aanbod").toArray().size(), 1);
+    bus.proef(voorkantNaam, "Plak", {"text/plain;charset=utf-8"});
+    ASSERT_TRUE(wachtTot([&] { return v().value("geplakt").toArray().size() == 2; }));
+    EXPECT_EQ(v().value("geplakt").toArray().at(1).toArray().at(1).toString(), "Blijft staan");
+    EXPECT_EQ(klembord.leesbeurten(), 1);
+}
+
+TEST_F(PortaalVoorkantTest, MomentopnameVanEenOnbekendKlembordIsGeen) {
+    PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
+    ASSERT_EQ(start(bediening), PortaalBediening::Stand::actief);
+    PortaalKlembord klembord(bediening);
+    // No owner change seen yet: restoring a guess would empty the user's clipboard.
+    std::optional<std::optional<KlembordInhoud>> opname;
+    klembord.neemMomentopname([&](std::optional<KlembordInhoud> o) { opname = std::move(o); });
+    ASSERT_TRUE(opname.has_value());
+    EXPECT_FALSE(opname->has_value());
+
+    bus.proef(voorkantNaam, "Kopieer", {QVariant(QVariantMap{{"text/plain", "één ĳs €"}})});
+    ASSERT_TRUE(wachtTot([&] { return klembord.wijzigingsteller() != 0; }));
+    opname.reset();
+    klembord.neemMomentopname([&](std::optional<KlembordInhoud> o) { opname = std::move(o); });
+    ASSERT_TRUE(wachtTot([&] { return opname.has_value(); }));
+    ASSERT_TRUE(opname->has_value());
+    EXPECT_EQ((*opname)->items, (std::map<std::string, std::string>{{"text/plain", "één ĳs €"}}));
+    EXPECT_EQ(klembord.momentopname().items, (*opname)->items);
+}
+
+// Until the session's clipboard is on, the paster's clipboard is the fallback's.
+class Geheugen final : public PlakKlembord {
+  public:
+    int64_t wijzigingsteller() const override { return teller; }
+    KlembordInhoud momentopname() override { return inhoud; }
+    int64_t schrijf(const std::string& tekst) override { return zetTekst(tekst); }
+    void herstel(const KlembordInhoud& opname) override {
+        inhoud = opname;
+        ++teller;
+    }
+    int64_t zetTekst(const std::string& tekst) override {
+        inhoud.items = {{"text/plain", tekst}};
+        return ++teller;
+    }
+    int64_t leesbeurten() const override { return 0; }
+    KlembordInhoud inhoud;
+    int64_t teller = 0;
+};
+
+TEST_F(PortaalVoorkantTest, ZonderKlembordVanDeSessieGaatAllesNaarDeTerugval) {
+    auto eigen = std::make_unique<Geheugen>();
+    Geheugen& terugval = *eigen;
+    PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
+    PortaalKlembord klembord(bediening, std::move(eigen));
+    const int64_t voor = klembord.wijzigingsteller();
+    klembord.zetTekst("nog geen sessie");
+    EXPECT_EQ(terugval.inhoud.items.at("text/plain"), "nog geen sessie");
+    EXPECT_NE(klembord.wijzigingsteller(), voor);
+
+    ASSERT_EQ(start(bediening), PortaalBediening::Stand::actief);
+    const int64_t naStart = klembord.wijzigingsteller();
+    EXPECT_NE(naStart, voor); // another clipboard now: whatever was saved before is no longer ours
+    klembord.zetTekst("via het portaal");
+    EXPECT_EQ(terugval.inhoud.items.at("text/plain"), "nog geen sessie");
+    ASSERT_TRUE(wachtTot([&] { return v().value("aanbod").toArray().size() == 1; }));
+}
+
+TEST_F(PortaalVoorkantTest, BeschikbaarheidWordtBegrensdGevraagd) {
+    EXPECT_TRUE(PortaalBediening::beschikbaar(bus.bus()));
+    proef::Proefbus leeg;
+    ASSERT_TRUE(leeg.klaar());
+    EXPECT_FALSE(PortaalBediening::beschikbaar(leeg.bus()));
+    EXPECT_FALSE(PortaalSneltoetsen::beschikbaar(leeg.bus()));
+}
+
+// The token file is read only when it is plainly ours.
+TEST(PortaalToken, AlleenEenEigenPriveBestandTelt) {
+    QTemporaryDir map;
+    const fs::path bestand = fs::path(map.path().toStdString()) / "zegwerk" / "portaal-herstel";
+    ASSERT_TRUE(PortaalBediening::bewaarToken(bestand, "abc-123"));
+    EXPECT_EQ(PortaalBediening::leesToken(bestand), "abc-123");
+
+    struct Geval {
+        const char* naam;
+        std::function<void()> maak;
+    };
+    const fs::path ander = bestand.parent_path() / "ander";
+    const std::vector<Geval> gevallen{
+        {"leesbaar voor anderen", [&] { chmod(bestand.c_str(), 0644); }},
+        {"een koppeling",
+         [&] {
+             { std::ofstream(ander) << "koppeling\n"; }
+             chmod(ander.c_str(), 0600);
+             fs::remove(bestand);
+             fs::create_symlink(ander, bestand);
+         }},
+        {"geen tekst",
+         [&] {
+             { std::ofstream(bestand) << "a\tb\n"; }
+             chmod(bestand.c_str(), 0600);
+         }},
+        {"leeg",
+         [&] {
+             { std::ofstream(bestand) << ""; }
+             chmod(bestand.c_str(), 0600);
+         }},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        fs::remove(bestand);
+        ASSERT_TRUE(PortaalBediening::bewaarToken(bestand, "abc-123"));
+        g.maak();
+        EXPECT_EQ(PortaalBediening::leesToken(bestand), std::nullopt);
+    }
+    // Nor is a token that is no line of text written.
+    EXPECT_FALSE(PortaalBediening::bewaarToken(bestand, "met\nregel"));
+    EXPECT_FALSE(PortaalBediening::bewaarToken(bestand, ""));
+}
+
+TEST(PortaalSneltoetsen, GewensteToetsen) {
+    EXPECT_EQ(PortaalSneltoetsen::gewensteToets(HoudToets::rechterOption), "Alt_R");
+    EXPECT_EQ(PortaalSneltoetsen::gewensteToets(HoudToets::rechterCommand), "Super_R");
+    EXPECT_EQ(PortaalSneltoetsen::gewensteToets(HoudToets::fn), "");
+    zegwerk::Toetscombinatie c = kernCombinatie(wisselCombinatie());
+    c.modificaties = zegwerk::Toetscombinatie::Modificaties(zegwerk::Toetscombinatie::Modificaties::shift |
+                                                            zegwerk::Toetscombinatie::Modificaties::command);
+    EXPECT_EQ(PortaalSneltoetsen::gewensteToets(c), "SHIFT+LOGO+d");
+    c.label = "Spatie";
+    EXPECT_EQ(PortaalSneltoetsen::gewensteToets(c), "");
+}
+
+} // namespace
+} // namespace zegwerk::app

@@ -1,0 +1,125 @@
+// A private session bus for one test, with the stand-in portal programs on it. Nothing of the machine's
+// own session is touched: the bus, its socket and the portal folder live in a temporary folder.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zegwerk::app::proef {
+
+inline constexpr const char* python = "/usr/bin/python3";
+inline constexpr const char* echteVoorkant = "/usr/libexec/xdg-desktop-portal";
+
+// Runs the event loop until `klaar` holds or `ms` have passed; answers whether it holds.
+inline bool wachtTot(const std::function<bool()>& klaar, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!klaar()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Runs the event loop for `ms`.
+inline void draai(int ms) {
+    QElapsedTimer t;
+    t.start();
+    wachtTot([&] { return t.elapsed() >= ms; }, ms + 1000);
+}
+
+// Whether python3 with its D-Bus and GLib bindings is there for the stand-ins.
+inline bool pythonKlaar() {
+    QProcess p;
+    p.start(python, {"-c", "import dbus, gi"});
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+class Proefbus {
+  public:
+    Proefbus() {
+        naam_ = QStringLiteral("proefbus-%1").arg(++teller());
+        auto* bus = nieuwProces();
+        bus->start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
+                                   "--address=unix:path=" + map_.filePath("bus")});
+        if (!bus->waitForReadyRead(5000)) return;
+        adres_ = QString::fromUtf8(bus->readLine()).trimmed();
+        verbinding_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(adres_, naam_));
+    }
+
+    ~Proefbus() {
+        verbinding_.reset();
+        QDBusConnection::disconnectFromBus(naam_);
+        // The bus last: the programs on it end with it otherwise.
+        for (auto it = processen_.rbegin(); it != processen_.rend(); ++it) {
+            (*it)->terminate();
+            if (!(*it)->waitForFinished(3000)) {
+                (*it)->kill();
+                (*it)->waitForFinished(3000);
+            }
+        }
+    }
+
+    bool klaar() const { return verbinding_ && verbinding_->isConnected(); }
+    QDBusConnection bus() const { return *verbinding_; }
+    QString map(const QString& naam) const { return map_.filePath(naam); }
+
+    // Starts a program on this bus; waits for "klaar" on its output when asked.
+    bool start(const QString& programma, const QStringList& argumenten, const QProcessEnvironment& extra = {},
+               bool wachtOpKlaar = false) {
+        auto* p = nieuwProces();
+        QProcessEnvironment omgeving = QProcessEnvironment::systemEnvironment();
+        omgeving.insert("DBUS_SESSION_BUS_ADDRESS", adres_);
+        for (const QString& sleutel : extra.keys())
+            omgeving.insert(sleutel, extra.value(sleutel));
+        p->setProcessEnvironment(omgeving);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(programma, argumenten);
+        if (!p->waitForStarted(5000)) return false;
+        if (!wachtOpKlaar) return true;
+        return wachtTot([p] { return p->canReadLine() || p->state() != QProcess::Running; }, 10000) &&
+               p->readLine().startsWith("klaar");
+    }
+
+    bool wachtOpNaam(const QString& naam, int ms = 10000) {
+        return wachtTot([&] { return bus().interface()->isServiceRegistered(naam).value(); }, ms);
+    }
+
+    // A call to a stand-in's test interface, waited for (tests only).
+    QDBusMessage proef(const QString& dienst, const QString& methode, const QVariantList& argumenten = {}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(dienst, "/org/freedesktop/portal/desktop",
+                                                        "nl.zegwerk.Proef", methode);
+        m.setArguments(argumenten);
+        return bus().call(m, QDBus::Block, 5000);
+    }
+
+  private:
+    static int& teller() {
+        static int n = 0;
+        return n;
+    }
+    QProcess* nieuwProces() {
+        processen_.push_back(std::make_unique<QProcess>());
+        return processen_.back().get();
+    }
+
+    QTemporaryDir map_;
+    QString naam_;
+    QString adres_;
+    std::vector<std::unique_ptr<QProcess>> processen_;
+    std::unique_ptr<QDBusConnection> verbinding_;
+};
+
+} // namespace zegwerk::app::proef
