@@ -15,7 +15,6 @@ namespace {
 
 // A feed is a few hundred bytes; anything far larger is not one.
 constexpr std::size_t maxFeed = 64 * 1024;
-constexpr double feedTijdslimiet = 15;
 
 std::optional<std::vector<uint64_t>> delen(std::string_view v) {
     std::vector<uint64_t> uit;
@@ -131,7 +130,13 @@ void FeedUpdater::controleerNu() {
                 appTekst("Er is geen geldig adres ingesteld voor de updates."));
         return;
     }
-    if (bezig_) return;
+    if (bezig_) {
+        // The running check now reports its outcome, whichever way it started.
+        handmatig_ = true;
+        o_.meld(appTekst("Zoeken naar updates loopt al"),
+                appTekst("Zegwerk zoekt al naar updates. Je ziet de uitkomst zodra het zoeken klaar is."));
+        return;
+    }
     zoek(true);
 }
 
@@ -148,10 +153,12 @@ void FeedUpdater::misschienAutomatisch() {
 
 void FeedUpdater::zoek(bool handmatig) {
     bezig_ = true;
+    handmatig_ = handmatig;
     if (!handmatig) o_.standaard->zet(laatsteSleutel, o_.planner.nu().seconden());
     HTTPVerzoek verzoek;
     verzoek.adres = *o_.feedAdres;
-    verzoek.tijdslimiet = feedTijdslimiet;
+    verzoek.tijdslimiet = o_.tijdslimiet;
+    verzoek.maximumInhoud = maxFeed;
     verzoek.kopregels.zet("Accept", "application/json");
     std::shared_ptr<HTTPTransport> transport = o_.transport;
     achtergrond_.start<std::string>(
@@ -160,26 +167,37 @@ void FeedUpdater::zoek(bool handmatig) {
             if (r.antwoord.status != 200) throw UrlFout(UrlFout::Code::badServerResponse);
             return std::move(r.inhoud);
         },
-        [this, handmatig](Uitkomst<std::string> uitkomst) { verwerk(std::move(uitkomst), handmatig); });
+        [this](Uitkomst<std::string> uitkomst) { verwerk(std::move(uitkomst)); });
 }
 
-void FeedUpdater::verwerk(Uitkomst<std::string> uitkomst, bool handmatig) {
+void FeedUpdater::meldMislukt(const std::string& tekst) {
+    o_.meld(appTekst("Zoeken naar updates is mislukt"), tekst);
+}
+
+void FeedUpdater::verwerk(Uitkomst<std::string> uitkomst) {
     bezig_ = false;
+    const bool handmatig = handmatig_;
     std::optional<std::string> inhoud;
     try {
         inhoud = uitkomst.neem();
-    } catch (...) {
+    } catch (const UrlFout& f) {
         // An automatic check says nothing when the feed cannot be had; the user did not ask.
+        if (!handmatig) return;
+        if (f.code() == UrlFout::Code::timedOut)
+            meldMislukt(appTekst("De updateserver antwoordde niet op tijd. Probeer het later opnieuw."));
+        else if (f.code() == UrlFout::Code::cannotParseResponse)
+            meldMislukt(appTekst("Het antwoord van de updateserver is niet te lezen."));
+        else
+            meldMislukt(appTekst("De updateserver is niet bereikbaar. Probeer het later opnieuw."));
+        return;
+    } catch (...) {
         if (handmatig)
-            o_.meld(appTekst("Zoeken naar updates is mislukt"),
-                    appTekst("De updateserver is niet bereikbaar. Probeer het later opnieuw."));
+            meldMislukt(appTekst("De updateserver is niet bereikbaar. Probeer het later opnieuw."));
         return;
     }
     auto feed = leesUpdateFeed(*inhoud);
     if (!feed) {
-        if (handmatig)
-            o_.meld(appTekst("Zoeken naar updates is mislukt"),
-                    appTekst("Het antwoord van de updateserver is niet te lezen."));
+        if (handmatig) meldMislukt(appTekst("Het antwoord van de updateserver is niet te lezen."));
         return;
     }
     if (isNieuwer(*feed, o_.versie, o_.build)) {

@@ -59,6 +59,9 @@ class FeedUpdater : public Updates {
         std::function<void(const std::string& adres)> openPagina;
         std::string versie;
         std::optional<std::string> build;
+        // The most the feed request may take, answer included, also when the feed drips or never ends;
+        // a feed is under a kilobyte.
+        double tijdslimiet = 15;
     };
 
     static constexpr const char* vlagSleutel = "updates.automatischZoeken";
@@ -79,11 +82,14 @@ class FeedUpdater : public Updates {
   private:
     void misschienAutomatisch();
     void zoek(bool handmatig);
-    void verwerk(Uitkomst<std::string> uitkomst, bool handmatig);
+    void verwerk(Uitkomst<std::string> uitkomst);
+    void meldMislukt(const std::string& tekst);
 
     Onderdelen o_;
     bool automatisch_;
     bool bezig_ = false;
+    // The running check reports its outcome: the user asked for it, or asked while it ran.
+    bool handmatig_ = false;
     std::unique_ptr<Wekker> eerste_, herhaling_;
     Achtergrond achtergrond_;
 };

@@ -204,6 +204,21 @@ class Zoeker {
 
 } // namespace
 
+std::optional<Kalender> Kalender::voor(std::string_view tijdzone) {
+    Kalender k{std::string(tijdzone)};
+    if (!k.tijdzoneBekend()) return std::nullopt;
+    return k;
+}
+
+bool Kalender::tijdzoneBekend() const {
+    // ICU answers an unknown name with its "Etc/Unknown" zone, which runs as UTC.
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
+        icu::StringPiece(tijdzone.data(), static_cast<int32_t>(tijdzone.size())))));
+    if (!zone) return false;
+    icu::UnicodeString id;
+    return zone->getID(id) != icu::UnicodeString(u"Etc/Unknown");
+}
+
 Datum Kalender::beginVanDag(Datum d) const {
     auto cal = maakKalender(*this);
     return Datum{NotitieLogica::beginVanDag(*cal, d.ms)};

@@ -41,9 +41,13 @@ struct NotitieDag {
 namespace NotitieLogica {
 
 // The Gregorian calendar in one time zone (an IANA name such as "Europe/Amsterdam"). An unknown name
-// behaves as UTC.
+// behaves as UTC; `voor` and `tijdzoneBekend` tell the caller so instead of grouping by the wrong days.
 struct Kalender {
     std::string tijdzone = "UTC";
+
+    // A calendar in the named zone; none when the name is unknown.
+    static std::optional<Kalender> voor(std::string_view tijdzone);
+    bool tijdzoneBekend() const;
 
     // The first moment of the day that holds `d`; on a day whose midnight is skipped, the first valid time.
     Datum beginVanDag(Datum d) const;

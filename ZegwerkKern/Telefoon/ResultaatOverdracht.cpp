@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <system_error>
@@ -38,13 +39,16 @@ std::string naam(std::string_view idTekst, std::string_view extensie) {
 }
 
 std::optional<std::string> lees(const fs::path& pad) {
-    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Without blocking: a FIFO under a result's name would otherwise hold the open until someone writes.
+    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > grootsteBestand) {
         ::close(fd);
         return std::nullopt;
     }
+    const int vlaggen = ::fcntl(fd, F_GETFL);
+    if (vlaggen >= 0) ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK);
     std::string data;
     char buf[8192];
     while (true) {
@@ -65,15 +69,32 @@ std::optional<std::string> lees(const fs::path& pad) {
     return data;
 }
 
-// Temp file beside the target, owner-only, on disk before the rename.
+// Whether `pad` still names the file open as `fd`.
+bool zelfdeBestand(int fd, const fs::path& pad) {
+    struct stat open {
+    }, opPad{};
+    return ::fstat(fd, &open) == 0 && ::lstat(pad.c_str(), &opPad) == 0 && open.st_dev == opPad.st_dev &&
+           open.st_ino == opPad.st_ino;
+}
+
+// Temp file beside the target, owner-only, on disk before the rename. The temp file is locked from
+// creation until after the rename, so a clean-up in the other process can tell it from one a crash left.
 void schrijfAtomair(const fs::path& map, const std::string& bestandsnaam, const std::string& data) {
-    std::string tijdelijk = (map / ("." + bestandsnaam + ".XXXXXX")).string();
-    int fd = ::mkostemp(tijdelijk.data(), O_CLOEXEC);
-    if (fd < 0) gooiErrno("overdracht schrijven");
+    std::string tijdelijk;
+    int fd = -1;
+    // A clean-up may remove the new file before the lock is on it; then start over with a fresh one.
+    for (int poging = 0;; ++poging) {
+        tijdelijk = (map / ("." + bestandsnaam + ".XXXXXX")).string();
+        fd = ::mkostemp(tijdelijk.data(), O_CLOEXEC);
+        if (fd < 0) gooiErrno("overdracht schrijven");
+        // Without locks on this file system the write goes ahead unguarded.
+        if (::flock(fd, LOCK_EX) != 0 || zelfdeBestand(fd, tijdelijk) || poging >= 3) break;
+        ::close(fd);
+    }
     bool goed = ::fchmod(fd, 0600) == 0 && bestand::schrijfAlles(fd, data) && ::fsync(fd) == 0;
     int fout = errno;
-    goed = (::close(fd) == 0) && goed;
     if (goed && ::rename(tijdelijk.c_str(), (map / bestandsnaam).c_str()) == 0) {
+        ::close(fd);
         int mapFd = ::open(map.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (mapFd >= 0) {
             ::fsync(mapFd);
@@ -83,7 +104,35 @@ void schrijfAtomair(const fs::path& map, const std::string& bestandsnaam, const 
     }
     if (goed) fout = errno;
     ::unlink(tijdelijk.c_str());
+    ::close(fd);
     throw std::system_error(fout ? fout : EIO, std::generic_category(), "overdracht schrijven");
+}
+
+// ".resultaat-<id>.json.XXXXXX" or ".resultaat-<id>.meta.XXXXXX": a temp file of `schrijfAtomair`.
+bool isTijdelijk(std::string_view naam) {
+    if (!naam.starts_with('.')) return false;
+    naam.remove_prefix(1);
+    if (!naam.starts_with(voorvoegsel)) return false;
+    naam.remove_prefix(voorvoegsel.size());
+    const auto punt = naam.find('.');
+    if (punt == std::string_view::npos || !Uuid::vanTekst(naam.substr(0, punt))) return false;
+    naam.remove_prefix(punt);
+    if (!naam.starts_with(".json.") && !naam.starts_with(".meta.")) return false;
+    naam.remove_prefix(6);
+    return naam.size() == 6 && naam.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                      "0123456789") == std::string_view::npos;
+}
+
+// Removes a temp file that no writer holds any more: it was left by a crash mid-write and holds
+// dictated text. One still being written is locked and stays.
+void ruimTijdelijkOp(const fs::path& pad) {
+    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        zelfdeBestand(fd, pad))
+        ::unlink(pad.c_str());
+    ::close(fd);
 }
 
 void maakMap(const fs::path& map) {
@@ -98,8 +147,9 @@ void maakMap(const fs::path& map) {
     if ((st.st_mode & 07777) != 0700 && ::chmod(map.c_str(), 0700) != 0) gooiErrno("overdracht map");
 }
 
-void verwijder(const fs::path& pad) noexcept {
-    ::unlink(pad.c_str());
+// Whether a file was removed.
+bool verwijder(const fs::path& pad) noexcept {
+    return ::unlink(pad.c_str()) == 0;
 }
 
 } // namespace
@@ -176,6 +226,10 @@ int ResultaatOverdracht::ruimOp(Datum nu) const {
     for (; it != fs::directory_iterator(); it.increment(fout)) {
         if (fout) break;
         const std::string bestandsnaam = it->path().filename().string();
+        if (isTijdelijk(bestandsnaam)) {
+            ruimTijdelijkOp(it->path());
+            continue;
+        }
         if (bestandsnaam == "resultaat.json") {
             verwijder(it->path());
             continue;
@@ -202,14 +256,20 @@ int ResultaatOverdracht::ruimOp(Datum nu) const {
         }
     }
 
+    // Counted are the ids of which a file went; something that only looks like a result (a folder under
+    // such a name) stays and is not counted.
+    int verwijderd = 0;
     for (const auto& id : gemarkeerd) {
-        wis(id);
-        for (const auto& spelling : andereSpelling[id]) {
-            verwijder(map_ / naam(spelling, ".json"));
-            verwijder(map_ / naam(spelling, ".meta"));
+        std::set<std::string> spellingen = andereSpelling[id];
+        spellingen.insert(id.tekst());
+        bool weg = false;
+        for (const auto& spelling : spellingen) {
+            weg = verwijder(map_ / naam(spelling, ".json")) || weg;
+            weg = verwijder(map_ / naam(spelling, ".meta")) || weg;
         }
+        verwijderd += weg ? 1 : 0;
     }
-    return static_cast<int>(gemarkeerd.size());
+    return verwijderd;
 }
 
 void ResultaatOverdracht::wis(const Uuid& zegwerkId) const noexcept {

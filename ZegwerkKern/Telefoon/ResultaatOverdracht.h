@@ -46,7 +46,8 @@ class ResultaatOverdracht {
     // The fresh result of this dictation, removing its files; absent, and nothing removed, when there is
     // no readable file. A broken, foreign or stale result is removed and reads as absent.
     std::optional<Resultaat> haalOp(const Uuid& zegwerkId, Datum nu) const;
-    // Removes stale, broken and orphaned results and the old single result file; the number of ids removed.
+    // Removes stale, broken and orphaned results, the temp files of a write that a crash cut short, and the
+    // old single result file; the number of ids of which a file was removed.
     int ruimOp(Datum nu) const;
     void wis(const Uuid& zegwerkId) const noexcept;
     bool bestaat(const Uuid& zegwerkId) const;

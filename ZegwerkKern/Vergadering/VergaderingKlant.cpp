@@ -69,13 +69,14 @@ HTTPVerzoek VergaderingKlant::verslagVerzoek(const std::vector<Segment>& segment
 
 HTTPResultaat VergaderingKlant::verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) const {
     try {
-        return transport_->verstuur(verzoek, std::move(stop));
+        return transport_->verstuur(verzoek, stop);
     } catch (const UrlFout& f) {
-        // The user's own cancellation is no network failure.
-        if (f.code() == UrlFout::Code::cancelled) throw;
+        // The user's own cancellation is no network failure; a transfer cancelled by anything else is.
+        if (f.code() == UrlFout::Code::cancelled && stop.stop_requested()) throw;
         throw netwerkFout(f);
     } catch (const Geannuleerd&) {
-        throw;
+        if (stop.stop_requested()) throw;
+        throw netwerkFout(UrlFout(UrlFout::Code::cancelled));
     } catch (const VergaderingFout&) {
         throw;
     } catch (const std::exception& e) {
@@ -158,6 +159,11 @@ VergaderingFout VergaderingKlant::netwerkFout(const std::exception& fout) {
             return VergaderingFout::dienst(HerkenningsFout::timeout(relayAanbieder));
         if (ZegwerkServer::onbereikbaar().contains(u->code()))
             return VergaderingFout::dienst(HerkenningsFout(HerkenningsFout::Geval::serverNietBereikbaar));
+        // Only the relay answers here, so a broken answer is the relay's.
+        if (u->code() == UrlFout::Code::badServerResponse)
+            return VergaderingFout::dienst(HerkenningsFout::ongeldigAntwoordVanServer(relayAanbieder, true));
+        if (u->code() == UrlFout::Code::cannotParseResponse)
+            return VergaderingFout::dienst(HerkenningsFout::ongeldigAntwoordVanServer(relayAanbieder));
     }
     return VergaderingFout::dienst(HerkenningsFout::van(fout, relayAanbieder));
 }

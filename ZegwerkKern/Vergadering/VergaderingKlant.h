@@ -72,7 +72,7 @@ class VergaderingKlant {
     static HTTPVerzoek verslagVerzoek(const std::vector<Segment>& segmenten, std::string_view token);
 
     // Block until the answer is in. Throw VergaderingFout, or UrlFout `cancelled` when `stop` ended the
-    // request.
+    // request; a transport's `cancelled` without a stop request is a network failure like any other.
     Transcriptie transcribeer(std::string_view m4a, std::stop_token stop = {}) const;
     Verslag maakVerslag(const std::vector<Segment>& segmenten, std::stop_token stop = {}) const;
 

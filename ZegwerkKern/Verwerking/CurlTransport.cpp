@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace zegwerk {
 
@@ -61,6 +62,9 @@ struct Overdracht {
     Kopregels kopregels;
     Klok::time_point laatsteBeweging = Klok::now();
     curl_off_t omlaag = 0, omhoog = 0;
+    // The body size, and when it had been handed over in full: from then on the answer's own deadline runs.
+    curl_off_t teVersturen = 0;
+    std::optional<Klok::time_point> verstuurd;
     std::stop_token stop;
     std::size_t maximum = 0;
     std::size_t kopBytes = 0;
@@ -116,6 +120,7 @@ int voortgang(void* d, curl_off_t, curl_off_t omlaag, curl_off_t, curl_off_t omh
         o->omhoog = omhoog;
         o->laatsteBeweging = Klok::now();
     }
+    if (!o->verstuurd && omhoog >= o->teVersturen) o->verstuurd = Klok::now();
     return o->stop.stop_requested() ? 1 : 0;
 }
 
@@ -180,11 +185,13 @@ UrlFout::Code CurlTransport::code(int curlCode) {
     case CURLE_PROXY:
         return C::cannotConnectToHost;
     case CURLE_WEIRD_SERVER_REPLY:
-        return C::badServerResponse;
-    case CURLE_PARTIAL_FILE:
+    // The server was reached and closed without a word, before the announced length, or with a reset
+    // while it was to answer.
     case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
+        return C::badServerResponse;
+    case CURLE_SEND_ERROR:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
         return C::networkConnectionLost;
@@ -231,6 +238,7 @@ HTTPResultaat CurlTransport::verstuur(const HTTPVerzoek& verzoek, std::stop_toke
     Overdracht o;
     o.stop = stop;
     o.maximum = verzoek.maximumInhoud;
+    o.teVersturen = static_cast<curl_off_t>(verzoek.inhoud.size());
 
     CURLSH* share = gedeeld().share();
     Handvatten h;
@@ -287,15 +295,20 @@ HTTPResultaat CurlTransport::verstuur(const HTTPVerzoek& verzoek, std::stop_toke
     std::stop_callback wek(stop, [m = h.multi] { curl_multi_wakeup(m); });
 
     o.laatsteBeweging = Klok::now();
+    if (o.teVersturen == 0) o.verstuurd = o.laatsteBeweging;
     for (;;) {
         int lopend = 0;
         if (curl_multi_perform(h.multi, &lopend) != CURLM_OK) throw UrlFout(UrlFout::Code::onbekend);
         if (lopend == 0) break;
         if (stop.stop_requested()) throw UrlFout(UrlFout::Code::cancelled);
-        const auto stil = Klok::now() - o.laatsteBeweging;
-        if (stil >= stilMax) throw UrlFout(UrlFout::Code::timedOut);
-        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(stilMax - stil).count() + 1;
-        curl_multi_poll(h.multi, nullptr, 0, static_cast<int>(std::clamp<long long>(rest, 1, 1000)), nullptr);
+        const auto nu = Klok::now();
+        // Two bounds: the transfer may not stand still that long, and once the request is out the whole
+        // answer must be in within it, so a server that drips its answer cannot stretch a request.
+        auto rest = stilMax - (nu - o.laatsteBeweging);
+        if (o.verstuurd) rest = std::min(rest, stilMax - (nu - *o.verstuurd));
+        if (rest <= Klok::duration::zero()) throw UrlFout(UrlFout::Code::timedOut);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(rest).count() + 1;
+        curl_multi_poll(h.multi, nullptr, 0, static_cast<int>(std::clamp<long long>(ms, 1, 1000)), nullptr);
     }
 
     CURLcode resultaat = CURLE_OK;
@@ -309,6 +322,12 @@ HTTPResultaat CurlTransport::verstuur(const HTTPVerzoek& verzoek, std::stop_toke
         if (o.teGroot || resultaat == CURLE_FILESIZE_EXCEEDED)
             throw UrlFout(UrlFout::Code::cannotParseResponse);
         UrlFout::Code c = code(resultaat);
+        // The server had begun to answer: whatever broke off now (a reset, a connection closed mid-body, a
+        // header block libcurl refuses, a body that does not decode) is a broken answer, not a missing
+        // network.
+        if (o.kopBytes > 0 && (c == UrlFout::Code::networkConnectionLost || c == UrlFout::Code::onbekend ||
+                               c == UrlFout::Code::cannotDecodeContentData))
+            c = UrlFout::Code::badServerResponse;
         if ((c == UrlFout::Code::cannotFindHost || c == UrlFout::Code::cannotConnectToHost) &&
             !configuratie::isLoopback(hostVan(verzoek.adres)) && !heeftNetwerk())
             c = UrlFout::Code::notConnectedToInternet;

@@ -1,7 +1,8 @@
 // The real transport, over libcurl. All instances share one set of caches for the whole process (name
 // lookups and TLS sessions), keep no cookies and no cache, verify TLS always and follow redirects only to
-// https. The request's time-out is the time the transfer may stand still; a stop request ends the
-// transfer at once.
+// https. The request's time-out bounds both a stand-still and the wait for the whole answer; a stop request
+// ends the transfer at once. An answer that breaks off once the server has begun it is `badServerResponse`:
+// the server was reached, so the network is not to blame.
 #pragma once
 
 #include "Verwerking/HTTPTransport.h"

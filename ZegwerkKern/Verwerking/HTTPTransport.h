@@ -37,8 +37,11 @@ struct HTTPVerzoek {
     std::string methode = "GET";
     std::string adres; // absolute http or https URL
     Kopregels kopregels;
-    std::string inhoud;      // body bytes; empty for none
-    double tijdslimiet = 60; // seconds the transfer may stand still before it fails with `timedOut`
+    std::string inhoud; // body bytes; empty for none
+    // Seconds the transfer may stand still, and seconds the answer may take once the request is sent in
+    // full, before it fails with `timedOut`. The second bound keeps a dripping server from stretching a
+    // request; the upload of a large body is bounded only by the first.
+    double tijdslimiet = 60;
     // The largest answer body taken in; a longer one fails with `cannotParseResponse`. Far above a long
     // transcript, far below what would strain memory.
     std::size_t maximumInhoud = std::size_t{8} << 20;

@@ -98,8 +98,15 @@ HerkenningsFout HerkenningsFout::timeout(Aanbieder a) {
 HerkenningsFout HerkenningsFout::api(Aanbieder a, int64_t status) {
     return {Geval::api, a, status, std::nullopt};
 }
-HerkenningsFout HerkenningsFout::ongeldigAntwoord(Aanbieder a) {
-    return {Geval::ongeldigAntwoord, a, std::nullopt, std::nullopt};
+HerkenningsFout HerkenningsFout::ongeldigAntwoord(Aanbieder a, bool afgebroken) {
+    HerkenningsFout f{Geval::ongeldigAntwoord, a, std::nullopt, std::nullopt};
+    f.afgebroken_ = afgebroken;
+    return f;
+}
+HerkenningsFout HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder a, bool afgebroken) {
+    HerkenningsFout f = ongeldigAntwoord(a, afgebroken);
+    f.vanServer_ = true;
+    return f;
 }
 HerkenningsFout HerkenningsFout::limietBereikt(ZegwerkLimiet limiet) {
     return {Geval::limietBereikt, std::nullopt, std::nullopt, std::move(limiet)};
@@ -124,6 +131,14 @@ std::string HerkenningsFout::melding() const {
         if (st == 429) return gelokaliseerd("%@: limiet of tegoed op (fout 429).", {naam});
         return gelokaliseerd("%@ gaf een fout (code %lld).", {naam, st});
     case Geval::ongeldigAntwoord:
+        if (vanServer_ && afgebroken_)
+            return gelokaliseerd("Het antwoord van de Zegwerk-server kwam onvolledig of beschadigd aan. "
+                                 "Probeer het opnieuw.");
+        if (vanServer_)
+            return gelokaliseerd("Onverwacht antwoord van de Zegwerk-server. Probeer het opnieuw.");
+        if (afgebroken_)
+            return gelokaliseerd(
+                "Het antwoord van %@ kwam onvolledig of beschadigd aan. Probeer het opnieuw.", {naam});
         return gelokaliseerd("Onverwacht antwoord van %@.", {naam});
     case Geval::limietBereikt:
         return limiet_ ? limiet_->melding() : ZegwerkLimiet{}.melding();
@@ -189,6 +204,7 @@ HerkenningsFout HerkenningsFout::van(const std::exception& fout, Aanbieder aanbi
         case UrlFout::Code::timedOut:
             return timeout(aanbieder);
         case UrlFout::Code::badServerResponse:
+            return ongeldigAntwoord(aanbieder, true);
         case UrlFout::Code::cannotParseResponse:
         case UrlFout::Code::badURL:
             return ongeldigAntwoord(aanbieder);

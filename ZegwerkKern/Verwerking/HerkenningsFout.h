@@ -46,7 +46,11 @@ class HerkenningsFout : public std::exception {
     static HerkenningsFout geenSleutel(Aanbieder a);
     static HerkenningsFout timeout(Aanbieder a);
     static HerkenningsFout api(Aanbieder a, int64_t status);
-    static HerkenningsFout ongeldigAntwoord(Aanbieder a);
+    // `afgebroken`: the answer broke off or arrived damaged, rather than being whole but unusable.
+    static HerkenningsFout ongeldigAntwoord(Aanbieder a, bool afgebroken = false);
+    // The same when the relay server sent the answer: the code still names the provider the request was
+    // meant for, the message names the Zegwerk server.
+    static HerkenningsFout ongeldigAntwoordVanServer(Aanbieder a, bool afgebroken = false);
     static HerkenningsFout limietBereikt(ZegwerkLimiet limiet);
     static HerkenningsFout serverFout(int64_t status);
     static HerkenningsFout toegangGeweigerd(int64_t status);
@@ -57,6 +61,9 @@ class HerkenningsFout : public std::exception {
     std::optional<Aanbieder> aanbieder() const { return aanbieder_; }
     std::optional<int64_t> status() const { return status_; }
     const std::optional<ZegwerkLimiet>& limiet() const { return limiet_; }
+    // Details of `ongeldigAntwoord` that only shape its message; code and equality ignore them.
+    bool vanServer() const { return vanServer_; }
+    bool afgebroken() const { return afgebroken_; }
 
     const std::string& code() const { return code_; }
     std::string melding() const;
@@ -67,7 +74,8 @@ class HerkenningsFout : public std::exception {
     const char* what() const noexcept override { return code_.c_str(); }
 
     // Any failure as a recognition error: a HerkenningsFout unchanged, a URL-loading failure by its code,
-    // anything else as `ongeldigAntwoord` for the provider. Never fails.
+    // anything else as `ongeldigAntwoord` for the provider (`badServerResponse`: a broken answer). Never
+    // fails.
     static HerkenningsFout van(std::exception_ptr fout, Aanbieder aanbieder);
     static HerkenningsFout van(const std::exception& fout, Aanbieder aanbieder);
 
@@ -92,6 +100,8 @@ class HerkenningsFout : public std::exception {
     std::optional<Aanbieder> aanbieder_;
     std::optional<int64_t> status_;
     std::optional<ZegwerkLimiet> limiet_;
+    bool vanServer_ = false;
+    bool afgebroken_ = false;
     std::string code_;
 };
 

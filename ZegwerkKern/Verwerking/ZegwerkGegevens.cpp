@@ -24,6 +24,11 @@ void verwijder(std::string_view token, HTTPTransport& transport, std::stop_token
     } catch (const UrlFout& f) {
         if (ZegwerkServer::onbereikbaar().contains(f.code()))
             throw HerkenningsFout(HerkenningsFout::Geval::serverNietBereikbaar);
+        // Only the relay answers here, so a broken answer is the relay's.
+        if (f.code() == UrlFout::Code::badServerResponse)
+            throw HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::openAI, true);
+        if (f.code() == UrlFout::Code::cannotParseResponse)
+            throw HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::openAI);
         throw HerkenningsFout::van(f, Aanbieder::openAI);
     } catch (...) {
         throw HerkenningsFout::van(std::current_exception(), Aanbieder::openAI);

@@ -164,7 +164,10 @@ ZegwerkLimiet ZegwerkLimiet::vanAntwoord(std::string_view inhoud, const HTTPAntw
     }
     if (!uit.weerMogelijk) {
         if (auto ra = antwoord.kopregels.waarde("Retry-After"))
-            if (auto sec = limiet::leesDecimaal(*ra)) uit.weerMogelijk = nu.plus(*sec);
+            // Only a wait from now to a year ahead makes a date worth showing; a negative or absurd one
+            // leaves the message without a date.
+            if (auto sec = limiet::leesDecimaal(*ra); sec && *sec >= 0 && *sec <= maximaleWacht)
+                uit.weerMogelijk = nu.plus(*sec);
     }
     return uit;
 }

@@ -106,6 +106,11 @@ HTTPResultaat ZegwerkServerTransport::verstuur(const HTTPVerzoek& verzoek, std::
     } catch (const UrlFout& f) {
         if (ZegwerkServer::onbereikbaar().contains(f.code()))
             throw HerkenningsFout(HerkenningsFout::Geval::serverNietBereikbaar);
+        // The relay answered, but not usably: its name belongs in the message, not the provider's.
+        if (f.code() == UrlFout::Code::badServerResponse)
+            throw HerkenningsFout::ongeldigAntwoordVanServer(aanbieder_, true);
+        if (f.code() == UrlFout::Code::cannotParseResponse)
+            throw HerkenningsFout::ongeldigAntwoordVanServer(aanbieder_);
         throw;
     }
     if (r.antwoord.status >= 200 && r.antwoord.status <= 299) return r;

@@ -1,5 +1,6 @@
 // The relay server: its addresses, and the transport every relay request of the processing chain goes
-// through (provider header, error statuses and unreachable hosts as recognition errors, the error hook).
+// through (provider header, error statuses, unreachable hosts and broken answers as recognition errors, the
+// error hook).
 #pragma once
 
 #include "Opslag/Instellingen.h"

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "../../kern/netwerk/StandInServer.h"
+
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 
 using namespace zegwerk;
@@ -108,22 +111,29 @@ class UpdaterTest : public ::testing::Test {
     nep::NepDialogen dialogen;
     std::shared_ptr<GeheugenStandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
     StandInFeed feed;
-    std::vector<std::string> meldingen, geopend;
+    std::vector<std::string> meldingen, teksten, geopend;
     std::unique_ptr<FeedUpdater> updater;
     std::optional<std::string> adres = updateFeedAdres(std::nullopt, feed.basis());
+    std::shared_ptr<HTTPTransport> transport = std::make_shared<CurlTransport>();
+    double tijdslimiet = 15;
 
     FeedUpdater& maak() {
         updater.reset();
         updater = std::make_unique<FeedUpdater>(FeedUpdater::Onderdelen{
             .planner = klok,
             .standaard = standaard,
-            .transport = std::make_shared<CurlTransport>(),
+            .transport = transport,
             .feedAdres = adres,
             .dialogen = dialogen,
-            .meld = [this](const std::string& titel, const std::string&) { meldingen.push_back(titel); },
+            .meld =
+                [this](const std::string& titel, const std::string& tekst) {
+                    meldingen.push_back(titel);
+                    teksten.push_back(tekst);
+                },
             .openPagina = [this](const std::string& a) { geopend.push_back(a); },
             .versie = "1.4",
             .build = "212",
+            .tijdslimiet = tijdslimiet,
         });
         return *updater;
     }
@@ -222,6 +232,84 @@ TEST_F(UpdaterTest, AutomatischHoogstensEenKeerPerDagEnAlleenMetDeSchakelaarAan)
     klok.verstrijk(FeedUpdater::eersteWacht);
     wachtOpAntwoord();
     EXPECT_EQ(feed.verzoeken, 3);
+}
+
+// A feed that drips, never ends or is far too large ends the check within its time-out, with a message
+// that says what went wrong.
+TEST_F(UpdaterTest, TraagOfEindeloosAntwoordEindigtBinnenDeTijdslimiet) {
+    const std::string kop = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    struct Geval {
+        const char* naam;
+        test::RuweLuisteraar::Script script;
+        const char* tekst;
+    } gevallen[] = {
+        {"druppelend",
+         {kop + "Content-Length: 60\r\n\r\n" + std::string(60, ' '), std::chrono::milliseconds(100)},
+         "De updateserver antwoordde niet op tijd. Probeer het later opnieuw."},
+        {"eindeloos traag",
+         {kop + "Transfer-Encoding: chunked\r\n\r\n", std::chrono::milliseconds(50), "1\r\n \r\n"},
+         "De updateserver antwoordde niet op tijd. Probeer het later opnieuw."},
+        {"eindeloos snel",
+         {kop + "Transfer-Encoding: chunked\r\n\r\n", {}, "400\r\n" + std::string(1024, ' ') + "\r\n"},
+         "Het antwoord van de updateserver is niet te lezen."},
+    };
+    tijdslimiet = 0.5;
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        test::RuweLuisteraar server(g.script);
+        adres = server.adres("/updates/linux.json");
+        meldingen.clear();
+        teksten.clear();
+        const auto begin = std::chrono::steady_clock::now();
+        maak().controleerNu();
+        wachtOpAntwoord();
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(3));
+        EXPECT_EQ(meldingen, std::vector<std::string>{"Zoeken naar updates is mislukt"});
+        EXPECT_EQ(teksten, std::vector<std::string>{g.tekst});
+    }
+}
+
+namespace {
+
+// A transport that holds every request until it is let go or stopped.
+struct VasthoudTransport : HTTPTransport {
+    std::mutex slot;
+    std::condition_variable_any wekker;
+    std::optional<std::string> antwoord;
+
+    HTTPResultaat verstuur(const HTTPVerzoek&, std::stop_token stop) override {
+        std::unique_lock l(slot);
+        wekker.wait(l, stop, [&] { return antwoord.has_value(); });
+        if (!antwoord) throw UrlFout(UrlFout::Code::cancelled);
+        HTTPResultaat r;
+        r.antwoord.status = 200;
+        r.inhoud = *antwoord;
+        return r;
+    }
+    void laatGaan(std::string inhoud) {
+        {
+            std::lock_guard l(slot);
+            antwoord = std::move(inhoud);
+        }
+        wekker.notify_all();
+    }
+};
+
+} // namespace
+
+// Asking while a check runs says so, and the running check then reports its outcome, also when it started
+// on its own.
+TEST_F(UpdaterTest, HandmatigTijdensEenLopendeControle) {
+    auto vast = std::make_shared<VasthoudTransport>();
+    transport = vast;
+    auto& u = maak();
+    klok.verstrijk(FeedUpdater::eersteWacht); // the automatic check starts
+    EXPECT_FALSE(u.kanZoeken());
+    u.controleerNu();
+    EXPECT_EQ(meldingen, std::vector<std::string>{"Zoeken naar updates loopt al"});
+    vast->laatGaan(R"({"versie":"1.4","build":"212","pagina":"https://zegwerk.example/"})");
+    wachtOpAntwoord();
+    EXPECT_EQ(meldingen, (std::vector<std::string>{"Zoeken naar updates loopt al", "Zegwerk is bijgewerkt"}));
 }
 
 namespace {

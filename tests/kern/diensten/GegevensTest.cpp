@@ -128,12 +128,13 @@ TEST(ZegwerkGegevens, ServerNietBereikbaar) {
 }
 
 TEST(ZegwerkGegevens, AndereFoutenBijHetVersturen) {
-    // A connection closed without an answer is lost, not unreachable.
+    // A connection closed without an answer: the relay was reached, so its answer is to blame.
     RuweLuisteraar sluit(RuweLuisteraar::Gedrag::sluitMeteen);
     Omleiding dicht = naar(sluit.poort());
     const auto verloren = verwijderFout(dicht);
-    EXPECT_EQ(verloren, HerkenningsFout(G::geenNetwerk));
-    EXPECT_EQ(verloren->melding(), "Geen internet. Probeer het opnieuw.");
+    EXPECT_EQ(verloren, HerkenningsFout::ongeldigAntwoord(Aanbieder::openAI));
+    EXPECT_EQ(verloren->melding(),
+              "Het antwoord van de Zegwerk-server kwam onvolledig of beschadigd aan. Probeer het opnieuw.");
 
     using C = UrlFout::Code;
     const std::vector<std::pair<C, HerkenningsFout>> gevallen{

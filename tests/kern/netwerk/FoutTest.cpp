@@ -58,6 +58,13 @@ TEST(HerkenningsFout, CodesEnMeldingen) {
         {HerkenningsFout::api(Aanbieder::openAI, 500), "api-openai-500", "OpenAI gaf een fout (code 500)."},
         {HerkenningsFout::ongeldigAntwoord(Aanbieder::mistral), "ongeldig-antwoord-mistral",
          "Onverwacht antwoord van Mistral."},
+        // Who answered and whether the answer broke off change the wording, never the code.
+        {HerkenningsFout::ongeldigAntwoord(Aanbieder::openAI, true), "ongeldig-antwoord-openai",
+         "Het antwoord van OpenAI kwam onvolledig of beschadigd aan. Probeer het opnieuw."},
+        {HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::mistral), "ongeldig-antwoord-mistral",
+         "Onverwacht antwoord van de Zegwerk-server. Probeer het opnieuw."},
+        {HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::openAI, true), "ongeldig-antwoord-openai",
+         "Het antwoord van de Zegwerk-server kwam onvolledig of beschadigd aan. Probeer het opnieuw."},
         {HerkenningsFout::serverFout(502), "server-502", "De Zegwerk-server gaf een fout (code 502)."},
         {HerkenningsFout::toegangGeweigerd(401), "toegang-geweigerd-401",
          "De Zegwerk-server weigert je toegangstoken (fout 401). Controleer het token in je sleutelbos."},
@@ -117,6 +124,10 @@ TEST(HerkenningsFout, NetwerkfoutenEnGelijkheid) {
     EXPECT_NE(HerkenningsFout::limietBereikt(metDatum),
               HerkenningsFout::limietBereikt({ZegwerkLimiet::Soort::dag, Datum{2000}}));
     EXPECT_NE(HerkenningsFout::serverFout(401), HerkenningsFout::toegangGeweigerd(401));
+    // The wording details are not part of the error's identity.
+    EXPECT_EQ(HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::openAI, true),
+              HerkenningsFout::ongeldigAntwoord(Aanbieder::openAI));
+    EXPECT_FALSE(HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::openAI).isNetwerkFout());
 }
 
 TEST(HerkenningsFout, VanAndereFouten) {
@@ -145,6 +156,9 @@ TEST(HerkenningsFout, VanAndereFouten) {
     };
     for (const auto& g : gevallen)
         EXPECT_EQ(HerkenningsFout::van(UrlFout(g.code), a), g.verwacht) << naam(g.code);
+    // The server sent something broken: its answer is to blame, not the network.
+    EXPECT_TRUE(HerkenningsFout::van(UrlFout(C::badServerResponse), a).afgebroken());
+    EXPECT_FALSE(HerkenningsFout::van(UrlFout(C::cannotParseResponse), a).afgebroken());
 
     EXPECT_EQ(HerkenningsFout::van(std::runtime_error("json"), a), HerkenningsFout::ongeldigAntwoord(a));
     EXPECT_EQ(HerkenningsFout::van(std::make_exception_ptr(42), a), HerkenningsFout::ongeldigAntwoord(a));
@@ -218,6 +232,13 @@ TEST(ZegwerkLimiet, UitAntwoord) {
     EXPECT_EQ(limietVan("<html>", "1.5"), (ZegwerkLimiet{S::dienst, nu.plus(1.5)}));
     EXPECT_EQ(limietVan("", "Wed, 21 Oct 2026 07:28:00 GMT"), (ZegwerkLimiet{S::dienst, std::nullopt}));
     EXPECT_EQ(limietVan("", ""), (ZegwerkLimiet{S::dienst, std::nullopt}));
+    // Only a wait from now to a year ahead gives a date; beyond it the message goes without one.
+    EXPECT_EQ(limietVan("", "0"), (ZegwerkLimiet{S::dienst, nu}));
+    EXPECT_EQ(limietVan("", "31622400"), (ZegwerkLimiet{S::dienst, nu.plus(ZegwerkLimiet::maximaleWacht)}));
+    for (const char* ver : {"1e300", "31622401", "-1", "-0.5", "-1e300"})
+        EXPECT_EQ(limietVan(R"({"soort":"dag"})", ver), (ZegwerkLimiet{S::dag, std::nullopt})) << ver;
+    EXPECT_EQ(limietVan(R"({"soort":"dag"})", "1e300").melding(),
+              "Je daglimiet is bereikt. Probeer het morgen opnieuw. Je kunt blijven typen.");
     // A readable date in the body wins over the header; an unreadable one leaves room for it.
     EXPECT_EQ(limietVan(R"({"soort":"totaal","weer_mogelijk":"2026-05-01T06:00:00Z"})", "60"),
               (ZegwerkLimiet{S::totaal, dag6}));

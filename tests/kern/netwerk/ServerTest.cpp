@@ -35,6 +35,13 @@ struct Relay {
     }
 };
 
+// A transport that fails every request with one code.
+struct NepTransport : HTTPTransport {
+    explicit NepTransport(UrlFout::Code c) : code(c) {}
+    HTTPResultaat verstuur(const HTTPVerzoek&, std::stop_token) override { throw UrlFout(code); }
+    UrlFout::Code code;
+};
+
 HTTPVerzoek post(std::string adres, double tijdslimiet = 10) {
     HTTPVerzoek v;
     v.methode = "POST";
@@ -173,23 +180,67 @@ TEST(ZegwerkServer, OnbereikbaarEnVerbroken) {
     EXPECT_EQ(relay.fout(post(server.adres("/traag"), 0.3)), HerkenningsFout(G::serverNietBereikbaar));
     EXPECT_TRUE(relay.gehoord.empty());
 
-    // A connection lost halfway passes unchanged and becomes "no network" in the request helper.
-    GeplandAntwoord half = GeplandAntwoord::json(200, std::string(20000, 'x'));
-    half.breekAfHalverwege = true;
-    server.zet("/half", half);
+    // No network at all passes unchanged and becomes "no network" in the request helper.
+    NepTransport offline(UrlFout::Code::notConnectedToInternet);
+    ZegwerkServerTransport zonderNet(std::shared_ptr<HTTPTransport>(&offline, [](HTTPTransport*) {}),
+                                     Aanbieder::mistral);
     try {
-        relay.transport.verstuur(post(server.adres("/half")), {});
-        ADD_FAILURE();
-    } catch (const UrlFout& f) {
-        EXPECT_EQ(f.code(), UrlFout::Code::networkConnectionLost);
-    }
-    try {
-        HerkenningsFout::verstuur(post(server.adres("/half")), relay.transport, Aanbieder::mistral);
+        HerkenningsFout::verstuur(post(server.adres("/x")), zonderNet, Aanbieder::mistral);
         ADD_FAILURE();
     } catch (const HerkenningsFout& f) {
         EXPECT_EQ(f, HerkenningsFout(G::geenNetwerk));
     }
     EXPECT_TRUE(relay.gehoord.empty());
+}
+
+// The relay answered, but brokenly or too much: the message names the Zegwerk server and the code stays
+// the provider's invalid answer.
+TEST(ZegwerkServer, KapotOfTeGrootAntwoordNoemtDeServer) {
+    Relay relay;
+    StandInServer server;
+    GeplandAntwoord half = GeplandAntwoord::json(200, std::string(20000, 'x'));
+    half.breekAfHalverwege = true;
+    server.zet("/half", half);
+    server.zet("/groot", GeplandAntwoord::json(200, std::string(2000, 'x')));
+    RuweLuisteraar leeg(RuweLuisteraar::Script{});
+
+    struct Geval {
+        const char* naam;
+        HTTPVerzoek verzoek;
+        const char* melding;
+    } gevallen[] = {
+        {"afgebroken", post(server.adres("/half")),
+         "Het antwoord van de Zegwerk-server kwam onvolledig of beschadigd aan. Probeer het opnieuw."},
+        {"leeg", post(leeg.adres()),
+         "Het antwoord van de Zegwerk-server kwam onvolledig of beschadigd aan. Probeer het opnieuw."},
+        {"te groot", post(server.adres("/groot")),
+         "Onverwacht antwoord van de Zegwerk-server. Probeer het opnieuw."},
+    };
+    gevallen[2].verzoek.maximumInhoud = 1000;
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        try {
+            HerkenningsFout::verstuur(g.verzoek, relay.transport, Aanbieder::mistral);
+            ADD_FAILURE();
+        } catch (const HerkenningsFout& f) {
+            EXPECT_EQ(f.code(), "ongeldig-antwoord-mistral");
+            EXPECT_TRUE(f.vanServer());
+            EXPECT_EQ(f.melding(), g.melding);
+        }
+    }
+    EXPECT_TRUE(relay.gehoord.empty()); // the hook hears of the relay's statuses only
+}
+
+// A relay that drips its answer runs into the request's time-out like one that is silent.
+TEST(ZegwerkServer, DruppelendeServerLooptInDeTijdslimiet) {
+    Relay relay;
+    RuweLuisteraar druppel(RuweLuisteraar::Script{
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 30\r\n\r\n{\"text\":\"hallo\"}",
+        100ms});
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(relay.fout(post(druppel.adres("/v1/audio/transcriptions"), 0.5)),
+              HerkenningsFout(G::serverNietBereikbaar));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 2.0);
 }
 
 TEST(ZegwerkServer, AfgebrokenDoorStop) {

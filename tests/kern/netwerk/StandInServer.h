@@ -5,7 +5,8 @@
 // headers, a delay, or a connection dropped halfway through the body. A path without a script gets 404.
 //
 // RuweLuisteraar: a bare socket on an ephemeral port for what a real HTTP server will not do: keep a
-// request's exact bytes (multipart bodies as sent), never answer, or close at once.
+// request's exact bytes (multipart bodies as sent), never answer, close at once, or play a scripted answer
+// (dripping, endless, or ended by a reset).
 #pragma once
 
 #include "Verwerking/HTTPTransport.h"
@@ -206,10 +207,27 @@ class RuweLuisteraar {
         neemOp,        // read one request with its body, keep the bytes, answer 200 with `antwoordInhoud`
         nooitAntwoord, // read, then stay silent until the listener goes away
         sluitMeteen,   // accept and close without a byte
+        script,        // read, then play the script
     };
 
+    // The answer as it goes on the wire (status line, headers, body): `bytes`, one at a time with
+    // `druppel` between when that is set; then `eindeloos` over and over until the client or the listener
+    // goes away; then a reset instead of a clean close when `reset` is set.
+    struct Script {
+        std::string bytes;
+        std::chrono::milliseconds druppel{0};
+        std::string eindeloos;
+        bool reset = false;
+    };
+
+    explicit RuweLuisteraar(Script script) : RuweLuisteraar(Gedrag::script, {}, std::move(script)) {}
+
     explicit RuweLuisteraar(Gedrag gedrag, std::string antwoordInhoud = "{}")
-        : gedrag_(gedrag), antwoordInhoud_(std::move(antwoordInhoud)) {
+        : RuweLuisteraar(gedrag, std::move(antwoordInhoud), Script{}) {}
+
+    // The script is set before the thread that plays it starts.
+    RuweLuisteraar(Gedrag gedrag, std::string antwoordInhoud, Script script)
+        : gedrag_(gedrag), antwoordInhoud_(std::move(antwoordInhoud)), script_(std::move(script)) {
         sok_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int ja = 1;
         ::setsockopt(sok_, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
@@ -274,7 +292,9 @@ class RuweLuisteraar {
                 continue;
             }
             leesVerzoek(c);
-            if (gedrag_ == Gedrag::neemOp) {
+            if (gedrag_ == Gedrag::script) {
+                speel(c);
+            } else if (gedrag_ == Gedrag::neemOp) {
                 const std::string antwoord =
                     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                     std::to_string(antwoordInhoud_.size()) + "\r\nConnection: close\r\n\r\n" +
@@ -287,6 +307,33 @@ class RuweLuisteraar {
         }
         for (int c : open)
             ::close(c);
+    }
+
+    // Sends, waiting `druppel` after each piece; false once the client or the listener is gone.
+    bool stuur(int c, std::string_view stuk) {
+        if (::send(c, stuk.data(), stuk.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(stuk.size()))
+            return false;
+        const auto tot = std::chrono::steady_clock::now() + script_.druppel;
+        while (!stoppen_ && std::chrono::steady_clock::now() < tot)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !stoppen_;
+    }
+
+    void speel(int c) {
+        bool door = true;
+        if (script_.druppel.count() > 0) {
+            for (std::size_t i = 0; door && i < script_.bytes.size(); ++i)
+                door = stuur(c, std::string_view(script_.bytes).substr(i, 1));
+        } else {
+            door = stuur(c, script_.bytes);
+        }
+        while (door && !script_.eindeloos.empty())
+            door = stuur(c, script_.eindeloos);
+        if (script_.reset) {
+            const linger l{1, 0};
+            ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        }
+        ::close(c);
     }
 
     void leesVerzoek(int c) {
@@ -318,6 +365,7 @@ class RuweLuisteraar {
 
     Gedrag gedrag_;
     std::string antwoordInhoud_;
+    Script script_;
     int sok_ = -1;
     int poort_ = 0;
     std::atomic<bool> stoppen_{false};

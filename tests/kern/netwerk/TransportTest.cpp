@@ -128,15 +128,12 @@ TEST(CurlTransport, Verbindingsfouten) {
     EXPECT_EQ(foutcode(t, verzoekNaar("geen adres")), C::badURL);
     EXPECT_EQ(foutcode(t, verzoekNaar("ftp://127.0.0.1/")), C::unsupportedURL);
     {
-        RuweLuisteraar stil(RuweLuisteraar::Gedrag::sluitMeteen);
-        EXPECT_EQ(foutcode(t, verzoekNaar(stil.adres())), C::networkConnectionLost);
-    }
-    {
         StandInServer server;
         GeplandAntwoord half = GeplandAntwoord::json(200, std::string(10000, 'x'));
         half.breekAfHalverwege = true;
         server.zet("/half", half);
-        EXPECT_EQ(foutcode(t, verzoekNaar(server.adres("/half"))), C::networkConnectionLost);
+        // The server was reached: a body cut off is its broken answer, not a lost network.
+        EXPECT_EQ(foutcode(t, verzoekNaar(server.adres("/half"))), C::badServerResponse);
         // TLS to a plain HTTP port fails the handshake.
         EXPECT_EQ(foutcode(t, verzoekNaar("https://127.0.0.1:" + std::to_string(server.poort()) + "/half")),
                   C::secureConnectionFailed);
@@ -161,9 +158,10 @@ TEST(CurlTransport, CurlcodesInEenTabel) {
         {CURLE_OPERATION_TIMEDOUT, C::timedOut},
         {CURLE_SSL_CONNECT_ERROR, C::secureConnectionFailed},
         {CURLE_PEER_FAILED_VERIFICATION, C::serverCertificateUntrusted},
-        {CURLE_GOT_NOTHING, C::networkConnectionLost},
-        {CURLE_PARTIAL_FILE, C::networkConnectionLost},
-        {CURLE_RECV_ERROR, C::networkConnectionLost},
+        {CURLE_GOT_NOTHING, C::badServerResponse},
+        {CURLE_PARTIAL_FILE, C::badServerResponse},
+        {CURLE_SEND_ERROR, C::networkConnectionLost},
+        {CURLE_RECV_ERROR, C::badServerResponse},
         {CURLE_ABORTED_BY_CALLBACK, C::cancelled},
         {CURLE_WEIRD_SERVER_REPLY, C::badServerResponse},
         {CURLE_URL_MALFORMAT, C::badURL},
@@ -187,6 +185,67 @@ TEST(CurlTransport, TijdslimietIsStilstand) {
     // A server that accepts and never says a word.
     RuweLuisteraar stil(RuweLuisteraar::Gedrag::nooitAntwoord);
     EXPECT_EQ(foutcode(t, verzoekNaar(stil.adres(), 0.3)), C::timedOut);
+}
+
+// The server was reached and began to answer, but what came was broken: a bad answer, never "no network".
+TEST(CurlTransport, KapotAntwoordIsGeenNetwerkfout) {
+    const std::string kop = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    std::string groteKop = kop;
+    for (int i = 0; i < 400; ++i)
+        groteKop += "X-Vul-" + std::to_string(i) + ": " + std::string(1000, 'a') + "\r\n";
+    struct Geval {
+        const char* naam;
+        RuweLuisteraar::Script script;
+    } gevallen[] = {
+        {"leeg antwoord", {}},
+        {"kopblok van 400 kB", {groteKop + "Content-Length: 2\r\n\r\n{}"}},
+        {"kopregel van 200 kB",
+         {kop + "X-Lang: " + std::string(200'000, 'a') + "\r\nContent-Length: 2\r\n\r\n{}"}},
+        {"gesloten midden in de inhoud", {kop + "Content-Length: 100\r\n\r\n{\"text\":"}},
+        {"reset midden in de inhoud", {kop + "Content-Length: 100\r\n\r\n{\"text\":", {}, {}, true}},
+        {"reset midden in de kop", {kop + "X-Half", {}, {}, true}},
+        {"reset voor het antwoord", {"", {}, {}, true}},
+        {"kapotte gzip", {kop + "Content-Encoding: gzip\r\nContent-Length: 4\r\n\r\nnope"}},
+    };
+    CurlTransport t;
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        RuweLuisteraar server(g.script);
+        EXPECT_EQ(foutcode(t, verzoekNaar(server.adres())), C::badServerResponse);
+        try {
+            HerkenningsFout::verstuur(verzoekNaar(server.adres()), t, Aanbieder::mistral);
+            ADD_FAILURE();
+        } catch (const HerkenningsFout& f) {
+            EXPECT_EQ(f, HerkenningsFout::ongeldigAntwoord(Aanbieder::mistral));
+            EXPECT_EQ(f.melding(),
+                      "Het antwoord van Mistral kwam onvolledig of beschadigd aan. Probeer het opnieuw.");
+        }
+    }
+}
+
+// A server that drips its answer, or never ends it, cannot stretch a request past its time-out.
+TEST(CurlTransport, TijdslimietGeldtVoorHetHeleAntwoord) {
+    const std::string kop = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    struct Geval {
+        const char* naam;
+        RuweLuisteraar::Script script;
+    } gevallen[] = {
+        {"druppelend", {kop + "Content-Length: 40\r\n\r\n" + std::string(40, 'x'), 100ms}},
+        {"eindeloos in stukken", {kop + "Transfer-Encoding: chunked\r\n\r\n", 100ms, "1\r\nx\r\n"}},
+    };
+    CurlTransport t;
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        RuweLuisteraar server(g.script);
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(foutcode(t, verzoekNaar(server.adres(), 0.6)), C::timedOut);
+        const double duur = secondenSinds(begin);
+        EXPECT_GE(duur, 0.55);
+        EXPECT_LT(duur, 2.5);
+    }
+    // A slow answer that is whole within the time-out is taken.
+    RuweLuisteraar vlot(RuweLuisteraar::Script{kop + "Content-Length: 4\r\n\r\n{\"a\"", 5ms});
+    EXPECT_EQ(t.verstuur(verzoekNaar(vlot.adres(), 5), {}).inhoud, "{\"a\"");
 }
 
 TEST(CurlTransport, StopBeeindigtDeOverdracht) {

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace zegwerk;
 namespace fs = std::filesystem;
@@ -134,6 +138,76 @@ TEST_F(Overdracht, CleanUpCountsEachStaleIdOnce) {
     EXPECT_TRUE(er("resultaat-geen-id.json"));
     EXPECT_TRUE(er("notities.txt"));
     EXPECT_EQ(o().ruimOp(t0), 0);
+}
+
+// A FIFO under a result's name is no result; reading it must not wait for a writer.
+TEST_F(Overdracht, FifoNeverBlocks) {
+    fs::create_directories(o().map());
+    const fs::path json = o().map() / ("resultaat-" + a.tekst() + ".json");
+    const fs::path metaFifo = o().map() / ("resultaat-" + b.tekst() + ".meta");
+    ASSERT_EQ(::mkfifo(json.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(metaFifo.c_str(), 0600), 0);
+    zet("resultaat-" + a.tekst() + ".meta", meta(a, t0));
+
+    auto klaar = std::async(std::launch::async, [&] {
+        const bool gevonden = o().haalOp(a, t0).has_value();
+        return std::make_pair(gevonden, o().ruimOp(t0));
+    });
+    if (klaar.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Let the blocked open go before failing, so the test ends.
+        for (const auto& p : {json, metaFifo})
+            ::close(::open(p.c_str(), O_WRONLY | O_NONBLOCK));
+        FAIL() << "reading a FIFO blocked";
+    }
+    const auto [gevonden, opgeruimd] = klaar.get();
+    EXPECT_FALSE(gevonden);
+    EXPECT_EQ(opgeruimd, 1); // the unreadable meta goes; a's fresh meta keeps its FIFO
+    EXPECT_TRUE(er(json.filename()));
+    EXPECT_FALSE(er(metaFifo.filename()));
+}
+
+// A crash between creating and renaming a temp file leaves dictated text behind; a clean-up removes it,
+// but never a temp file that a writer still holds.
+TEST_F(Overdracht, LeftoverTempFilesAreRemoved) {
+    o().schrijf(resultaat(a, t0));
+    const std::string achtergelaten = ".resultaat-" + b.tekst() + ".json.Ab3xYz";
+    const std::string metaRest = ".resultaat-" + b.tekst() + ".meta.000000";
+    const std::string bezig = ".resultaat-" + a.tekst() + ".json.q1w2e3";
+    zet(achtergelaten, "{\"tekst\":\"geheim\"}");
+    zet(metaRest, "{}");
+    zet(bezig, "{}");
+    for (const char* anders : {".resultaat-geen-id.json.Ab3xYz", ".resultaat-x.json", ".verborgen"})
+        zet(anders, "eigen");
+    zet(".resultaat-" + b.tekst() + ".json.lang1234", "eigen");
+
+    const int fd = ::open((o().map() / bezig).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(o().ruimOp(t0), 0); // temp files are no results and not counted
+    EXPECT_FALSE(er(achtergelaten));
+    EXPECT_FALSE(er(metaRest));
+    EXPECT_TRUE(er(bezig));
+    ::close(fd);
+    EXPECT_TRUE(er(".resultaat-geen-id.json.Ab3xYz"));
+    EXPECT_TRUE(er(".resultaat-x.json"));
+    EXPECT_TRUE(er(".verborgen"));
+    EXPECT_TRUE(er(".resultaat-" + b.tekst() + ".json.lang1234"));
+    EXPECT_TRUE(o().bestaat(a));
+
+    EXPECT_EQ(o().ruimOp(t0), 0);
+    EXPECT_FALSE(er(bezig));
+    // Writing still works with the lock in place.
+    o().schrijf(resultaat(b, t0));
+    EXPECT_EQ(o().haalOp(b, t0), resultaat(b, t0));
+}
+
+// Only ids of which a file really went are counted: a folder under a result's name stays.
+TEST_F(Overdracht, FolderNamedLikeAResultIsNotCounted) {
+    fs::create_directories(o().map() / ("resultaat-" + a.tekst() + ".json"));
+    fs::create_directories(o().map() / ("resultaat-" + b.tekst() + ".meta"));
+    EXPECT_EQ(o().ruimOp(t0), 0);
+    EXPECT_TRUE(er("resultaat-" + a.tekst() + ".json"));
+    EXPECT_TRUE(er("resultaat-" + b.tekst() + ".meta"));
 }
 
 TEST_F(Overdracht, LowerCaseIdIsJudgedLikeItsUpperCaseForm) {

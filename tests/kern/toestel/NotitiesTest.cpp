@@ -102,6 +102,19 @@ TEST(Notities, GroepeerPerDagInDeTijdzone) {
     EXPECT_EQ(groepeer({a, b}, amsterdam)[0].notities, (std::vector{a, b}));
 }
 
+// A zone name ICU does not know would group by UTC days without a word; the caller can tell first.
+TEST(Notities, OnbekendeTijdzoneWordtGemeld) {
+    for (const char* bekend : {"UTC", "Europe/Amsterdam", "America/New_York", "GMT+01:00"}) {
+        EXPECT_TRUE(Kalender{bekend}.tijdzoneBekend()) << bekend;
+        ASSERT_TRUE(Kalender::voor(bekend)) << bekend;
+        EXPECT_EQ(Kalender::voor(bekend)->tijdzone, bekend);
+    }
+    for (const char* onbekend : {"Europe/Amsterdm", "", "Etc/Unknown", "Amsterdam"}) {
+        EXPECT_FALSE(Kalender{onbekend}.tijdzoneBekend()) << onbekend;
+        EXPECT_FALSE(Kalender::voor(onbekend)) << onbekend;
+    }
+}
+
 TEST(Notities, Stipjes) {
     const Datum dag = utc(2026, 5, 5, 10);
     const auto maak = [&](int dagboek, int notities, int vergaderingen) {

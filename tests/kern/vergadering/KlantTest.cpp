@@ -7,6 +7,7 @@
 #include "Vergadering/VergaderingKlant.h"
 #include "Vergadering/VergaderingVerloop.h"
 #include "Verwerking/CurlTransport.h"
+#include "Verwerking/ZegwerkKeten.h"
 #include "Verwerking/ZegwerkServer.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,45 @@ TEST(VergaderingKlant, AfbrekenMiddenInVerzoekBlijftAfbreken) {
         ADD_FAILURE() << "cancellation became " << e.what();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
+}
+
+// Only a cancellation that the caller's stop token asked for stays one; a transport that gives up on its
+// own fails like any lost connection.
+TEST(VergaderingKlant, AfbrekenZonderStopIsEenNetwerkfout) {
+    struct Afbreker : HTTPTransport {
+        bool kern = false; // throw the core's cancellation instead of the URL-loading one
+        HTTPResultaat verstuur(const HTTPVerzoek&, std::stop_token) override {
+            if (kern) throw Geannuleerd();
+            throw UrlFout(UrlFout::Code::cancelled);
+        }
+    };
+    auto transport = std::make_shared<Afbreker>();
+    VergaderingKlant klant("proef-token", {}, transport);
+    std::stop_source gestopt;
+    gestopt.request_stop();
+    for (bool kern : {false, true}) {
+        SCOPED_TRACE(kern ? "Geannuleerd" : "UrlFout");
+        transport->kern = kern;
+        EXPECT_EQ(foutVan([&] { klant.transcribeer("m4a"); }),
+                  VergaderingFout::dienst(HerkenningsFout(G::geenNetwerk)));
+        try {
+            klant.maakVerslag({}, gestopt.get_token());
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(VergaderingVerloop::isAfgebroken(e)) << e.what();
+        }
+    }
+}
+
+// The relay is the only peer here, so its broken answer names it.
+TEST(VergaderingKlant, KapotAntwoordNoemtDeServer) {
+    test::RuweLuisteraar leeg(test::RuweLuisteraar::Script{});
+    Opstelling o(leeg.adres(""));
+    const auto f = foutVan([&] { o.klant.transcribeer("m4a"); });
+    ASSERT_TRUE(f.herkenningsFout());
+    EXPECT_EQ(f.herkenningsFout()->code(), "ongeldig-antwoord-mistral");
+    EXPECT_EQ(f.herkenningsFout()->melding(),
+              "Het antwoord van de Zegwerk-server kwam onvolledig of beschadigd aan. Probeer het opnieuw.");
 }
 
 TEST(VergaderingKlant, BewaardAntwoordAfspelenZonderVerzoek) {
