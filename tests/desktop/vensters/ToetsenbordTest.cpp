@@ -109,7 +109,7 @@ Toegang toegang(QQuickItem* i) {
 struct Toetsenbordgebruik : RegelaarTest {
     test::Toetsenbord bord{true};
     QTemporaryDir map;
-    std::unique_ptr<Inlogitem> inlog;
+    std::unique_ptr<AutostartInlogitem> inlog;
     OnthoudendeUpdates onderdeel;
     std::unique_ptr<Updatebediening> updates;
     std::unique_ptr<QtInstellingenVenster> eigen;
@@ -119,7 +119,7 @@ struct Toetsenbordgebruik : RegelaarTest {
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb" || !bord.open()) GTEST_SKIP() << "needs an X display";
         toestemmingen.nu = nep::NepToestemmingen::alles();
-        inlog = std::make_unique<Inlogitem>(map.filePath("autostart/zegwerk.desktop"), "/usr/bin/true");
+        inlog = std::make_unique<AutostartInlogitem>(map.filePath("autostart/zegwerk.desktop"), "/usr/bin/true");
         updates = std::make_unique<Updatebediening>(onderdeel, versieTekst("1.4", "212"));
         zetPaginaOnderdelen(
             {.meldingen = &meldingen, .runtimeMap = {}, .build = "1.4 (212)", .feedbackTransport = [this] {
