@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("zegwerk");
     QApplication::setApplicationDisplayName("Zegwerk");
     QApplication::setQuitOnLastWindowClosed(false);
+    zetQtTaal();
 
     // A relaunch: tell the old instance this one runs, and take over once it has gone.
     if (herstartAfronden(QCoreApplication::arguments()) == HerstartStap::stoppen) return 0;

@@ -1,8 +1,13 @@
 #include "platform/Systeem.h"
 
+#include "Basis/Lokalisatie.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
+#include <QTranslator>
 
 #include <csignal>
 #include <fcntl.h>
@@ -13,6 +18,27 @@ namespace zegwerk::app {
 
 bool QtUiterlijk::systeemIsDonker() const {
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+QString zetQtTaal() {
+    const Bundel& b = bundel();
+    const QString taal = b.vertaald() ? QString::fromStdString(b.taal()) : QStringLiteral("nl");
+    const QLocale locale(taal == QLatin1String("nl") ? QLocale(QLocale::Dutch, QLocale::Netherlands)
+                                                     : QLocale(taal));
+    QLocale::setDefault(locale);
+    // Lives as long as the application; installed once.
+    static QTranslator* vertaler = nullptr;
+    if (!vertaler && QCoreApplication::instance()) {
+        auto* nieuw = new QTranslator(QCoreApplication::instance());
+        if (nieuw->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(nieuw);
+            vertaler = nieuw;
+        } else {
+            delete nieuw;
+        }
+    }
+    return taal;
 }
 
 namespace {

@@ -35,8 +35,9 @@ Column {
                 id: rij
                 required property var modelData
                 titel: modelData.naam
-                uitleg: modelData.bundleId
-                uitlegMono: true
+                uitleg: modelData.herkent
+                uitlegMono: modelData.mono
+                opacity: modelData.gedempt ? 0.55 : 1
                 KitKeuze {
                     anchors.verticalCenter: parent.verticalCenter
                     namen: pagina.m.stijlNamen
