@@ -4,17 +4,25 @@
 #include "Regelaar/FeedbackPagina.h"
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
+#include "platform/Systeem.h"
 #include "regelaar/Opzet.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace zegwerk;
 using namespace zegwerk::app;
@@ -181,4 +189,44 @@ TEST_F(Paginas, FeedbackKnopWachtOpEenCategorie) {
     EXPECT_FALSE(knop->isEnabled());
     tekst->setProperty("text", "Mooi programma");
     EXPECT_FALSE(knop->isEnabled());
+}
+
+TEST_F(Paginas, AppKiezerInHetNederlandsMetZoeken) {
+    zetQtTaal();
+    // Qt's own buttons and menus follow: the text field's context menu, a standard dialog button.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuleren");
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), "&Kopiëren");
+
+    QTemporaryDir map;
+    const std::filesystem::path apps = map.path().toStdString() + "/applications";
+    std::filesystem::create_directories(apps);
+    auto schrijf = [&](const std::string& naam, const std::string& regels) {
+        std::ofstream(apps / naam) << "[Desktop Entry]\nType=Application\n" << regels;
+    };
+    schrijf("org.gnome.Nautilus.desktop", "Name=Files\nName[nl]=Bestanden\nIcon=system-file-manager\n");
+    schrijf("firefox-esr.desktop", "Name=Firefox ESR\nIcon=firefox-esr\n");
+    schrijf("thunderbird.desktop", "Name=Thunderbird\nIcon=thunderbird\n");
+    schrijf("geany.desktop", "Name=Geany\n");
+    schrijf("org.gnome.TextEditor.desktop", "Name=Text Editor\nName[nl]=Teksteditor\n");
+    for (bool donker : {false, true}) {
+        kiesLook(donker);
+        AppKiezer kiezer(geinstalleerdeApps({apps}));
+        kiezer.show();
+        ASSERT_TRUE(wachtOp([&] { return kiezer.isVisible(); }));
+        EXPECT_EQ(kiezer.windowTitle(), "Kies een app");
+        EXPECT_EQ(kiezer.weergave()->count(), 5);
+        EXPECT_EQ(kiezer.weergave()->item(0)->text(), "Bestanden");
+        wachtMs(100);
+        EXPECT_TRUE(kiezer.grab().save(afdrukPad(QString("app-kiezer-") + (donker ? "donker" : "licht"))));
+        kiezer.zoekVeld()->setText("tek");
+        EXPECT_EQ(kiezer.weergave()->count(), 1);
+        ASSERT_TRUE(kiezer.gekozen());
+        EXPECT_EQ(kiezer.gekozen()->id, "org.gnome.TextEditor");
+        EXPECT_EQ(kiezer.gekozen()->naam, "Teksteditor");
+        kiezer.zoekVeld()->setText("niets");
+        EXPECT_FALSE(kiezer.gekozen());
+        wachtMs(50);
+        EXPECT_TRUE(
+            kiezer.grab().save(afdrukPad(QString("app-kiezer-leeg-") + (donker ? "donker" : "licht"))));
+    }
 }
