@@ -36,15 +36,14 @@ QVariantList ToestemmingenPagina::rijen() const {
     std::optional<std::string_view> invoerStand;
     if (nu.invoermonitoring == Stand::onbekend) invoerStand = "Nog niet gevraagd.";
     if (nu.invoermonitoring == Stand::geweigerd)
-        invoerStand =
-            "Staat uit: je gebruiker staat niet in de groep input. Sta toe legt uit hoe, en wat dat "
-            "betekent.";
+        invoerStand = "Staat uit: je gebruiker staat niet in de groep input. In die groep kan elk programma "
+                      "van je gebruiker alle toetsenborden lezen; Sta toe legt uit hoe en wat dat betekent.";
     return {
         rij(1, "Microfoon", "Om op te nemen terwijl je de sneltoets vasthoudt.",
             nu.microfoon == Stand::toegestaan),
         rij(2, "Toetsenborden lezen",
-            "Om de houdtoets in elk programma te zien, ook Fn. Zegwerk leest daarvoor de toetsenborden "
-            "zelf (in /dev/input) en let alleen op de houdtoets, nooit op wat je typt.",
+            "Om de houdtoets in elk programma te zien, ook Fn. Zegwerk leest daarvoor zelf de toetsenborden "
+            "en let alleen op de houdtoets, nooit op wat je typt.",
             nu.invoermonitoring == Stand::toegestaan, invoerStand),
         rij(3, "Plakken via X11",
             "Om in andere programma's te plakken: Zegwerk drukt dan zelf Ctrl+V in. Dat kan in een "

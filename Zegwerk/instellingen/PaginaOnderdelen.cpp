@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QQmlEngine>
@@ -31,10 +32,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+QIcon zonderIcoon() {
+    QIcon icoon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (!icoon.isNull()) return icoon;
+    // An empty square keeps the names in one column.
+    QPixmap leeg(24, 24);
+    leeg.fill(Qt::transparent);
+    return QIcon(leeg);
+}
+
 QIcon appIcoon(const std::string& naam) {
-    if (naam.empty()) return QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (naam.empty()) return zonderIcoon();
     const QString n = QString::fromStdString(naam);
-    if (n.startsWith(QLatin1Char('/'))) return QIcon(n);
+    if (n.startsWith(QLatin1Char('/'))) {
+        QIcon icoon(n);
+        return icoon.availableSizes().isEmpty() && icoon.pixmap(24).isNull() ? zonderIcoon() : icoon;
+    }
     QIcon icoon = QIcon::fromTheme(n);
     if (!icoon.isNull()) return icoon;
     // Window managers without an icon theme: the pictures many programs still install here.
@@ -42,7 +55,7 @@ QIcon appIcoon(const std::string& naam) {
         const QString pad = QStringLiteral("/usr/share/pixmaps/") + n + QLatin1String(ext);
         if (QFileInfo(pad).isFile()) return QIcon(pad);
     }
-    return QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    return zonderIcoon();
 }
 
 } // namespace

@@ -158,8 +158,8 @@ TEST_F(RegelaarTest, StartregelsInVolgordeVoorDeMonitorVerbondenIs) {
     r.opstarten();
     EXPECT_THAT(logboekTeksten(),
                 ElementsAre("van gisteren", "Zegwerk gestart (Zegwerk-server, houdtoets Rechter Alt (AltGr))",
-                            "Toestemmingen bij start: microfoon nog niet gevraagd, invoermonitoring "
-                            "nog niet gevraagd, toegankelijkheid nee"));
+                            "Toestemmingen bij start: microfoon nog niet gevraagd, toetsenborden lezen "
+                            "nog niet gevraagd, plakken via X11 nee"));
     EXPECT_EQ(regelsBijRegistratie, 3u);
     EXPECT_EQ(r.logregels(), logboek());
     EXPECT_EQ(systeemLog->regels.size(), 2u);
@@ -193,7 +193,7 @@ TEST_F(RegelaarTest, ToestemmingenDieBijDeStartVeranderdZijnKrijgenEenRegelEnEen
     r.opstarten();
     auto teksten = logboekTeksten();
     EXPECT_THAT(teksten[1], HasSubstr("microfoon nog niet gevraagd"));
-    EXPECT_EQ(teksten.back(), "Toestemmingen: microfoon ja, invoermonitoring nee, toegankelijkheid ja");
+    EXPECT_EQ(teksten.back(), "Toestemmingen: microfoon ja, toetsenborden lezen nee, plakken via X11 ja");
     EXPECT_EQ(r.toestemmingen(), toestemmingen.nu);
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::x11);
 }
@@ -215,7 +215,7 @@ TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
     toestemmingen.nu = nep::NepToestemmingen::alles();
     klok.verstrijk(2);
     EXPECT_EQ(logboekTeksten().back(),
-              "Toestemmingen: microfoon ja, invoermonitoring ja, toegankelijkheid ja");
+              "Toestemmingen: microfoon ja, toetsenborden lezen ja, plakken via X11 ja");
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::evdev);
     EXPECT_EQ(r.menuSymbool(), "mic");
 }

@@ -203,11 +203,20 @@ TEST_F(Paginas, AppKiezerInHetNederlandsMetZoeken) {
     auto schrijf = [&](const std::string& naam, const std::string& regels) {
         std::ofstream(apps / naam) << "[Desktop Entry]\nType=Application\n" << regels;
     };
-    schrijf("org.gnome.Nautilus.desktop", "Name=Files\nName[nl]=Bestanden\nIcon=system-file-manager\n");
+    // Pictures of our own, so the icons show without an icon theme on the test display.
+    for (auto [bestand, kleur] :
+         {std::pair{"blauw.png", QColor(40, 110, 220)}, std::pair{"oranje.png", QColor(240, 130, 30)}}) {
+        QImage beeld(48, 48, QImage::Format_ARGB32);
+        beeld.fill(kleur);
+        ASSERT_TRUE(beeld.save(map.path() + "/" + bestand));
+    }
+    const std::string blauw = map.path().toStdString() + "/blauw.png";
+    const std::string oranje = map.path().toStdString() + "/oranje.png";
+    schrijf("org.gnome.Nautilus.desktop", "Name=Files\nName[nl]=Bestanden\nIcon=" + blauw + "\n");
+    schrijf("org.gnome.TextEditor.desktop", "Name=Text Editor\nName[nl]=Teksteditor\nIcon=" + oranje + "\n");
     schrijf("firefox-esr.desktop", "Name=Firefox ESR\nIcon=firefox-esr\n");
     schrijf("thunderbird.desktop", "Name=Thunderbird\nIcon=thunderbird\n");
     schrijf("geany.desktop", "Name=Geany\n");
-    schrijf("org.gnome.TextEditor.desktop", "Name=Text Editor\nName[nl]=Teksteditor\n");
     for (bool donker : {false, true}) {
         kiesLook(donker);
         AppKiezer kiezer(geinstalleerdeApps({apps}));
