@@ -5,14 +5,17 @@
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
 #include "platform/Systeem.h"
+#include "platform/ToestemmingenLinux.h"
 #include "regelaar/Opzet.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPalette>
 #include <QQuickItem>
 #include <QQuickView>
@@ -237,5 +240,36 @@ TEST_F(Paginas, AppKiezerInHetNederlandsMetZoeken) {
         wachtMs(50);
         EXPECT_TRUE(
             kiezer.grab().save(afdrukPad(QString("app-kiezer-leeg-") + (donker ? "donker" : "licht"))));
+    }
+}
+
+TEST_F(Paginas, UitlegBijToetsenbordenEnPlakken) {
+    // The input group's cost is said in so many words, and no route is named without saying what it is.
+    auto toetsenborden = privacyUitleg("Privacy_ListenEvent");
+    ASSERT_TRUE(toetsenborden);
+    EXPECT_NE(toetsenborden->tekst.find("elk programma"), std::string::npos);
+    EXPECT_NE(toetsenborden->tekst.find("ook wachtwoorden"), std::string::npos);
+    for (const char* anker : {"Privacy_ListenEvent", "Privacy_Accessibility"}) {
+        auto uitleg = privacyUitleg(anker);
+        ASSERT_TRUE(uitleg);
+        for (const char* jargon : {"XTest", "XInput2", "AT-SPI"})
+            EXPECT_EQ(uitleg->tekst.find(jargon), std::string::npos) << anker << ": " << jargon;
+    }
+    for (bool donker : {false, true}) {
+        kiesLook(donker);
+        for (const char* anker : {"Privacy_ListenEvent", "Privacy_Accessibility"}) {
+            openPrivacy(anker);
+            QMessageBox* venster = nullptr;
+            ASSERT_TRUE(wachtOp([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible()) venster = m;
+                return venster != nullptr;
+            }));
+            wachtMs(100);
+            EXPECT_TRUE(venster->grab().save(
+                afdrukPad(QString("uitleg-%1-%2").arg(anker, donker ? "donker" : "licht"))));
+            venster->close();
+            wachtMs(50);
+        }
     }
 }
