@@ -1,4 +1,4 @@
-// The Linux side of the settings pages: the file dialog over the application folders, the explanation
+// The Linux side of the settings pages: the picker of installed applications, the explanation
 // of a permission, the notification check, the relaunch and the feedback transport, and the one place
 // that makes each page's view-model with them.
 #pragma once

@@ -80,6 +80,14 @@ TEST_F(Verwerking, GeslaagdWordtGeplaktEnGelogd) {
     verwachtGeenDictaatInLog();
 }
 
+TEST_F(Verwerking, DeLogregelNoemtDePlaktoetsVanHetVenster) {
+    // A terminal pastes with Ctrl+Shift+V; the line says which chord went out.
+    klaarVoorDictaat();
+    plakker.doel->bundleId = "Gnome-terminal";
+    dicteer();
+    EXPECT_EQ(logboekTeksten().back(), "Ctrl+Shift+V verstuurd");
+}
+
 TEST_F(Verwerking, GrootteregelLaatDeRestWeg) {
     opnemers.instellen = [this](nep::NepOpnemerStaat& s) {
         s.map = map;
