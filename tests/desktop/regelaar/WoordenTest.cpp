@@ -167,6 +167,9 @@ TEST(Woorden, GeenMacWoordenInWatDeGebruikerLeest) {
         for (const std::string& tekst : letterlijkeTeksten(inhoud.str()))
             for (const std::string& woord : macWoordenIn(tekst))
                 fouten.push_back(item.path().filename().string() + ": \"" + tekst + "\" (" + woord + ")");
+        // The core's own key names are the other platform's; the desktop names keys through Toetsnamen.
+        if (inhoud.str().find("houdToets::omschrijving(") != std::string::npos)
+            fouten.push_back(item.path().filename().string() + ": houdToets::omschrijving");
     }
     EXPECT_GT(bestanden, 50u);
     EXPECT_THAT(fouten, ::testing::IsEmpty());
