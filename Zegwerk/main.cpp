@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("zegwerk");
     QApplication::setApplicationDisplayName("Zegwerk");
     QApplication::setQuitOnLastWindowClosed(false);
+    zetQtTaal();
 
     // A relaunch: tell the old instance this one runs, and take over once it has gone.
     const HerstartStap herstart = herstartAfronden(QCoreApplication::arguments());

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -119,13 +120,20 @@ std::vector<fs::path> toepassingsMappen() {
     return uit;
 }
 
-std::optional<BureaubladApp> leesBureaubladbestand(const fs::path& bestand,
-                                                   const std::vector<fs::path>& mappen) {
+namespace {
+
+struct Velden {
+    std::optional<std::string> naam, naamNl, klasse, soort, icoon, nietTonen, verborgen;
+};
+
+// The [Desktop Entry] group's keys that matter here, each from its first line; none for a file that is
+// no desktop entry at all.
+std::optional<Velden> leesVelden(const fs::path& bestand) {
     if (bestand.extension() != ".desktop" || bestand.stem().empty()) return std::nullopt;
     auto inhoud = leesKlein(bestand);
     if (!inhoud || !tekst::isGeldigeUtf8(*inhoud)) return std::nullopt;
 
-    std::optional<std::string> naam, klasse, soort;
+    Velden v;
     bool inGroep = false;
     for (std::string_view regel : tekst::splits(*inhoud, "\n")) {
         if (!regel.empty() && regel.back() == '\r') regel.remove_suffix(1);
@@ -142,25 +150,100 @@ std::optional<BureaubladApp> leesBureaubladbestand(const fs::path& bestand,
         if (is == std::string::npos) continue;
         const std::string sleutel = tekst::trimSpaties(std::string_view(schoon).substr(0, is));
         const std::string waarde = tekst::trimSpaties(std::string_view(schoon).substr(is + 1));
-        // The first value of a key counts.
-        if (sleutel == "Name" && !naam)
-            naam = ontsnap(waarde);
-        else if (sleutel == "StartupWMClass" && !klasse)
-            klasse = ontsnap(waarde);
-        else if (sleutel == "Type" && !soort)
-            soort = waarde;
+        auto eerste = [&](std::optional<std::string>& veld, std::string w) {
+            if (!veld) veld = std::move(w);
+        };
+        if (sleutel == "Name")
+            eerste(v.naam, ontsnap(waarde));
+        else if (sleutel == "Name[nl]" || sleutel == "Name[nl_NL]")
+            eerste(v.naamNl, ontsnap(waarde));
+        else if (sleutel == "StartupWMClass")
+            eerste(v.klasse, ontsnap(waarde));
+        else if (sleutel == "Type")
+            eerste(v.soort, waarde);
+        else if (sleutel == "Icon")
+            eerste(v.icoon, ontsnap(waarde));
+        else if (sleutel == "NoDisplay")
+            eerste(v.nietTonen, waarde);
+        else if (sleutel == "Hidden")
+            eerste(v.verborgen, waarde);
     }
-    if (!inGroep || (soort && *soort != "Application") || !naam || naam->empty()) return std::nullopt;
+    if (!inGroep) return std::nullopt;
+    return v;
+}
 
+std::optional<BureaubladApp> app(const Velden& v, const fs::path& bestand,
+                                 const std::vector<fs::path>& mappen) {
+    if ((v.soort && *v.soort != "Application") || !v.naam || v.naam->empty()) return std::nullopt;
     BureaubladApp app;
-    app.naam = tekst::eersteTekens(*naam, langsteNaam);
-    if (klasse && isNette(*klasse))
-        app.id = *klasse;
+    app.naam = tekst::eersteTekens(*v.naam, langsteNaam);
+    if (v.klasse && isNette(*v.klasse))
+        app.id = *v.klasse;
     else if (auto id = bureaubladId(bestand, mappen); id && isNette(*id))
         app.id = *id;
     else
         return std::nullopt;
     return app;
+}
+
+// An icon is a theme name, or an absolute path to a picture; anything else is left out.
+std::string veiligIcoon(const std::optional<std::string>& icoon) {
+    if (!icoon || icoon->empty() || icoon->size() > langsteId) return {};
+    if (icoon->front() == '/') {
+        const fs::path pad(*icoon);
+        const std::string ext = tekst::kleineLetters(pad.extension().string());
+        if (ext != ".png" && ext != ".svg" && ext != ".xpm") return {};
+        std::error_code ec;
+        return fs::is_regular_file(pad, ec) && fs::file_size(pad, ec) <= 4 * 1024 * 1024 ? *icoon : "";
+    }
+    for (unsigned char c : *icoon)
+        if (c < 0x20 || c == '/' || c == '\\') return {};
+    if (*icoon == "." || *icoon == "..") return {};
+    return *icoon;
+}
+
+// Enough for any real system; a folder stuffed with entries cannot keep the picker busy for long.
+constexpr std::size_t meesteBestanden = 4000;
+
+} // namespace
+
+std::optional<BureaubladApp> leesBureaubladbestand(const fs::path& bestand,
+                                                   const std::vector<fs::path>& mappen) {
+    auto v = leesVelden(bestand);
+    return v ? app(*v, bestand, mappen) : std::nullopt;
+}
+
+std::vector<GeinstalleerdeApp> geinstalleerdeApps(const std::vector<fs::path>& mappen) {
+    std::vector<GeinstalleerdeApp> uit;
+    std::vector<std::string> gezienBestand, gezienId;
+    std::size_t gelezen = 0;
+    for (const auto& map : mappen) {
+        std::error_code ec;
+        if (!fs::is_directory(map, ec)) continue;
+        // Folder links are not followed: a loop or a link to elsewhere is no application folder.
+        fs::recursive_directory_iterator it(map, fs::directory_options::skip_permission_denied, ec);
+        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it.depth() > 3) it.disable_recursion_pending();
+            const fs::path& pad = it->path();
+            if (pad.extension() != ".desktop" || it->is_directory(ec)) continue;
+            if (++gelezen > meesteBestanden) return uit;
+            // The first folder that holds a desktop-file id decides it, also when it hides the entry.
+            const std::string bestandId = bureaubladId(pad, {map}).value_or("");
+            if (std::find(gezienBestand.begin(), gezienBestand.end(), bestandId) != gezienBestand.end())
+                continue;
+            gezienBestand.push_back(bestandId);
+            auto v = leesVelden(pad);
+            if (!v || v->nietTonen == "true" || v->verborgen == "true") continue;
+            auto a = app(*v, pad, mappen);
+            if (!a) continue;
+            if (std::find(gezienId.begin(), gezienId.end(), tekst::kleineLetters(a->id)) != gezienId.end())
+                continue;
+            gezienId.push_back(tekst::kleineLetters(a->id));
+            if (v->naamNl && !v->naamNl->empty()) a->naam = tekst::eersteTekens(*v->naamNl, langsteNaam);
+            uit.push_back(GeinstalleerdeApp{std::move(*a), veiligIcoon(v->icoon), pad});
+        }
+    }
+    return uit;
 }
 
 } // namespace zegwerk::app

@@ -25,4 +25,15 @@ std::vector<std::filesystem::path> toepassingsMappen();
 std::optional<BureaubladApp> leesBureaubladbestand(const std::filesystem::path& bestand,
                                                    const std::vector<std::filesystem::path>& mappen);
 
+struct GeinstalleerdeApp {
+    BureaubladApp app; // with the Dutch name when the file has one
+    std::string icoon; // a theme icon name or an absolute path to a picture; empty for none
+    std::filesystem::path bestand;
+};
+
+// The applications a menu would show: every entry in the folders (the first folder that holds a
+// desktop-file id decides it), without entries that are hidden or not to be displayed, each identity
+// once. Read with the same reader as above: nothing is run.
+std::vector<GeinstalleerdeApp> geinstalleerdeApps(const std::vector<std::filesystem::path>& mappen);
+
 } // namespace zegwerk::app

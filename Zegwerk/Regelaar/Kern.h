@@ -14,6 +14,5 @@
 namespace zegwerk::app {
 
 using HoudActie = HoudToetsHerkenner::Actie;
-using houdToets::omschrijving;
 
 } // namespace zegwerk::app

@@ -26,20 +26,6 @@ bool heeftOpgeslagenHoudtoets(const std::optional<std::string>& bytes) {
 
 } // namespace
 
-std::string houdtoetsNaam(HoudToets t) {
-    switch (t) {
-    case HoudToets::fn:
-        return appTekst("Fn");
-    case HoudToets::rechterOption:
-        return appTekst("Rechter Alt (AltGr)");
-    case HoudToets::rechterCommand:
-        return appTekst("Rechter Super");
-    case HoudToets::uit:
-        return appTekst("Uit");
-    }
-    return {};
-}
-
 namespace {
 
 constexpr double toestemmingPoll = 2.0;
@@ -120,8 +106,8 @@ Regelaar::~Regelaar() {
 void Regelaar::opstarten() {
     int verwijderd = opnemers_.ruimOudeOpnamesOp();
     zetLogregels(opslag_->logboek());
-    log("Mac-app gestart (" + motor::omschrijving(instellingen_.motor) + ", houdtoets " +
-        omschrijving(bureaubladInstellingen_.houdToets) + ")");
+    log("Zegwerk gestart (" + motor::omschrijving(instellingen_.motor) + ", houdtoets " +
+        houdtoetsNaam(bureaubladInstellingen_.houdToets) + ")");
     if (verwijderd > 0) log(std::to_string(verwijderd) + " achtergebleven opname(s) verwijderd");
     log("Toestemmingen bij start: " + toestemmingen_.samenvatting());
     // An address the user set but that was refused: say so once, or the only sign is "not reachable".
@@ -201,7 +187,7 @@ std::optional<std::string> Regelaar::sneltoetsRegels() const {
     std::vector<std::string> regels;
     if (bureaubladInstellingen_.houdToets != HoudToets::uit) {
         if (houdtoetsMechanisme_ == SneltoetsMonitor::Mechanisme::geen)
-            regels.push_back(appTekst("Houdtoets wacht op Invoermonitoring"));
+            regels.push_back(appTekst("Houdtoets wacht op toegang tot het toetsenbord"));
         else if (!houdtoetsZichtbaar())
             regels.push_back(appTekst("Fn is via X11 niet te zien: kies een andere houdtoets"));
         else
@@ -209,7 +195,7 @@ std::optional<std::string> Regelaar::sneltoetsRegels() const {
                 appTekst("Houd %@ ingedrukt", {houdtoetsNaam(bureaubladInstellingen_.houdToets)}));
     }
     if (bureaubladInstellingen_.wisselSneltoets)
-        regels.push_back(appTekst("%@ aan/uit", {bureaubladInstellingen_.wisselSneltoets->weergave()}));
+        regels.push_back(appTekst("%@ aan/uit", {sneltoetsNaam(*bureaubladInstellingen_.wisselSneltoets)}));
     if (regels.empty()) return std::nullopt;
     std::string uit = regels.front();
     for (std::size_t i = 1; i < regels.size(); ++i)
@@ -263,7 +249,7 @@ void Regelaar::wachtOpLogboek() {
 bool Regelaar::registreerWisselSneltoets() {
     const auto& combinatie = bureaubladInstellingen_.wisselSneltoets;
     bool gelukt = monitor_->registreerWissel(combinatie);
-    if (!gelukt && combinatie) log("Sneltoets " + combinatie->weergave() + " is al in gebruik");
+    if (!gelukt && combinatie) log("Sneltoets " + sneltoetsNaam(*combinatie) + " is al in gebruik");
     return gelukt;
 }
 
@@ -287,7 +273,8 @@ bool Regelaar::houdtoetsZichtbaar() const {
 
 void Regelaar::meldOnzichtbareHoudtoets() {
     if (!houdtoetsZichtbaar())
-        log("Houdtoets Fn is via X11 niet te zien; kies een andere houdtoets of geef Invoermonitoring");
+        log("Houdtoets Fn is via X11 niet te zien; kies een andere houdtoets of zet je gebruiker in de groep "
+            "input");
 }
 
 void Regelaar::verwerkSync() {
@@ -297,8 +284,8 @@ void Regelaar::verwerkSync() {
     // Adopted whole: no equality test and no new time stamp.
     zetInstellingen(*overnemen);
     opslag_->schrijfInstellingen(*overnemen);
-    log("Woordenlijst en stijlen bijgewerkt via iCloud (" + std::to_string(overnemen->woorden().size()) +
-        " termen)");
+    log("Woordenlijst en stijlen bijgewerkt via de synchronisatiemap (" +
+        std::to_string(overnemen->woorden().size()) + " termen)");
 }
 
 void Regelaar::zetToonBalk(bool aan) {

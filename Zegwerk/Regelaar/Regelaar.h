@@ -11,6 +11,7 @@
 #include "Regelaar/Kern.h"
 #include "Regelaar/Poorten.h"
 #include "Regelaar/Toestemmingen.h"
+#include "Regelaar/Toetsnamen.h"
 #include "Verwerking/Woordsuggesties.h"
 #include "Verwerking/ZegwerkKeten.h"
 #endif
@@ -25,9 +26,6 @@
 #include <vector>
 
 namespace zegwerk::app {
-
-// The hold key as a Linux keyboard labels it, for texts the user sees (log lines keep the core's).
-std::string houdtoetsNaam(HoudToets t);
 
 class Regelaar : public QObject {
     Q_OBJECT

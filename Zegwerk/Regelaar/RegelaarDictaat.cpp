@@ -6,6 +6,7 @@
 #include "Basis/Geheugen.h"
 #include "Regelaar/Regelaar.h"
 
+#include "Regelaar/PlakAkkoord.h"
 #include "Regelaar/Teksten.h"
 #include "Regelaar/Vensterklassen.h"
 
@@ -34,12 +35,16 @@ std::string_view rauw(Regelaar::Bron bron) {
     return {};
 }
 
-// A number with a fixed count of decimals and a decimal point, whatever the process locale says.
+// A number with a fixed count of decimals and the Dutch decimal comma, as the core's timings have it,
+// whatever the process locale says.
 std::string decimalen(double waarde, int aantal) {
     char buf[64];
     auto [eind, fout] = std::to_chars(buf, buf + sizeof buf, waarde, std::chars_format::fixed, aantal);
     if (fout != std::errc()) return "?";
-    return std::string(buf, eind);
+    std::string s(buf, eind);
+    for (char& c : s)
+        if (c == '.') c = ',';
+    return s;
 }
 
 std::string_view redenTekst(PlakReden reden) {
@@ -454,22 +459,23 @@ void Regelaar::lever(std::string tekst, const std::optional<DesktopPlakDoel>& do
     QPointer<Regelaar> zwak(this);
     plakker_->plak(
         std::move(tekst), klembordHerstellen_, [zwak, doel] { return zwak && zwak->doelKloptNog(doel); },
-        [zwak](Plakker::Uitkomst uitkomst) {
+        [zwak, doel](Plakker::Uitkomst uitkomst) {
             if (!zwak) return;
             Regelaar& z = *zwak;
             switch (uitkomst) {
-            case Plakker::Uitkomst::verstuurd:
-                z.log(z.klembordHerstellen_ ? "Cmd+V verstuurd"
-                                            : "Cmd+V verstuurd, tekst blijft op het klembord");
+            case Plakker::Uitkomst::verstuurd: {
+                const std::string akkoord(naam(plakAkkoordVoorKlasse(doel ? doel->bundleId : std::nullopt)));
+                z.log(z.klembordHerstellen_ ? akkoord + " verstuurd"
+                                            : akkoord + " verstuurd, tekst blijft op het klembord");
                 z.indicator_->verbergPaneel();
                 break;
+            }
             case Plakker::Uitkomst::opKlembord:
-                z.log("Geen Toegankelijkheid: tekst op het klembord gezet");
+                z.log("Geen X11-toegang om te plakken: tekst op het klembord gezet");
                 z.toonMelding(appTekst("Tekst staat op het klembord. Plak met Ctrl+V."), false);
                 if (z.notificaties_)
-                    z.notificaties_->toon(
-                        appTekst("Tekst staat op het klembord"),
-                        appTekst("Plak met Ctrl+V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf."));
+                    z.notificaties_->toon(appTekst("Tekst staat op het klembord"),
+                                          appTekst("Plak met Ctrl+V. In een X11-sessie plakt Zegwerk zelf."));
                 break;
             case Plakker::Uitkomst::doelGewijzigd:
                 z.log("Niet geplakt (doel veranderd vlak voor plakken): tekst op het klembord gezet");

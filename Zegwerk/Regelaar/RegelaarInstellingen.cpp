@@ -36,7 +36,7 @@ void Regelaar::zetBureaubladInstellingen(const BureaubladInstellingen& nieuw) {
     if (auto bytes = BerichtCodec::codeer(nieuw)) standaard_->zet("mac.instellingen", Gegevens{*bytes});
     if (nieuw.houdToets != oud.houdToets) {
         monitor_->zetHoudtoets(nieuw.houdToets);
-        log("Houdtoets: " + omschrijving(nieuw.houdToets));
+        log("Houdtoets: " + houdtoetsNaam(nieuw.houdToets));
         meldOnzichtbareHoudtoets();
     }
     if (nieuw.wisselSneltoets != oud.wisselSneltoets) registreerWisselSneltoets();

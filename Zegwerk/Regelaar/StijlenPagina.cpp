@@ -2,6 +2,7 @@
 
 #include "Basis/Tekst.h"
 #include "Regelaar/Teksten.h"
+#include "Regelaar/Vensterklassen.h"
 
 #include <QVariantMap>
 
@@ -28,7 +29,7 @@ std::string zonderApp(std::string naam) {
 
 } // namespace
 
-StijlenPagina::StijlenPagina(Regelaar& regelaar, KiesBestand kies, std::vector<std::filesystem::path> mappen,
+StijlenPagina::StijlenPagina(Regelaar& regelaar, KiesApp kies, std::vector<std::filesystem::path> mappen,
                              QObject* ouder)
     : PaginaModel(ouder), regelaar_(regelaar), kies_(std::move(kies)), mappen_(std::move(mappen)) {
     connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
@@ -47,12 +48,31 @@ int StijlenPagina::standaardStijl() const {
     return indexVan(regelaar_.instellingen().standaardStijl);
 }
 
+RijIdentiteit StijlenPagina::identiteit(const std::string& bundleId) {
+    const auto& standaard = AppStijl::standaard();
+    const bool standaardRij = std::any_of(standaard.begin(), standaard.end(), [&](const AppStijl& r) {
+        return tekst::gelijkZonderHoofdletters(r.bundleId, bundleId);
+    });
+    // A row the user added names a window class or desktop-file id already: that is what it matches.
+    if (!standaardRij) return {bundleId, true, false};
+    const auto programmas = programmasVoorId(bundleId);
+    // Kept, since the rows travel to other machines through the sync folder.
+    if (programmas.empty())
+        return {appTekst("Niet op Linux; blijft staan voor de synchronisatie."), false, true};
+    return {tekst::voegSamen(programmas, ", "), false, false};
+}
+
 QVariantList StijlenPagina::rijen() const {
     QVariantList uit;
-    for (const AppStijl& r : regelaar_.instellingen().stijlPerApp)
+    for (const AppStijl& r : regelaar_.instellingen().stijlPerApp) {
+        const RijIdentiteit id = identiteit(r.bundleId);
         uit << QVariantMap{{"naam", QString::fromStdString(r.naam)},
                            {"bundleId", QString::fromStdString(r.bundleId)},
-                           {"stijl", indexVan(r.stijl)}};
+                           {"stijl", indexVan(r.stijl)},
+                           {"herkent", QString::fromStdString(id.tekst)},
+                           {"mono", id.mono},
+                           {"gedempt", id.gedempt}};
+    }
     return uit;
 }
 
@@ -85,7 +105,7 @@ void StijlenPagina::verwijder(const QString& bundleId) {
 
 void StijlenPagina::voegAppToe() {
     if (!kies_) return;
-    if (auto bestand = kies_()) voegToe(*bestand);
+    if (auto app = kies_()) voegToe(*app);
 }
 
 void StijlenPagina::voegToe(const std::filesystem::path& bestand) {

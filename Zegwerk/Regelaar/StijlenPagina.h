@@ -1,6 +1,6 @@
-// The styles page: the standard style, the style per application, adding an application from its
-// `.desktop` file, removing rows and going back to the default table. Every change is a changed copy of
-// the settings handed to the controller.
+// The styles page: the standard style, the style per application, adding one of the installed
+// applications, removing rows and going back to the default table. Every change is a changed copy of the
+// settings handed to the controller.
 #pragma once
 
 #include "Regelaar/PaginaModel.h"
@@ -16,11 +16,20 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zegwerk::app {
 
 class Regelaar;
+
+// What a row matches on this machine, for its subtitle.
+struct RijIdentiteit {
+    std::string tekst;    // the programs' names, the row's own identifier, or a note
+    bool mono = false;    // an identifier, shown as such
+    bool gedempt = false; // a default row that matches nothing here
+    friend bool operator==(const RijIdentiteit&, const RijIdentiteit&) = default;
+};
 
 class StijlenPagina : public PaginaModel {
     Q_OBJECT
@@ -29,16 +38,17 @@ class StijlenPagina : public PaginaModel {
     Q_PROPERTY(QVariantList rijen READ rijen NOTIFY gewijzigd)
 
   public:
-    // Asks the user for one `.desktop` file; none when the dialog was cancelled.
-    using KiesBestand = std::function<std::optional<std::filesystem::path>()>;
+    // Asks the user for one installed application; none when the dialog was cancelled.
+    using KiesApp = std::function<std::optional<BureaubladApp>()>;
 
-    StijlenPagina(Regelaar& regelaar, KiesBestand kies, std::vector<std::filesystem::path> mappen,
+    StijlenPagina(Regelaar& regelaar, KiesApp kies, std::vector<std::filesystem::path> mappen,
                   QObject* ouder = nullptr);
 
     QStringList stijlNamen() const;
     int standaardStijl() const;
-    // Per row: naam, bundleId, stijl (index in stijlNamen).
+    // Per row: naam, bundleId, stijl (index in stijlNamen), herkent, mono and gedempt (RijIdentiteit).
     QVariantList rijen() const;
+    static RijIdentiteit identiteit(const std::string& bundleId);
 
     Q_INVOKABLE void zetStandaardStijl(int index);
     // The first row with exactly this identifier; nothing when there is none.
@@ -58,7 +68,7 @@ class StijlenPagina : public PaginaModel {
 
   private:
     Regelaar& regelaar_;
-    KiesBestand kies_;
+    KiesApp kies_;
     std::vector<std::filesystem::path> mappen_;
 };
 

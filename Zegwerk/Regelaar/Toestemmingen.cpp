@@ -17,8 +17,8 @@ const char* stand(Toestemmingen::Stand s) {
 } // namespace
 
 std::string Toestemmingen::samenvatting() const {
-    return std::string("microfoon ") + stand(microfoon) + ", invoermonitoring " + stand(invoermonitoring) +
-           ", toegankelijkheid " + (toegankelijkheid ? "ja" : "nee");
+    return std::string("microfoon ") + stand(microfoon) + ", toetsenborden lezen " + stand(invoermonitoring) +
+           ", plakken via X11 " + (toegankelijkheid ? "ja" : "nee");
 }
 
 } // namespace zegwerk::app

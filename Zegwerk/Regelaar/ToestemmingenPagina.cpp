@@ -36,17 +36,19 @@ QVariantList ToestemmingenPagina::rijen() const {
     std::optional<std::string_view> invoerStand;
     if (nu.invoermonitoring == Stand::onbekend) invoerStand = "Nog niet gevraagd.";
     if (nu.invoermonitoring == Stand::geweigerd)
-        invoerStand = "Staat uit: je gebruiker staat niet in de groep input. Sta toe legt uit hoe.";
+        invoerStand = "Staat uit: je gebruiker staat niet in de groep input. In die groep kan elk programma "
+                      "van je gebruiker alle toetsenborden lezen; Sta toe legt uit hoe en wat dat betekent.";
     return {
         rij(1, "Microfoon", "Om op te nemen terwijl je de sneltoets vasthoudt.",
             nu.microfoon == Stand::toegestaan),
-        rij(2, "Invoermonitoring",
-            "Om de houdtoets te zien, ook in andere apps: leestoegang tot de toetsenborden in /dev/input. "
-            "Zegwerk leest je typen niet.",
+        rij(2, "Toetsenborden lezen",
+            "Om de houdtoets in elk programma te zien, ook Fn. Zegwerk leest daarvoor zelf de toetsenborden "
+            "en let alleen op de houdtoets, nooit op wat je typt.",
             nu.invoermonitoring == Stand::toegestaan, invoerStand),
-        rij(3, "Toegankelijkheid",
-            "Om te plakken met Ctrl+V via XTest en XInput2, en het veld te vinden via AT-SPI. Zonder zet "
-            "Zegwerk de tekst op het klembord.",
+        rij(3, "Plakken via X11",
+            "Om in andere programma's te plakken: Zegwerk drukt dan zelf Ctrl+V in. Dat kan in een "
+            "X11-sessie, waar Zegwerk ook de houdtoets ziet als de toetsenborden niet te lezen zijn. Zonder "
+            "zet Zegwerk de tekst op het klembord en plak je zelf.",
             nu.toegankelijkheid),
     };
 }
@@ -56,9 +58,9 @@ QString ToestemmingenPagina::houdtoetsTekst() const {
     case SneltoetsMonitor::Mechanisme::geen:
         return t("Houdtoets is nog niet actief.");
     case SneltoetsMonitor::Mechanisme::evdev:
-        return t("Houdtoets is actief (via Invoermonitoring).");
+        return t("Houdtoets is actief (via de toetsenborden, evdev).");
     case SneltoetsMonitor::Mechanisme::x11:
-        return t("Houdtoets is actief (via Toegankelijkheid).");
+        return t("Houdtoets is actief (via X11).");
     }
     return {};
 }

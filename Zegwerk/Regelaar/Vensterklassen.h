@@ -9,11 +9,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zegwerk::app {
 
 // The default row's identifier for a window class (compared without case); none for other programs.
 std::optional<std::string_view> standaardIdVoorKlasse(std::string_view klasse);
+
+// The Linux programs whose windows a row's identifier matches through the table, by name, each once, in
+// the table's order; empty for an identifier the table does not name.
+std::vector<std::string> programmasVoorId(std::string_view id);
 
 // The style for a window: a row listing the class itself wins; otherwise the default row the class maps
 // to; otherwise the standard style.

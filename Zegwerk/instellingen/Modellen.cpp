@@ -1,5 +1,6 @@
 #include "instellingen/Modellen.h"
 
+#include "Regelaar/Teksten.h"
 #include "Regelaar/Updates.h"
 #include "platform/Inlogitem.h"
 #include "platform/Toetsvertaling.h"
@@ -111,11 +112,11 @@ std::string voetnootTekst(Aanbieder aanbieder) {
 }
 
 AlgemeenModel::AlgemeenModel(Regelaar& regelaar, Inlogitem* inlog, Updatebediening* updates, QObject* ouder)
-    : QObject(ouder), regelaar_(regelaar), inlog_(inlog) {
+    : PaginaModel(ouder), regelaar_(regelaar), inlog_(inlog) {
     connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
         using E = Regelaar::Eigenschap;
         if (e == E::instellingen || e == E::bureaubladInstellingen || e == E::klembordHerstellen ||
-            e == E::cloudToestemming)
+            e == E::cloudToestemming || e == E::houdtoetsMechanisme)
             emit gewijzigd();
     });
     zetUpdates(updates);
@@ -136,14 +137,32 @@ void AlgemeenModel::geopend() {
     emit gewijzigd();
 }
 
+std::vector<HoudToets> AlgemeenModel::houdToetsKeuzes() const {
+    const HoudToets huidig = regelaar_.bureaubladInstellingen().houdToets;
+    const bool fnTeZien = regelaar_.houdtoetsMechanisme() == SneltoetsMonitor::Mechanisme::evdev;
+    std::vector<HoudToets> uit;
+    for (HoudToets t : alleHoudToetsen)
+        if (t != HoudToets::fn || fnTeZien || huidig == HoudToets::fn) uit.push_back(t);
+    return uit;
+}
+
 QStringList AlgemeenModel::houdToetsNamen() const {
     QStringList uit;
-    for (HoudToets t : alleHoudToetsen)
-        uit << q(houdToets::omschrijving(t));
+    for (HoudToets t : houdToetsKeuzes())
+        uit << q(houdtoetsNaam(t));
     return uit;
 }
 int AlgemeenModel::houdToets() const {
-    return indexVan(alleHoudToetsen, regelaar_.bureaubladInstellingen().houdToets);
+    const auto keuzes = houdToetsKeuzes();
+    auto it = std::find(keuzes.begin(), keuzes.end(), regelaar_.bureaubladInstellingen().houdToets);
+    return it == keuzes.end() ? -1 : int(it - keuzes.begin());
+}
+QString AlgemeenModel::houdToetsHint() const {
+    // Only the keyboards under /dev/input report Fn; the X11 route never sees it.
+    if (regelaar_.bureaubladInstellingen().houdToets == HoudToets::fn &&
+        regelaar_.houdtoetsMechanisme() == SneltoetsMonitor::Mechanisme::x11)
+        return q(appTekst("Fn is via X11 niet te zien: kies een andere houdtoets"));
+    return {};
 }
 
 QStringList AlgemeenModel::niveauNamen() const {
@@ -171,7 +190,8 @@ QString AlgemeenModel::toestemmingDatum() const {
     if (!t) return {};
     // Any version: the page shows what is stored; the dictation start decides whether it still counts.
     QDate d = QDateTime::fromMSecsSinceEpoch(qint64(t->datum.ms)).date();
-    return QLocale().toString(d, QStringLiteral("d MMM yyyy"));
+    // Dutch whatever the process locale: "15 dec. 2026".
+    return QLocale(QLocale::Dutch, QLocale::Netherlands).toString(d, QStringLiteral("d MMM yyyy"));
 }
 
 QString AlgemeenModel::voetnoot() const {
@@ -183,7 +203,8 @@ bool AlgemeenModel::inlogAan() const {
 }
 
 QString AlgemeenModel::versie() const {
-    return QStringLiteral("Versie ") + (updates_ ? q(updates_->versieTekst()) : QStringLiteral("? (?)"));
+    const std::string v = updates_ ? updates_->versieTekst() : std::string("? (?)");
+    return q(appTekst("Versie %@", {std::string_view(v)}));
 }
 
 bool AlgemeenModel::automatischZoeken() const {
@@ -197,9 +218,10 @@ template <class F> void AlgemeenModel::pas(F wijziging) {
 }
 
 void AlgemeenModel::kiesHoudToets(int index) {
-    if (index < 0 || index >= int(alleHoudToetsen.size())) return;
+    const auto keuzes = houdToetsKeuzes();
+    if (index < 0 || index >= int(keuzes.size())) return;
     BureaubladInstellingen m = regelaar_.bureaubladInstellingen();
-    m.houdToets = alleHoudToetsen[std::size_t(index)];
+    m.houdToets = keuzes[std::size_t(index)];
     regelaar_.zetBureaubladInstellingen(m);
 }
 
@@ -257,7 +279,7 @@ void AlgemeenModel::zetAutomatischZoeken(bool aan) {
 // ---- shortcut recorder
 
 SneltoetsOpnemerModel::SneltoetsOpnemerModel(Regelaar& regelaar, QObject* ouder)
-    : QObject(ouder), regelaar_(regelaar) {
+    : PaginaModel(ouder), regelaar_(regelaar) {
     connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
         if (e == Regelaar::Eigenschap::bureaubladInstellingen) emit gewijzigd();
     });
@@ -269,7 +291,7 @@ SneltoetsOpnemerModel::~SneltoetsOpnemerModel() {
 
 QString SneltoetsOpnemerModel::toets() const {
     const auto& c = regelaar_.bureaubladInstellingen().wisselSneltoets;
-    return c ? q(c->weergave()) : QStringLiteral("Geen");
+    return q(c ? sneltoetsNaam(*c) : appTekst("Geen"));
 }
 
 void SneltoetsOpnemerModel::wissel() {
@@ -321,6 +343,11 @@ void SneltoetsOpnemerModel::verwerk(uint32_t toetscode, int64_t modificaties,
     }
     Toetscombinatie kandidaat{toetscode, Toetscombinatie::Modificaties(modificaties),
                               toetscombinatie::label(tekens, toetscode)};
+    if (!toetsNaam(kandidaat.toetscode, kandidaat.label)) {
+        hint_ = appTekst(onbekendeToetsTekst);
+        emit gewijzigd();
+        return;
+    }
     if (kandidaat.isGeldig()) {
         BureaubladInstellingen m = regelaar_.bureaubladInstellingen();
         m.wisselSneltoets = kandidaat;
@@ -328,7 +355,7 @@ void SneltoetsOpnemerModel::verwerk(uint32_t toetscode, int64_t modificaties,
         stop();
         return;
     }
-    hint_ = hintTekst;
+    hint_ = appTekst(hintTekst);
     emit gewijzigd();
 }
 
@@ -345,7 +372,13 @@ bool SneltoetsOpnemerModel::eventFilter(QObject* o, QEvent* e) {
     if (modificatieVanKeysym(k->nativeVirtualKey())) return true;
     auto code = macCodeVanX11(k->nativeScanCode());
     if (!code) {
-        if (k->key() == Qt::Key_Escape) stop();
+        if (k->key() == Qt::Key_Escape) {
+            stop();
+        } else {
+            // Said rather than swallowed: the user would otherwise wait for a key that never registers.
+            hint_ = appTekst(onbekendeToetsTekst);
+            emit gewijzigd();
+        }
         return true;
     }
     verwerk(*code, combinatieModificatiesVanX11(k->nativeModifiers()),

@@ -6,6 +6,8 @@
 #include "Regelaar/Regelaar.h"
 #endif
 
+#include "Regelaar/PaginaModel.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -74,10 +76,11 @@ class VensterModel : public QObject {
 };
 
 // The general page. Writes go through the controller's settings operations; the page stores nothing.
-class AlgemeenModel : public QObject {
+class AlgemeenModel : public PaginaModel {
     Q_OBJECT
-    Q_PROPERTY(QStringList houdToetsNamen READ houdToetsNamen CONSTANT)
+    Q_PROPERTY(QStringList houdToetsNamen READ houdToetsNamen NOTIFY gewijzigd)
     Q_PROPERTY(int houdToets READ houdToets NOTIFY gewijzigd)
+    Q_PROPERTY(QString houdToetsHint READ houdToetsHint NOTIFY gewijzigd)
     Q_PROPERTY(bool opschonen READ opschonen NOTIFY gewijzigd)
     Q_PROPERTY(QStringList niveauNamen READ niveauNamen CONSTANT)
     Q_PROPERTY(int niveau READ niveau NOTIFY gewijzigd)
@@ -100,8 +103,12 @@ class AlgemeenModel : public QObject {
     // `inlog` and `updates` may be absent: the rows then show off and cannot be used.
     AlgemeenModel(Regelaar& regelaar, Inlogitem* inlog, Updatebediening* updates, QObject* ouder = nullptr);
 
+    // The hold keys to offer: Fn only where the running route can see it (or while it is the stored key,
+    // which then gets a hint).
+    std::vector<HoudToets> houdToetsKeuzes() const;
     QStringList houdToetsNamen() const;
     int houdToets() const;
+    QString houdToetsHint() const;
     bool opschonen() const { return regelaar_.instellingen().opschonen; }
     QStringList niveauNamen() const;
     int niveau() const;
@@ -156,7 +163,7 @@ std::string voetnootTekst(Aanbieder aanbieder);
 
 // The toggle-shortcut row. While it records, the settings window's key presses come here (Esc stops)
 // and the registered toggle shortcut is away, so pressing it records it instead of dictating.
-class SneltoetsOpnemerModel : public QObject {
+class SneltoetsOpnemerModel : public PaginaModel {
     Q_OBJECT
     Q_PROPERTY(bool neemtOp READ neemtOp NOTIFY gewijzigd)
     Q_PROPERTY(QString hint READ hint NOTIFY gewijzigd)
@@ -165,7 +172,11 @@ class SneltoetsOpnemerModel : public QObject {
 
   public:
     static constexpr uint32_t escape = 53;
-    static constexpr const char* hintTekst = "Gebruik ook Control, Option of Command.";
+    static constexpr const char* hintTekst = "Gebruik ook Ctrl, Alt of Super.";
+    // A key that has no name and types nothing (or that the key table does not know) cannot be shown
+    // or registered later.
+    static constexpr const char* onbekendeToetsTekst =
+        "Deze toets kan Zegwerk niet gebruiken. Kies een andere.";
 
     explicit SneltoetsOpnemerModel(Regelaar& regelaar, QObject* ouder = nullptr);
     ~SneltoetsOpnemerModel() override;

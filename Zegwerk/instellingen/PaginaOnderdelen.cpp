@@ -14,34 +14,124 @@
 #include "platform/ToestemmingenLinux.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QQmlEngine>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace zegwerk::app {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> kiesBureaubladbestand(const std::vector<fs::path>& mappen, QWidget* ouder) {
-    QList<QUrl> zijbalk;
-    QString begin;
-    for (const auto& map : mappen) {
-        std::error_code ec;
-        if (!fs::is_directory(map, ec)) continue;
-        const QString pad = QString::fromStdString(map.string());
-        zijbalk << QUrl::fromLocalFile(pad);
-        if (begin.isEmpty()) begin = pad;
+namespace {
+
+QIcon zonderIcoon() {
+    QIcon icoon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (!icoon.isNull()) return icoon;
+    // An empty square keeps the names in one column.
+    QPixmap leeg(24, 24);
+    leeg.fill(Qt::transparent);
+    return QIcon(leeg);
+}
+
+QIcon appIcoon(const std::string& naam) {
+    if (naam.empty()) return zonderIcoon();
+    const QString n = QString::fromStdString(naam);
+    if (n.startsWith(QLatin1Char('/'))) {
+        QIcon icoon(n);
+        return icoon.availableSizes().isEmpty() && icoon.pixmap(24).isNull() ? zonderIcoon() : icoon;
     }
-    // Qt's own dialog: a portal would hand back a copy elsewhere, which loses the application's id.
-    QFileDialog dialoog(ouder, QString::fromStdString(appTekst("Kies een app")), begin,
-                        QString::fromStdString(appTekst("Apps")) + " (*.desktop)");
-    dialoog.setOption(QFileDialog::DontUseNativeDialog);
-    dialoog.setFileMode(QFileDialog::ExistingFile);
-    dialoog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialoog.setSidebarUrls(zijbalk);
-    if (dialoog.exec() != QDialog::Accepted || dialoog.selectedFiles().isEmpty()) return std::nullopt;
-    return fs::path(dialoog.selectedFiles().front().toStdString());
+    QIcon icoon = QIcon::fromTheme(n);
+    if (!icoon.isNull()) return icoon;
+    // Window managers without an icon theme: the pictures many programs still install here.
+    for (const char* ext : {".png", ".svg", ".xpm"}) {
+        const QString pad = QStringLiteral("/usr/share/pixmaps/") + n + QLatin1String(ext);
+        if (QFileInfo(pad).isFile()) return QIcon(pad);
+    }
+    return zonderIcoon();
+}
+
+} // namespace
+
+AppKiezer::AppKiezer(std::vector<GeinstalleerdeApp> apps, QWidget* ouder)
+    : QDialog(ouder), lijst_(std::move(apps)) {
+    setWindowTitle(QString::fromStdString(appTekst("Kies een app")));
+    resize(420, 480);
+    auto* indeling = new QVBoxLayout(this);
+    zoekVeld_ = new QLineEdit;
+    zoekVeld_->setPlaceholderText(QString::fromStdString(appTekst("Zoek een app")));
+    zoekVeld_->setClearButtonEnabled(true);
+    indeling->addWidget(zoekVeld_);
+    weergave_ = new QListWidget;
+    weergave_->setIconSize(QSize(24, 24));
+    weergave_->setUniformItemSizes(true);
+    indeling->addWidget(weergave_);
+    leeg_ = new QLabel(QString::fromStdString(appTekst("Geen app gevonden.")));
+    leeg_->setAlignment(Qt::AlignCenter);
+    leeg_->setVisible(false);
+    indeling->addWidget(leeg_);
+    auto* knoppen = new QDialogButtonBox;
+    voegToe_ = knoppen->addButton(QString::fromStdString(appTekst("Voeg toe")), QDialogButtonBox::AcceptRole);
+    knoppen->addButton(QString::fromStdString(appTekst("Annuleer")), QDialogButtonBox::RejectRole);
+    voegToe_->setDefault(true);
+    indeling->addWidget(knoppen);
+    connect(knoppen, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(knoppen, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(weergave_, &QListWidget::itemActivated, this, &QDialog::accept);
+    connect(weergave_, &QListWidget::currentRowChanged, this,
+            [this](int rij) { voegToe_->setEnabled(rij >= 0); });
+    connect(zoekVeld_, &QLineEdit::textChanged, this, &AppKiezer::filter);
+    // The arrow keys move through the list while typing goes on in the search field.
+    zoekVeld_->installEventFilter(this);
+    filter(QString());
+    zoekVeld_->setFocus();
+}
+
+void AppKiezer::filter(const QString& zoek) {
+    zichtbaar_ = lijst_.zoek(zoek);
+    weergave_->clear();
+    for (std::size_t i : zichtbaar_) {
+        const auto& a = lijst_.apps()[i];
+        auto* rij = new QListWidgetItem(appIcoon(a.icoon), QString::fromStdString(a.app.naam));
+        rij->setToolTip(QString::fromStdString(a.app.id));
+        weergave_->addItem(rij);
+    }
+    leeg_->setVisible(zichtbaar_.empty());
+    if (!zichtbaar_.empty()) weergave_->setCurrentRow(0);
+    voegToe_->setEnabled(!zichtbaar_.empty());
+}
+
+std::optional<BureaubladApp> AppKiezer::gekozen() const {
+    const int rij = weergave_->currentRow();
+    if (rij < 0 || std::size_t(rij) >= zichtbaar_.size()) return std::nullopt;
+    return lijst_.apps()[zichtbaar_[std::size_t(rij)]].app;
+}
+
+bool AppKiezer::eventFilter(QObject* o, QEvent* e) {
+    if (o == zoekVeld_ && e->type() == QEvent::KeyPress) {
+        const int toets = static_cast<QKeyEvent*>(e)->key();
+        if (toets == Qt::Key_Down || toets == Qt::Key_Up || toets == Qt::Key_PageDown ||
+            toets == Qt::Key_PageUp) {
+            QCoreApplication::sendEvent(weergave_, e);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+std::optional<BureaubladApp> kiesApp(const std::vector<fs::path>& mappen, QWidget* ouder) {
+    AppKiezer kiezer(geinstalleerdeApps(mappen), ouder);
+    if (kiezer.exec() != QDialog::Accepted) return std::nullopt;
+    return kiezer.gekozen();
 }
 
 namespace {
@@ -63,7 +153,7 @@ namespace {
 QObject* maakStijlen(Regelaar& regelaar, const PaginaOnderdelen&, QObject* ouder) {
     auto mappen = toepassingsMappen();
     return new StijlenPagina(
-        regelaar, [mappen] { return kiesBureaubladbestand(mappen); }, mappen, ouder);
+        regelaar, [mappen] { return kiesApp(mappen); }, mappen, ouder);
 }
 
 QObject* maakWoordenlijst(Regelaar& regelaar, const PaginaOnderdelen&, QObject* ouder) {

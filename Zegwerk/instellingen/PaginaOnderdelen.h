@@ -1,10 +1,11 @@
-// The Linux side of the settings pages: the file dialog over the application folders, the explanation
+// The Linux side of the settings pages: the picker of installed applications, the explanation
 // of a permission, the notification check, the relaunch and the feedback transport, and the one place
 // that makes each page's view-model with them.
 #pragma once
 
 // moc reads only the classes below; the core's C++20 headers are beyond its parser.
 #ifndef Q_MOC_RUN
+#include "Regelaar/AppKeuze.h"
 #include "Regelaar/Poorten.h"
 #include "Regelaar/Regelaar.h"
 #include "Verwerking/HTTPTransport.h"
@@ -17,18 +18,46 @@
 #include <vector>
 #endif
 
+#include <QDialog>
 #include <QObject>
 #include <QString>
 
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
 class QWidget;
 
 namespace zegwerk::app {
 
 class Herstart;
 
-// Asks for one `.desktop` file, starting in the first application folder that exists; none when cancelled.
-std::optional<std::filesystem::path> kiesBureaubladbestand(const std::vector<std::filesystem::path>& mappen,
-                                                           QWidget* ouder = nullptr);
+// The "App toevoegen" dialog: the installed applications with their icons, a search field over them.
+class AppKiezer : public QDialog {
+  public:
+    explicit AppKiezer(std::vector<GeinstalleerdeApp> apps, QWidget* ouder = nullptr);
+    // The application on the chosen row; none when the list is empty.
+    std::optional<BureaubladApp> gekozen() const;
+    QLineEdit* zoekVeld() const { return zoekVeld_; }
+    QListWidget* weergave() const { return weergave_; }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+  private:
+    void filter(const QString& zoek);
+
+    AppKeuzeLijst lijst_;
+    std::vector<std::size_t> zichtbaar_;
+    QLineEdit* zoekVeld_ = nullptr;
+    QListWidget* weergave_ = nullptr;
+    QLabel* leeg_ = nullptr;
+    QPushButton* voegToe_ = nullptr;
+};
+
+// Lets the user pick one of the applications in the folders; none when cancelled.
+std::optional<BureaubladApp> kiesApp(const std::vector<std::filesystem::path>& mappen,
+                                     QWidget* ouder = nullptr);
 
 struct PaginaOnderdelen {
     Notificaties* meldingen = nullptr;

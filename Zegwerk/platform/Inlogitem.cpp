@@ -45,8 +45,7 @@ InlogStand AutostartInlogitem::stand() const {
 }
 
 std::optional<std::string> AutostartInlogitem::melding() const {
-    if (stand() == InlogStand::wachtOpGoedkeuring)
-        return appTekst("Sta Zegwerk toe bij Systeeminstellingen > Algemeen > Inloggen.");
+    // An autostart entry needs nobody's approval, so there is never anything to wait for.
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Sneltoetsen.h"
 
+#include "Regelaar/Toetsnamen.h"
+
 #include <cassert>
 #include <limits>
 
@@ -31,9 +33,9 @@ zegwerk::Toetscombinatie kernCombinatie(const Toetscombinatie& c) {
 std::string LinuxSneltoetsMonitor::routeTekst(Mechanisme m) {
     switch (m) {
     case Mechanisme::evdev:
-        return "CGEventTap (Invoermonitoring)";
+        return "evdev (/dev/input)";
     case Mechanisme::x11:
-        return "NSEvent-monitor (Toegankelijkheid)";
+        return "X11 (XInput2)";
     case Mechanisme::geen:
         break;
     }
@@ -86,7 +88,7 @@ void LinuxSneltoetsMonitor::zetMechanisme(Mechanisme nieuw) {
     houdtoetsOmlaag_ = false;
     mechanisme_ = nieuw;
     if (nieuw == Mechanisme::geen)
-        log("Houdtoets niet actief: geen Invoermonitoring en geen Toegankelijkheid");
+        log("Houdtoets niet actief: geen leestoegang tot /dev/input en geen X11-scherm");
     else
         log("Houdtoets actief via " + routeTekst(nieuw));
 }
@@ -104,19 +106,19 @@ void LinuxSneltoetsMonitor::maakEvdev() {
     };
     if (!evdev || !evdev->start(std::move(ontvanger))) {
         evdevMislukt_ = true;
-        log("CGEventTap maken mislukt");
+        log("evdev: geen toetsenbord in /dev/input te lezen");
         return;
     }
     evdev_ = std::move(evdev);
-    log(std::string("CGEventTap gemaakt (main run loop, common modes, ") + (evdev_->aan() ? "aan" : "uit") +
-        ")");
+    log(std::string("evdev luistert naar de toetsenborden in /dev/input (") +
+        (evdev_->aan() ? "aan" : "uit") + ")");
 }
 
 void LinuxSneltoetsMonitor::evdevUitgevallen(Toetsluisteraar::Uitval reden) {
     opHoofdthread();
     if (!evdev_) return;
     evdev_->zetAan();
-    log(std::string("CGEventTap stond uit (") +
+    log(std::string("evdev stond uit (") +
         (reden == Toetsluisteraar::Uitval::timeOut ? "time-out" : "gebruikersinvoer") + "), weer aangezet");
 }
 
@@ -175,9 +177,8 @@ void LinuxSneltoetsMonitor::waakhond(double t) {
         if (t - 1.0 <= m.laatsteEvdevGebeurtenis_) return;
         if (++m.evdevGemist_ < 2) return;
         m.evdevLevertNiets_ = true;
-        m.log(
-            "CGEventTap ontvangt geen toetsen terwijl de NSEvent-monitor ze wel ziet: Invoermonitoring werkt "
-            "niet voor deze versie");
+        m.log("evdev ontvangt geen toetsen terwijl X11 (XInput2) ze wel ziet: de houdtoets gaat verder via "
+              "X11");
         m.zetMechanisme(Mechanisme::x11);
     }));
 }
@@ -241,8 +242,7 @@ void LinuxSneltoetsMonitor::logModificatie(const ToetsGebeurtenis& g) {
     for (zegwerk::HoudToets ander : alleHoudToetsen) {
         if (houdToets::toetscode(ander) != g.toetscode) continue;
         if (houdToets::isIngedrukt(ander, g.vlaggen) && andereGelogd_.insert(g.toetscode).second)
-            log(houdToets::omschrijving(ander) + " gezien, maar de houdtoets is " +
-                houdToets::omschrijving(eigen));
+            log(houdtoetsNaam(ander) + " gezien, maar de houdtoets is " + houdtoetsNaam(eigen));
         return;
     }
 }

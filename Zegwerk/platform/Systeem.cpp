@@ -1,10 +1,14 @@
 #include "platform/Systeem.h"
 
+#include "Basis/Lokalisatie.h"
 #include "gezicht/Bureaublad.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
+#include <QTranslator>
 
 #include <csignal>
 #include <fcntl.h>
@@ -15,6 +19,27 @@ namespace zegwerk::app {
 
 bool QtUiterlijk::systeemIsDonker() const {
     return Bureaublad::gedeeld().donker();
+}
+
+QString zetQtTaal() {
+    const Bundel& b = bundel();
+    const QString taal = b.vertaald() ? QString::fromStdString(b.taal()) : QStringLiteral("nl");
+    const QLocale locale(taal == QLatin1String("nl") ? QLocale(QLocale::Dutch, QLocale::Netherlands)
+                                                     : QLocale(taal));
+    QLocale::setDefault(locale);
+    // Lives as long as the application; installed once.
+    static QTranslator* vertaler = nullptr;
+    if (!vertaler && QCoreApplication::instance()) {
+        auto* nieuw = new QTranslator(QCoreApplication::instance());
+        if (nieuw->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(nieuw);
+            vertaler = nieuw;
+        } else {
+            delete nieuw;
+        }
+    }
+    return taal;
 }
 
 namespace {

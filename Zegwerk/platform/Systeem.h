@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QString>
 
 #include <memory>
 
@@ -25,5 +26,10 @@ class AfsluitSignalen : public QObject {
   private:
     std::unique_ptr<QSocketNotifier> melder_;
 };
+
+// Qt's own texts (buttons, dialogs, context menus) and its date and number formats in the language of
+// the application's texts: Dutch, unless a translation of them is in use. Answers the language; Qt's
+// catalogue may be missing, which leaves its texts English.
+QString zetQtTaal();
 
 } // namespace zegwerk::app

@@ -25,19 +25,22 @@ std::optional<PrivacyUitleg> privacyUitleg(std::string_view anker) {
                      "microfoon in de geluidsinstellingen van je bureaublad en zet hem niet op stil.")};
     if (anker == "Privacy_ListenEvent")
         return PrivacyUitleg{
-            appTekst("Invoermonitoring"),
-            appTekst(
-                "Zegwerk leest de houdtoets van de toetsenborden in /dev/input. Daarvoor moet je gebruiker "
-                "in "
-                "de groep input staan: voer in een terminal sudo usermod -aG input $USER uit en log daarna "
-                "opnieuw in. Zonder die toegang luistert Zegwerk via X11 (Toegankelijkheid).")};
+            appTekst("Toetsenborden lezen"),
+            appTekst("Zegwerk leest de houdtoets rechtstreeks van de toetsenborden in /dev/input (evdev). "
+                     "Daarvoor moet je gebruiker in de groep input staan: voer in een terminal sudo usermod "
+                     "-aG input $USER uit en log daarna opnieuw in.\n\nWeet wat dat betekent: in de groep "
+                     "input kan elk programma dat je als deze gebruiker start alles lezen wat je op elk "
+                     "toetsenbord typt, ook wachtwoorden. Zegwerk zelf let alleen op de houdtoets. Wil je "
+                     "dat niet, sla deze stap dan over: in een X11-sessie werkt de houdtoets ook zonder, "
+                     "alleen Fn niet.")};
     if (anker == "Privacy_Accessibility")
         return PrivacyUitleg{
-            appTekst("Toegankelijkheid"),
-            appTekst(
-                "Zegwerk ziet toetsen en plakt tekst via X11 met de uitbreidingen XTest en XInput2. Kies bij "
-                "het inloggen een X11-sessie (Xorg). Onder Wayland ziet Zegwerk alleen toetsen voor "
-                "programma's die via XWayland draaien.")};
+            appTekst("Plakken via X11"),
+            appTekst("Zegwerk plakt door zelf Ctrl+V in te drukken (Ctrl+Shift+V in een terminal) en ziet "
+                     "de houdtoets via het X11-scherm. Dat werkt in een X11-sessie: kies bij het inloggen "
+                     "een sessie met Xorg of X11. Onder Wayland werkt het alleen in programma's die via "
+                     "XWayland draaien; elders zet Zegwerk de tekst op het klembord en plak je zelf met "
+                     "Ctrl+V.")};
     return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 #include "platform/X11Toegang.h"
 
+#include "Regelaar/PlakAkkoord.h"
 #include "platform/AtspiFocus.h"
-#include "platform/PlakAkkoord.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

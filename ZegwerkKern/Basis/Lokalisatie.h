@@ -16,6 +16,8 @@ class Bundel {
     // The entry for a key in the current locale's table, or the key itself.
     std::string zoek(std::string_view sleutel) const;
     const std::string& taal() const { return taal_; }
+    // Whether texts are shown in another language than the Dutch of the keys.
+    bool vertaald() const { return !tabel_.empty(); }
 
     // For tests: a bundle over a given table.
     static Bundel metTabel(std::string taal, std::map<std::string, std::string> tabel);

@@ -8,11 +8,12 @@ Column {
     spacing: 8
     Component.onCompleted: algemeen.geopend()
 
-    KitSectieKop { tekst: "Sneltoetsen" }
+    KitSectieKop { tekst: algemeen.t("Sneltoetsen") }
     KitKaart {
         KitRij {
-            titel: "Ingedrukt houden"
-            info: "Houd de toets vast terwijl je praat en laat los om te plakken. Een korte tik of een combinatie met een andere toets (zoals Fn+pijltje of Option+E) start niets. Kies je Fn, zet dan bij Systeeminstellingen > Toetsenbord de optie Druk op 🌐-toets om op Doe niets."
+            titel: algemeen.t("Ingedrukt houden")
+            uitleg: algemeen.houdToetsHint
+            info: algemeen.t("Houd de toets vast terwijl je praat en laat los om te plakken. Een korte tik of een combinatie met een andere toets (zoals AltGr+E voor é) start niets. Typ je tekens met AltGr, kies dan Rechter Super. Fn ziet Zegwerk alleen via evdev: je gebruiker moet in de groep input staan (zie Toestemmingen) en niet elk toetsenbord geeft Fn door.")
             minHoogte: 44
             KitKeuze {
                 namen: algemeen.houdToetsNamen
@@ -23,9 +24,9 @@ Column {
         SneltoetsOpnemer {}
     }
     KitInstelling {
-        titel: "Tekst opschonen"
-        uitleg: "Leestekens, hoofdletters en eh's weg."
-        info: "Aan: een klein taalmodel zet leestekens en hoofdletters goed, haalt eh en ehm weg en verbetert namen uit de woordenlijst. Uit: je krijgt precies wat de spraakherkenning hoorde."
+        titel: algemeen.t("Tekst opschonen")
+        uitleg: algemeen.t("Leestekens, hoofdletters en eh's weg.")
+        info: algemeen.t("Aan: een klein taalmodel zet leestekens en hoofdletters goed, haalt eh en ehm weg en verbetert namen uit de woordenlijst. Uit: je krijgt precies wat de spraakherkenning hoorde.")
         KitSchakelaar {
             objectName: "opschonenSchakelaar"
             aan: algemeen.opschonen
@@ -33,9 +34,9 @@ Column {
         }
     }
     KitInstelling {
-        titel: "Opschonen"
-        uitleg: "Hoe ver je zinnen worden opgeschoond."
-        info: "Licht: leestekens, hoofdletters, eh en ehm; je zinnen blijven zoals je ze zei. Strak (standaard): haalt ook valse starts, afgebroken halve zinnen en opvulwoorden als zeg maar, gewoon en eigenlijk weg. Zo wordt \"Dat moet wel... Ik wil eigenlijk gewoon niet dat ze een key invullen\": \"Ik wil niet dat ze een key invullen.\" Er wordt niets samengevat of toegevoegd. Stijl Letterlijk blijft altijd minimaal."
+        titel: algemeen.t("Opschonen")
+        uitleg: algemeen.t("Hoe ver je zinnen worden opgeschoond.")
+        info: algemeen.t("Licht: leestekens, hoofdletters, eh en ehm; je zinnen blijven zoals je ze zei. Strak (standaard): haalt ook valse starts, afgebroken halve zinnen en opvulwoorden als zeg maar, gewoon en eigenlijk weg. Zo wordt \"Dat moet wel... Ik wil eigenlijk gewoon niet dat ze een key invullen\": \"Ik wil niet dat ze een key invullen.\" Er wordt niets samengevat of toegevoegd. Stijl Letterlijk blijft altijd minimaal.")
         KitKeuze {
             objectName: "niveauKeuze"
             enabled: algemeen.niveauKiesbaar
@@ -45,40 +46,40 @@ Column {
         }
     }
     KitInstelling {
-        titel: "Spraakopdrachten"
-        uitleg: "Zeg nieuwe regel, komma of schrap dat."
-        info: "Aan: zeg \"nieuwe regel\", \"nieuwe alinea\", \"komma\", \"punt\" of \"schrap dat\". Zeg ze los, met een korte pauze ervoor of erna; \"de nieuwe regel geldt\" blijft gewoon tekst. In stijl Letterlijk staan ze altijd uit."
+        titel: algemeen.t("Spraakopdrachten")
+        uitleg: algemeen.t("Zeg nieuwe regel, komma of schrap dat.")
+        info: algemeen.t("Aan: zeg \"nieuwe regel\", \"nieuwe alinea\", \"komma\", \"punt\" of \"schrap dat\". Zeg ze los, met een korte pauze ervoor of erna; \"de nieuwe regel geldt\" blijft gewoon tekst. In stijl Letterlijk staan ze altijd uit.")
         KitSchakelaar {
             aan: algemeen.spraakopdrachten
             onGeschakeld: (a) => algemeen.zetSpraakopdrachten(a)
         }
     }
     KitInstelling {
-        titel: "Ruisonderdrukking"
-        uitleg: "Zachter achtergrondgeluid, tv en andere stemmen."
-        info: "Aan: de stemverwerking maakt achtergrondgeluid, tv en andere stemmen zachter. Klinkt de herkenning slechter, zet het dan uit."
+        titel: algemeen.t("Ruisonderdrukking")
+        uitleg: algemeen.t("Zachter achtergrondgeluid, tv en andere stemmen.")
+        info: algemeen.t("Aan: de stemverwerking maakt achtergrondgeluid, tv en andere stemmen zachter. Klinkt de herkenning slechter, zet het dan uit.")
         KitSchakelaar {
             aan: algemeen.ruisonderdrukking
             onGeschakeld: (a) => algemeen.zetRuisonderdrukking(a)
         }
     }
 
-    KitSectieKop { tekst: "Privacy" }
+    KitSectieKop { tekst: algemeen.t("Privacy") }
     KitKaart {
         KitRij {
-            titel: "Toestemming spraakdienst"
+            titel: algemeen.t("Toestemming spraakdienst")
             minHoogte: 48
             Text {
                 objectName: "toestemmingStand"
                 anchors.verticalCenter: parent.verticalCenter
-                text: algemeen.heeftToestemming ? algemeen.toestemmingDatum : "Niet gegeven"
+                text: algemeen.heeftToestemming ? algemeen.toestemmingDatum : algemeen.t("Niet gegeven")
                 font.family: Huisstijl.lettertype
                 font.pointSize: Huisstijl.punten(13.5)
                 color: Huisstijl.tekstZacht
             }
             KitPil {
                 primair: true
-                text: algemeen.heeftToestemming ? "Trek toestemming in" : "Bekijk en geef toestemming"
+                text: algemeen.heeftToestemming ? algemeen.t("Trek toestemming in") : algemeen.t("Bekijk en geef toestemming")
                 onClicked: algemeen.heeftToestemming ? algemeen.trekToestemmingIn() : algemeen.geefToestemming()
             }
         }
@@ -89,14 +90,14 @@ Column {
         bottomPadding: 8
     }
 
-    KitSectieKop { tekst: "Weergave" }
+    KitSectieKop { tekst: algemeen.t("Weergave") }
     Item {
         width: parent.width
         height: weergaveKaart.height + 8
         KitKaart {
             id: weergaveKaart
             KitRij {
-                titel: "Opname-indicator"
+                titel: algemeen.t("Opname-indicator")
                 minHoogte: 48
                 KitKeuze {
                     namen: algemeen.weergaveNamen
@@ -107,25 +108,25 @@ Column {
         }
     }
 
-    KitSectieKop { tekst: "Plakken" }
+    KitSectieKop { tekst: algemeen.t("Plakken") }
     KitInstelling {
-        titel: "Klembord na plakken herstellen"
-        uitleg: "Zet je vorige klembord terug na het plakken."
-        info: "Aan: Zegwerk plakt via het klembord en zet daarna terug wat je eerder gekopieerd had. Uit: de gedicteerde tekst blijft op het klembord staan, handig als een app traag plakt."
+        titel: algemeen.t("Klembord na plakken herstellen")
+        uitleg: algemeen.t("Zet je vorige klembord terug na het plakken.")
+        info: algemeen.t("Aan: Zegwerk plakt via het klembord en zet daarna terug wat je eerder gekopieerd had. Uit: de gedicteerde tekst blijft op het klembord staan, handig als een app traag plakt.")
         KitSchakelaar {
             aan: algemeen.klembordHerstellen
             onGeschakeld: (a) => algemeen.zetKlembordHerstellen(a)
         }
     }
 
-    KitSectieKop { tekst: "Opstarten" }
+    KitSectieKop { tekst: algemeen.t("Opstarten") }
     Item {
         width: parent.width
         height: inlogKaart.height + 8
         KitKaart {
             id: inlogKaart
             KitRij {
-                titel: "Start Zegwerk bij inloggen"
+                titel: algemeen.t("Start Zegwerk bij inloggen")
                 uitleg: algemeen.inlogMelding
                 minHoogte: 48
                 KitSchakelaar {
@@ -136,15 +137,15 @@ Column {
         }
     }
 
-    KitSectieKop { tekst: "Updates" }
+    KitSectieKop { tekst: algemeen.t("Updates") }
     KitKaart {
         KitRij {
-            titel: "Automatisch updaten"
+            titel: algemeen.t("Automatisch updaten")
             uitleg: algemeen.versie
             minHoogte: 48
             KitPil {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Zoek nu"
+                text: algemeen.t("Zoek nu")
                 enabled: algemeen.kanZoeken
                 onClicked: algemeen.zoekNu()
             }

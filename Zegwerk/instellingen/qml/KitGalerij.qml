@@ -14,7 +14,7 @@ Rectangle {
         spacing: 8
         KitSectieKop { tekst: "Sectiekop" }
         KitKaart {
-            KitRij { titel: "Rij met uitleg"; uitleg: "Een ondertitel onder de titel"; info: "Uitleg"; KitToets { tekst: "⌃⌥D" } }
+            KitRij { titel: "Rij met uitleg"; uitleg: "Een ondertitel onder de titel"; info: "Uitleg"; KitToets { tekst: "Ctrl+Alt+D" } }
             KitRij { titel: "Rij zonder uitleg"; vet: false; KitSchakelaar { aan: true } }
             KitRij { titel: "Monospace"; uitleg: "nl.zegwerk.voorbeeld"; uitlegMono: true; KitSchakelaar { aan: false } }
         }

@@ -3,9 +3,9 @@ import QtQuick
 import Zegwerk.Gezicht
 
 KitRij {
-    titel: "Sneltoets aan/uit"
+    titel: opnemer.t("Sneltoets aan/uit")
     uitleg: opnemer.hint
-    info: "Eenmaal drukken start het dictaat, nog eens drukken stopt en plakt. Gebruik Control, Option of Command, bijvoorbeeld ⌃⌥D. Esc annuleert."
+    info: opnemer.t("Eenmaal drukken start het dictaat, nog eens drukken stopt en plakt. Gebruik Ctrl, Alt of Super, bijvoorbeeld Ctrl+Alt+D. Esc annuleert.")
     minHoogte: 44
 
     Row {
@@ -13,7 +13,7 @@ KitRij {
         Text {
             visible: opnemer.neemtOp
             anchors.verticalCenter: parent.verticalCenter
-            text: "Druk de combinatie in..."
+            text: opnemer.t("Druk de combinatie in...")
             font.family: Huisstijl.lettertype
             font.pointSize: Huisstijl.punten(13)
             color: Huisstijl.tekstZacht
@@ -30,12 +30,12 @@ KitRij {
             id: opnemen
             objectName: "opnemenKnop"
             primair: true
-            text: opnemer.neemtOp ? "Annuleer" : "Opnemen"
+            text: opnemer.neemtOp ? opnemer.t("Annuleer") : opnemer.t("Opnemen")
             onClicked: opnemer.wissel()
         }
         KitPil {
             visible: opnemer.heeftCombinatie && !opnemer.neemtOp
-            text: "Wis"
+            text: opnemer.t("Wis")
             onClicked: {
                 // The button goes away with the combination: the focus stays in the row.
                 const metToetsenbord = activeFocus

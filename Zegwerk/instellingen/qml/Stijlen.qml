@@ -38,8 +38,9 @@ Column {
                 required property int index
                 readonly property var modelData: pagina.m.rijen[index] ?? ({})
                 titel: modelData.naam ?? ""
-                uitleg: modelData.bundleId ?? ""
-                uitlegMono: true
+                uitleg: modelData.herkent ?? ""
+                uitlegMono: modelData.mono ?? false
+                opacity: modelData.gedempt ? 0.55 : 1
                 KitKeuze {
                     anchors.verticalCenter: parent.verticalCenter
                     namen: pagina.m.stijlNamen

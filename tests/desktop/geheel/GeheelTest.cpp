@@ -251,7 +251,7 @@ TEST_F(Geheel, HoudtoetsPlaktInHetAndereProgrammaEnHetKlembordKomtTerug) {
     const auto* audio = verzoeken[0].deel("file");
     ASSERT_NE(audio, nullptr);
     EXPECT_GT(audio->inhoud.size(), 100u);
-    EXPECT_TRUE(wachtOpRegel("Cmd+V verstuurd"));
+    EXPECT_TRUE(wachtOpRegel("Ctrl+V verstuurd"));
     EXPECT_TRUE(heeftRegel("Dictaat gestart (Zegwerk-server, m4a, houdtoets, "));
     EXPECT_TRUE(heeftRegel("Resultaat klaar: 40 tekens ruw, 41 tekens klaar"));
     ASSERT_TRUE(opslag().laatsteDiagnose());
@@ -306,7 +306,7 @@ TEST_F(Geheel, ServerfoutGeeftMeldingEnDiagnoseEnPlaktNiets) {
     }
     wacht(500);
     EXPECT_TRUE(doelveld->veld(1).empty());
-    EXPECT_FALSE(heeftRegel("Cmd+V verstuurd"));
+    EXPECT_FALSE(heeftRegel("Ctrl+V verstuurd"));
     EXPECT_EQ(opnamesOver(), 0u);
 }
 

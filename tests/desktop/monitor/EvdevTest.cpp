@@ -92,11 +92,10 @@ TEST_F(EvdevPijp, LetterTijdensVasthoudenAnnuleertEenKeer) {
     wacht(300);
     EXPECT_EQ(m->acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
     // The letter leaves no trace in the log: only the route and the hold key's own lines are there.
-    EXPECT_EQ(m->regels,
-              (std::vector<std::string>{"CGEventTap gemaakt (main run loop, common modes, aan)",
-                                        "Houdtoets actief via CGEventTap (Invoermonitoring)",
-                                        "Eerste modificatietoets ontvangen via CGEventTap (Invoermonitoring)",
-                                        "Houdtoets ingedrukt", "Houdtoets losgelaten"}));
+    EXPECT_EQ(m->regels, (std::vector<std::string>{"evdev luistert naar de toetsenborden in /dev/input (aan)",
+                                                   "Houdtoets actief via evdev (/dev/input)",
+                                                   "Eerste modificatietoets ontvangen via evdev (/dev/input)",
+                                                   "Houdtoets ingedrukt", "Houdtoets losgelaten"}));
 }
 
 TEST_F(EvdevPijp, RecordInTweeStukken) {
@@ -117,7 +116,7 @@ TEST_F(EvdevPijp, VerlorenGebeurtenissenZettenDeEvdevWeerAan) {
     // Until the next report everything is dropped with it.
     schrijfRecord(pijp[1], EV_KEY, KEY_RIGHTALT, 1);
     schrijfRecord(pijp[1], EV_SYN, SYN_REPORT, 0);
-    EXPECT_TRUE(wachtTot([&] { return m->heeftRegel("CGEventTap stond uit (time-out), weer aangezet"); }));
+    EXPECT_TRUE(wachtTot([&] { return m->heeftRegel("evdev stond uit (time-out), weer aangezet"); }));
     EXPECT_TRUE(m->acties.empty());
 }
 
@@ -138,7 +137,7 @@ TEST(EvdevMap, ZonderLeesbaarToetsenbordGeenEvdev) {
         HoudToets::rechterOption, [&] { return std::make_unique<EvdevLuisteraar>(leeg.path()); }, nullptr);
     m.monitor->pasAan(true, false);
     EXPECT_TRUE(m.monitor->evdevMislukt());
-    EXPECT_EQ(m.regels, std::vector<std::string>{"CGEventTap maken mislukt"});
+    EXPECT_EQ(m.regels, std::vector<std::string>{"evdev: geen toetsenbord in /dev/input te lezen"});
 }
 
 // A virtual keyboard through uinput: its events come in through /dev/input like a real one's.

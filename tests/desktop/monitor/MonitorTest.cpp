@@ -15,13 +15,13 @@ namespace {
 
 using M = SneltoetsMonitor::Mechanisme;
 
-const std::string tapGemaakt = "CGEventTap gemaakt (main run loop, common modes, aan)";
-const std::string viaEvdev = "Houdtoets actief via CGEventTap (Invoermonitoring)";
-const std::string viaMonitor = "Houdtoets actief via NSEvent-monitor (Toegankelijkheid)";
-const std::string nietActief = "Houdtoets niet actief: geen Invoermonitoring en geen Toegankelijkheid";
-const std::string evdevMislukt = "CGEventTap maken mislukt";
-const std::string tapDoof = "CGEventTap ontvangt geen toetsen terwijl de NSEvent-monitor ze wel ziet: "
-                            "Invoermonitoring werkt niet voor deze versie";
+const std::string tapGemaakt = "evdev luistert naar de toetsenborden in /dev/input (aan)";
+const std::string viaEvdev = "Houdtoets actief via evdev (/dev/input)";
+const std::string viaMonitor = "Houdtoets actief via X11 (XInput2)";
+const std::string nietActief = "Houdtoets niet actief: geen leestoegang tot /dev/input en geen X11-scherm";
+const std::string evdevMislukt = "evdev: geen toetsenbord in /dev/input te lezen";
+const std::string tapDoof =
+    "evdev ontvangt geen toetsen terwijl X11 (XInput2) ze wel ziet: de houdtoets gaat verder via X11";
 
 struct Bron {
     bool startGelukt = true;
@@ -363,9 +363,9 @@ TEST_F(MonitorTest, LogregelsVanModificaties) {
     klok.verstrijk(0.5);
     evdev.modificatie(macToets::rechterOption, 0);
     evdev.modificatie(macToets::rechterOption, rechterOptionOmlaag);
-    EXPECT_EQ(regels, (std::vector<std::string>{
-                          "Eerste modificatietoets ontvangen via CGEventTap (Invoermonitoring)",
-                          "Houdtoets ingedrukt", "Houdtoets losgelaten", "Houdtoets ingedrukt"}));
+    EXPECT_EQ(regels, (std::vector<std::string>{"Eerste modificatietoets ontvangen via evdev (/dev/input)",
+                                                "Houdtoets ingedrukt", "Houdtoets losgelaten",
+                                                "Houdtoets ingedrukt"}));
 }
 
 TEST_F(MonitorTest, HoudtoetsUitNoemtAndereHoudtoetsenEenKeer) {
@@ -383,14 +383,11 @@ TEST_F(MonitorTest, HoudtoetsUitNoemtAndereHoudtoetsenEenKeer) {
     monitorBron.modificatie(macToets::rechterCommand, fn);
     monitorBron.modificatie(macToets::fn, 0);
     klok.verstrijk(1.0);
-    const std::string uit = houdToets::omschrijving(zegwerk::HoudToets::uit);
-    EXPECT_EQ(regels,
-              (std::vector<std::string>{
-                  "Eerste modificatietoets ontvangen via NSEvent-monitor (Toegankelijkheid)",
-                  houdToets::omschrijving(zegwerk::HoudToets::fn) + " gezien, maar de houdtoets is " + uit,
-                  houdToets::omschrijving(zegwerk::HoudToets::rechterCommand) +
-                      " gezien, maar de houdtoets is " + uit,
-              }));
+    EXPECT_EQ(regels, (std::vector<std::string>{
+                          "Eerste modificatietoets ontvangen via X11 (XInput2)",
+                          "Fn gezien, maar de houdtoets is Uit",
+                          "Rechter Super gezien, maar de houdtoets is Uit",
+                      }));
     EXPECT_TRUE(acties.empty());
     // A new hold key forgets which keys were named.
     monitor->zetHoudtoets(HoudToets::uit);
@@ -414,8 +411,8 @@ TEST_F(MonitorTest, UitgevallenEvdevWordtWeerAangezet) {
     evdev.ontvanger.uitgevallen(Toetsluisteraar::Uitval::timeOut);
     evdev.ontvanger.uitgevallen(Toetsluisteraar::Uitval::gebruikersinvoer);
     EXPECT_EQ(evdev.aangezet, 2);
-    EXPECT_EQ(regels, (std::vector<std::string>{"CGEventTap stond uit (time-out), weer aangezet",
-                                                "CGEventTap stond uit (gebruikersinvoer), weer aangezet"}));
+    EXPECT_EQ(regels, (std::vector<std::string>{"evdev stond uit (time-out), weer aangezet",
+                                                "evdev stond uit (gebruikersinvoer), weer aangezet"}));
 }
 
 TEST_F(MonitorTest, StopEindigtStilEnLaatDeWisselStaan) {

@@ -1,5 +1,5 @@
 // The paste chord by window class.
-#include "platform/PlakAkkoord.h"
+#include "Regelaar/PlakAkkoord.h"
 
 #include <gtest/gtest.h>
 

@@ -49,7 +49,7 @@ TEST_F(X11Proef, HalveSecondeVasthoudenGeeftBeginEnEinde) {
     bord->los(XK_Alt_R);
     ASSERT_TRUE(wachtTot([&] { return m->acties.size() >= 2; }));
     EXPECT_EQ(m->acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
-    EXPECT_TRUE(m->heeftRegel("Eerste modificatietoets ontvangen via NSEvent-monitor (Toegankelijkheid)"));
+    EXPECT_TRUE(m->heeftRegel("Eerste modificatietoets ontvangen via X11 (XInput2)"));
 }
 
 TEST_F(X11Proef, KortTikkenAnnuleert) {

@@ -125,7 +125,7 @@ TEST_F(Instellingen, BureaubladInstellingen) {
     EXPECT_EQ(monitor->houdToets, HoudToets::rechterCommand);
     // The monitor first, then the line.
     EXPECT_THAT(volgorde, ElementsAre("zetHoudtoets bij " + std::to_string(regels)));
-    EXPECT_EQ(logboekTeksten().back(), "Houdtoets: " + omschrijving(HoudToets::rechterCommand));
+    EXPECT_EQ(logboekTeksten().back(), "Houdtoets: Rechter Super");
     EXPECT_EQ(BerichtCodec::decodeer<BureaubladInstellingen>(bytes("mac.instellingen")), m);
 
     // A combination set and removed registers each time.

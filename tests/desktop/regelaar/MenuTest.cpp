@@ -59,7 +59,7 @@ TEST_F(RegelaarTest, SymboolEnStatusPerToestand) {
     };
     auto& r = maak();
     for (const auto& g : gevallen) {
-        SCOPED_TRACE(g.toestemmingen.samenvatting() + ", houdtoets " + omschrijving(g.houdtoets));
+        SCOPED_TRACE(g.toestemmingen.samenvatting() + ", houdtoets " + houdtoetsNaam(g.houdtoets));
         BureaubladInstellingen m = r.bureaubladInstellingen();
         m.houdToets = g.houdtoets;
         r.zetBureaubladInstellingenWaarde(m);
@@ -80,13 +80,13 @@ TEST_F(RegelaarTest, Sneltoetsregels) {
     const std::string wissel = R"(,"wisselSneltoets":{"toetscode":49,"modificaties":9,"label":"Spatie"})";
     const std::vector<Geval> gevallen{
         {R"({"houdToets":"uit"})", M::evdev, std::nullopt},
-        {R"({"houdToets":"fn"})", M::geen, "Houdtoets wacht op Invoermonitoring"},
+        {R"({"houdToets":"fn"})", M::geen, "Houdtoets wacht op toegang tot het toetsenbord"},
         {R"({"houdToets":"rechterCommand"})", M::x11, "Houd Rechter Super ingedrukt"},
         {R"({"houdToets":"rechterOption"})", M::x11, "Houd Rechter Alt (AltGr) ingedrukt"},
-        {"", M::evdev, "Houd Fn ingedrukt, ⌃⌘Spatie aan/uit"},
+        {"", M::evdev, "Houd Fn ingedrukt, Ctrl+Super+Spatie aan/uit"},
         // Only the keyboards under /dev/input report Fn: the hint does not claim it works.
         {R"({"houdToets":"fn"})", M::x11, "Fn is via X11 niet te zien: kies een andere houdtoets"},
-        {"uit", M::geen, "⌃⌘Spatie aan/uit"},
+        {"uit", M::geen, "Ctrl+Super+Spatie aan/uit"},
     };
     for (const auto& g : gevallen) {
         std::string tekst = g.bureaubladInstellingen;

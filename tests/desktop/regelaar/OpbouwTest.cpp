@@ -121,7 +121,7 @@ TEST_F(RegelaarTest, VerseInstallatieHoudtRechterOptionEnZegtHet) {
     r.opstarten();
     EXPECT_EQ(monitor->houdToets, HoudToets::rechterOption);
     EXPECT_THAT(logboekTeksten(),
-                ::testing::Contains("Mac-app gestart (Zegwerk-server, houdtoets Rechter Option (⌥))"));
+                ::testing::Contains("Zegwerk gestart (Zegwerk-server, houdtoets Rechter Alt (AltGr))"));
     r.zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme::x11);
     EXPECT_EQ(r.sneltoetsRegels(), "Houd Rechter Alt (AltGr) ingedrukt");
 }
@@ -157,9 +157,9 @@ TEST_F(RegelaarTest, StartregelsInVolgordeVoorDeMonitorVerbondenIs) {
     };
     r.opstarten();
     EXPECT_THAT(logboekTeksten(),
-                ElementsAre("van gisteren", "Mac-app gestart (Zegwerk-server, houdtoets Rechter Option (⌥))",
-                            "Toestemmingen bij start: microfoon nog niet gevraagd, invoermonitoring "
-                            "nog niet gevraagd, toegankelijkheid nee"));
+                ElementsAre("van gisteren", "Zegwerk gestart (Zegwerk-server, houdtoets Rechter Alt (AltGr))",
+                            "Toestemmingen bij start: microfoon nog niet gevraagd, toetsenborden lezen "
+                            "nog niet gevraagd, plakken via X11 nee"));
     EXPECT_EQ(regelsBijRegistratie, 3u);
     EXPECT_EQ(r.logregels(), logboek());
     EXPECT_EQ(systeemLog->regels.size(), 2u);
@@ -170,7 +170,7 @@ TEST_F(RegelaarTest, AchtergeblevenOpnamesTussenDeStartregels) {
     maak().opstarten();
     auto teksten = logboekTeksten();
     ASSERT_EQ(teksten.size(), 3u);
-    EXPECT_THAT(teksten[0], HasSubstr("Mac-app gestart ("));
+    EXPECT_THAT(teksten[0], HasSubstr("Zegwerk gestart ("));
     EXPECT_EQ(teksten[1], "3 achtergebleven opname(s) verwijderd");
     EXPECT_THAT(teksten[2], HasSubstr("Toestemmingen bij start: "));
 }
@@ -193,7 +193,7 @@ TEST_F(RegelaarTest, ToestemmingenDieBijDeStartVeranderdZijnKrijgenEenRegelEnEen
     r.opstarten();
     auto teksten = logboekTeksten();
     EXPECT_THAT(teksten[1], HasSubstr("microfoon nog niet gevraagd"));
-    EXPECT_EQ(teksten.back(), "Toestemmingen: microfoon ja, invoermonitoring nee, toegankelijkheid ja");
+    EXPECT_EQ(teksten.back(), "Toestemmingen: microfoon ja, toetsenborden lezen nee, plakken via X11 ja");
     EXPECT_EQ(r.toestemmingen(), toestemmingen.nu);
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::x11);
 }
@@ -215,7 +215,7 @@ TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
     toestemmingen.nu = nep::NepToestemmingen::alles();
     klok.verstrijk(2);
     EXPECT_EQ(logboekTeksten().back(),
-              "Toestemmingen: microfoon ja, invoermonitoring ja, toegankelijkheid ja");
+              "Toestemmingen: microfoon ja, toetsenborden lezen ja, plakken via X11 ja");
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::evdev);
     EXPECT_EQ(r.menuSymbool(), "mic");
 }
@@ -226,7 +226,7 @@ TEST_F(RegelaarTest, WisselSneltoetsBezetGeeftEenRegel) {
     monitor->wisselBezet = true;
     r.opstarten();
     auto teksten = logboekTeksten();
-    EXPECT_EQ(std::count(teksten.begin(), teksten.end(), "Sneltoets ⌃⌥Z is al in gebruik"), 1);
+    EXPECT_EQ(std::count(teksten.begin(), teksten.end(), "Sneltoets Ctrl+Alt+Z is al in gebruik"), 1);
     EXPECT_FALSE(r.registreerWisselSneltoets());
 }
 
@@ -247,7 +247,8 @@ TEST_F(RegelaarTest, SyncNeemtEenNieuwerRecordGeheelOver) {
     r.opstarten();
     EXPECT_EQ(r.instellingen(), wolk);
     EXPECT_EQ(opslag.instellingen(), wolk);
-    EXPECT_EQ(logboekTeksten().back(), "Woordenlijst en stijlen bijgewerkt via iCloud (3 termen)");
+    EXPECT_EQ(logboekTeksten().back(),
+              "Woordenlijst en stijlen bijgewerkt via de synchronisatiemap (3 termen)");
 
     // A change from outside runs another pass; one that returns nothing changes nothing.
     sync->antwoord.reset();
@@ -308,5 +309,6 @@ TEST_F(RegelaarTest, DeSyncVanDeKernNeemtBijDeStartEenNieuwereWolkOver) {
     EXPECT_EQ(r.instellingen().woorden(), (std::vector<std::string>{"Zegwerk", "Korbelin"}));
     EXPECT_EQ(r.instellingen().motor, Motor::zegwerk);
     EXPECT_EQ(opslag.instellingen().woorden(), r.instellingen().woorden());
-    EXPECT_EQ(logboekTeksten().back(), "Woordenlijst en stijlen bijgewerkt via iCloud (2 termen)");
+    EXPECT_EQ(logboekTeksten().back(),
+              "Woordenlijst en stijlen bijgewerkt via de synchronisatiemap (2 termen)");
 }

@@ -108,10 +108,10 @@ TEST_F(RegelaarTest, ToestemmingenPaginaVolgtDeRegelaar) {
     klok.verstrijk(2);
     EXPECT_EQ(rij(1)["uitleg"].toString().count("\n"), 0);
     EXPECT_TRUE(rij(1)["klaar"].toBool());
-    EXPECT_EQ(pagina.houdtoetsTekst(), "Houdtoets is actief (via Invoermonitoring).");
+    EXPECT_EQ(pagina.houdtoetsTekst(), "Houdtoets is actief (via de toetsenborden, evdev).");
     toestemmingen.nu.invoermonitoring = Stand::geweigerd;
     klok.verstrijk(2);
-    EXPECT_EQ(pagina.houdtoetsTekst(), "Houdtoets is actief (via Toegankelijkheid).");
+    EXPECT_EQ(pagina.houdtoetsTekst(), "Houdtoets is actief (via X11).");
 
     pagina.herstart();
     EXPECT_EQ(herstart, 1);

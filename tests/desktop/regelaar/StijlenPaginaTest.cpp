@@ -2,6 +2,7 @@
 // and the window-class table through which Linux programs find the default rows.
 #include "regelaar/DictaatOpzet.h"
 
+#include "Regelaar/AppKeuze.h"
 #include "Regelaar/Bureaubladbestand.h"
 #include "Regelaar/StijlenPagina.h"
 #include "Regelaar/Vensterklassen.h"
@@ -117,7 +118,12 @@ class StijlenTest : public RegelaarTest {
     Regelaar& metPagina() {
         auto& r = maak();
         pagina = std::make_unique<StijlenPagina>(
-            r, [this] { return gekozen; }, std::vector{bestanden.apps()});
+            r,
+            [this]() -> std::optional<BureaubladApp> {
+                if (!gekozen) return std::nullopt;
+                return leesBureaubladbestand(*gekozen, {bestanden.apps()});
+            },
+            std::vector{bestanden.apps()});
         return r;
     }
     void zetStandaard(Stijl s) {
@@ -255,4 +261,74 @@ TEST_F(DictaatTest, EenTerminalvensterDicteertLetterlijk) {
     r.opstarten();
     r.startDictaat(Regelaar::Bron::menu);
     EXPECT_EQ(r.dictaatStijl(), Stijl::letterlijk);
+}
+
+TEST(AppKeuze, DeGeinstalleerdeAppsMetNaamEnIcoon) {
+    Bestanden eigen, systeem;
+    const fs::path merk = eigen.map() / "uitgevoerd";
+    const fs::path plaatje = systeem.map() / "plaatje.png";
+    std::ofstream(plaatje) << "png";
+    systeem.schrijf(
+        "org.gnome.Nautilus.desktop",
+        invoer(
+            "Name=Files\nName[nl]=Bestanden\nIcon=org.gnome.Nautilus\nStartupWMClass=org.gnome.Nautilus\n"));
+    systeem.schrijf("firefox-esr.desktop", invoer("Name=Firefox ESR\nIcon=" + plaatje.string() + "\n"));
+    systeem.schrijf("zeta.desktop", invoer("Name=Zeta\n"));
+    systeem.schrijf("Émile.desktop", invoer("Name=Émile\nIcon=emile\n"));
+    systeem.schrijf("verborgen.desktop", invoer("Name=Niet tonen\nNoDisplay=true\n"));
+    systeem.schrijf("weg.desktop", invoer("Name=Weg\n"));
+    systeem.schrijf("kde/spel.desktop", invoer("Name=Spel\nIcon=../../../etc/passwd\n"));
+    // The user's own file decides: this one hides the system's "weg" and renames "zeta".
+    eigen.schrijf("weg.desktop", invoer("Name=Weg\nHidden=true\n"));
+    eigen.schrijf("zeta.desktop", invoer("Name=Zeta Eigen\n"));
+    // Hostile: a command that must never run, an icon outside the pictures, control characters.
+    eigen.schrijf("boos.desktop",
+                  invoer("Name=Boos\\n\x01"
+                         "app\nExec=touch " +
+                         merk.string() + "\nTryExec=touch " + merk.string() + "\nIcon=/etc/passwd\n"));
+    ASSERT_EQ(::mkfifo((eigen.apps() / "pijp.desktop").c_str(), 0600), 0);
+    fs::create_directory_symlink(eigen.apps(), eigen.apps() / "lus");
+
+    AppKeuzeLijst lijst(geinstalleerdeApps({eigen.apps(), systeem.apps()}));
+    std::vector<std::string> namen, ids, iconen;
+    for (const auto& a : lijst.apps()) {
+        namen.push_back(a.app.naam);
+        ids.push_back(a.app.id);
+        iconen.push_back(a.icoon);
+    }
+    // Dutch order, accents and case aside; the Dutch name where there is one.
+    EXPECT_THAT(namen, ::testing::ElementsAre("Bestanden", "Boos  app", "Émile", "Firefox ESR", "Spel",
+                                              "Zeta Eigen"));
+    EXPECT_THAT(ids, ::testing::ElementsAre("org.gnome.Nautilus", "boos", "Émile", "firefox-esr", "kde-spel",
+                                            "zeta"));
+    EXPECT_THAT(iconen, ::testing::ElementsAre("org.gnome.Nautilus", "", "emile", plaatje.string(), "", ""));
+    EXPECT_FALSE(fs::exists(merk));
+
+    auto gevonden = [&](const QString& zoek) {
+        std::vector<std::string> uit;
+        for (std::size_t i : lijst.zoek(zoek))
+            uit.push_back(lijst.apps()[i].app.naam);
+        return uit;
+    };
+    EXPECT_EQ(gevonden("").size(), 6u);
+    EXPECT_THAT(gevonden("emi"), ::testing::ElementsAre("Émile"));
+    EXPECT_THAT(gevonden("  FIRE  esr "), ::testing::ElementsAre("Firefox ESR"));
+    // The identity counts too: "nautilus" finds Bestanden.
+    EXPECT_THAT(gevonden("nautilus"), ::testing::ElementsAre("Bestanden"));
+    EXPECT_THAT(gevonden("niets hiervan"), ::testing::IsEmpty());
+}
+
+TEST_F(StijlenTest, EenGekozenAppKomtErMetZijnNederlandseNaamBij) {
+    auto& r = maak();
+    std::optional<BureaubladApp> keuze = BureaubladApp{"Bestanden", "org.gnome.Nautilus"};
+    pagina = std::make_unique<StijlenPagina>(
+        r, [&] { return keuze; }, std::vector{bestanden.apps()});
+    pagina->voegAppToe();
+    EXPECT_EQ(r.instellingen().stijlPerApp.back(),
+              (AppStijl{"org.gnome.Nautilus", "Bestanden", Stijl::neutraal}));
+    // Cancelled: nothing changes.
+    const auto voor = r.instellingen().stijlPerApp;
+    keuze.reset();
+    pagina->voegAppToe();
+    EXPECT_EQ(r.instellingen().stijlPerApp, voor);
 }

@@ -70,14 +70,22 @@ TEST_F(Verwerking, GeslaagdWordtGeplaktEnGelogd) {
     EXPECT_EQ(diagnose->verwerkingsMs, 0); // the virtual clock stood still
 
     const auto regels = logboekTeksten();
-    EXPECT_THAT(regels, Contains("Opname 2.0 s, 0 kB"));
+    EXPECT_THAT(regels, Contains("Opname 2,0 s, 0 kB"));
     EXPECT_THAT(regels, Contains(::testing::StartsWith("Tijden: opname 2,0 s")));
     EXPECT_THAT(regels, Contains("Resultaat klaar: 24 tekens ruw, 24 tekens klaar"));
-    EXPECT_EQ(regels.back(), "Cmd+V verstuurd");
+    EXPECT_EQ(regels.back(), "Ctrl+V verstuurd");
     EXPECT_EQ(bestandenInMap(), 0u);
     EXPECT_GE(indicator->verborgen, 1);
     EXPECT_THAT(notificaties.getoond, IsEmpty());
     verwachtGeenDictaatInLog();
+}
+
+TEST_F(Verwerking, DeLogregelNoemtDePlaktoetsVanHetVenster) {
+    // A terminal pastes with Ctrl+Shift+V; the line says which chord went out.
+    klaarVoorDictaat();
+    plakker.doel->bundleId = "Gnome-terminal";
+    dicteer();
+    EXPECT_EQ(logboekTeksten().back(), "Ctrl+Shift+V verstuurd");
 }
 
 TEST_F(Verwerking, GrootteregelLaatDeRestWeg) {
@@ -92,7 +100,7 @@ TEST_F(Verwerking, GrootteregelLaatDeRestWeg) {
     opnemers.laatste().duur = 12.34;
     r.wisselDictaat();
     ASSERT_TRUE(wachtTotKlaar());
-    EXPECT_THAT(logboekTeksten(), Contains("Opname 12.3 s, 195 kB"));
+    EXPECT_THAT(logboekTeksten(), Contains("Opname 12,3 s, 195 kB"));
 }
 
 TEST_F(Verwerking, VerwerkingstijdVolgtNietDeWandklok) {
@@ -112,7 +120,7 @@ TEST_F(Verwerking, ZonderKlembordHerstelBlijftDeTekstStaan) {
     r.zetKlembordHerstellen(false);
     dicteer();
     EXPECT_THAT(plakker.herstel, ElementsAre(false));
-    EXPECT_EQ(logboekTeksten().back(), "Cmd+V verstuurd, tekst blijft op het klembord");
+    EXPECT_EQ(logboekTeksten().back(), "Ctrl+V verstuurd, tekst blijft op het klembord");
 }
 
 TEST(PlakVeld, EenOngelezenVeldVergelijktAlleenHetVenster) {
@@ -173,12 +181,11 @@ TEST_F(Verwerking, ZonderToegankelijkheidAlleenOpHetKlembord) {
     auto& r = dicteer();
     EXPECT_THAT(plakker.geplakt, IsEmpty());
     EXPECT_THAT(plakker.opKlembord, ElementsAre(dictaat));
-    EXPECT_EQ(logboekTeksten().back(), "Geen Toegankelijkheid: tekst op het klembord gezet");
+    EXPECT_EQ(logboekTeksten().back(), "Geen X11-toegang om te plakken: tekst op het klembord gezet");
     EXPECT_EQ(r.melding(), (Melding{"Tekst staat op het klembord. Plak met Ctrl+V.", false}));
-    EXPECT_THAT(notificaties.getoond,
-                ElementsAre(std::pair<std::string, std::string>(
-                    "Tekst staat op het klembord",
-                    "Plak met Ctrl+V. Sta Toegankelijkheid toe, dan plakt Zegwerk zelf.")));
+    EXPECT_THAT(notificaties.getoond, ElementsAre(std::pair<std::string, std::string>(
+                                          "Tekst staat op het klembord",
+                                          "Plak met Ctrl+V. In een X11-sessie plakt Zegwerk zelf.")));
 }
 
 TEST_F(Verwerking, DoelVeranderdVlakVoorHetPlakken) {
@@ -199,7 +206,7 @@ TEST_F(Verwerking, DoelDatDeTekstNietOphaaltZegtDatEerlijk) {
     auto& r = dicteer();
     EXPECT_EQ(logboekTeksten().back(),
               "Niet geplakt (doel haalde de tekst niet op): tekst blijft op het klembord");
-    EXPECT_THAT(logboekTeksten(), Not(Contains(::testing::HasSubstr("Cmd+V verstuurd"))));
+    EXPECT_THAT(logboekTeksten(), Not(Contains(::testing::HasSubstr("Ctrl+V verstuurd"))));
     EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met Ctrl+V.", false}));
 }
 
@@ -214,7 +221,7 @@ TEST_F(Verwerking, FoutGeeftMeldingNotificatieEnDiagnose) {
     const auto fout = HerkenningsFout::serverFout(500);
     EXPECT_EQ(r.melding(), (Melding{fout.melding(), true}));
     EXPECT_EQ(notificaties.getoond.back(), (std::pair<std::string, std::string>("Zegwerk", fout.melding())));
-    EXPECT_EQ(logboekTeksten().back(), "Fout: " + fout.melding() + " (na 0.00 s)");
+    EXPECT_EQ(logboekTeksten().back(), "Fout: " + fout.melding() + " (na 0,00 s)");
     ASSERT_TRUE(opslag.laatsteDiagnose());
     EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, "server-500");
     EXPECT_THAT(plakker.geplakt, ElementsAre("eerder"));

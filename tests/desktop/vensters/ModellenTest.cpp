@@ -9,6 +9,7 @@
 #include "platform/Toetsvertaling.h"
 #include "regelaar/Opzet.h"
 
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -276,7 +277,7 @@ TEST_F(Opnemer, BeginHaaltDeSneltoetsWegStopZetHemTerug) {
     o->verwerk(SneltoetsOpnemerModel::escape, cmd, std::nullopt); // with modifiers Esc stops too
     EXPECT_FALSE(o->neemtOp());
     EXPECT_EQ(monitor->aanroepen, (std::vector<std::string>{"verwijderWissel", "registreerWissel"}));
-    EXPECT_EQ(o->toets(), "⌃⌥D");
+    EXPECT_EQ(o->toets(), "Ctrl+Alt+D");
     // Stopping when nothing records registers nothing.
     o->stop();
     EXPECT_EQ(monitor->aanroepen.size(), 2u);
@@ -286,7 +287,7 @@ TEST_F(Opnemer, GeldigeCombinatieWordtBewaard) {
     o->begin();
     o->verwerk(8, ctrl | cmd, "c");
     EXPECT_FALSE(o->neemtOp());
-    EXPECT_EQ(o->toets(), "⌃⌘C");
+    EXPECT_EQ(o->toets(), "Ctrl+Super+C");
     EXPECT_TRUE(o->heeftCombinatie());
     auto m = BerichtCodec::decodeer<BureaubladInstellingen>(bytes("mac.instellingen"));
     ASSERT_TRUE(m && m->wisselSneltoets);
@@ -303,10 +304,11 @@ TEST_F(Opnemer, LabelsEnOngeldigeCombinaties) {
     const Geval gevallen[] = {
         {2, 0, "d", ""},
         {2, shift, "d", ""},
-        {49, ctrl, " ", "⌃Spatie"},
-        {36, ctrl, "\r", "⌃↩"},
-        {122, opt, std::nullopt, "⌥#122"},
-        {2, ctrl | opt, "d", "⌃⌥D"},
+        {49, ctrl, " ", "Ctrl+Spatie"},
+        {36, ctrl, "\r", "Ctrl+Enter"},
+        {122, opt, std::nullopt, "Alt+F1"},
+        {96, ctrl | shift, std::nullopt, "Ctrl+Shift+F5"},
+        {2, ctrl | opt, "d", "Ctrl+Alt+D"},
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.code);
@@ -314,7 +316,7 @@ TEST_F(Opnemer, LabelsEnOngeldigeCombinaties) {
         o->verwerk(g.code, g.modificaties, g.tekens);
         if (*g.toets == 0) {
             EXPECT_TRUE(o->neemtOp());
-            EXPECT_EQ(o->hint(), "Gebruik ook Control, Option of Command.");
+            EXPECT_EQ(o->hint(), "Gebruik ook Ctrl, Alt of Super.");
         } else {
             EXPECT_FALSE(o->neemtOp());
             EXPECT_EQ(o->toets(), g.toets);
@@ -363,6 +365,75 @@ TEST(Toetsvertaling, X11NaarDeKern) {
     EXPECT_EQ(tekensVanKeysym(0xe9), "é");
     EXPECT_EQ(tekensVanKeysym(0x10020ac), "€");
     EXPECT_FALSE(tekensVanKeysym(0xff0d)); // Return
+}
+
+TEST_F(Opnemer, EenToetsZonderNaamKrijgtEenHint) {
+    o->begin();
+    // A key at a known place that types nothing and has no name of its own.
+    o->verwerk(10, ctrl, std::nullopt);
+    EXPECT_TRUE(o->neemtOp());
+    EXPECT_EQ(o->hint(), "Deze toets kan Zegwerk niet gebruiken. Kies een andere.");
+    EXPECT_EQ(o->toets(), "Ctrl+Alt+D"); // the stored one stays
+    o->verwerk(2, ctrl | shift, "d");
+    EXPECT_FALSE(o->neemtOp());
+    EXPECT_EQ(o->toets(), "Ctrl+Shift+D");
+}
+
+TEST_F(Algemeen, FnAlleenWaarDeRouteHemZiet) {
+    struct Geval {
+        const char* opgeslagen;
+        bool invoer, x11;
+        std::vector<QString> namen;
+        const char* gekozen;
+        bool hint;
+    };
+    const std::vector<QString> zonderFn{"Rechter Alt (AltGr)", "Rechter Super", "Uit"};
+    const std::vector<QString> metFn{"Fn", "Rechter Alt (AltGr)", "Rechter Super", "Uit"};
+    const Geval gevallen[] = {
+        {"rechterOption", true, true, metFn, "Rechter Alt (AltGr)", false},
+        {"rechterOption", false, true, zonderFn, "Rechter Alt (AltGr)", false},
+        {"rechterCommand", false, false, zonderFn, "Rechter Super", false},
+        {"fn", true, false, metFn, "Fn", false},
+        // A stored Fn stays visible where it cannot be seen, with the hint.
+        {"fn", false, true, metFn, "Fn", true},
+        {"fn", false, false, metFn, "Fn", false},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(std::string(g.opgeslagen) + (g.invoer ? " evdev" : g.x11 ? " x11" : " geen"));
+        model.reset();
+        regelaar.reset();
+        zetBureaublad(std::string(R"({"houdToets":")") + g.opgeslagen + R"("})");
+        toestemmingen.nu.invoermonitoring =
+            g.invoer ? Toestemmingen::Stand::toegestaan : Toestemmingen::Stand::geweigerd;
+        toestemmingen.nu.toegankelijkheid = g.x11;
+        AlgemeenModel& m = maakModel();
+        regelaar->verversToestemmingen();
+        const QStringList namen = m.houdToetsNamen();
+        EXPECT_EQ(std::vector<QString>(namen.begin(), namen.end()), g.namen);
+        ASSERT_GE(m.houdToets(), 0);
+        EXPECT_EQ(namen.at(m.houdToets()), g.gekozen);
+        EXPECT_EQ(m.houdToetsHint().isEmpty(), !g.hint) << m.houdToetsHint().toStdString();
+    }
+    // Choosing goes by what is offered: the second entry without Fn is right Super.
+    model.reset();
+    regelaar.reset();
+    zetBureaublad(R"({"houdToets":"rechterOption"})");
+    toestemmingen.nu.invoermonitoring = Toestemmingen::Stand::geweigerd;
+    toestemmingen.nu.toegankelijkheid = true;
+    AlgemeenModel& m = maakModel();
+    regelaar->verversToestemmingen();
+    m.kiesHoudToets(1);
+    EXPECT_EQ(regelaar->bureaubladInstellingen().houdToets, HoudToets::rechterCommand);
+}
+
+TEST_F(Algemeen, DeDatumStaatInHetNederlandsWatDeLocaleOokIs) {
+    const QLocale oud;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    opslag.schrijfCloudToestemming(
+        CloudToestemming{1, Datum::vanSeconden(1'797'336'000), {ToestemmingsDoel::mistralViaServer}});
+    AlgemeenModel& m = maakModel();
+    EXPECT_EQ(m.toestemmingDatum(), "15 dec. 2026");
+    QLocale::setDefault(oud);
 }
 
 } // namespace

@@ -4,17 +4,28 @@
 #include "Regelaar/FeedbackPagina.h"
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
+#include "platform/Systeem.h"
+#include "platform/ToestemmingenLinux.h"
 #include "regelaar/Opzet.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPalette>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using namespace zegwerk;
 using namespace zegwerk::app;
@@ -181,4 +192,84 @@ TEST_F(Paginas, FeedbackKnopWachtOpEenCategorie) {
     EXPECT_FALSE(knop->isEnabled());
     tekst->setProperty("text", "Mooi programma");
     EXPECT_FALSE(knop->isEnabled());
+}
+
+TEST_F(Paginas, AppKiezerInHetNederlandsMetZoeken) {
+    zetQtTaal();
+    // Qt's own buttons and menus follow: the text field's context menu, a standard dialog button.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuleren");
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), "&Kopiëren");
+
+    QTemporaryDir map;
+    const std::filesystem::path apps = map.path().toStdString() + "/applications";
+    std::filesystem::create_directories(apps);
+    auto schrijf = [&](const std::string& naam, const std::string& regels) {
+        std::ofstream(apps / naam) << "[Desktop Entry]\nType=Application\n" << regels;
+    };
+    // Pictures of our own, so the icons show without an icon theme on the test display.
+    for (auto [bestand, kleur] :
+         {std::pair{"blauw.png", QColor(40, 110, 220)}, std::pair{"oranje.png", QColor(240, 130, 30)}}) {
+        QImage beeld(48, 48, QImage::Format_ARGB32);
+        beeld.fill(kleur);
+        ASSERT_TRUE(beeld.save(map.path() + "/" + bestand));
+    }
+    const std::string blauw = map.path().toStdString() + "/blauw.png";
+    const std::string oranje = map.path().toStdString() + "/oranje.png";
+    schrijf("org.gnome.Nautilus.desktop", "Name=Files\nName[nl]=Bestanden\nIcon=" + blauw + "\n");
+    schrijf("org.gnome.TextEditor.desktop", "Name=Text Editor\nName[nl]=Teksteditor\nIcon=" + oranje + "\n");
+    schrijf("firefox-esr.desktop", "Name=Firefox ESR\nIcon=firefox-esr\n");
+    schrijf("thunderbird.desktop", "Name=Thunderbird\nIcon=thunderbird\n");
+    schrijf("geany.desktop", "Name=Geany\n");
+    for (bool donker : {false, true}) {
+        kiesLook(donker);
+        AppKiezer kiezer(geinstalleerdeApps({apps}));
+        kiezer.show();
+        ASSERT_TRUE(wachtOp([&] { return kiezer.isVisible(); }));
+        EXPECT_EQ(kiezer.windowTitle(), "Kies een app");
+        EXPECT_EQ(kiezer.weergave()->count(), 5);
+        EXPECT_EQ(kiezer.weergave()->item(0)->text(), "Bestanden");
+        wachtMs(100);
+        EXPECT_TRUE(kiezer.grab().save(afdrukPad(QString("app-kiezer-") + (donker ? "donker" : "licht"))));
+        kiezer.zoekVeld()->setText("tek");
+        EXPECT_EQ(kiezer.weergave()->count(), 1);
+        ASSERT_TRUE(kiezer.gekozen());
+        EXPECT_EQ(kiezer.gekozen()->id, "org.gnome.TextEditor");
+        EXPECT_EQ(kiezer.gekozen()->naam, "Teksteditor");
+        kiezer.zoekVeld()->setText("niets");
+        EXPECT_FALSE(kiezer.gekozen());
+        wachtMs(50);
+        EXPECT_TRUE(
+            kiezer.grab().save(afdrukPad(QString("app-kiezer-leeg-") + (donker ? "donker" : "licht"))));
+    }
+}
+
+TEST_F(Paginas, UitlegBijToetsenbordenEnPlakken) {
+    // The input group's cost is said in so many words, and no route is named without saying what it is.
+    auto toetsenborden = privacyUitleg("Privacy_ListenEvent");
+    ASSERT_TRUE(toetsenborden);
+    EXPECT_NE(toetsenborden->tekst.find("elk programma"), std::string::npos);
+    EXPECT_NE(toetsenborden->tekst.find("ook wachtwoorden"), std::string::npos);
+    for (const char* anker : {"Privacy_ListenEvent", "Privacy_Accessibility"}) {
+        auto uitleg = privacyUitleg(anker);
+        ASSERT_TRUE(uitleg);
+        for (const char* jargon : {"XTest", "XInput2", "AT-SPI"})
+            EXPECT_EQ(uitleg->tekst.find(jargon), std::string::npos) << anker << ": " << jargon;
+    }
+    for (bool donker : {false, true}) {
+        kiesLook(donker);
+        for (const char* anker : {"Privacy_ListenEvent", "Privacy_Accessibility"}) {
+            openPrivacy(anker);
+            QMessageBox* venster = nullptr;
+            ASSERT_TRUE(wachtOp([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible()) venster = m;
+                return venster != nullptr;
+            }));
+            wachtMs(100);
+            EXPECT_TRUE(venster->grab().save(
+                afdrukPad(QString("uitleg-%1-%2").arg(anker, donker ? "donker" : "licht"))));
+            venster->close();
+            wachtMs(50);
+        }
+    }
 }

@@ -289,7 +289,7 @@ TEST_F(Opname, CombinatieOpnemenBewarenEnGebruiken) {
     // Shift alone is not enough: the hint shows and recording goes on.
     bord.combinatie({XK_Shift_L, XK_d});
     ASSERT_TRUE(wachtTot([&] { return !v->opnemer()->hint().isEmpty(); }));
-    EXPECT_EQ(v->opnemer()->hint(), "Gebruik ook Control, Option of Command.");
+    EXPECT_EQ(v->opnemer()->hint(), "Gebruik ook Ctrl, Alt of Super.");
     EXPECT_TRUE(v->opnemer()->neemtOp());
     wacht(100);
     EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-opnemen")));
@@ -299,7 +299,7 @@ TEST_F(Opname, CombinatieOpnemenBewarenEnGebruiken) {
     auto m = BerichtCodec::decodeer<BureaubladInstellingen>(bytes("mac.instellingen"));
     ASSERT_TRUE(m && m->wisselSneltoets);
     EXPECT_EQ(m->wisselSneltoets->naarJson(), Json::parse(R"({"toetscode":2,"modificaties":3,"label":"D"})"));
-    EXPECT_EQ(kap(), "⌃⌥D");
+    EXPECT_EQ(kap(), "Ctrl+Alt+D");
 
     // Pressed in another window, the new combination starts a toggle dictation.
     QWidget ander;
@@ -322,7 +322,7 @@ TEST_F(Opname, EscStoptEnDeOudeCombinatieWerktNog) {
     // While recording the old combination is recorded, not dictated.
     bord.combinatie({XK_Control_L, XK_Alt_L, XK_Escape});
     ASSERT_TRUE(wachtTot([&] { return !v->opnemer()->neemtOp(); }));
-    EXPECT_EQ(kap(), "⌃⌥D");
+    EXPECT_EQ(kap(), "Ctrl+Alt+D");
     EXPECT_EQ(wissels, 0);
 
     bord.combinatie({XK_Control_L, XK_Alt_L, XK_d});

@@ -1,4 +1,4 @@
-#include "platform/PlakAkkoord.h"
+#include "Regelaar/PlakAkkoord.h"
 
 #include <algorithm>
 #include <array>
@@ -55,6 +55,14 @@ PlakAkkoord plakAkkoordVoorKlasse(std::optional<std::string_view> klasse) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const bool terminal = std::find(terminals.begin(), terminals.end(), klein) != terminals.end();
     return terminal ? PlakAkkoord::controlShiftV : PlakAkkoord::controlV;
+}
+
+} // namespace zegwerk::app
+
+namespace zegwerk::app {
+
+std::string_view naam(PlakAkkoord akkoord) {
+    return akkoord == PlakAkkoord::controlShiftV ? "Ctrl+Shift+V" : "Ctrl+V";
 }
 
 } // namespace zegwerk::app

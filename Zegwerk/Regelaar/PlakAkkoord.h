@@ -15,3 +15,10 @@ enum class PlakAkkoord { controlV, controlShiftV };
 PlakAkkoord plakAkkoordVoorKlasse(std::optional<std::string_view> klasse);
 
 } // namespace zegwerk::app
+
+namespace zegwerk::app {
+
+// The chord as the log names it: "Ctrl+V" or "Ctrl+Shift+V".
+std::string_view naam(PlakAkkoord akkoord);
+
+} // namespace zegwerk::app
