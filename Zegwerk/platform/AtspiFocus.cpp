@@ -145,8 +145,10 @@ AtspiAccessible* zoekFocus(AtspiAccessible* wortel, Zoektocht& z) {
 
 } // namespace
 
-void atspiFocusLater(int32_t procesId, std::chrono::milliseconds tijdslimiet,
-                     std::function<void(std::optional<ToegankelijkObject>)> klaar) {
+namespace {
+
+void vraag(int32_t procesId, std::chrono::milliseconds tijdslimiet,
+           std::function<void(std::optional<ToegankelijkObject>)> klaar) {
     Draad& d = draad();
     {
         std::lock_guard lock(d.slot);
@@ -155,10 +157,41 @@ void atspiFocusLater(int32_t procesId, std::chrono::milliseconds tijdslimiet,
     d.sein.notify_one();
 }
 
+} // namespace
+
+void atspiFocusLater(int32_t procesId, std::chrono::milliseconds tijdslimiet,
+                     std::function<void(std::optional<ToegankelijkObject>)> klaar) {
+    // No process: nothing to look for (0 would mean whichever application is active).
+    vraag(procesId <= 0 ? -1 : procesId, tijdslimiet, std::move(klaar));
+}
+
+void atspiActieveFocusLater(std::chrono::milliseconds tijdslimiet,
+                            std::function<void(std::optional<ToegankelijkObject>)> klaar) {
+    vraag(0, tijdslimiet, std::move(klaar));
+}
+
 namespace {
 
+// Whether one of the application's top-level windows is the active one.
+bool heeftActiefVenster(AtspiAccessible* app, Zoektocht& z) {
+    GError* fout = nullptr;
+    const int aantal = atspi_accessible_get_child_count(app, &fout);
+    if (fout) {
+        wis(fout);
+        return false;
+    }
+    for (int i = 0; i < aantal && z.opTijd(); ++i) {
+        Ref<AtspiAccessible> venster(atspi_accessible_get_child_at_index(app, i, &fout));
+        wis(fout);
+        bool showing = false;
+        if (venster.p && heeft(venster.p, ATSPI_STATE_ACTIVE, showing)) return true;
+    }
+    return false;
+}
+
+// Process id 0: the application with the active window, whichever it is.
 std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::milliseconds tijdslimiet) {
-    if (procesId <= 0 || !verbonden()) return std::nullopt;
+    if (procesId < 0 || !verbonden()) return std::nullopt;
     atspi_set_timeout(static_cast<gint>(tijdslimiet.count()), -1);
     Zoektocht z{std::chrono::steady_clock::now() + tijdslimiet};
 
@@ -182,12 +215,18 @@ std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::mill
             wis(fout);
             continue;
         }
-        if (pid != static_cast<guint>(procesId)) continue;
+        if (procesId ? pid != static_cast<guint>(procesId) : !heeftActiefVenster(app.p, z)) continue;
         Ref<AtspiAccessible> gevonden(zoekFocus(app.p, z));
         if (!gevonden.p) continue;
         ::AtspiObject* o = ATSPI_OBJECT(gevonden.p);
         if (!o->path || !o->app || !o->app->bus_name) continue;
-        return ToegankelijkObject{o->app->bus_name, o->path};
+        std::string naam;
+        if (gchar* n = atspi_accessible_get_name(app.p, &fout)) {
+            naam = n;
+            g_free(n);
+        }
+        wis(fout);
+        return ToegankelijkObject{o->app->bus_name, o->path, static_cast<int32_t>(pid), std::move(naam)};
     }
     return std::nullopt;
 }
