@@ -10,13 +10,16 @@ namespace zegwerk::app {
 
 namespace {
 
-// Window classes in lower case, as X11 programs set them (and, for programs that set their application
-// id as the class, that id).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 30> tabel{{
+// Window classes in lower case, as X11 programs set them, and the application ids of the same programs
+// as Wayland compositors report them.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 40> tabel{{
     {"slack", "com.tinyspeck.slackmacgap"},
+    {"com.slack.slack", "com.tinyspeck.slackmacgap"},
     {"microsoft teams - preview", "com.microsoft.teams2"},
     {"teams-for-linux", "com.microsoft.teams2"},
     {"code", "com.microsoft.VSCode"},
+    {"code-url-handler", "com.microsoft.VSCode"},
+    {"com.visualstudio.code", "com.microsoft.VSCode"},
     {"cursor", "com.todesktop.230313mzl4w4u92"},
     {"com.mitchellh.ghostty", "com.mitchellh.ghostty"},
     {"ghostty", "com.mitchellh.ghostty"},
@@ -37,6 +40,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 30> tabel{{
     {"com.gexperts.tilix", "com.apple.Terminal"},
     {"xfce4-terminal", "com.apple.Terminal"},
     {"org.xfce.terminal", "com.apple.Terminal"},
+    {"foot", "com.apple.Terminal"},
+    {"footclient", "com.apple.Terminal"},
+    {"org.gnome.console", "com.apple.Terminal"},
+    {"kgx", "com.apple.Terminal"},
+    {"org.gnome.ptyxis", "com.apple.Terminal"},
+    {"org.kde.yakuake", "com.apple.Terminal"},
     // Mail programs take the Mail row.
     {"thunderbird", "com.apple.mail"},
     {"thunderbird-esr", "com.apple.mail"},
@@ -45,6 +54,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 30> tabel{{
     {"org.gnome.evolution", "com.apple.mail"},
     {"geary", "com.apple.mail"},
     {"org.gnome.geary", "com.apple.mail"},
+    {"org.kde.kmail2", "com.apple.mail"},
 }};
 
 } // namespace

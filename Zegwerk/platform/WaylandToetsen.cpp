@@ -1,5 +1,6 @@
 #include "platform/WaylandToetsen.h"
 
+#include "platform/Toetsvertaling.h"
 #include "platform/WaylandVerbinding.h"
 #include "virtueel-toetsenbord-v1-client.h"
 
@@ -118,6 +119,7 @@ bool VirtueelToetsenbord::stuur(PlakAkkoord akkoord) {
     // This keyboard's modifiers are its own: a hold key the user still holds on another keyboard does not
     // mix into the chord, so nothing needs releasing first.
     const bool metShift = akkoord == PlakAkkoord::controlShiftV;
+    markeerEigenToetsen();
     toets(control_, true);
     if (metShift) toets(shift_, true);
     toets(v_, true);
@@ -164,6 +166,7 @@ bool UinputToetsen::stuur(PlakAkkoord akkoord) {
         return gebeurtenis(EV_KEY, code, omlaag ? 1 : 0) && gebeurtenis(EV_SYN, SYN_REPORT, 0);
     };
     const bool metShift = akkoord == PlakAkkoord::controlShiftV;
+    markeerEigenToetsen();
     bool ok = toets(KEY_LEFTCTRL, true);
     if (metShift) ok = toets(KEY_LEFTSHIFT, true) && ok;
     ok = toets(KEY_V, true) && ok;
