@@ -1,6 +1,7 @@
 #include "platform/AtspiFocus.h"
 
 #include <atspi/atspi.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
@@ -197,8 +198,11 @@ std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::mill
 
     Ref<AtspiAccessible> bureaublad(atspi_get_desktop(0));
     if (!bureaublad.p) return std::nullopt;
-    // Focus moves all the time; an answer from the cache could be stale.
-    atspi_accessible_set_cache_mask(bureaublad.p, ATSPI_CACHE_NONE);
+    // Focus moves all the time; an answer from the cache could be stale. States are the exception: the
+    // library keeps them current from the programs' own change events, and without them in the cache it
+    // asks the program again from inside such an event, which deadlocks its connection (a window that
+    // is being activated sends a burst of them).
+    atspi_accessible_set_cache_mask(bureaublad.p, ATSPI_CACHE_STATES);
 
     GError* fout = nullptr;
     const int apps = atspi_accessible_get_child_count(bureaublad.p, &fout);
@@ -206,27 +210,35 @@ std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::mill
         wis(fout);
         return std::nullopt;
     }
-    for (int i = 0; i < apps && z.opTijd(); ++i) {
-        Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(bureaublad.p, i, &fout));
-        wis(fout);
-        if (!app.p) continue;
-        const guint pid = atspi_accessible_get_process_id(app.p, &fout);
-        if (fout) {
+    // Without a process: first the applications with an active window; a compositor that does not
+    // tell its clients they are active leaves only the focused object to go by.
+    const int rondes = procesId ? 1 : 2;
+    for (int ronde = 0; ronde < rondes; ++ronde) {
+        for (int i = 0; i < apps && z.opTijd(); ++i) {
+            Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(bureaublad.p, i, &fout));
             wis(fout);
-            continue;
+            if (!app.p) continue;
+            const guint pid = atspi_accessible_get_process_id(app.p, &fout);
+            if (fout) {
+                wis(fout);
+                continue;
+            }
+            if (procesId && pid != static_cast<guint>(procesId)) continue;
+            if (!procesId &&
+                (pid == static_cast<guint>(::getpid()) || (ronde == 0 && !heeftActiefVenster(app.p, z))))
+                continue;
+            Ref<AtspiAccessible> gevonden(zoekFocus(app.p, z));
+            if (!gevonden.p) continue;
+            ::AtspiObject* o = ATSPI_OBJECT(gevonden.p);
+            if (!o->path || !o->app || !o->app->bus_name) continue;
+            std::string naam;
+            if (gchar* n = atspi_accessible_get_name(app.p, &fout)) {
+                naam = n;
+                g_free(n);
+            }
+            wis(fout);
+            return ToegankelijkObject{o->app->bus_name, o->path, static_cast<int32_t>(pid), std::move(naam)};
         }
-        if (procesId ? pid != static_cast<guint>(procesId) : !heeftActiefVenster(app.p, z)) continue;
-        Ref<AtspiAccessible> gevonden(zoekFocus(app.p, z));
-        if (!gevonden.p) continue;
-        ::AtspiObject* o = ATSPI_OBJECT(gevonden.p);
-        if (!o->path || !o->app || !o->app->bus_name) continue;
-        std::string naam;
-        if (gchar* n = atspi_accessible_get_name(app.p, &fout)) {
-            naam = n;
-            g_free(n);
-        }
-        wis(fout);
-        return ToegankelijkObject{o->app->bus_name, o->path, static_cast<int32_t>(pid), std::move(naam)};
     }
     return std::nullopt;
 }

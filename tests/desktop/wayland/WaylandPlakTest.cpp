@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 using namespace zegwerk;
 using namespace zegwerk::app;
@@ -165,10 +166,11 @@ struct WaylandPlakken : ::testing::Test {
 
     std::optional<DesktopPlakDoel> doelMet(const QString& appId) {
         std::optional<DesktopPlakDoel> doel;
-        wachtOp([&] {
-            doel = delen.toegang->huidigPlakDoel();
-            return doel && doel->bundleId == appId.toStdString();
-        });
+        if (!wachtOp([&] {
+                doel = delen.toegang->huidigPlakDoel();
+                return doel && doel->bundleId == appId.toStdString();
+            }))
+            return std::nullopt;
         return doel;
     }
 
@@ -253,22 +255,38 @@ TEST_F(WaylandPlakken, DoelGewijzigdOfGeenRouteLaatDeTekstOpHetKlembord) {
     EXPECT_EQ(doel.tekst(), "") << "er werd toch getypt";
 }
 
-TEST_F(WaylandPlakken, AtspiNoemtHetProcesMetDeFocus) {
+TEST_F(WaylandPlakken, HetVeldKomtVanAtspi) {
+    // The field inside a Wayland-native window, read by the focused program's process as sway names it.
     Doel doel(Soort::gtk, map.path());
     ASSERT_TRUE(doel.start());
     maakPlakker();
-    ASSERT_TRUE(doelMet(doel.appId()));
-    AtspiDoel atspi;
-    std::optional<DesktopPlakDoel> gevonden;
+    auto gevonden = doelMet(doel.appId());
+    ASSERT_TRUE(gevonden);
+    std::optional<DesktopPlakDoel> gelezen;
     // The accessibility bus starts on first use; the first questions may go unanswered.
-    wachtOp([&] {
-        gevonden = atspi.huidig();
-        return gevonden && gevonden->procesId == doel.pid();
-    });
-    ASSERT_TRUE(gevonden) << "AT-SPI gaf geen doel";
-    EXPECT_EQ(gevonden->procesId, doel.pid());
-    ASSERT_TRUE(gevonden->veld);
-    EXPECT_TRUE(gevonden->veld->objectGelezen());
+    for (int poging = 0; poging < 10 && !(gelezen && gelezen->veld && gelezen->veld->objectGelezen());
+         ++poging) {
+        bool klaar = false;
+        plakker->leesPlakDoel([&](std::optional<DesktopPlakDoel> d) {
+            gelezen = std::move(d);
+            klaar = true;
+        });
+        wachtOp([&] { return klaar; }, 3000);
+    }
+    ASSERT_TRUE(gelezen && gelezen->veld);
+    EXPECT_EQ(gelezen->procesId, doel.pid());
+    EXPECT_TRUE(gelezen->veld->objectGelezen()) << "AT-SPI gaf het veld niet";
+    EXPECT_EQ(gelezen->veld->venster, gevonden->veld->venster);
+
+    // Without sway's word (GNOME, KDE) AT-SPI names the focused program and its field itself.
+    AtspiDoel atspi;
+    auto zelf = atspi.huidig();
+    ASSERT_TRUE(zelf) << "AT-SPI gaf geen doel";
+    EXPECT_EQ(zelf->procesId, doel.pid());
+    EXPECT_EQ(zelf->bundleId, doel.appId().toStdString());
+    ASSERT_TRUE(zelf->veld);
+    EXPECT_EQ(zelf->veld->bus, gelezen->veld->bus);
+    EXPECT_EQ(zelf->veld->pad, gelezen->veld->pad);
 }
 
 } // namespace

@@ -8,9 +8,11 @@ import sys
 import gi
 
 gi.require_version("Gtk", "3.0")
-from gi.repository import Gio, Gtk  # noqa: E402
+from gi.repository import Gio, GLib, Gtk  # noqa: E402
 
 app_id, uitvoer = sys.argv[1], sys.argv[2]
+# GTK 3 names its Wayland window after the program name, not the application id.
+GLib.set_prgname(app_id)
 
 
 def schrijf(tekst):
