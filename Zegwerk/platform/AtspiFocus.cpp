@@ -113,6 +113,7 @@ struct Zoektocht {
 };
 
 bool heeft(AtspiAccessible* a, AtspiStateType staat, bool& showing) {
+    atspi_accessible_clear_cache(a); // read afresh, not what an earlier event left
     Ref<AtspiStateSet> staten(atspi_accessible_get_state_set(a));
     if (!staten.p) return false;
     showing = atspi_state_set_contains(staten.p, ATSPI_STATE_SHOWING);
@@ -198,10 +199,10 @@ std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::mill
 
     Ref<AtspiAccessible> bureaublad(atspi_get_desktop(0));
     if (!bureaublad.p) return std::nullopt;
-    // Focus moves all the time; an answer from the cache could be stale. States are the exception: the
-    // library keeps them current from the programs' own change events, and without them in the cache it
-    // asks the program again from inside such an event, which deadlocks its connection (a window that
-    // is being activated sends a burst of them).
+    // Focus moves all the time, so nothing is taken from the cache, but states are kept in it (and read
+    // afresh in `heeft`): without them there, the library refreshes a state set it handed out by asking
+    // the program again from inside the program's own state-change event, a call that waits for the
+    // connection it is dispatching, forever (a window being activated sends a burst of such events).
     atspi_accessible_set_cache_mask(bureaublad.p, ATSPI_CACHE_STATES);
 
     GError* fout = nullptr;

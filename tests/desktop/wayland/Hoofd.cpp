@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+// The accessibility thread lives to the end of the process and may have a call to a program on the way
+// when it ends; that call's bytes belong to the bus library.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
