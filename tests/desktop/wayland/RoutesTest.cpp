@@ -3,11 +3,17 @@
 #include "platform/PlakAkkoord.h"
 #include "platform/Routekeuze.h"
 #include "platform/Sessie.h"
+#include "platform/Toetsvertaling.h"
 #include "platform/WaylandDoel.h"
+#include "platform/WaylandToetsen.h"
+
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zegwerk;
@@ -152,4 +158,21 @@ TEST(Vensterklassen, WaylandApplicatieIds) {
         EXPECT_EQ(standaardIdVoorKlasse(g.klasse), g.rij) << g.klasse;
         EXPECT_EQ(plakAkkoordVoorKlasse(g.klasse), g.akkoord) << g.klasse;
     }
+}
+
+TEST(Plaktoetsen, UinputAlleenAlsHetApparaatKan) {
+    EXPECT_FALSE(UinputToetsen::maak("/nonexistent/uinput"));
+    // Writable, but no uinput device: it refuses the keyboard, and the route is not taken.
+    QTemporaryFile gewoon;
+    ASSERT_TRUE(gewoon.open());
+    EXPECT_FALSE(UinputToetsen::maak(gewoon.fileName().toLocal8Bit().constData()));
+}
+
+TEST(Plaktoetsen, EigenToetsenTellenKortNietAlsGetypt) {
+    // Under Wayland XWayland hands our chord on as if typed; the X11 listener drops what comes right
+    // after it, and nothing later.
+    markeerEigenToetsen();
+    EXPECT_TRUE(binnenEigenToetsen());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(binnenEigenToetsen());
 }
