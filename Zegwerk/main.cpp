@@ -24,14 +24,14 @@
 #include "platform/Journaal.h"
 #include "platform/Meldingen.h"
 #include "platform/QtPlanner.h"
+#include "platform/Routekeuze.h"
+#include "platform/Sessie.h"
 #include "platform/Sneltoetsen.h"
 #include "platform/SneltoetsenEvdev.h"
 #include "platform/SneltoetsenX11.h"
 #include "platform/Systeem.h"
-#include "platform/Systeemklembord.h"
 #include "platform/Systeemvakitem.h"
 #include "platform/ToestemmingenLinux.h"
-#include "platform/X11Toegang.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -60,6 +60,14 @@ static void houdGlStuurprogrammaGeladen() {}
 int main(int argc, char** argv) {
     houdGlStuurprogrammaGeladen();
     zegwerk::geheugen::stelToewijzerIn();
+    // In a Wayland session the application's own windows (bar, indicator, settings) stay X11 windows
+    // through XWayland where it runs: they keep their place, stay on top and never take the focus.
+    // Keys, paste, clipboard and target go through the Wayland side all the same.
+    const SessieOmgeving sessieOmgeving = SessieOmgeving::uitOmgeving();
+    const Sessiesoort sessie = bepaalSessie(sessieOmgeving);
+    if (sessie == Sessiesoort::wayland && !sessieOmgeving.x11Display.empty() &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName("zegwerk");
     QApplication::setApplicationDisplayName("Zegwerk");
@@ -101,9 +109,13 @@ int main(int argc, char** argv) {
     DbusNotificaties meldingen;
     QtDialogen dialogen;
     AudioOpnemers opnemers;
-    Systeemklembord klembord;
-    X11Toegang toegang;
-    KlembordPlakker plakker(planner, klembord, toegang);
+    // Each route as the session offers it; X11 keeps XTest, its clipboard and its active window.
+    Routekandidaten kandidaten = standaardKandidaten(sessie, sessieOmgeving);
+    Plakonderdelen plakdelen = kiesPlakonderdelen(sessie, kandidaten);
+    if (sessie == Sessiesoort::wayland)
+        toestemmingen.zetPlakkenMogelijk(
+            [toegang = plakdelen.toegang.get()] { return toegang->vertrouwd(); });
+    KlembordPlakker plakker(planner, *plakdelen.klembord, *plakdelen.toegang);
     // What the settings pages need of the desktop: notifications, a folder for the relaunch, the build.
     {
         const auto runtime = mappen::runtimeMap();
@@ -139,14 +151,14 @@ int main(int argc, char** argv) {
                                                                [&updates] { return updates.get(); }),
             .logger = std::make_unique<Journaal>(),
             .maakMonitor =
-                [&planner](HoudToets toets) {
+                [&planner, &kandidaten](HoudToets toets) {
                     return std::make_unique<LinuxSneltoetsMonitor>(
                         toets, LinuxSneltoetsMonitor::Onderdelen{
                                    .planner = planner,
                                    .klok = [] { return zegwerk::klok::seconden(); },
                                    .maakEvdev = [] { return std::make_unique<EvdevLuisteraar>(); },
-                                   .maakMonitor = [] { return std::make_unique<X11Luisteraar>(); },
-                                   .wissel = std::make_unique<X11Wissel>(),
+                                   .maakMonitor = kandidaten.maakMonitor,
+                                   .wissel = kandidaten.maakWissel(),
                                });
                 },
             .sync = KernSync::vanDeApp(configuratie::lees().value_or(Json::object()), planner),
@@ -189,6 +201,7 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate]() { delegate.wordtAfgesloten(); });
 
     delegate.opgestart(herstart == HerstartStap::doorgaan);
+    delegate.regelaar().log(plakdelen.keuze.logregel());
     updates = std::make_unique<Updatebediening>(
         *delegate.updates(), versieTekst(ZEGWERK_VERSIE, std::string_view(ZEGWERK_BUILD).empty()
                                                              ? std::nullopt

@@ -13,6 +13,7 @@ namespace {
 constexpr std::array terminals{
     std::string_view("gnome-terminal"),
     std::string_view("gnome-terminal-server"),
+    std::string_view("org.gnome.terminal"),
     std::string_view("org.gnome.console"),
     std::string_view("kgx"),
     std::string_view("org.gnome.ptyxis"),
@@ -35,6 +36,7 @@ constexpr std::array terminals{
     std::string_view("alacritty"),
     std::string_view("org.wezfurlong.wezterm"),
     std::string_view("foot"),
+    std::string_view("footclient"),
     std::string_view("st"),
     std::string_view("st-256color"),
     std::string_view("io.elementary.terminal"),

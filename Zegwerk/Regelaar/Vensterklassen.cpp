@@ -10,20 +10,23 @@ namespace zegwerk::app {
 
 namespace {
 
-// Window classes in lower case, as X11 programs set them (and, for programs that set their application
-// id as the class, that id), with the name the program goes by.
+// Window classes in lower case, as X11 programs set them, and the application ids Wayland compositors
+// report for the same programs, with the name the program goes by.
 struct Klasse {
     std::string_view klasse;
     std::string_view id;
     std::string_view naam;
 };
-constexpr std::array<Klasse, 39> tabel{{
+constexpr std::array<Klasse, 46> tabel{{
     {"slack", "com.tinyspeck.slackmacgap", "Slack"},
+    {"com.slack.slack", "com.tinyspeck.slackmacgap", "Slack"},
     {"microsoft teams - preview", "com.microsoft.teams2", "Microsoft Teams"},
     {"teams-for-linux", "com.microsoft.teams2", "Teams for Linux"},
     {"telegramdesktop", "org.telegram.desktop", "Telegram Desktop"},
     {"org.telegram.desktop", "org.telegram.desktop", "Telegram Desktop"},
     {"code", "com.microsoft.VSCode", "Visual Studio Code"},
+    {"code-url-handler", "com.microsoft.VSCode", "Visual Studio Code"},
+    {"com.visualstudio.code", "com.microsoft.VSCode", "Visual Studio Code"},
     {"cursor", "com.todesktop.230313mzl4w4u92", "Cursor"},
     {"dev.zed.zed", "dev.zed.Zed", "Zed"},
     {"zed", "dev.zed.Zed", "Zed"},
@@ -51,6 +54,9 @@ constexpr std::array<Klasse, 39> tabel{{
     {"com.gexperts.tilix", "com.apple.Terminal", "Tilix"},
     {"xfce4-terminal", "com.apple.Terminal", "Xfce Terminal"},
     {"org.xfce.terminal", "com.apple.Terminal", "Xfce Terminal"},
+    {"foot", "com.apple.Terminal", "foot"},
+    {"footclient", "com.apple.Terminal", "foot"},
+    {"org.kde.yakuake", "com.apple.Terminal", "Yakuake"},
     // Mail programs take the Mail row.
     {"thunderbird", "com.apple.mail", "Thunderbird"},
     {"thunderbird-esr", "com.apple.mail", "Thunderbird"},
@@ -59,6 +65,7 @@ constexpr std::array<Klasse, 39> tabel{{
     {"org.gnome.evolution", "com.apple.mail", "Evolution"},
     {"geary", "com.apple.mail", "Geary"},
     {"org.gnome.geary", "com.apple.mail", "Geary"},
+    {"org.kde.kmail2", "com.apple.mail", "KMail"},
 }};
 
 } // namespace

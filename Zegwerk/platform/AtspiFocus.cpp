@@ -1,6 +1,7 @@
 #include "platform/AtspiFocus.h"
 
 #include <atspi/atspi.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
@@ -112,6 +113,7 @@ struct Zoektocht {
 };
 
 bool heeft(AtspiAccessible* a, AtspiStateType staat, bool& showing) {
+    atspi_accessible_clear_cache(a); // read afresh, not what an earlier event left
     Ref<AtspiStateSet> staten(atspi_accessible_get_state_set(a));
     if (!staten.p) return false;
     showing = atspi_state_set_contains(staten.p, ATSPI_STATE_SHOWING);
@@ -145,8 +147,10 @@ AtspiAccessible* zoekFocus(AtspiAccessible* wortel, Zoektocht& z) {
 
 } // namespace
 
-void atspiFocusLater(int32_t procesId, std::chrono::milliseconds tijdslimiet,
-                     std::function<void(std::optional<ToegankelijkObject>)> klaar) {
+namespace {
+
+void vraag(int32_t procesId, std::chrono::milliseconds tijdslimiet,
+           std::function<void(std::optional<ToegankelijkObject>)> klaar) {
     Draad& d = draad();
     {
         std::lock_guard lock(d.slot);
@@ -155,17 +159,51 @@ void atspiFocusLater(int32_t procesId, std::chrono::milliseconds tijdslimiet,
     d.sein.notify_one();
 }
 
+} // namespace
+
+void atspiFocusLater(int32_t procesId, std::chrono::milliseconds tijdslimiet,
+                     std::function<void(std::optional<ToegankelijkObject>)> klaar) {
+    // No process: nothing to look for (0 would mean whichever application is active).
+    vraag(procesId <= 0 ? -1 : procesId, tijdslimiet, std::move(klaar));
+}
+
+void atspiActieveFocusLater(std::chrono::milliseconds tijdslimiet,
+                            std::function<void(std::optional<ToegankelijkObject>)> klaar) {
+    vraag(0, tijdslimiet, std::move(klaar));
+}
+
 namespace {
 
+// Whether one of the application's top-level windows is the active one.
+bool heeftActiefVenster(AtspiAccessible* app, Zoektocht& z) {
+    GError* fout = nullptr;
+    const int aantal = atspi_accessible_get_child_count(app, &fout);
+    if (fout) {
+        wis(fout);
+        return false;
+    }
+    for (int i = 0; i < aantal && z.opTijd(); ++i) {
+        Ref<AtspiAccessible> venster(atspi_accessible_get_child_at_index(app, i, &fout));
+        wis(fout);
+        bool showing = false;
+        if (venster.p && heeft(venster.p, ATSPI_STATE_ACTIVE, showing)) return true;
+    }
+    return false;
+}
+
+// Process id 0: the application with the active window, whichever it is.
 std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::milliseconds tijdslimiet) {
-    if (procesId <= 0 || !verbonden()) return std::nullopt;
+    if (procesId < 0 || !verbonden()) return std::nullopt;
     atspi_set_timeout(static_cast<gint>(tijdslimiet.count()), -1);
     Zoektocht z{std::chrono::steady_clock::now() + tijdslimiet};
 
     Ref<AtspiAccessible> bureaublad(atspi_get_desktop(0));
     if (!bureaublad.p) return std::nullopt;
-    // Focus moves all the time; an answer from the cache could be stale.
-    atspi_accessible_set_cache_mask(bureaublad.p, ATSPI_CACHE_NONE);
+    // Focus moves all the time, so nothing is taken from the cache, but states are kept in it (and read
+    // afresh in `heeft`): without them there, the library refreshes a state set it handed out by asking
+    // the program again from inside the program's own state-change event, a call that waits for the
+    // connection it is dispatching, forever (a window being activated sends a burst of such events).
+    atspi_accessible_set_cache_mask(bureaublad.p, ATSPI_CACHE_STATES);
 
     GError* fout = nullptr;
     const int apps = atspi_accessible_get_child_count(bureaublad.p, &fout);
@@ -173,21 +211,35 @@ std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::mill
         wis(fout);
         return std::nullopt;
     }
-    for (int i = 0; i < apps && z.opTijd(); ++i) {
-        Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(bureaublad.p, i, &fout));
-        wis(fout);
-        if (!app.p) continue;
-        const guint pid = atspi_accessible_get_process_id(app.p, &fout);
-        if (fout) {
+    // Without a process: first the applications with an active window; a compositor that does not
+    // tell its clients they are active leaves only the focused object to go by.
+    const int rondes = procesId ? 1 : 2;
+    for (int ronde = 0; ronde < rondes; ++ronde) {
+        for (int i = 0; i < apps && z.opTijd(); ++i) {
+            Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(bureaublad.p, i, &fout));
             wis(fout);
-            continue;
+            if (!app.p) continue;
+            const guint pid = atspi_accessible_get_process_id(app.p, &fout);
+            if (fout) {
+                wis(fout);
+                continue;
+            }
+            if (procesId && pid != static_cast<guint>(procesId)) continue;
+            if (!procesId &&
+                (pid == static_cast<guint>(::getpid()) || (ronde == 0 && !heeftActiefVenster(app.p, z))))
+                continue;
+            Ref<AtspiAccessible> gevonden(zoekFocus(app.p, z));
+            if (!gevonden.p) continue;
+            ::AtspiObject* o = ATSPI_OBJECT(gevonden.p);
+            if (!o->path || !o->app || !o->app->bus_name) continue;
+            std::string naam;
+            if (gchar* n = atspi_accessible_get_name(app.p, &fout)) {
+                naam = n;
+                g_free(n);
+            }
+            wis(fout);
+            return ToegankelijkObject{o->app->bus_name, o->path, static_cast<int32_t>(pid), std::move(naam)};
         }
-        if (pid != static_cast<guint>(procesId)) continue;
-        Ref<AtspiAccessible> gevonden(zoekFocus(app.p, z));
-        if (!gevonden.p) continue;
-        ::AtspiObject* o = ATSPI_OBJECT(gevonden.p);
-        if (!o->path || !o->app || !o->app->bus_name) continue;
-        return ToegankelijkObject{o->app->bus_name, o->path};
     }
     return std::nullopt;
 }

@@ -11,8 +11,10 @@
 namespace zegwerk::app {
 
 struct ToegankelijkObject {
-    std::string bus; // the application's bus name
-    std::string pad; // the object's path
+    std::string bus;      // the application's bus name
+    std::string pad;      // the object's path
+    int32_t procesId = 0; // the application's process
+    std::string appNaam;  // the application's name on the bus (its program name or application id)
 };
 
 // The focused object of the application with this process id; none when no accessibility bus is
@@ -21,5 +23,10 @@ struct ToegankelijkObject {
 // process that speaks to the accessibility bus; `klaar` runs on that thread. Nobody waits for it.
 void atspiFocusLater(int32_t procesId, std::chrono::milliseconds tijdslimiet,
                      std::function<void(std::optional<ToegankelijkObject>)> klaar);
+
+// The focused object of whichever application has an active window: how a Wayland session, where X11
+// sees no focus, tells which program has the keyboard. Same bounds and thread as above.
+void atspiActieveFocusLater(std::chrono::milliseconds tijdslimiet,
+                            std::function<void(std::optional<ToegankelijkObject>)> klaar);
 
 } // namespace zegwerk::app

@@ -1,5 +1,7 @@
 #include "platform/SneltoetsenEvdev.h"
 
+#include "platform/WaylandToetsen.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -24,8 +26,12 @@ bool bitAan(const Bits& bits, unsigned code) {
     return code <= KEY_MAX && (bits[code / 8] >> (code % 8)) & 1;
 }
 
-// A device counts as a keyboard when it has letter keys or one of the hold keys.
+// A device counts as a keyboard when it has letter keys or one of the hold keys. Our own paste
+// keyboard never does: the keys it makes are no user's.
 bool isToetsenbord(int fd) {
+    char naam[256] = {};
+    if (::ioctl(fd, EVIOCGNAME(sizeof naam - 1), naam) >= 0 && std::strcmp(naam, uinputNaam) == 0)
+        return false;
     Bits bits{};
     if (::ioctl(fd, EVIOCGBIT(EV_KEY, bits.size()), bits.data()) < 0) return false;
     for (unsigned code : {KEY_A, KEY_RIGHTALT, KEY_RIGHTMETA, KEY_FN})

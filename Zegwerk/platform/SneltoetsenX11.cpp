@@ -184,7 +184,8 @@ void X11Luisteraar::leegWachtrij() {
                                                                   : ModificatieStand::Overgang::omlaag;
             // What a program made (our own paste lets go of the held hold key and presses it again) is
             // no key of the user's: it neither moves the state nor reaches the hold key.
-            const bool nagebootst = std::find(xtest_.begin(), xtest_.end(), raw->sourceid) != xtest_.end();
+            const bool nagebootst = std::find(xtest_.begin(), xtest_.end(), raw->sourceid) != xtest_.end() ||
+                                    binnenEigenToetsen();
             if (!nagebootst) g = stand_.verwerk(modificatie(static_cast<unsigned>(raw->detail)), overgang);
         }
         bool apparatenGewijzigd = ev.xcookie.evtype == XI_HierarchyChanged;

@@ -13,7 +13,7 @@ Toestemmingen LinuxToestemmingen::huidig() const {
     t.microfoon = Toestemmingen::Stand::toegestaan;
     t.invoermonitoring = evdevToetsenbordLeesbaar(invoerMap_) ? Toestemmingen::Stand::toegestaan
                                                               : Toestemmingen::Stand::geweigerd;
-    t.toegankelijkheid = x11Toegankelijk(scherm_);
+    t.toegankelijkheid = plakkenMogelijk_ ? plakkenMogelijk_() : x11Toegankelijk(scherm_);
     return t;
 }
 

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,14 @@ class LinuxToestemmingen : public ToestemmingenBron {
     explicit LinuxToestemmingen(QString invoerMap = QStringLiteral("/dev/input"), QByteArray scherm = {})
         : invoerMap_(std::move(invoerMap)), scherm_(std::move(scherm)) {}
     Toestemmingen huidig() const override;
+    // In a Wayland session, accessibility is whether the session offers a route for the paste
+    // keystroke, not the X display's XTest (which reaches only XWayland windows there).
+    void zetPlakkenMogelijk(std::function<bool()> plakkenMogelijk) {
+        plakkenMogelijk_ = std::move(plakkenMogelijk);
+    }
 
   private:
+    std::function<bool()> plakkenMogelijk_;
     QString invoerMap_;
     QByteArray scherm_;
 };

@@ -3,6 +3,9 @@
 #include <X11/keysym.h>
 #include <linux/input-event-codes.h>
 
+#include <atomic>
+#include <chrono>
+#include <limits>
 #include <utility>
 
 namespace zegwerk::app {
@@ -223,6 +226,28 @@ std::optional<std::string> tekensVanKeysym(uint32_t keysym) {
         s += char(0x80 | (ucs & 0x3f));
     }
     return s;
+}
+
+namespace {
+
+std::atomic<int64_t> eigenToetsenSinds{std::numeric_limits<int64_t>::min() / 2};
+
+int64_t nuMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The chord is sent at once; the display server hands it on within a few hundredths of a second.
+constexpr int64_t eigenToetsenVensterMs = 300;
+
+} // namespace
+
+void markeerEigenToetsen() {
+    eigenToetsenSinds.store(nuMs());
+}
+
+bool binnenEigenToetsen() {
+    return nuMs() - eigenToetsenSinds.load() <= eigenToetsenVensterMs;
 }
 
 } // namespace zegwerk::app

@@ -88,4 +88,10 @@ int64_t combinatieModificatiesVanX11(uint32_t staat);
 // The characters a keysym stands for (Latin-1 and Unicode keysyms); none for other keys.
 std::optional<std::string> tekensVanKeysym(uint32_t keysym);
 
+// Keys this process made where a listener cannot tell them from typed ones by their device (in a
+// Wayland session XWayland passes the compositor's keys on as if typed). The sender marks the moment; a
+// listener takes keys that arrive shortly after it for made ones. Safe on any thread.
+void markeerEigenToetsen();
+bool binnenEigenToetsen();
+
 } // namespace zegwerk::app

@@ -1,0 +1,58 @@
+#include "platform/Routekeuze.h"
+
+#include "platform/DataControlKlembord.h"
+#include "platform/SneltoetsenX11.h"
+#include "platform/Systeemklembord.h"
+#include "platform/WaylandDoel.h"
+#include "platform/WaylandToegang.h"
+#include "platform/WaylandToetsen.h"
+#include "platform/WaylandVerbinding.h"
+#include "platform/X11Toegang.h"
+
+namespace zegwerk::app {
+
+Routekandidaten standaardKandidaten(Sessiesoort sessie, const SessieOmgeving& omgeving) {
+    Routekandidaten k;
+    k.maakMonitor = [] { return std::make_unique<X11Luisteraar>(); };
+    k.maakWissel = [] { return std::make_unique<X11Wissel>(); };
+    k.klembord.push_back({KlembordRoute::x11, [] { return std::make_unique<Systeemklembord>(); }});
+    if (sessie == Sessiesoort::x11) return k;
+
+    k.plak = {
+        {PlakRoute::virtueelToetsenbord,
+         [] { return VirtueelToetsenbord::maak(WaylandVerbinding::gedeeld()); }},
+        {PlakRoute::uinput, [] { return UinputToetsen::maak(); }},
+    };
+    k.klembord.insert(k.klembord.begin(), {KlembordRoute::dataControl, [] {
+                                               return DataControlKlembord::maak(WaylandVerbinding::gedeeld());
+                                           }});
+    k.doel = {
+        {DoelRoute::sway, [socket = omgeving.swaySocket] { return SwayDoel::maak(socket); }},
+        {DoelRoute::atspi, [] { return std::make_unique<AtspiDoel>(); }},
+    };
+    return k;
+}
+
+Plakonderdelen kiesPlakonderdelen(Sessiesoort sessie, const Routekandidaten& kandidaten) {
+    Plakonderdelen uit;
+    uit.keuze.sessie = sessie;
+    auto klembord = kiesEerste(kandidaten.klembord, KlembordRoute::x11);
+    uit.keuze.klembord = klembord.route;
+    uit.klembord = klembord.uitvoering ? std::move(klembord.uitvoering) : std::make_unique<Systeemklembord>();
+
+    if (sessie == Sessiesoort::x11) {
+        auto toegang = std::make_unique<X11Toegang>();
+        uit.keuze.plak = toegang->vertrouwd() ? PlakRoute::xtest : PlakRoute::geen;
+        uit.keuze.doel = DoelRoute::x11;
+        uit.toegang = std::move(toegang);
+        return uit;
+    }
+    auto zender = kiesEerste(kandidaten.plak, PlakRoute::geen);
+    auto doel = kiesEerste(kandidaten.doel, DoelRoute::geen);
+    uit.keuze.plak = zender.route;
+    uit.keuze.doel = doel.route;
+    uit.toegang = std::make_unique<WaylandToegang>(std::move(zender.uitvoering), std::move(doel.uitvoering));
+    return uit;
+}
+
+} // namespace zegwerk::app

@@ -1,0 +1,85 @@
+#include "platform/Sessie.h"
+
+#include <cstdlib>
+
+namespace zegwerk::app {
+
+namespace {
+
+std::string omgeving(const char* naam) {
+    const char* waarde = std::getenv(naam);
+    return waarde ? std::string(waarde) : std::string();
+}
+
+} // namespace
+
+SessieOmgeving SessieOmgeving::uitOmgeving() {
+    return {.waylandDisplay = omgeving("WAYLAND_DISPLAY"),
+            .sessieType = omgeving("XDG_SESSION_TYPE"),
+            .x11Display = omgeving("DISPLAY"),
+            .swaySocket = omgeving("SWAYSOCK"),
+            .bureaublad = omgeving("XDG_CURRENT_DESKTOP")};
+}
+
+Sessiesoort bepaalSessie(const SessieOmgeving& o) {
+    // A session that calls itself X11 is one, even when a nested Wayland compositor left its display name
+    // behind; otherwise a Wayland display decides.
+    if (o.sessieType == "x11") return Sessiesoort::x11;
+    if (o.sessieType == "wayland" || !o.waylandDisplay.empty()) return Sessiesoort::wayland;
+    return Sessiesoort::x11;
+}
+
+std::string_view routeNaam(PlakRoute r) {
+    switch (r) {
+    case PlakRoute::xtest:
+        return "XTest";
+    case PlakRoute::portaal:
+        return "portaal RemoteDesktop";
+    case PlakRoute::virtueelToetsenbord:
+        return "virtueel toetsenbord (Wayland)";
+    case PlakRoute::uinput:
+        return "/dev/uinput";
+    case PlakRoute::geen:
+        break;
+    }
+    return "geen route";
+}
+
+std::string_view routeNaam(KlembordRoute r) {
+    switch (r) {
+    case KlembordRoute::x11:
+        return "X11";
+    case KlembordRoute::dataControl:
+        return "data-control (Wayland)";
+    case KlembordRoute::portaal:
+        return "portaal RemoteDesktop";
+    }
+    return "X11";
+}
+
+std::string_view routeNaam(DoelRoute r) {
+    switch (r) {
+    case DoelRoute::x11:
+        return "X11";
+    case DoelRoute::sway:
+        return "sway";
+    case DoelRoute::atspi:
+        return "AT-SPI";
+    case DoelRoute::geen:
+        break;
+    }
+    return "geen route";
+}
+
+std::string Routekeuze::logregel() const {
+    std::string regel = sessie == Sessiesoort::wayland ? "Sessie Wayland" : "Sessie X11";
+    regel += ": plakken via ";
+    regel += routeNaam(plak);
+    regel += ", klembord via ";
+    regel += routeNaam(klembord);
+    regel += ", doel via ";
+    regel += routeNaam(doel);
+    return regel;
+}
+
+} // namespace zegwerk::app

@@ -1,0 +1,44 @@
+#include "platform/WaylandToegang.h"
+
+#include "platform/AtspiFocus.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace zegwerk::app {
+
+WaylandToegang::WaylandToegang(std::unique_ptr<Toetsenzender> zender, std::unique_ptr<Doelbron> doel)
+    : zender_(std::move(zender)), doel_(std::move(doel)) {}
+
+std::optional<DesktopPlakDoel> WaylandToegang::huidigPlakDoel() {
+    if (!doel_) return std::nullopt;
+    auto doel = doel_->huidig();
+    // Like X11 without XTest: without a way to paste, the field is of no use.
+    if (doel && !vertrouwd()) doel->veld.reset();
+    return doel;
+}
+
+void WaylandToegang::leesVeld(int32_t procesId, std::function<void(std::optional<FocusVeld>)> klaar) {
+    std::weak_ptr<WaylandToegang*> zwak = zelf_;
+    atspiFocusLater(procesId, atspiTijdslimiet,
+                    [zwak, klaar = std::move(klaar)](std::optional<ToegankelijkObject> object) mutable {
+                        std::optional<FocusVeld> veld;
+                        if (object) veld = FocusVeld{.venster = 0, .bus = object->bus, .pad = object->pad};
+                        QMetaObject::invokeMethod(
+                            QCoreApplication::instance(),
+                            [zwak, klaar = std::move(klaar), veld = std::move(veld)]() mutable {
+                                if (zwak.lock()) klaar(std::move(veld));
+                            },
+                            Qt::QueuedConnection);
+                    });
+}
+
+void WaylandToegang::stuurPlaktoets() {
+    if (!zender_) return;
+    std::optional<std::string> klasse;
+    if (doel_)
+        if (auto doel = doel_->huidig()) klasse = doel->bundleId;
+    zender_->stuur(plakAkkoordVoorKlasse(klasse));
+}
+
+} // namespace zegwerk::app

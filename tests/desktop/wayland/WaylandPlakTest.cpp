@@ -1,0 +1,292 @@
+// Whole pastes in a real Wayland session (the sway test-bed of scripts/met-diensten) into Wayland-native
+// programs: GTK 3, Qt 6 and the foot terminal, through the routes the compositor offers (virtual
+// keyboard, data control, sway's IPC). Skips without the test-bed. Texts are compared without printing.
+#include "Regelaar/KlembordPlakker.h"
+#include "platform/QtPlanner.h"
+#include "platform/Routekeuze.h"
+#include "platform/Sessie.h"
+#include "platform/WaylandDoel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+
+namespace {
+
+template <class F> bool wachtOp(F voorwaarde, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!voorwaarde()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void wacht(int ms) {
+    wachtOp([] { return false; }, ms);
+}
+
+// A program run to its end without a pipe: wl-copy leaves a server behind that would hold a pipe open.
+bool draai(const QString& programma, const QStringList& argumenten) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(programma, argumenten);
+    return wachtOp([&] { return p.state() == QProcess::NotRunning; }, 5000) && p.exitCode() == 0;
+}
+
+// What a program outside this process reads from the clipboard; none when it is empty.
+std::optional<std::string> klembordVanBuiten() {
+    QProcess p;
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start("wl-paste", {"--no-newline"});
+    if (!wachtOp([&] { return p.state() == QProcess::NotRunning; }, 5000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return "<geen antwoord>";
+    }
+    if (p.exitCode() != 0) return std::nullopt;
+    return p.readAllStandardOutput().toStdString();
+}
+
+const std::string dictaat = "Hallo Wayland — één keer ✓";
+const std::string oud = "oud klembord ✓";
+
+enum class Soort { gtk, qt, foot };
+
+// A Wayland-native target program and a way to read back what it holds.
+class Doel {
+  public:
+    Doel(Soort soort, const QString& map) : soort_(soort), bestand_(map + "/tekst") {}
+    ~Doel() {
+        proces_.closeWriteChannel();
+        proces_.terminate();
+        if (!proces_.waitForFinished(2000)) {
+            proces_.kill();
+            proces_.waitForFinished(2000);
+        }
+    }
+
+    bool start() {
+        auto omgeving = QProcessEnvironment::systemEnvironment();
+        omgeving.insert("ASAN_OPTIONS", "detect_leaks=0");
+        omgeving.remove("DISPLAY"); // Wayland-native, not through XWayland
+        proces_.setStandardErrorFile(QProcess::nullDevice());
+        switch (soort_) {
+        case Soort::gtk:
+            omgeving.insert("GDK_BACKEND", "wayland");
+            proces_.setProcessEnvironment(omgeving);
+            proces_.start("python3", {ZEGWERK_DOEL_GTK, appId(), bestand_});
+            return leesRegel().starts_with("klaar");
+        case Soort::qt:
+            omgeving.insert("QT_QPA_PLATFORM", "wayland");
+            omgeving.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+            proces_.setProcessEnvironment(omgeving);
+            proces_.start(ZEGWERK_DOELVELD, {"--klasse", appId()});
+            return leesRegel().starts_with("klaar");
+        case Soort::foot:
+            // The shell's line discipline off, so what is pasted reaches the file at once.
+            proces_.setProcessEnvironment(omgeving);
+            proces_.setStandardOutputFile(QProcess::nullDevice());
+            proces_.start("foot", {"--", "sh", "-c", "stty raw -echo; exec cat > \"$0\"", bestand_});
+            return proces_.waitForStarted(5000);
+        }
+        return false;
+    }
+
+    // What the application id is in the compositor's tree.
+    QString appId() const {
+        switch (soort_) {
+        case Soort::gtk:
+            return "nl.zegwerk.proef.gtk";
+        case Soort::qt:
+            return "plak_doelveld";
+        case Soort::foot:
+            return "foot";
+        }
+        return {};
+    }
+
+    std::string tekst() {
+        if (soort_ == Soort::qt) {
+            proces_.write("veld\n");
+            const std::string regel = leesRegel();
+            const auto stukken = QByteArray::fromStdString(regel).split(' ');
+            if (stukken.size() != 3) return "<onleesbaar>";
+            return stukken[1] == "-" ? std::string() : QByteArray::fromBase64(stukken[1]).toStdString();
+        }
+        QFile f(bestand_);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return f.readAll().toStdString();
+    }
+
+    qint64 pid() const { return proces_.processId(); }
+
+  private:
+    std::string leesRegel() {
+        if (!wachtOp([&] { return proces_.canReadLine() || proces_.state() == QProcess::NotRunning; }, 20000))
+            return {};
+        return proces_.readLine().trimmed().toStdString();
+    }
+
+    Soort soort_;
+    QString bestand_;
+    QProcess proces_;
+};
+
+struct WaylandPlakken : ::testing::Test {
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("SWAYSOCK"))
+            GTEST_SKIP() << "geen Wayland-proefbed (scripts/met-diensten start sway)";
+        const auto omgeving = SessieOmgeving::uitOmgeving();
+        ASSERT_EQ(bepaalSessie(omgeving), Sessiesoort::wayland);
+        kandidaten = standaardKandidaten(Sessiesoort::wayland, omgeving);
+    }
+
+    void maakPlakker() {
+        delen = kiesPlakonderdelen(Sessiesoort::wayland, kandidaten);
+        plakker = std::make_unique<KlembordPlakker>(planner, *delen.klembord, *delen.toegang);
+        // A keyboard that has just joined the seat loses its first keys in some programs.
+        wacht(150);
+    }
+
+    std::optional<DesktopPlakDoel> doelMet(const QString& appId) {
+        std::optional<DesktopPlakDoel> doel;
+        if (!wachtOp([&] {
+                doel = delen.toegang->huidigPlakDoel();
+                return doel && doel->bundleId == appId.toStdString();
+            }))
+            return std::nullopt;
+        return doel;
+    }
+
+    std::optional<Plakker::Uitkomst> plak(const std::string& tekst, bool doelKlopt = true) {
+        std::optional<Plakker::Uitkomst> uitkomst;
+        plakker->plak(
+            tekst, true, [doelKlopt] { return doelKlopt; }, [&](Plakker::Uitkomst u) { uitkomst = u; });
+        wachtOp([&] { return uitkomst.has_value(); }, 5000);
+        return uitkomst;
+    }
+
+    bool rustig() {
+        return wachtOp([&] { return !plakker->isBezig(); }, 5000);
+    }
+
+    QTemporaryDir map;
+    QtPlanner planner;
+    Routekandidaten kandidaten;
+    Plakonderdelen delen;
+    std::unique_ptr<KlembordPlakker> plakker;
+};
+
+struct WaylandDictaat : WaylandPlakken, ::testing::WithParamInterface<Soort> {};
+
+TEST_P(WaylandDictaat, LandtInHetDoelEnHetOudeKlembordKomtTerug) {
+    maakPlakker();
+    EXPECT_EQ(delen.keuze.plak, PlakRoute::virtueelToetsenbord);
+    EXPECT_EQ(delen.keuze.klembord, KlembordRoute::dataControl);
+    EXPECT_EQ(delen.keuze.doel, DoelRoute::sway);
+
+    Doel doel(GetParam(), map.path());
+    ASSERT_TRUE(doel.start());
+    auto gevonden = doelMet(doel.appId());
+    ASSERT_TRUE(gevonden) << "focus niet gezien";
+    EXPECT_EQ(gevonden->procesId, doel.pid());
+    ASSERT_TRUE(gevonden->veld);
+    ASSERT_TRUE(draai("wl-copy", {QString::fromStdString(oud)}));
+    ASSERT_TRUE(wachtOp([&] { return klembordVanBuiten() == oud; }, 3000));
+
+    EXPECT_EQ(plak(dictaat), Plakker::Uitkomst::verstuurd) << "het doel haalde de tekst niet op";
+    EXPECT_TRUE(wachtOp([&] { return doel.tekst() == dictaat; }, 5000)) << "tekst niet in het doel";
+    ASSERT_TRUE(rustig());
+    EXPECT_TRUE(klembordVanBuiten() == oud) << "oude klembord niet terug";
+}
+
+INSTANTIATE_TEST_SUITE_P(Doelen, WaylandDictaat, ::testing::Values(Soort::gtk, Soort::qt, Soort::foot),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Soort::gtk:
+                                 return std::string("Gtk3");
+                             case Soort::qt:
+                                 return std::string("Qt6");
+                             case Soort::foot:
+                                 return std::string("Foot");
+                             }
+                             return std::string();
+                         });
+
+TEST_F(WaylandPlakken, DoelGewijzigdOfGeenRouteLaatDeTekstOpHetKlembord) {
+    Doel doel(Soort::gtk, map.path());
+    ASSERT_TRUE(doel.start());
+
+    // The target moved just before the keystroke: nothing is typed, the text stays on the clipboard.
+    maakPlakker();
+    ASSERT_TRUE(doelMet(doel.appId()));
+    EXPECT_EQ(plak(dictaat, false), Plakker::Uitkomst::doelGewijzigd);
+    EXPECT_TRUE(wachtOp([&] { return klembordVanBuiten() == dictaat; }, 3000));
+
+    // A session without any route for the keystroke: the text goes to the clipboard at once.
+    plakker.reset();
+    kandidaten.plak.clear();
+    maakPlakker();
+    EXPECT_EQ(delen.keuze.plak, PlakRoute::geen);
+    EXPECT_FALSE(delen.toegang->vertrouwd());
+    auto zonder = doelMet(doel.appId());
+    ASSERT_TRUE(zonder);
+    EXPECT_FALSE(zonder->veld);
+    const std::string ander = dictaat + " (2)";
+    EXPECT_EQ(plak(ander), Plakker::Uitkomst::opKlembord);
+    EXPECT_TRUE(wachtOp([&] { return klembordVanBuiten() == ander; }, 3000));
+    wacht(300);
+    EXPECT_EQ(doel.tekst(), "") << "er werd toch getypt";
+}
+
+TEST_F(WaylandPlakken, HetVeldKomtVanAtspi) {
+    // The field inside a Wayland-native window, read by the focused program's process as sway names it.
+    Doel doel(Soort::gtk, map.path());
+    ASSERT_TRUE(doel.start());
+    maakPlakker();
+    auto gevonden = doelMet(doel.appId());
+    ASSERT_TRUE(gevonden);
+    std::optional<DesktopPlakDoel> gelezen;
+    // The accessibility bus starts on first use; the first questions may go unanswered.
+    for (int poging = 0; poging < 10 && !(gelezen && gelezen->veld && gelezen->veld->objectGelezen());
+         ++poging) {
+        bool klaar = false;
+        plakker->leesPlakDoel([&](std::optional<DesktopPlakDoel> d) {
+            gelezen = std::move(d);
+            klaar = true;
+        });
+        wachtOp([&] { return klaar; }, 3000);
+    }
+    ASSERT_TRUE(gelezen && gelezen->veld);
+    EXPECT_EQ(gelezen->procesId, doel.pid());
+    EXPECT_TRUE(gelezen->veld->objectGelezen()) << "AT-SPI gaf het veld niet";
+    EXPECT_EQ(gelezen->veld->venster, gevonden->veld->venster);
+
+    // Without sway's word (GNOME, KDE) AT-SPI names the focused program and its field itself.
+    AtspiDoel atspi;
+    auto zelf = atspi.huidig();
+    ASSERT_TRUE(zelf) << "AT-SPI gaf geen doel";
+    EXPECT_EQ(zelf->procesId, doel.pid());
+    EXPECT_EQ(zelf->bundleId, doel.appId().toStdString());
+    ASSERT_TRUE(zelf->veld);
+    EXPECT_EQ(zelf->veld->bus, gelezen->veld->bus);
+    EXPECT_EQ(zelf->veld->pad, gelezen->veld->pad);
+}
+
+} // namespace
