@@ -12,6 +12,7 @@
 #include "Verwerking/CurlTransport.h"
 #include "Verwerking/Feedback.h"
 #include "gezicht/Gezicht.h"
+#include "gezicht/Weergave.h"
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
 #include "linux/SecretServiceSleutelkluis.h"
@@ -59,7 +60,11 @@ static void houdGlStuurprogrammaGeladen() {}
 int main(int argc, char** argv) {
     houdGlStuurprogrammaGeladen();
     zegwerk::geheugen::stelToewijzerIn();
+    // Asked while this process starts, before it has a thread of its own to copy into the child.
+    RendererVraag renderer;
+    renderer.start(argc, argv);
     QApplication app(argc, argv);
+    kiesSceneGraph(renderer);
     QApplication::setApplicationName("zegwerk");
     QApplication::setApplicationDisplayName("Zegwerk");
     QApplication::setQuitOnLastWindowClosed(false);
