@@ -7,7 +7,8 @@
 // scene graph forced.
 //
 // Needs a display, a keyring and a sound server: scripts/met-diensten build/release/bench/bench_geheel
-// [dictations, default 100] [seconds of recording for the CPU figure, default 10]
+// [dictations, default 100] [seconds of recording for the CPU figure, default 10]; ZEGWERK_BANK_APP names
+// another build of the program to measure.
 #include "Opslag/GedeeldeOpslag.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Opslag/Toestemming.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -89,7 +91,7 @@ double cpuTijd(qint64 pid) {
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-// Context switches of every thread: each one is a wake-up or a preemption.
+// Voluntary context switches of every thread: each one is a wait that ended, a wake-up.
 long wissels(qint64 pid) {
     long n = 0;
     std::error_code ec;
@@ -98,11 +100,40 @@ long wissels(qint64 pid) {
         std::string sleutel;
         long waarde = 0;
         while (in >> sleutel)
-            if ((sleutel == "voluntary_ctxt_switches:" || sleutel == "nonvoluntary_ctxt_switches:") &&
-                in >> waarde)
-                n += waarde;
+            if (sleutel == "voluntary_ctxt_switches:" && in >> waarde) n += waarde;
     }
     return n;
+}
+
+// Per thread (by name): context switches and CPU ticks, to see where the process spends them.
+std::map<std::string, std::pair<long, long>> perDraad(qint64 pid) {
+    std::map<std::string, std::pair<long, long>> uit;
+    std::error_code ec;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream status(t.path() / "status");
+        std::string sleutel, naam;
+        long waarde = 0, n = 0;
+        while (status >> sleutel) {
+            if (sleutel == "Name:")
+                status >> naam;
+            else if (sleutel == "voluntary_ctxt_switches:" && status >> waarde)
+                n += waarde;
+        }
+        std::ifstream stat(t.path() / "stat");
+        std::string regel;
+        std::getline(stat, regel);
+        long ticks = 0;
+        if (const auto haak = regel.rfind(')'); haak != std::string::npos) {
+            std::istringstream rest(regel.substr(haak + 2));
+            std::string veld;
+            for (int i = 3; i <= 15 && rest >> veld; ++i)
+                if (i == 14 || i == 15) ticks += std::stol(veld);
+        }
+        auto& d = uit[naam];
+        d.first += n;
+        d.second += ticks;
+    }
+    return uit;
 }
 
 double seconden() {
@@ -117,6 +148,7 @@ struct Uitslag {
     double cpuOpname = -1, cpuRust = -1;
     double wekkenOpname = -1;
     std::vector<double> latenties; // key release to the first request at the relay, ms
+    std::string draden;            // the busiest threads while recording
     bool gelukt = false;
 };
 
@@ -178,7 +210,11 @@ class Bank {
         const QString foutBestand = thuis.path() + "/stderr.txt";
         app.setStandardOutputFile(QProcess::nullDevice());
         app.setStandardErrorFile(foutBestand);
-        app.start(ZEGWERK_APP, {});
+        // Another build of the program (an older one, to compare) through ZEGWERK_BANK_APP.
+        const QString programma = qEnvironmentVariableIsEmpty("ZEGWERK_BANK_APP")
+                                      ? QString(ZEGWERK_APP)
+                                      : qEnvironmentVariable("ZEGWERK_BANK_APP");
+        app.start(programma, {});
         if (!app.waitForStarted(10000)) return u;
         const qint64 pid = app.processId();
         auto stop = [&] {
@@ -221,10 +257,24 @@ class Bank {
         {
             const double c0 = cpuTijd(pid), t0 = seconden();
             const long w0 = wissels(pid);
+            const auto d0 = perDraad(pid);
             wacht(opnameSeconden * 1000);
             const double dt = seconden() - t0;
             u.cpuOpname = 100 * (cpuTijd(pid) - c0) / dt;
             u.wekkenOpname = double(wissels(pid) - w0) / dt;
+            std::vector<std::tuple<double, double, std::string>> rij;
+            for (const auto& [naam, d] : perDraad(pid)) {
+                const auto oud = d0.contains(naam) ? d0.at(naam) : std::pair<long, long>{0, 0};
+                rij.emplace_back(100.0 * double(d.second - oud.second) / double(sysconf(_SC_CLK_TCK)) / dt,
+                                 double(d.first - oud.first) / dt, naam);
+            }
+            std::sort(rij.rbegin(), rij.rend());
+            char regel[160];
+            for (std::size_t i = 0; i < std::min<std::size_t>(rij.size(), 5); ++i) {
+                std::snprintf(regel, sizeof regel, "%s %.1f %% %.0f/s; ", std::get<2>(rij[i]).c_str(),
+                              std::get<0>(rij[i]), std::get<1>(rij[i]));
+                u.draden += regel;
+            }
         }
         los(u, voor);
         if (!wachtOp([&] { return relay_->aantal() >= voor + 2; }, 20000)) {
@@ -323,6 +373,8 @@ int main(int argc, char** argv) {
         toon(u);
     }
     for (const auto& u : uitslagen)
-        if (!u.renderer.empty()) std::printf("%s: %s\n", u.pad.c_str(), u.renderer.c_str());
+        std::printf("%s threads while recording (CPU, wake-ups): %s\n", u.pad.c_str(), u.draden.c_str());
+    for (const auto& u : uitslagen)
+        if (!u.renderer.empty()) std::printf("%s: %s\n", u.pad.c_str(), u.renderer.substr(0, 300).c_str());
     return fouten ? 1 : 0;
 }

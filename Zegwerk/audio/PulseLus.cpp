@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <poll.h>
+#include <pthread.h>
 #include <pulse/mainloop.h>
 
 namespace zegwerk {
@@ -27,6 +28,7 @@ bool PulseLus::start() {
     pa_mainloop_set_poll_func(lus_, &PulseLus::peil, this);
     try {
         draad_ = std::thread([this] { draai(); });
+        pthread_setname_np(draad_.native_handle(), "geluidslus");
     } catch (...) {
         return false;
     }
