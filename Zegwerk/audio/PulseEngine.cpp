@@ -303,6 +303,10 @@ void PulseEngine::zetOpConfiguratieWijziging(std::function<void()> blok) {
     opWijziging_ = std::move(blok);
 }
 
+long PulseEngine::wekkingen() const {
+    return lus_ ? lus_->wekkingen() : 0;
+}
+
 bool PulseEngine::invoerIsBluetooth() {
     auto bron = standaardBron();
     return bron && bron->bluetooth;

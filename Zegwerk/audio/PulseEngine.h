@@ -42,6 +42,8 @@ class PulseEngine final : public AudioEngine {
     void reset() override;
     void zetOpConfiguratieWijziging(std::function<void()> blok) override;
     bool invoerIsBluetooth() override;
+    // How often the loop woke for the server (for tests).
+    long wekkingen() const;
 
     struct Bron {
         std::string naam;
