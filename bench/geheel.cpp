@@ -73,6 +73,42 @@ Geheugen geheugen(qint64 pid) {
     return g;
 }
 
+// Resident kB per mapped file (anonymous memory under its kind), to see what a dictation loads.
+std::map<std::string, long> perBestand(qint64 pid) {
+    std::map<std::string, long> uit;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::string regel, huidig = "[anoniem]";
+    while (std::getline(in, regel)) {
+        if (regel.rfind("Rss:", 0) == 0) {
+            uit[huidig] += std::stol(regel.substr(4));
+            continue;
+        }
+        // A mapping's first line: address range, permissions, offset, device, inode, path.
+        const auto streep = regel.find('-');
+        if (streep == std::string::npos || streep > 16 || regel.find(':') < streep) continue;
+        std::istringstream delen(regel);
+        std::string bereik, rechten, verschuiving, apparaat, inode, pad;
+        delen >> bereik >> rechten >> verschuiving >> apparaat >> inode;
+        std::getline(delen >> std::ws, pad);
+        huidig = pad.empty() ? "[anoniem]" : pad;
+    }
+    return uit;
+}
+
+std::string groei(const std::map<std::string, long>& voor, const std::map<std::string, long>& na) {
+    std::vector<std::pair<long, std::string>> rij;
+    for (const auto& [pad, kb] : na) {
+        const long d = kb - (voor.contains(pad) ? voor.at(pad) : 0);
+        if (d > 0) rij.emplace_back(d, pad.substr(pad.rfind('/') + 1));
+    }
+    std::sort(rij.rbegin(), rij.rend());
+    std::string uit;
+    for (std::size_t i = 0; i < std::min<std::size_t>(rij.size(), 8); ++i)
+        uit += rij[i].second + " +" + std::to_string(rij[i].first / 1024) + "." +
+               std::to_string(rij[i].first % 1024 * 10 / 1024) + " MB; ";
+    return uit;
+}
+
 // User plus system time of the whole process, in seconds.
 double cpuTijd(qint64 pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -149,6 +185,7 @@ struct Uitslag {
     double wekkenOpname = -1;
     std::vector<double> latenties; // key release to the first request at the relay, ms
     std::string draden;            // the busiest threads while recording
+    std::string eersteDictaat;     // what grew most from rest to after the first dictation
     bool gelukt = false;
 };
 
@@ -238,6 +275,7 @@ class Bank {
         }
         wacht(4000);
         u.rust = geheugen(pid);
+        const auto rustKaart = perBestand(pid);
         {
             const double c0 = cpuTijd(pid), t0 = seconden();
             wacht(5000);
@@ -284,15 +322,26 @@ class Bank {
         }
         wacht(2500);
         u.naEerste = geheugen(pid);
+        u.eersteDictaat = groei(rustKaart, perBestand(pid));
         u.dictaten = 1;
 
         for (int i = 1; i < dictaten; ++i) {
+            // The tone lasts a minute; without sound the sink sleeps and the microphone hears nothing.
+            if (voeder.state() == QProcess::NotRunning) {
+                voeder.start("paplay", {"--latency-msec=10", "-d", "stil", toon_});
+                voeder.waitForStarted(5000);
+            }
             const std::size_t n = relay_->aantal();
             bord_->druk(XK_Alt_R);
             wacht(1200);
             los(u, n);
             if (!wachtOp([&] { return relay_->aantal() >= n + 2; }, 20000)) {
-                meld("dictaat " + std::to_string(i + 1) + " kwam niet aan");
+                meld("dictaat " + std::to_string(i + 1) + " kwam niet aan; het logboek eindigt met:");
+                // The log holds no dictated text.
+                const auto regels =
+                    GedeeldeOpslag(std::make_shared<BestandStandaardOpslag>(bestand)).logboek();
+                for (std::size_t r = regels.size() > 6 ? regels.size() - 6 : 0; r < regels.size(); ++r)
+                    meld("  " + regels[r].tekst);
                 break;
             }
             // The paste and the clipboard's return.
@@ -374,6 +423,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& u : uitslagen)
         std::printf("%s threads while recording (CPU, wake-ups): %s\n", u.pad.c_str(), u.draden.c_str());
+    for (const auto& u : uitslagen)
+        std::printf("%s grew at the first dictation: %s\n", u.pad.c_str(), u.eersteDictaat.c_str());
     for (const auto& u : uitslagen)
         if (!u.renderer.empty()) std::printf("%s: %s\n", u.pad.c_str(), u.renderer.substr(0, 300).c_str());
     return fouten ? 1 : 0;
