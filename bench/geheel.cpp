@@ -207,10 +207,11 @@ class Bank {
         relay_->zet("/v1/chat/completions",
                     GeplandAntwoord::json(200, R"({"choices":[{"message":{"role":"assistant","content":")" +
                                                    schoon + R"("},"finish_reason":"stop"}]})"));
-        // A tone of a minute, fed into the sink the virtual microphone hears, in 10 ms blocks.
+        // A tone of ten minutes, fed into the sink the virtual microphone hears, in 10 ms blocks. It must
+        // not end: an idle sink sleeps up to two seconds, and the microphone hears nothing meanwhile.
         toon_ = map_.path() + "/toon.wav";
-        return QProcess::execute("sox", {"-n", "-r", "48000", "-c", "1", toon_, "synth", "60", "sine", "440",
-                                         "vol", "0.2"}) == 0 ||
+        return QProcess::execute("sox", {"-n", "-r", "16000", "-c", "1", "-b", "16", toon_, "synth", "600",
+                                         "sine", "440", "vol", "0.2"}) == 0 ||
                meld("sox kon geen toon maken");
     }
 
@@ -326,7 +327,7 @@ class Bank {
         u.dictaten = 1;
 
         for (int i = 1; i < dictaten; ++i) {
-            // The tone lasts a minute; without sound the sink sleeps and the microphone hears nothing.
+            // Should the tone have ended all the same.
             if (voeder.state() == QProcess::NotRunning) {
                 voeder.start("paplay", {"--latency-msec=10", "-d", "stil", toon_});
                 voeder.waitForStarted(5000);
