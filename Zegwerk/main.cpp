@@ -12,6 +12,7 @@
 #include "Verwerking/CurlTransport.h"
 #include "Verwerking/Feedback.h"
 #include "gezicht/Gezicht.h"
+#include "gezicht/Weergave.h"
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
 #include "linux/SecretServiceSleutelkluis.h"
@@ -68,7 +69,11 @@ int main(int argc, char** argv) {
     if (sessie == Sessiesoort::wayland && !sessieOmgeving.x11Display.empty() &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Asked while this process starts, before it has a thread of its own to copy into the child.
+    RendererVraag renderer;
+    renderer.start(argc, argv);
     QApplication app(argc, argv);
+    kiesSceneGraph(renderer);
     QApplication::setApplicationName("zegwerk");
     QApplication::setApplicationDisplayName("Zegwerk");
     QApplication::setQuitOnLastWindowClosed(false);

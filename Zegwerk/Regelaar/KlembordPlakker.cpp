@@ -76,6 +76,21 @@ constexpr int stappen(double seconden) {
 } // namespace
 
 void KlembordPlakker::voerUit(Opdracht opdracht) {
+    if (!opdracht.selectieGevraagd) {
+        opdracht.selectieGevraagd = true;
+        opdracht.viaSelectie = klembord_.heeftSelectie() && toegang_.plaktUitSelectie();
+        if (opdracht.viaSelectie && opdracht.herstel) {
+            auto wacht = std::make_shared<Opdracht>(std::move(opdracht));
+            klembord_.neemSelectieOp(
+                [zelf = std::weak_ptr<KlembordPlakker*>(zelf_), wacht](std::optional<KlembordInhoud> opname) {
+                    if (auto z = zelf.lock()) {
+                        wacht->selectieOpname = std::move(opname);
+                        (*z)->voerUit(std::move(*wacht));
+                    }
+                });
+            return;
+        }
+    }
     // While the clipboard still holds our own earlier text, the saved contents are the user's already.
     const bool nogOnzeTekst = transacties_.origineel() && transacties_.onzeVersie() &&
                               *transacties_.onzeVersie() == klembord_.wijzigingsteller();
@@ -113,6 +128,10 @@ void KlembordPlakker::plakNu(Opdracht opdracht, bool metMomentopname, std::optio
         lopend->onzeVersie = transacties_.onzeVersie().value_or(klembord_.wijzigingsteller());
     } else {
         lopend->onzeVersie = klembord_.zetTekst(opdracht.tekst);
+    }
+    if (opdracht.viaSelectie) {
+        lopend->selectieVersie = klembord_.zetSelectie(opdracht.tekst);
+        if (lopend->transactie) lopend->selectieOpname = std::move(opdracht.selectieOpname);
     }
     lopend->leesbeurten = klembord_.leesbeurten();
     toegang_.stuurPlaktoets();
@@ -162,6 +181,9 @@ void KlembordPlakker::controleer(std::shared_ptr<Lopend> lopend, int stap) {
         meld(*lopend, Uitkomst::nietOpgehaald);
     } else if (lopend->transactie) {
         transacties_.rondAf(*lopend->transactie, klembord_);
+        // The selection comes back with the clipboard, unless someone selected something since.
+        if (lopend->selectieOpname && klembord_.selectieteller() == lopend->selectieVersie)
+            klembord_.herstelSelectie(*lopend->selectieOpname);
     }
     volgende();
 }

@@ -33,6 +33,20 @@ class PlakKlembord : public Klembord<KlembordInhoud> {
     virtual void neemMomentopname(std::function<void(std::optional<KlembordInhoud>)> klaar) {
         klaar(momentopname());
     }
+
+    // The primary selection, for targets that paste only from it. Without one these do nothing.
+    virtual bool heeftSelectie() const { return false; }
+    // Its contents for a later restore, as neemMomentopname; none when its owner did not answer in time.
+    virtual void neemSelectieOp(std::function<void(std::optional<KlembordInhoud>)> klaar) {
+        klaar(std::nullopt);
+    }
+    // Replaces it by plain text; returns its change count after the write.
+    virtual int64_t zetSelectie(const std::string& tekst) {
+        (void)tekst;
+        return 0;
+    }
+    virtual int64_t selectieteller() const { return 0; }
+    virtual void herstelSelectie(const KlembordInhoud& opname) { (void)opname; }
 };
 
 // The accessibility side of pasting: whether keystrokes may be synthesised, where the focus is, and the
@@ -52,6 +66,8 @@ class PlakToegang {
     // The paste chord that the focused window understands (Control+V, or Control+Shift+V in a terminal),
     // with held modifiers released for it and pressed again after it.
     virtual void stuurPlaktoets() = 0;
+    // The focused window pastes the primary selection, not the clipboard (xterm, urxvt).
+    virtual bool plaktUitSelectie() { return false; }
 };
 
 class KlembordPlakker final : public Plakker {
@@ -84,6 +100,9 @@ class KlembordPlakker final : public Plakker {
         bool herstel = false;
         std::function<bool()> doelKlopt;
         std::function<void(Uitkomst)> klaar;
+        bool viaSelectie = false; // the target pastes the primary selection: it gets the text too
+        bool selectieGevraagd = false;
+        std::optional<KlembordInhoud> selectieOpname; // the selection to put back
     };
     // What the running paste left on the clipboard, for the wait after its keystroke.
     struct Lopend {
@@ -92,6 +111,8 @@ class KlembordPlakker final : public Plakker {
         int64_t leesbeurten = 0;           // reads counted before the keystroke
         std::function<void(Uitkomst)> klaar;
         bool gemeld = false;
+        std::optional<KlembordInhoud> selectieOpname;
+        int64_t selectieVersie = 0; // change count of our own write to the selection
     };
 
     void volgende();

@@ -48,6 +48,12 @@ constexpr std::array terminals{
     std::string_view("hyper"),
 };
 
+// Terminals that paste only the primary selection.
+constexpr std::array selectieTerminals{
+    std::string_view("xterm"), std::string_view("uxterm"),        std::string_view("urxvt"),
+    std::string_view("rxvt"),  std::string_view("urxvt-unicode"), std::string_view("rxvt-unicode"),
+};
+
 } // namespace
 
 PlakAkkoord plakAkkoordVoorKlasse(std::optional<std::string_view> klasse) {
@@ -55,6 +61,8 @@ PlakAkkoord plakAkkoordVoorKlasse(std::optional<std::string_view> klasse) {
     std::string klein(*klasse);
     std::transform(klein.begin(), klein.end(), klein.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (std::find(selectieTerminals.begin(), selectieTerminals.end(), klein) != selectieTerminals.end())
+        return PlakAkkoord::shiftInsertSelectie;
     const bool terminal = std::find(terminals.begin(), terminals.end(), klein) != terminals.end();
     return terminal ? PlakAkkoord::controlShiftV : PlakAkkoord::controlV;
 }

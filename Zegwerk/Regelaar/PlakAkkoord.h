@@ -1,5 +1,6 @@
 // Which keystroke pastes in the focused program. Terminal programs keep Control+V for the shell (it
-// inserts the next key literally), so they paste from the clipboard with Control+Shift+V.
+// inserts the next key literally), so they paste from the clipboard with Control+Shift+V. xterm and
+// urxvt have no clipboard paste key at all: they paste the primary selection with Shift+Insert.
 #pragma once
 
 #include <optional>
@@ -7,11 +8,9 @@
 
 namespace zegwerk::app {
 
-enum class PlakAkkoord { controlV, controlShiftV };
+enum class PlakAkkoord { controlV, controlShiftV, shiftInsertSelectie };
 
-// By the window class (the class part of WM_CLASS), compared without regard to case. xterm and urxvt
-// have no clipboard paste key of their own; a paste there is not fetched and the text stays on the
-// clipboard.
+// By the window class (the class part of WM_CLASS), compared without regard to case.
 PlakAkkoord plakAkkoordVoorKlasse(std::optional<std::string_view> klasse);
 
 } // namespace zegwerk::app

@@ -1,6 +1,7 @@
 #include "PulseEngine.h"
 
 #include "AudioFout.h"
+#include "PulseLus.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,30 +17,34 @@ namespace {
 // buffer then holds 40 ms (about what 2048 frames hold at 48 kHz), two of the suppressor's 20 ms blocks.
 constexpr double stemverwerkingRate = 16000;
 constexpr int stemverwerkingFrames = 640;
+// While recording, the server is read at most this often, whatever block size the source delivers:
+// about 33 wake-ups a second instead of one per block. What is still unread when the key comes up is at
+// most this much sound.
+constexpr std::chrono::milliseconds leesInterval{30};
 
 // Holds the client library's lock for a scope; the lock is recursive.
 class Vergrendeld {
   public:
-    explicit Vergrendeld(pa_threaded_mainloop* lus) : lus_(lus) {
-        if (lus_) pa_threaded_mainloop_lock(lus_);
+    explicit Vergrendeld(const std::unique_ptr<PulseLus>& lus) : lus_(lus.get()) {
+        if (lus_) lus_->vergrendel();
     }
     ~Vergrendeld() {
-        if (lus_) pa_threaded_mainloop_unlock(lus_);
+        if (lus_) lus_->ontgrendel();
     }
     Vergrendeld(const Vergrendeld&) = delete;
     Vergrendeld& operator=(const Vergrendeld&) = delete;
 
   private:
-    pa_threaded_mainloop* lus_;
+    PulseLus* lus_;
 };
 
 struct BronAntwoord {
-    pa_threaded_mainloop* lus;
+    PulseLus* lus;
     std::optional<PulseEngine::Bron> bron;
 };
 
 struct ServerAntwoord {
-    pa_threaded_mainloop* lus;
+    PulseLus* lus;
     std::optional<std::string> standaardBron;
 };
 
@@ -61,15 +66,15 @@ PulseEngine::Bron leesBron(const pa_source_info* i) {
 }
 
 void wekOp(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* lus) {
-    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(lus), 0);
+    static_cast<PulseLus*>(lus)->signaal();
 }
 
 // Waits (with the library's lock held) until `klaar` holds, at most `PulseEngine::wachttijd`; false when
 // the time ran out. The library's own wait has no limit, so a timer wakes it at the end: a sound server
 // that hangs must not hold the caller, which is the main thread at a dictation's start.
-template <class F> bool wachtTot(pa_threaded_mainloop* lus, pa_context* ctx, F klaar) {
+template <class F> bool wachtTot(PulseLus* lus, pa_context* ctx, F klaar) {
     const auto grens = std::chrono::steady_clock::now() + PulseEngine::wachttijd;
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(lus);
+    pa_mainloop_api* api = lus->api();
     pa_time_event* wekker = pa_context_rttime_new(
         ctx, pa_rtclock_now() + static_cast<pa_usec_t>(PulseEngine::wachttijd.count()) * 1000, &wekOp, lus);
     bool gelukt = true;
@@ -78,14 +83,14 @@ template <class F> bool wachtTot(pa_threaded_mainloop* lus, pa_context* ctx, F k
             gelukt = false;
             break;
         }
-        pa_threaded_mainloop_wait(lus);
+        lus->wacht();
     }
     if (wekker) api->time_free(wekker);
     return gelukt;
 }
 
 // False when the server did not answer in time; the operation is then cancelled.
-bool wacht(pa_threaded_mainloop* lus, pa_context* ctx, pa_operation* o) {
+bool wacht(PulseLus* lus, pa_context* ctx, pa_operation* o) {
     if (!o) return true;
     const bool op = wachtTot(lus, ctx, [o] { return pa_operation_get_state(o) != PA_OPERATION_RUNNING; });
     if (!op) pa_operation_cancel(o);
@@ -100,19 +105,19 @@ struct PulseTerugroep {
         auto* e = static_cast<PulseEngine*>(p);
         // The server went away while recording: the input is gone.
         if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(c)) && e->loopt_) e->stopIntern(true);
-        pa_threaded_mainloop_signal(e->lus_, 0);
+        e->lus_->signaal();
     }
 
     static void serverInfo(pa_context*, const pa_server_info* i, void* p) {
         auto* a = static_cast<ServerAntwoord*>(p);
         if (i && i->default_source_name) a->standaardBron = i->default_source_name;
-        pa_threaded_mainloop_signal(a->lus, 0);
+        a->lus->signaal();
     }
 
     static void bronInfo(pa_context*, const pa_source_info* i, int eind, void* p) {
         auto* a = static_cast<BronAntwoord*>(p);
         if (!eind && i) a->bron = leesBron(i);
-        pa_threaded_mainloop_signal(a->lus, 0);
+        a->lus->signaal();
     }
 
     // After a server change: another default source stops a running stream.
@@ -146,7 +151,7 @@ struct PulseTerugroep {
     static void stroomStaat(pa_stream* s, void* p) {
         auto* e = static_cast<PulseEngine*>(p);
         if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s)) && e->loopt_ && s == e->stroom_) e->stopIntern(true);
-        pa_threaded_mainloop_signal(e->lus_, 0);
+        e->lus_->signaal();
     }
 
     static void stroomVerplaatst(pa_stream* s, void* p) {
@@ -188,19 +193,14 @@ PulseEngine::~PulseEngine() {
             ctx_ = nullptr;
         }
     }
-    pa_threaded_mainloop_stop(lus_);
-    pa_threaded_mainloop_free(lus_);
+    lus_.reset();
 }
 
 bool PulseEngine::verbind() {
     if (!lus_) {
-        lus_ = pa_threaded_mainloop_new();
-        if (!lus_) return false;
-        if (pa_threaded_mainloop_start(lus_) < 0) {
-            pa_threaded_mainloop_free(lus_);
-            lus_ = nullptr;
-            return false;
-        }
+        auto lus = std::make_unique<PulseLus>();
+        if (!lus->start()) return false;
+        lus_ = std::move(lus);
     }
     Vergrendeld slot(lus_);
     if (ctx_ && pa_context_get_state(ctx_) == PA_CONTEXT_READY) return true;
@@ -214,12 +214,12 @@ bool PulseEngine::verbind() {
         pa_context_disconnect(ctx_);
         pa_context_unref(ctx_);
     }
-    ctx_ = pa_context_new(pa_threaded_mainloop_get_api(lus_), "Zegwerk");
+    ctx_ = pa_context_new(lus_->api(), "Zegwerk");
     if (!ctx_) return false;
     pa_context_set_state_callback(ctx_, &PulseTerugroep::contextStaat, this);
     // Never start a sound server of our own: without one there is no microphone to record.
     if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-    const bool antwoord = wachtTot(lus_, ctx_, [this] {
+    const bool antwoord = wachtTot(lus_.get(), ctx_, [this] {
         auto staat = pa_context_get_state(ctx_);
         return staat == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(staat);
     });
@@ -250,14 +250,14 @@ void PulseEngine::serverHangt() {
 std::optional<PulseEngine::Bron> PulseEngine::standaardBron() {
     if (!verbind()) return std::nullopt;
     Vergrendeld slot(lus_);
-    ServerAntwoord server{lus_, std::nullopt};
-    if (!wacht(lus_, ctx_, pa_context_get_server_info(ctx_, &PulseTerugroep::serverInfo, &server))) {
+    ServerAntwoord server{lus_.get(), std::nullopt};
+    if (!wacht(lus_.get(), ctx_, pa_context_get_server_info(ctx_, &PulseTerugroep::serverInfo, &server))) {
         serverHangt();
         return std::nullopt;
     }
     if (!server.standaardBron) return std::nullopt;
-    BronAntwoord bron{lus_, std::nullopt};
-    if (!wacht(lus_, ctx_,
+    BronAntwoord bron{lus_.get(), std::nullopt};
+    if (!wacht(lus_.get(), ctx_,
                pa_context_get_source_info_by_name(ctx_, server.standaardBron->c_str(),
                                                   &PulseTerugroep::bronInfo, &bron))) {
         serverHangt();
@@ -301,6 +301,10 @@ void PulseEngine::verwijderTap() {
 void PulseEngine::zetOpConfiguratieWijziging(std::function<void()> blok) {
     Vergrendeld slot(lus_);
     opWijziging_ = std::move(blok);
+}
+
+long PulseEngine::wekkingen() const {
+    return lus_ ? lus_->wekkingen() : 0;
 }
 
 bool PulseEngine::invoerIsBluetooth() {
@@ -351,7 +355,7 @@ void PulseEngine::start() {
         ruimStroomOp();
         throw AudioSysteemFout("Opname starten mislukt: " + fout);
     }
-    const bool antwoord = wachtTot(lus_, ctx_, [this] {
+    const bool antwoord = wachtTot(lus_.get(), ctx_, [this] {
         auto staat = pa_stream_get_state(stroom_);
         return staat == PA_STREAM_READY || !PA_STREAM_IS_GOOD(staat);
     });
@@ -378,6 +382,7 @@ void PulseEngine::start() {
         kanaalPtrs_.push_back(k.data());
     verzameld_ = 0;
     loopt_ = true;
+    lus_->zetBundel(leesInterval);
 }
 
 void PulseEngine::stop() {
@@ -395,6 +400,7 @@ void PulseEngine::reset() {
 void PulseEngine::stopIntern(bool melden) {
     // Runs in the library's callbacks too, where the stream may not be freed: that waits for ruimStroomOp.
     bool wasLopend = loopt_.exchange(false);
+    if (lus_) lus_->zetBundel(std::chrono::milliseconds(0));
     if (stroom_) {
         pa_stream_set_read_callback(stroom_, nullptr, nullptr);
         pa_stream_set_moved_callback(stroom_, nullptr, nullptr);

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
 
 namespace zegwerk {
+
+class PulseLus;
 
 class PulseEngine final : public AudioEngine {
   public:
@@ -41,6 +42,8 @@ class PulseEngine final : public AudioEngine {
     void reset() override;
     void zetOpConfiguratieWijziging(std::function<void()> blok) override;
     bool invoerIsBluetooth() override;
+    // How often the loop woke for the server (for tests).
+    long wekkingen() const;
 
     struct Bron {
         std::string naam;
@@ -62,7 +65,7 @@ class PulseEngine final : public AudioEngine {
 
     friend struct PulseTerugroep;
 
-    pa_threaded_mainloop* lus_ = nullptr;
+    std::unique_ptr<PulseLus> lus_;
     pa_context* ctx_ = nullptr;
     pa_stream* stroom_ = nullptr;
     std::atomic<bool> loopt_{false};

@@ -22,6 +22,13 @@ float lob(float x, float y, float f, float s, float phi, float a, float T) {
     return 0.85f * kern + 0.55f * gloed;
 }
 
+// The level the waveform follows changes once per recorder buffer (40 ms); more frames than that show
+// the same height, and on a GL driver that renders on the CPU each one costs a visible share of a core.
+constexpr double gpuBeeld = 0.04;
+constexpr double terugvalBeeld = 0.05;
+// Below this the painted capsule's height moves by less than a tenth of a pixel: not redrawn.
+constexpr float zichtbaarVerschil = 0.005f;
+
 } // namespace
 
 std::array<float, 4> golfKleur(float px, float py, float w, float h, float T, float A, bool licht,
@@ -86,6 +93,7 @@ void GolfModel::zetRustLijn(float lijn) {
 void GolfModel::zetThema(const ZegwerkThema& thema) {
     thema_ = thema;
     emit themaGewijzigd();
+    getekend_ = false;
     if (terugval_) terugvalStap();
 }
 
@@ -128,9 +136,9 @@ void GolfModel::werkPauzeBij() {
     if (wekker_ && wekkerVoorTerugval_ == terugval_) return;
     wekkerVoorTerugval_ = terugval_;
     if (terugval_)
-        wekker_ = planner_.herhaal(0.05, [this] { terugvalStap(); });
+        wekker_ = planner_.herhaal(terugvalBeeld, [this] { terugvalStap(); });
     else
-        wekker_ = planner_.herhaal(1.0 / 60, [this] { beeld(); });
+        wekker_ = planner_.herhaal(gpuBeeld, [this] { beeld(); });
 }
 
 float GolfModel::volgendNiveau(double t, double dt) {
@@ -158,11 +166,15 @@ void GolfModel::beeld() {
     vorigBeeld_ = nu;
     laatsteStap_ = dt;
     const double t = nu - begin_;
+    const float vorigNiveau = getoondNiveau_, vorigeLijn = getoondeLijn_;
     volgendNiveau(t, dt);
     tijd_ = bewegingBeperkt_ ? 1.5f : float(t);
     const double lijnDoel = stand_ == GolfStand::rust ? rustLijn_ : 1.0;
     getoondeLijn_ = float(lijnDoel + (getoondeLijn_ - lijnDoel) * std::pow(0.8, 30 * dt));
-    emit beeldGewijzigd();
+    // With the shape held still, a settled level draws the same picture again.
+    const bool stil = bewegingBeperkt_ && std::abs(getoondNiveau_ - vorigNiveau) < zichtbaarVerschil / 10 &&
+                      std::abs(getoondeLijn_ - vorigeLijn) < zichtbaarVerschil / 10;
+    if (!stil) emit beeldGewijzigd();
     if (stand_ == GolfStand::rust && rustLijn_ == 0 && getoondeLijn_ < 0.002f && getoondNiveau_ < 0.002f) {
         rustStil_ = true;
         werkPauzeBij();
@@ -170,8 +182,14 @@ void GolfModel::beeld() {
 }
 
 void GolfModel::terugvalStap() {
-    laatsteStap_ = 0.05;
-    terugvalNiveau_ = volgendNiveau(seconden() - begin_, 0.05);
+    laatsteStap_ = terugvalBeeld;
+    const float nieuw = volgendNiveau(seconden() - begin_, terugvalBeeld);
+    const float dekking = terugvalDekking();
+    if (std::abs(nieuw - terugvalNiveau_) < zichtbaarVerschil && dekking == getekendeDekking_ && getekend_)
+        return;
+    terugvalNiveau_ = nieuw;
+    getekendeDekking_ = dekking;
+    getekend_ = true;
     emit beeldGewijzigd();
 }
 

@@ -120,8 +120,11 @@ class GolfModel : public QObject {
     bool inVenster_ = false;
     float tijd_ = 0;
     float terugvalNiveau_ = 0;
+    // What the painted capsule last showed; a step that changes nothing visible draws nothing.
+    float getekendeDekking_ = -1;
+    bool getekend_ = false;
     double laatsteStap_ = 0;
-    // The one timer that runs while the view draws: 60 per second on the GPU, 20 on the fallback.
+    // The one timer that runs while the view draws: 25 per second on the GPU, 20 on the fallback.
     std::unique_ptr<Wekker> wekker_;
     bool wekkerVoorTerugval_ = false;
 };

@@ -31,7 +31,8 @@ constexpr std::array overslaan{"TARGETS", "MULTIPLE",     "TIMESTAMP",        "S
 
 class Ophaler {
   public:
-    Ophaler(xcb_connection_t* c, Klok::time_point grens) : c_(c), grens_(grens) {}
+    Ophaler(xcb_connection_t* c, Klok::time_point grens, const char* selectie)
+        : c_(c), grens_(grens), selectie_(selectie) {}
 
     bool maakVenster() {
         const xcb_setup_t* opzet = xcb_get_setup(c_);
@@ -41,7 +42,7 @@ class Ophaler {
         const uint32_t masker = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, venster_, scherm.data->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &masker);
-        klembord_ = atoom("CLIPBOARD");
+        klembord_ = atoom(selectie_);
         eigenschap_ = atoom("ZEGWERK_KLEMBORD");
         incr_ = atoom("INCR");
         return klembord_ && eigenschap_;
@@ -127,6 +128,7 @@ class Ophaler {
 
     xcb_connection_t* c_;
     Klok::time_point grens_;
+    const char* selectie_;
     uint32_t venster_ = 0;
     uint32_t klembord_ = 0;
     uint32_t eigenschap_ = 0;
@@ -148,13 +150,13 @@ std::string latin1NaarUtf8(const std::string& s) {
 
 } // namespace
 
-std::optional<KlembordInhoud> haalKlembordOp(const std::string& scherm,
-                                             std::chrono::milliseconds tijdslimiet) {
+std::optional<KlembordInhoud> haalKlembordOp(const std::string& scherm, std::chrono::milliseconds tijdslimiet,
+                                             const char* selectie) {
     const auto grens = Klok::now() + tijdslimiet;
     std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(
         xcb_connect(scherm.empty() ? nullptr : scherm.c_str(), nullptr), xcb_disconnect);
     if (!c || xcb_connection_has_error(c.get())) return std::nullopt;
-    Ophaler o(c.get(), grens);
+    Ophaler o(c.get(), grens, selectie);
     if (!o.maakVenster()) return std::nullopt;
     if (!o.heeftEigenaar()) return KlembordInhoud{};
 

@@ -57,9 +57,11 @@ QByteArray bytes(const std::string& s) {
 Systeemklembord::Systeemklembord() {
     connect(&klembord(), &QClipboard::changed, this, [this](QClipboard::Mode modus) {
         if (modus == QClipboard::Clipboard) ++teller_;
+        if (modus == QClipboard::Selection) ++selectieTeller_;
     });
     if (xcb_connection_t* c = x11Verbinding()) {
         klembordAtoom_ = atoom(c, "CLIPBOARD");
+        if (klembord().supportsSelection()) primairAtoom_ = atoom(c, "PRIMARY");
         // MULTIPLE stays out: it fetches several formats at once.
         for (const char* naam : protocolNamen)
             if (std::string_view(naam) != "MULTIPLE") geenGegevens_.insert(atoom(c, naam));
@@ -88,6 +90,49 @@ void Systeemklembord::neemMomentopname(std::function<void(std::optional<Klembord
             },
             Qt::QueuedConnection);
     });
+}
+
+void Systeemklembord::neemSelectieOp(std::function<void(std::optional<KlembordInhoud>)> klaar) {
+    if (klembord().ownsSelection()) {
+        KlembordInhoud uit;
+        if (const QMimeData* inhoud = klembord().mimeData(QClipboard::Selection))
+            for (const QString& soort : inhoud->formats()) {
+                if (isProtocolNaam(soort)) continue;
+                const QByteArray data = inhoud->data(soort);
+                uit.items[soort.toStdString()] =
+                    std::string(data.constData(), static_cast<std::size_t>(data.size()));
+            }
+        klaar(std::move(uit));
+        return;
+    }
+    std::weak_ptr<Systeemklembord*> zwak = zelf_;
+    QThreadPool::globalInstance()->start([scherm = scherm_, zwak, klaar = std::move(klaar)]() mutable {
+        std::optional<KlembordInhoud> opname = haalKlembordOp(scherm, momentopnameTijd, "PRIMARY");
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [zwak, klaar = std::move(klaar), opname = std::move(opname)]() mutable {
+                if (zwak.lock()) klaar(std::move(opname));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+int64_t Systeemklembord::zetSelectie(const std::string& tekst) {
+    auto* inhoud = new QMimeData;
+    inhoud->setText(QString::fromUtf8(bytes(tekst)));
+    klembord().setMimeData(inhoud, QClipboard::Selection);
+    return selectieTeller_;
+}
+
+void Systeemklembord::herstelSelectie(const KlembordInhoud& opname) {
+    if (opname.items.empty()) {
+        klembord().clear(QClipboard::Selection);
+        return;
+    }
+    auto* inhoud = new QMimeData;
+    for (const auto& [soort, data] : opname.items)
+        inhoud->setData(QString::fromStdString(soort), bytes(data));
+    klembord().setMimeData(inhoud, QClipboard::Selection);
 }
 
 Systeemklembord::~Systeemklembord() {
@@ -141,7 +186,10 @@ bool Systeemklembord::nativeEventFilter(const QByteArray& soort, void* bericht, 
     auto* gebeurtenis = static_cast<xcb_generic_event_t*>(bericht);
     if ((gebeurtenis->response_type & 0x7f) != XCB_SELECTION_REQUEST) return false;
     auto* verzoek = reinterpret_cast<xcb_selection_request_event_t*>(gebeurtenis);
-    if (verzoek->selection == klembordAtoom_ && !geenGegevens_.contains(verzoek->target)) ++leesbeurten_;
+    // A terminal that pastes the primary selection fetches the text from there.
+    const bool onze =
+        verzoek->selection == klembordAtoom_ || (primairAtoom_ && verzoek->selection == primairAtoom_);
+    if (onze && !geenGegevens_.contains(verzoek->target)) ++leesbeurten_;
     return false; // Qt answers the request itself
 }
 

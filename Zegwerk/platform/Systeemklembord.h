@@ -36,6 +36,11 @@ class Systeemklembord final : public QObject, public PlakKlembord, private QAbst
     // Off the main thread, within `momentopnameTijd` for the whole; contents of this process itself are
     // taken at once.
     void neemMomentopname(std::function<void(std::optional<KlembordInhoud>)> klaar) override;
+    bool heeftSelectie() const override { return primairAtoom_ != 0; }
+    void neemSelectieOp(std::function<void(std::optional<KlembordInhoud>)> klaar) override;
+    int64_t zetSelectie(const std::string& tekst) override;
+    int64_t selectieteller() const override { return selectieTeller_; }
+    void herstelSelectie(const KlembordInhoud& opname) override;
 
     static constexpr std::chrono::milliseconds momentopnameTijd{500};
 
@@ -43,9 +48,11 @@ class Systeemklembord final : public QObject, public PlakKlembord, private QAbst
     bool nativeEventFilter(const QByteArray& soort, void* bericht, qintptr* resultaat) override;
 
     int64_t teller_ = 0;
+    int64_t selectieTeller_ = 0;
     int64_t leesbeurten_ = 0;
     // X11 atoms; zero without an X11 connection.
     uint32_t klembordAtoom_ = 0;
+    uint32_t primairAtoom_ = 0;
     std::set<uint32_t> geenGegevens_; // requests that fetch no contents: format lists, time stamps, markers
     std::string scherm_;              // the X display's name, for a connection of the snapshot's own
     // Answers from the worker arrive after the main loop's current work; they check this first.

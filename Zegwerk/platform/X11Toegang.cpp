@@ -144,6 +144,11 @@ void X11Toegang::leesVeld(int32_t procesId, std::function<void(std::optional<Foc
                     });
 }
 
+bool X11Toegang::plaktUitSelectie() {
+    return verbinding_ && wortel_ &&
+           plakAkkoordVoorKlasse(klasse(verbinding_, actiefVenster())) == PlakAkkoord::shiftInsertSelectie;
+}
+
 void X11Toegang::stuurPlaktoets() {
     if (!vertrouwd()) return;
     const PlakAkkoord akkoord = verbinding_ && wortel_
@@ -168,7 +173,15 @@ void X11Toegang::stuurPlaktoets() {
     const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
     const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
     const KeyCode v = XKeysymToKeycode(display_, XK_v);
-    if (control && v && (akkoord == PlakAkkoord::controlV || shift)) {
+    const KeyCode insert = XKeysymToKeycode(display_, XK_Insert);
+    if (akkoord == PlakAkkoord::shiftInsertSelectie) {
+        if (shift && insert) {
+            XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+            XTestFakeKeyEvent(display_, insert, True, CurrentTime);
+            XTestFakeKeyEvent(display_, insert, False, CurrentTime);
+            XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        }
+    } else if (control && v && (akkoord == PlakAkkoord::controlV || shift)) {
         XTestFakeKeyEvent(display_, control, True, CurrentTime);
         if (akkoord == PlakAkkoord::controlShiftV) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
         XTestFakeKeyEvent(display_, v, True, CurrentTime);

@@ -30,6 +30,7 @@ class X11Toegang final : public PlakToegang {
     std::optional<DesktopPlakDoel> huidigPlakDoel() override;
     void leesVeld(int32_t procesId, std::function<void(std::optional<FocusVeld>)> klaar) override;
     void stuurPlaktoets() override;
+    bool plaktUitSelectie() override;
 
   private:
     uint32_t actiefVenster();

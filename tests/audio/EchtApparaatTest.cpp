@@ -169,6 +169,28 @@ TEST_F(EchtApparaat, OpnameWordtAacZestienKiloHertzMono) {
     EXPECT_NEAR(mediaanFrequentie(d.samples, 16000, 0, d.samples.size()), 440, 3);
 }
 
+// The null sink hands its monitor sound in small steps; the recorder still wakes only a few dozen times
+// a second, and loses nothing of it.
+TEST_F(EchtApparaat, WektEenPaarDozijnKeerPerSecondeEnVerliestNiets) {
+    Speler speler("stil", 440, 0.5f);
+    auto o = maak();
+    o->start(false);
+    ASSERT_TRUE(wachtOpToon(*o));
+    auto& engine = dynamic_cast<PulseEngine&>(o->engine());
+    o->begin(AudioFormaat::m4a);
+    const long voor = engine.wekkingen();
+    const auto begin = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(2s);
+    const long wekkingen = engine.wekkingen() - voor;
+    auto [opname, fout] = o->rondAf();
+    const double wandklok = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    o->annuleer();
+    EXPECT_FALSE(fout) << beschrijving(fout);
+    EXPECT_LE(wekkingen / wandklok, 45) << wekkingen << " keer gewekt";
+    EXPECT_GE(wekkingen / wandklok, 10) << wekkingen << " keer gewekt";
+    EXPECT_NEAR(opname.meting.duur(), wandklok, 0.35);
+}
+
 TEST_F(EchtApparaat, RuisonderdrukkingGeeftEenKanaal) {
     Speler speler("stil", 440, 0.3f);
     auto o = maak();

@@ -147,6 +147,36 @@ TEST_F(Golf, TerugvalTimerAlleenInEenVensterEnNietGepauzeerd) {
     EXPECT_FLOAT_EQ(golf.terugvalDekking(), 0.25f);
 }
 
+// It draws as often as its level changes (once per 40 ms recorder buffer), and not at all when nothing
+// visible changes.
+TEST_F(Golf, TekentNietVakerDanHetNiveauVerandert) {
+    int beelden = 0;
+    QObject::connect(&golf, &GolfModel::beeldGewijzigd, [&] { ++beelden; });
+    golf.zetNiveauBron([] { return 0.5f; });
+    golf.pijplijnKlaar(true);
+    golf.zetStand(GolfStand::luistert);
+    klok.verstrijk(1);
+    EXPECT_EQ(beelden, 25);
+
+    // Painted, a settled level leaves the capsule as it is.
+    GolfModel terugval(klok);
+    int geschilderd = 0;
+    QObject::connect(&terugval, &GolfModel::beeldGewijzigd, [&] { ++geschilderd; });
+    terugval.zetNiveauBron([] { return 0.5f; });
+    terugval.zetStand(GolfStand::luistert);
+    terugval.pijplijnKlaar(false);
+    terugval.zetInVenster(true);
+    klok.verstrijk(3);
+    const int nu = geschilderd;
+    EXPECT_GT(nu, 5);
+    klok.verstrijk(2);
+    EXPECT_EQ(geschilderd, nu) << "a settled level was drawn again";
+    EXPECT_NEAR(terugval.terugvalNiveau(), 0.12f + 0.88f * 0.5f, 0.01f);
+    terugval.zetStand(GolfStand::rust); // fades out, and the opacity changes at once
+    klok.verstrijk(0.05);
+    EXPECT_GT(geschilderd, nu);
+}
+
 TEST_F(Golf, BeperkteBewegingHoudtDeVorm) {
     golf.zetBewegingBeperkt(true);
     golf.zetNiveauBron([] { return 1.0f; });

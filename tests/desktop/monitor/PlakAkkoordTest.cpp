@@ -20,6 +20,9 @@ TEST(PlakAkkoord, TerminalsKrijgenControlShiftV) {
         {"KITTY", PlakAkkoord::controlShiftV}, // case does not matter
         {"Alacritty", PlakAkkoord::controlShiftV},
         {"Xfce4-terminal", PlakAkkoord::controlShiftV},
+        {"XTerm", PlakAkkoord::shiftInsertSelectie}, // xterm and urxvt paste only the primary selection
+        {"UXTerm", PlakAkkoord::shiftInsertSelectie},
+        {"URxvt", PlakAkkoord::shiftInsertSelectie},
         {"firefox", PlakAkkoord::controlV},
         {"gnome-terminal-achtig", PlakAkkoord::controlV}, // only whole classes
         {"", PlakAkkoord::controlV},

@@ -113,6 +113,13 @@ class Doelveld {
         return k;
     }
 
+    // The primary selection's text, none when empty or unreadable.
+    std::optional<std::string> selectie() {
+        auto antwoord = vraag("selectie");
+        if (!antwoord || !antwoord->startsWith("selectie ") || antwoord->mid(9) == "-") return std::nullopt;
+        return QByteArray::fromBase64(antwoord->mid(9)).toStdString();
+    }
+
     qint64 pid() const { return proces_.processId(); }
     uint32_t venster = 0;
 

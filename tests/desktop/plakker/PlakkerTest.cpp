@@ -43,6 +43,26 @@ class NepKlembord : public PlakKlembord {
     }
     int64_t leesbeurten() const override { return gelezen; }
 
+    // The primary selection.
+    std::optional<std::string> selectie;
+    int64_t selectieTeller = 0;
+    bool heeftSelectie() const override { return true; }
+    void neemSelectieOp(std::function<void(std::optional<KlembordInhoud>)> klaar) override {
+        KlembordInhoud k;
+        if (selectie) k.items[tekstSoort] = *selectie;
+        klaar(k);
+    }
+    int64_t zetSelectie(const std::string& tekst) override {
+        selectie = tekst;
+        return ++selectieTeller;
+    }
+    int64_t selectieteller() const override { return selectieTeller; }
+    void herstelSelectie(const KlembordInhoud& opname) override {
+        auto it = opname.items.find(tekstSoort);
+        selectie = it == opname.items.end() ? std::nullopt : std::optional(it->second);
+        ++selectieTeller;
+    }
+
     // Another program takes the clipboard.
     void kopieer(KlembordInhoud nieuw) {
         inhoud = std::move(nieuw);
@@ -61,18 +81,21 @@ class NepDoel : public PlakToegang {
     NepDoel(nep::VirtueleKlok& klok, NepKlembord& klembord) : klok_(klok), klembord_(klembord) {}
 
     bool isVertrouwd = true;
+    bool uitSelectie = false; // pastes the primary selection, as xterm does
     std::optional<double> leesNa = 0.05;
     std::vector<double> toetsen;        // times of the keystrokes
     std::vector<std::string> ontvangen; // what each paste put into the field
 
     bool vertrouwd() override { return isVertrouwd; }
+    bool plaktUitSelectie() override { return uitSelectie; }
     std::optional<DesktopPlakDoel> huidigPlakDoel() override { return std::nullopt; }
     void stuurPlaktoets() override {
         toetsen.push_back(klok_.tijd());
         if (!leesNa) return;
         lezers_.push_back(klok_.eenmalig(*leesNa, [this] {
             ++klembord_.gelezen;
-            ontvangen.push_back(klembord_.tekst().value_or(""));
+            ontvangen.push_back(uitSelectie ? klembord_.selectie.value_or("")
+                                            : klembord_.tekst().value_or(""));
         }));
     }
 
@@ -99,6 +122,39 @@ struct Opzet {
 };
 
 struct Plakken : ::testing::Test, Opzet {};
+
+TEST_F(Plakken, SelectieTerminalKrijgtDeSelectieDieMetHetKlembordTerugkomt) {
+    struct Geval {
+        const char* naam;
+        bool herstel;
+        bool gebruikerSelecteert; // the user selects something else during the wait
+        std::optional<std::string> selectieNa;
+    };
+    const Geval gevallen[] = {
+        {"herstellen", true, false, "geselecteerd"},
+        {"laten staan", false, false, "gedicteerd"},
+        {"de gebruiker selecteert intussen", true, true, "nieuw"},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        Opzet t;
+        t.doel.uitSelectie = true;
+        t.klembord.kopieer(tekstEnBeeld());
+        t.klembord.selectie = "geselecteerd";
+        t.plak("gedicteerd", g.herstel);
+        t.klok.verstrijk(0.1);
+        ASSERT_EQ(t.doel.ontvangen, std::vector<std::string>{"gedicteerd"});
+        if (g.gebruikerSelecteert) {
+            t.klembord.selectie = "nieuw";
+            ++t.klembord.selectieTeller;
+        }
+        t.klok.verstrijk(1);
+        ASSERT_EQ(t.uitkomsten.size(), 1u);
+        EXPECT_EQ(t.uitkomsten[0].second, Plakker::Uitkomst::verstuurd);
+        EXPECT_EQ(t.klembord.selectie, g.selectieNa);
+        EXPECT_EQ(t.klembord.tekst(), g.herstel ? std::optional<std::string>("oud") : "gedicteerd");
+    }
+}
 
 TEST_F(Plakken, HerstelZetAllesTerugEnZonderHerstelBlijftDeTekst) {
     struct Geval {

@@ -252,6 +252,35 @@ TEST_F(X11TerminalPlakken, KrijgtHetDictaatMetZijnEigenToetsen) {
     EXPECT_TRUE(na.beeld);
 }
 
+// xterm and urxvt paste only the primary selection, with Shift+Insert: the text goes there too, and the
+// user's selection comes back with the clipboard.
+struct X11SelectieTerminal : X11Plakken {
+    QStringList argumenten() const override { return {"--klasse", "XTerm", "--plakken", "selectie"}; }
+};
+
+TEST_F(X11SelectieTerminal, KrijgtHetDictaatUitDeSelectieEnBeideKomenTerug) {
+    ASSERT_EQ(doelveld->vraag("kopieer-tekst-en-beeld"), "ok");
+    ASSERT_EQ(doelveld->vraag("selecteer " + b64("geselecteerd ✓")), "ok");
+    ASSERT_TRUE(
+        wachtOp([&] { return doelveld->selectie() == std::optional<std::string>("geselecteerd ✓"); }));
+    plak(dictaat, true);
+    ASSERT_TRUE(klaar(1));
+    EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::verstuurd);
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "de terminal kreeg de tekst niet";
+    EXPECT_TRUE(doelveld->klembord().tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
+    EXPECT_TRUE(doelveld->selectie() == std::optional<std::string>("geselecteerd ✓"))
+        << "de oude selectie kwam niet terug";
+}
+
+TEST_F(X11SelectieTerminal, ZonderHerstelBlijftHetDictaatOokInDeSelectie) {
+    ASSERT_EQ(doelveld->vraag("selecteer " + b64("geselecteerd ✓")), "ok");
+    plak(dictaat, false);
+    ASSERT_TRUE(klaar(1));
+    EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::verstuurd);
+    EXPECT_TRUE(doelveld->veld(1) == dictaat) << "de terminal kreeg de tekst niet";
+    EXPECT_TRUE(doelveld->selectie() == std::optional<std::string>(dictaat));
+}
+
 // A program that takes no paste key at all never fetches the text.
 struct X11DoofDoel : X11Plakken {
     QStringList argumenten() const override { return {"--plakken", "nooit"}; }

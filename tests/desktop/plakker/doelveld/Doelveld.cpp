@@ -7,10 +7,13 @@
 //   slaap <ms>               answers ok, then stands still that long, as a busy program does
 //   veld                     veld <b64 of field 1> <b64 of field 2>
 //   klembord                 klembord <b64 text or -> beeld=<0|1> tijdelijk=<0|1> hint=<0|1>
+//   selecteer <b64>          the primary selection gets this text, as when the user selects it (ok)
+//   selectie                 selectie <b64 text of the primary selection or ->
 // At start it prints "klaar <window id>" once the window is shown.
 //
 // Options: --klasse <name> gives the window that class (WM_CLASS); --plakken terminal pastes only on
-// Control+Shift+V and ignores Control+V, as terminal programs do; --plakken nooit pastes on no key.
+// Control+Shift+V and ignores Control+V, as terminal programs do; --plakken selectie pastes the primary
+// selection on Shift+Insert and nothing on Control+V, as xterm does; --plakken nooit pastes on no key.
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -70,6 +73,8 @@ class PlakFilter : public QObject {
         if (soort_ == "terminal" && veld && toets->key() == Qt::Key_V &&
             mods == (Qt::ControlModifier | Qt::ShiftModifier))
             veld->paste();
+        if (soort_ == "selectie" && veld && toets->key() == Qt::Key_Insert)
+            veld->insert(QGuiApplication::clipboard()->text(QClipboard::Selection));
         return true; // every other paste key does nothing
     }
 
@@ -129,6 +134,11 @@ int main(int argc, char** argv) {
             } else if (regel.startsWith("kopieer ")) {
                 kb->setText(QString::fromUtf8(QByteArray::fromBase64(regel.mid(8))));
                 zeg("ok");
+            } else if (regel.startsWith("selecteer ")) {
+                kb->setText(QString::fromUtf8(QByteArray::fromBase64(regel.mid(10))), QClipboard::Selection);
+                zeg("ok");
+            } else if (regel == "selectie") {
+                zeg("selectie " + b64(kb->text(QClipboard::Selection)));
             } else if (regel == "focus 1" || regel == "focus 2") {
                 venster.activateWindow();
                 (regel.endsWith('1') ? veld1 : veld2)->setFocus();
