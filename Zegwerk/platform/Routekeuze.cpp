@@ -1,15 +1,48 @@
 #include "platform/Routekeuze.h"
 
 #include "platform/DataControlKlembord.h"
+#include "platform/PortaalBediening.h"
 #include "platform/SneltoetsenX11.h"
 #include "platform/Systeemklembord.h"
+#include "platform/Toetsvertaling.h"
 #include "platform/WaylandDoel.h"
 #include "platform/WaylandToegang.h"
 #include "platform/WaylandToetsen.h"
 #include "platform/WaylandVerbinding.h"
 #include "platform/X11Toegang.h"
 
+#include <QDBusConnection>
+
 namespace zegwerk::app {
+
+namespace {
+
+// The desktop portal's remote desktop session (GNOME, KDE): one for the whole run, started the first
+// time a route asks for it; the restore token spares the user the question at later starts.
+PortaalBediening* portaalBediening() {
+    static PortaalBediening* bediening = []() -> PortaalBediening* {
+        if (!PortaalBediening::beschikbaar(QDBusConnection::sessionBus())) return nullptr;
+        PortaalBediening::Onderdelen o;
+        if (auto bestand = PortaalBediening::standaardTokenBestand()) o.tokenBestand = *bestand;
+        auto* b = new PortaalBediening(std::move(o));
+        // Keys we send must not reach our own hold-key recogniser.
+        b->opEigenToets = [] { markeerEigenToetsen(); };
+        b->start();
+        return b;
+    }();
+    return bediening;
+}
+
+class PortaalZender final : public Toetsenzender {
+  public:
+    explicit PortaalZender(PortaalBediening& b) : bediening_(b) {}
+    bool stuur(PlakAkkoord akkoord) override { return bediening_.stuurAkkoord(akkoord); }
+
+  private:
+    PortaalBediening& bediening_;
+};
+
+} // namespace
 
 Routekandidaten standaardKandidaten(Sessiesoort sessie, const SessieOmgeving& omgeving) {
     Routekandidaten k;
@@ -21,11 +54,24 @@ Routekandidaten standaardKandidaten(Sessiesoort sessie, const SessieOmgeving& om
     k.plak = {
         {PlakRoute::virtueelToetsenbord,
          [] { return VirtueelToetsenbord::maak(WaylandVerbinding::gedeeld()); }},
+        {PlakRoute::portaal,
+         []() -> std::unique_ptr<Toetsenzender> {
+             auto* b = portaalBediening();
+             return b ? std::make_unique<PortaalZender>(*b) : nullptr;
+         }},
         {PlakRoute::uinput, [] { return UinputToetsen::maak(); }},
     };
     k.klembord.insert(k.klembord.begin(), {KlembordRoute::dataControl, [] {
                                                return DataControlKlembord::maak(WaylandVerbinding::gedeeld());
                                            }});
+    // After data control, before the X11 clipboard (which reaches Wayland programs only while an XWayland
+    // window has the focus).
+    k.klembord.insert(k.klembord.begin() + 1,
+                      {KlembordRoute::portaal, []() -> std::unique_ptr<PlakKlembord> {
+                           auto* b = portaalBediening();
+                           if (!b) return nullptr;
+                           return std::make_unique<PortaalKlembord>(*b, std::make_unique<Systeemklembord>());
+                       }});
     k.doel = {
         {DoelRoute::sway, [socket = omgeving.swaySocket] { return SwayDoel::maak(socket); }},
         {DoelRoute::atspi, [] { return std::make_unique<AtspiDoel>(); }},
