@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Regelaar/KlembordPlakker.h"
-#include "platform/PlakAkkoord.h"
+#include "Regelaar/PlakAkkoord.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 // The session's route choice and the tables behind it, without a compositor.
+#include "Regelaar/PlakAkkoord.h"
 #include "Regelaar/Vensterklassen.h"
-#include "platform/PlakAkkoord.h"
 #include "platform/Routekeuze.h"
 #include "platform/Sessie.h"
 #include "platform/Toetsvertaling.h"
