@@ -24,7 +24,8 @@ std::string sleutel(int64_t i) {
     std::string s = std::to_string(i);
     return "k" + std::string(7 - s.size(), '0') + s;
 }
-constexpr int64_t passend = static_cast<int64_t>((grens - 1024) / 13);
+// Room for the sync document's own fields.
+constexpr int64_t passend = static_cast<int64_t>((grens - 65536) / 13);
 
 std::string document(int64_t n, const std::string& begin = "{") {
     std::string uit = begin;
