@@ -53,9 +53,20 @@ Regelaar::Regelaar(Onderdelen o)
     balk_ = std::move(o.balk);
     venster_ = std::move(o.venster);
     logger_ = std::move(o.logger);
-    // A write the store could not make goes to the system log only: the log book is in that same store.
-    opslag_->bijSchrijffout([this](std::string_view wat) {
+    // A write the store could not make goes to the system log: the log book is in that same store. Log
+    // lines are written behind the user's back, so the first one lost is also told to the user, once.
+    QPointer<Regelaar> zwak(this);
+    opslag_->bijSchrijffout([this, zwak, &planner = planner_,
+                             gemeld = logboekFoutGemeld_](std::string_view wat) {
         if (logger_ && logger_->infoAan()) logger_->info("Bewaren mislukt: " + std::string(wat));
+        if (wat == "logregel" && !gemeld->exchange(true))
+            planner.opHoofdlus([zwak]() {
+                if (zwak && zwak->notificaties_)
+                    zwak->notificaties_->toon(
+                        appTekst("Zegwerk"),
+                        appTekst(
+                            "Het logboek wordt niet bewaard: Zegwerk kon niet naar de schijf schrijven."));
+            });
     });
 
     sync_ = std::move(o.sync);
@@ -132,11 +143,9 @@ void Regelaar::opstarten() {
     registreerWisselSneltoets();
     balk_->start(*this);
     verversToestemmingen();
+    // The pass reads and writes the sync document, which may be large: it runs off the main thread, and
+    // listening for outside changes begins once it is done.
     verwerkSync();
-    if (sync_)
-        sync_->luister([zwak]() {
-            if (zwak) zwak->verwerkSync();
-        });
 
     toestemmingTimer_ = planner_.herhaal(toestemmingPoll, [zwak]() {
         if (zwak) zwak->verversToestemmingen();
@@ -278,14 +287,60 @@ void Regelaar::meldOnzichtbareHoudtoets() {
 }
 
 void Regelaar::verwerkSync() {
+    startSyncPas(true);
+}
+
+void Regelaar::startSyncPas(bool overnemen) {
     if (!sync_) return;
-    auto overnemen = sync_->gelijkTrekken(instellingen_);
-    if (!overnemen) return;
-    // Adopted whole: no equality test and no new time stamp.
-    zetInstellingen(*overnemen);
-    opslag_->schrijfInstellingen(*overnemen);
-    log("Woordenlijst en stijlen bijgewerkt via de synchronisatiemap (" +
-        std::to_string(overnemen->woorden().size()) + " termen)");
+    if (syncBezig_) {
+        syncNogEens_ = true;
+        syncNogEensOvernemen_ = syncNogEensOvernemen_ || overnemen;
+        return;
+    }
+    syncBezig_ = true;
+    QPointer<Regelaar> zwak(this);
+    achtergrond_->start<std::optional<ZegwerkInstellingen>>(
+        [sync = sync_, lokaal = instellingen_](std::stop_token) { return sync->gelijkTrekken(lokaal); },
+        [zwak, lokaal = instellingen_, overnemen](Uitkomst<std::optional<ZegwerkInstellingen>> uitkomst) {
+            if (zwak) zwak->syncPasKlaar(std::move(uitkomst), lokaal, overnemen);
+        });
+}
+
+void Regelaar::syncPasKlaar(Uitkomst<std::optional<ZegwerkInstellingen>> uitkomst,
+                            const ZegwerkInstellingen& lokaal, bool overnemen) {
+    syncBezig_ = false;
+    std::optional<ZegwerkInstellingen> overnemenRecord;
+    try {
+        overnemenRecord = uitkomst.neem();
+    } catch (const std::exception&) {
+        // A pass that failed leaves the local settings as they are; the next change tries again.
+    }
+    if (overnemen && overnemenRecord) {
+        if (instellingen_ == lokaal) {
+            // Adopted whole: no equality test and no new time stamp.
+            zetInstellingen(*overnemenRecord);
+            opslag_->schrijfInstellingen(*overnemenRecord);
+            log("Woordenlijst en stijlen bijgewerkt via de synchronisatiemap (" +
+                std::to_string(overnemenRecord->woorden().size()) + " termen)");
+        } else {
+            // The settings changed while the pass ran: its record would undo that. Decide again.
+            syncNogEens_ = true;
+            syncNogEensOvernemen_ = true;
+        }
+    }
+    if (!syncLuistert_) {
+        syncLuistert_ = true;
+        QPointer<Regelaar> zwak(this);
+        sync_->luister([zwak]() {
+            if (zwak) zwak->verwerkSync();
+        });
+    }
+    if (syncNogEens_) {
+        const bool nogEensOvernemen = syncNogEensOvernemen_;
+        syncNogEens_ = false;
+        syncNogEensOvernemen_ = false;
+        startSyncPas(nogEensOvernemen);
+    }
 }
 
 void Regelaar::zetToonBalk(bool aan) {

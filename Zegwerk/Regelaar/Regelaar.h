@@ -18,6 +18,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -147,6 +148,7 @@ class Regelaar : public QObject {
     void vraagWoordToe();
     std::optional<std::string> voegWoordToe(const std::string& term);
     void verversToestemmingen();
+    // Runs a sync pass off the main thread and adopts the record it returns there.
     void verwerkSync();
 
     // Observed properties: plain getters and setters; a setter neither stores nor logs.
@@ -182,6 +184,8 @@ class Regelaar : public QObject {
     void zetWoordVoorstellen(const std::vector<std::string>& w);
     void zetGekozenTab(InstellingenTab w);
     void zetCloudToestemming(const std::optional<CloudToestemming>& w);
+    // Whether a sync pass is running or waiting to run.
+    bool syncBezig() const { return syncBezig_ || syncNogEens_; }
 
     // Owned objects.
     InstellingenVenster& venster() { return *venster_; }
@@ -268,7 +272,17 @@ class Regelaar : public QObject {
     uint64_t dictaatNummer_ = 0;     // counts started recordings, for the late read of the start's field
     ZegwerkInstellingen dictaatInstellingen_ = ZegwerkInstellingen::standaard();
     WoordSuggesties suggesties_;
-    std::unique_ptr<Sync> sync_;
+    void startSyncPas(bool overnemen);
+    void syncPasKlaar(Uitkomst<std::optional<ZegwerkInstellingen>> uitkomst,
+                      const ZegwerkInstellingen& lokaal, bool overnemen);
+    // Set by the log book's writer thread once a lost line has been reported.
+    std::shared_ptr<std::atomic<bool>> logboekFoutGemeld_ = std::make_shared<std::atomic<bool>>(false);
+    // Shared with the pass running on a thread of its own; passes run one at a time.
+    std::shared_ptr<Sync> sync_;
+    bool syncBezig_ = false;
+    bool syncNogEens_ = false; // another pass was asked for while one ran
+    bool syncNogEensOvernemen_ = false;
+    bool syncLuistert_ = false;
     std::unique_ptr<Wekker> maximumTimer_;
     std::unique_ptr<Wekker> toestemmingTimer_;
     std::unique_ptr<Wekker> meldingTaak_;

@@ -26,7 +26,7 @@ void Regelaar::pasInstellingenToe(const ZegwerkInstellingen& nieuw) {
     if (nieuw.ruisonderdrukking != oud.ruisonderdrukking)
         log(std::string("Ruisonderdrukking ") + (nieuw.ruisonderdrukking ? "aan" : "uit"));
     // A new stamp means the synchronised part changed: push it. What the pass answers is not adopted here.
-    if (bewaard.syncBijgewerkt != nieuw.syncBijgewerkt && sync_) sync_->gelijkTrekken(bewaard);
+    if (bewaard.syncBijgewerkt != nieuw.syncBijgewerkt) startSyncPas(false);
 }
 
 void Regelaar::zetBureaubladInstellingen(const BureaubladInstellingen& nieuw) {

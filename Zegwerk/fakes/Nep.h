@@ -5,10 +5,13 @@
 #include "Regelaar/Poorten.h"
 #include "Regelaar/Regelaar.h"
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zegwerk::app::nep {
@@ -243,16 +246,24 @@ class NepUiterlijk : public Uiterlijk {
     bool systeemIsDonker() const override { return donker; }
 };
 
+// Its passes run on the controller's background thread: read what they left after the pass is done.
 class NepSync : public Sync {
   public:
     std::optional<ZegwerkInstellingen> antwoord;
+    // When set, answers in place of `antwoord`, from the local record the pass was given.
+    std::function<std::optional<ZegwerkInstellingen>(const ZegwerkInstellingen&)> antwoordVoor;
+    // When set, each pass waits for it (at most 10 s) before it answers.
+    std::shared_future<void> poort;
     int passen = 0;
+    std::thread::id draad; // the thread of the last pass
     std::function<void()> handler;
     std::function<void(const std::string&)> bijAanroep;
-    std::optional<ZegwerkInstellingen> gelijkTrekken(const ZegwerkInstellingen&) override {
+    std::optional<ZegwerkInstellingen> gelijkTrekken(const ZegwerkInstellingen& lokaal) override {
         ++passen;
+        draad = std::this_thread::get_id();
         if (bijAanroep) bijAanroep("gelijkTrekken");
-        return antwoord;
+        if (poort.valid()) poort.wait_for(std::chrono::seconds(10));
+        return antwoordVoor ? antwoordVoor(lokaal) : antwoord;
     }
     void luister(std::function<void()> h) override {
         handler = std::move(h);

@@ -4,7 +4,17 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 namespace zegwerk {
+
+// Defined in Basis/JsonKaart.h.
+template <class Key, class T, class IgnoredLess = std::less<Key>,
+          class Allocator = std::allocator<std::pair<const Key, T>>>
+struct GeordendeKaart;
+
 // Objects keep their keys in the order written, so records come out in field order.
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::basic_json<GeordendeKaart>;
 } // namespace zegwerk

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Basis/Json.h"
+#include "Basis/JsonKaart.h"
 #include "Basis/Tekst.h"
 #include "Basis/Tijd.h"
 #include "Basis/Uuid.h"

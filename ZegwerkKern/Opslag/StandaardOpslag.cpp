@@ -184,29 +184,57 @@ void bewaarKapotBestand(const fs::path& pad, std::string_view bytes) {
     }
 }
 
+// Removes what sits at the lock's place and is no regular file (a symbolic link, a FIFO, a folder), so
+// a fresh lock file can take it. A folder that is not empty is moved aside instead.
+bool ruimGeenSlotbestandOp(const fs::path& pad) {
+    struct stat st {};
+    if (::lstat(pad.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISREG(st.st_mode)) return true;
+    if (!S_ISDIR(st.st_mode)) return ::unlink(pad.c_str()) == 0 || errno == ENOENT;
+    if (::rmdir(pad.c_str()) == 0) return true;
+    zetKapotOpzij(pad);
+    return ::lstat(pad.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 // Holds an exclusive flock on the lock file for its lifetime. flock excludes per open file, so two
-// threads of one process exclude each other just as two processes do.
+// threads of one process exclude each other just as two processes do. A lock that is no regular file
+// would fail every write for good, so it is replaced by one that is.
 class Bestandsslot {
   public:
     explicit Bestandsslot(const fs::path& pad) {
-        fd_ = ::open(pad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(fd_);
-                fd_ = -1;
+        for (int poging = 0; poging < 4; ++poging) {
+            if (!ruimGeenSlotbestandOp(pad)) return;
+            fd_ =
+                ::open(pad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+            if (fd_ < 0) {
+                if (errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == EEXIST) continue;
                 return;
             }
+            while (::flock(fd_, LOCK_EX) != 0) {
+                if (errno != EINTR) {
+                    laatLos();
+                    return;
+                }
+            }
+            // Replaced while we waited: the lock we hold guards nothing.
+            struct stat open {
+            }, nu{};
+            if (::fstat(fd_, &open) == 0 && S_ISREG(open.st_mode) && ::lstat(pad.c_str(), &nu) == 0 &&
+                nu.st_ino == open.st_ino && nu.st_dev == open.st_dev)
+                return;
+            laatLos();
         }
     }
-    ~Bestandsslot() {
-        if (fd_ >= 0) ::close(fd_); // closing releases the lock
-    }
+    ~Bestandsslot() { laatLos(); }
     Bestandsslot(const Bestandsslot&) = delete;
     Bestandsslot& operator=(const Bestandsslot&) = delete;
     bool vast() const { return fd_ >= 0; }
 
   private:
+    void laatLos() {
+        if (fd_ >= 0) ::close(fd_); // closing releases the lock
+        fd_ = -1;
+    }
     int fd_ = -1;
 };
 
@@ -272,9 +300,13 @@ bool BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>&
         else if (!inhoud.bevat(sleutel))
             doc->erase(sleutel);
     }
+    // A file past the cap would read as empty and be moved aside by the next write, taking every value
+    // with it: refuse the change and keep the file as it is.
+    const std::string data = json::schrijf(*doc) + "\n";
+    if (data.size() > maximumBestand) return false;
     if (kapot && !oud.bytes.empty()) bewaarKapotBestand(bestand_, oud.bytes);
     if (ongeschikt) zetKapotOpzij(bestand_);
-    return vervangAtomair(bestand::schrijfDoel(bestand_), json::schrijf(*doc) + "\n");
+    return vervangAtomair(bestand::schrijfDoel(bestand_), data);
 }
 
 } // namespace zegwerk

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <map>
 
 using namespace zegwerk;
@@ -43,6 +44,7 @@ class Instellingen : public RegelaarTest {
     Regelaar& opgestart() {
         auto& r = maak();
         r.opstarten();
+        wachtOpSync();
         sync->passen = 0;
         return r;
     }
@@ -93,6 +95,7 @@ TEST_F(Instellingen, WoordenlijstKrijgtEenTijdstempelEnEenSyncPas) {
     r.pasInstellingenToe(s);
     EXPECT_EQ(r.instellingen().syncBijgewerkt, klok.nu());
     EXPECT_EQ(opslag.instellingen().syncBijgewerkt, klok.nu());
+    wachtOpSync();
     EXPECT_EQ(sync->passen, 1);
 
     // What the pass answers is not adopted here.
@@ -103,8 +106,35 @@ TEST_F(Instellingen, WoordenlijstKrijgtEenTijdstempelEnEenSyncPas) {
     auto t = r.instellingen();
     t.zetWoorden({"Zegwerk", "Korbelin"});
     r.pasInstellingenToe(t);
+    wachtOpSync();
     EXPECT_EQ(sync->passen, 2);
     EXPECT_EQ(r.instellingen().woorden(), (std::vector<std::string>{"Zegwerk", "Korbelin"}));
+}
+
+// A pass decides on the record it started with. When the user changed the settings meanwhile, adopting
+// its answer would undo that change: the pass is run again on the new record instead.
+TEST_F(Instellingen, EenWijzigingTijdensDeSyncPasGaatNietVerloren) {
+    auto& r = opgestart();
+    std::promise<void> open;
+    sync->poort = open.get_future().share();
+    sync->antwoordVoor = [](const ZegwerkInstellingen& lokaal) {
+        ZegwerkInstellingen n = lokaal;
+        n.zetWoorden({"uit de wolk"});
+        n.syncBijgewerkt = Datum{42};
+        return std::optional(n);
+    };
+    ASSERT_TRUE(sync->handler);
+    sync->handler();
+    auto s = r.instellingen();
+    s.opschonen = !s.opschonen;
+    r.pasInstellingenToe(s);
+    open.set_value();
+    wachtOpSync();
+
+    EXPECT_EQ(sync->passen, 2);
+    EXPECT_EQ(r.instellingen().opschonen, s.opschonen);
+    EXPECT_EQ(r.instellingen().woorden(), (std::vector<std::string>{"uit de wolk"}));
+    EXPECT_EQ(opslag.instellingen(), r.instellingen());
 }
 
 TEST_F(Instellingen, BureaubladInstellingen) {
@@ -266,6 +296,26 @@ TEST_F(RegelaarTest, NietBewaardeInstellingEnToestemmingWordenGemeld) {
     r.wachtOpLogboek();
     EXPECT_GE(std::count(systeemLog->regels.begin(), systeemLog->regels.end(), "Bewaren mislukt: logregel"),
               1);
+}
+
+// Log lines are written behind the user's back: the first one the store cannot keep (a read-only
+// folder) is told to the user, and only once.
+TEST_F(RegelaarTest, VerlorenLogregelsWordenEenKeerGemeld) {
+    eigenStandaard = std::make_shared<AlleenLezen>();
+    auto& r = maak();
+    r.opstarten();
+    r.wachtOpLogboek();
+    r.log("nog een regel");
+    r.wachtOpLogboek();
+    klok.voerWachtendeUit();
+    r.log("en nog een");
+    r.wachtOpLogboek();
+    klok.voerWachtendeUit();
+    const auto gemeld =
+        std::count_if(notificaties.getoond.begin(), notificaties.getoond.end(), [](const auto& n) {
+            return n.second.find("logboek wordt niet bewaard") != std::string::npos;
+        });
+    EXPECT_EQ(gemeld, 1);
 }
 
 // An address set for the relay but refused is named at start-up, in the log and once to the user.

@@ -6,6 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
+#include <thread>
+
 using namespace zegwerk;
 using namespace zegwerk::app;
 using ::testing::ElementsAre;
@@ -183,6 +186,7 @@ TEST_F(RegelaarTest, OpstartvolgordeVanDeOnderdelen) {
     balk->bijAanroep = [&](const std::string& a) { spoor.push_back("balk." + a); };
     sync->bijAanroep = [&](const std::string& a) { spoor.push_back("sync." + a); };
     r.opstarten();
+    wachtOpSync();
     EXPECT_THAT(spoor, ElementsAre("monitor.registreerWissel", "balk.start", "monitor.pasAan",
                                    "sync.gelijkTrekken", "sync.luister"));
 }
@@ -245,6 +249,7 @@ TEST_F(RegelaarTest, SyncNeemtEenNieuwerRecordGeheelOver) {
     wolk.syncBijgewerkt = Datum{42};
     sync->antwoord = wolk;
     r.opstarten();
+    wachtOpSync();
     EXPECT_EQ(r.instellingen(), wolk);
     EXPECT_EQ(opslag.instellingen(), wolk);
     EXPECT_EQ(logboekTeksten().back(),
@@ -255,8 +260,36 @@ TEST_F(RegelaarTest, SyncNeemtEenNieuwerRecordGeheelOver) {
     const auto opgeslagen = bytes("instellingen");
     ASSERT_TRUE(sync->handler);
     sync->handler();
+    wachtOpSync();
     EXPECT_EQ(sync->passen, 2);
     EXPECT_EQ(bytes("instellingen"), opgeslagen);
+}
+
+// The pass reads and writes a document that may be large: start-up and the main loop go on while it
+// runs on a thread of its own, and its record is adopted on the main thread once it is done. Listening
+// for outside changes begins then.
+TEST_F(RegelaarTest, DeSyncPasLaatDeHoofddraadNietWachten) {
+    metSync = true;
+    auto& r = maak();
+    ZegwerkInstellingen wolk = r.instellingen();
+    wolk.zetWoorden({"een", "twee"});
+    wolk.syncBijgewerkt = Datum{42};
+    sync->antwoord = wolk;
+    std::promise<void> open;
+    sync->poort = open.get_future().share();
+
+    r.opstarten();
+    klok.verstrijk(5);
+    EXPECT_TRUE(r.syncBezig());
+    EXPECT_NE(r.instellingen(), wolk);
+    EXPECT_FALSE(sync->handler);
+
+    open.set_value();
+    wachtOpSync();
+    EXPECT_NE(sync->draad, std::this_thread::get_id());
+    EXPECT_EQ(r.instellingen(), wolk);
+    EXPECT_EQ(opslag.instellingen(), wolk);
+    EXPECT_TRUE(sync->handler);
 }
 
 TEST_F(RegelaarTest, UitgegevenTerugroepenHoudenDeRegelaarZwak) {
@@ -306,6 +339,7 @@ TEST_F(RegelaarTest, DeSyncVanDeKernNeemtBijDeStartEenNieuwereWolkOver) {
 
     auto& r = maak();
     r.opstarten();
+    wachtOpSync();
     EXPECT_EQ(r.instellingen().woorden(), (std::vector<std::string>{"Zegwerk", "Korbelin"}));
     EXPECT_EQ(r.instellingen().motor, Motor::zegwerk);
     EXPECT_EQ(opslag.instellingen().woorden(), r.instellingen().woorden());

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zegwerk::app {
@@ -74,6 +76,16 @@ class RegelaarTest : public ::testing::Test {
         o.maakKeten = maakKeten;
         regelaar = std::make_unique<Regelaar>(std::move(o));
         return *regelaar;
+    }
+
+    // Lets the main thread run until no sync pass runs or waits (a pass runs on a thread of its own).
+    void wachtOpSync() {
+        for (int i = 0; i < 10000 && regelaar && regelaar->syncBezig(); ++i) {
+            klok.voerWachtendeUit();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        klok.voerWachtendeUit();
+        ASSERT_FALSE(regelaar && regelaar->syncBezig()) << "de sync-pas wordt niet klaar";
     }
 
     // The controller made by `maak`, handed over to an owner of its own.

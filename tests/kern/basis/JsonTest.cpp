@@ -70,3 +70,46 @@ TEST(Json, NestingHeeftEenGrens) {
     const std::string inTekst = "[\"\\\"" + std::string(1000, '[') + "\"]";
     EXPECT_TRUE(json::ontleed(inTekst));
 }
+
+// Large objects are looked up through an index; they must behave as small ones do: keys in the order
+// written, a repeated key keeping its first place with the last value, removal and copies consistent.
+TEST(Json, GroteObjectenHoudenVolgordeEnDubbeleSleutels) {
+    for (const int n : {3, 16, 17, 40, 1000}) {
+        SCOPED_TRACE(n);
+        std::string tekst = "{";
+        for (int i = n - 1; i >= 0; --i)
+            tekst += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        tekst += "\"k1\":\"laatste\",\"k0\":null}";
+        auto j = json::ontleed(tekst);
+        ASSERT_TRUE(j);
+        ASSERT_EQ(j->size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(j->begin().key(), "k" + std::to_string(n - 1));
+        EXPECT_EQ((*j)["k1"], "laatste");
+        EXPECT_TRUE((*j)["k0"].is_null());
+        EXPECT_EQ(std::prev(j->end()).key(), "k0");
+        EXPECT_EQ(json::schrijf(*json::ontleed(json::schrijf(*j))), json::schrijf(*j));
+
+        // Removing a key keeps the order of the rest and every other key findable.
+        j->erase("k2");
+        EXPECT_EQ(j->size(), static_cast<std::size_t>(n - 1));
+        EXPECT_FALSE(j->contains("k2"));
+        for (int i = 0; i < n; ++i) {
+            if (i != 2) EXPECT_TRUE(j->contains("k" + std::to_string(i))) << i;
+        }
+        (*j)["nieuw"] = 1;
+        EXPECT_EQ(std::prev(j->end()).key(), "nieuw");
+
+        Json kopie = *j;
+        Json verplaatst = std::move(*j);
+        EXPECT_EQ(kopie, verplaatst);
+        EXPECT_EQ(kopie.find("k0").key(), "k0");
+        EXPECT_TRUE(verplaatst.contains(std::string_view("nieuw")));
+        kopie.erase("nieuw");
+        EXPECT_NE(kopie, verplaatst);
+        EXPECT_TRUE(verplaatst.contains("nieuw"));
+        // A moved-from object is empty and usable again.
+        *j = Json::object();
+        (*j)["a"] = 1;
+        EXPECT_EQ(json::schrijf(*j), R"({"a":1})");
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -273,4 +274,68 @@ TEST_F(BestandOpslag, SchrijftDoorEenSymbolischeKoppeling) {
     ASSERT_TRUE(o.zet("b", StandaardWaarde{int64_t{2}}));
     EXPECT_TRUE(fs::is_symlink(bestand));
     EXPECT_EQ(leesAlles(echt), "{\"a\":1,\"b\":2}\n");
+}
+
+// A write that would take the file past the cap fails and leaves the file as it was; a file past the cap
+// would read as empty, and the write after that would move every value aside.
+TEST_F(BestandOpslag, SchrijvenVoorbijDeGrensMislukt) {
+    fs::create_directories(bestand.parent_path());
+    const std::size_t grens = std::size_t{8} << 20;
+    const std::string begin = "{\"a\":1,\"opvulling\":\"";
+    const std::string eind = "\"}\n";
+    const std::string vol = begin + std::string(grens - begin.size() - eind.size(), 'x') + eind;
+    ASSERT_EQ(vol.size(), grens);
+    schrijfAlles(bestand, vol);
+
+    BestandStandaardOpslag o(bestand);
+    EXPECT_FALSE(o.zet("b", StandaardWaarde{int64_t{2}}));
+    EXPECT_TRUE(leesAlles(bestand) == vol) << "het bestand is veranderd";
+    EXPECT_EQ(geheel(o, "a"), 1);
+    EXPECT_TRUE(kopieen(bestand.parent_path()).empty());
+
+    // A change that keeps it within the cap still goes through.
+    EXPECT_TRUE(o.zet("opvulling", StandaardWaarde{std::string("kort")}));
+    EXPECT_TRUE(o.zet("b", StandaardWaarde{int64_t{2}}));
+    EXPECT_EQ(geheel(o, "a"), 1);
+    EXPECT_EQ(geheel(o, "b"), 2);
+}
+
+// A lock that is no regular file would fail every write: it is replaced, and what a link pointed at is
+// left alone.
+TEST_F(BestandOpslag, SlotDatGeenGewoonBestandIsWordtVervangen) {
+    fs::create_directories(bestand.parent_path());
+    const fs::path slot = bestand.string() + ".lock";
+    const fs::path doel = map.pad() / "elders.txt";
+    struct Geval {
+        const char* naam;
+        std::function<void()> maak;
+    };
+    const std::vector<Geval> gevallen = {
+        {"koppeling naar een bestand",
+         [&] {
+             schrijfAlles(doel, "blijft");
+             fs::create_symlink(doel, slot);
+         }},
+        {"koppeling naar niets", [&] { fs::create_symlink(map.pad() / "bestaat-niet", slot); }},
+        {"koppeling naar een map", [&] { fs::create_symlink(map.pad(), slot); }},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(slot.c_str(), 0600), 0); }},
+        {"lege map", [&] { fs::create_directory(slot); }},
+        {"map met inhoud",
+         [&] {
+             fs::create_directory(slot);
+             schrijfAlles(slot / "iets", "x");
+         }},
+    };
+    int64_t n = 0;
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        g.maak();
+        BestandStandaardOpslag o(bestand);
+        EXPECT_TRUE(o.zet("n", StandaardWaarde{++n}));
+        EXPECT_EQ(geheel(o, "n"), n);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(slot)));
+        fs::remove(slot);
+    }
+    EXPECT_EQ(leesAlles(doel), "blijft");
+    EXPECT_TRUE(fs::exists(bestand.parent_path()));
 }

@@ -1,0 +1,120 @@
+// JSON objects with very many keys: parsing and writing a document of up to 4 MiB (the sync document's
+// cap), a sync pass over such a document, and one change of a defaults file that holds that many keys.
+// Each runs at a quarter, half and all of the keys that fit, so the growth shows: double the keys should
+// cost about double the time.
+#include "Basis/JsonHulp.h"
+#include "Opslag/StandaardOpslag.h"
+#include "Opslag/Synchronisatie.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace zegwerk;
+
+namespace {
+
+constexpr std::size_t grens = std::size_t{4} << 20;
+
+// "k0000001":1, is 13 bytes a key.
+std::string sleutel(int64_t i) {
+    std::string s = std::to_string(i);
+    return "k" + std::string(7 - s.size(), '0') + s;
+}
+// Room for the sync document's own fields.
+constexpr int64_t passend = static_cast<int64_t>((grens - 65536) / 13);
+
+std::string document(int64_t n, const std::string& begin = "{") {
+    std::string uit = begin;
+    uit.reserve(static_cast<std::size_t>(n) * 13 + begin.size() + 2);
+    for (int64_t i = 0; i < n; ++i) {
+        if (i > 0 || begin.size() > 1) uit += ',';
+        uit += '"' + sleutel(i) + "\":1";
+    }
+    uit += '}';
+    return uit;
+}
+
+void Ontleden(benchmark::State& state) {
+    const std::string tekst = document(state.range(0));
+    for (auto _ : state) {
+        auto j = json::ontleed(tekst);
+        benchmark::DoNotOptimize(j);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * tekst.size()));
+}
+
+void Schrijven(benchmark::State& state) {
+    const Json j = *json::ontleed(document(state.range(0)));
+    for (auto _ : state) {
+        auto tekst = json::schrijf(j);
+        benchmark::DoNotOptimize(tekst);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Every key of the document looked up once, as a reader of each field does.
+void AlleSleutelsOpzoeken(benchmark::State& state) {
+    const Json j = *json::ontleed(document(state.range(0)));
+    for (auto _ : state) {
+        int64_t gevonden = 0;
+        for (int64_t i = 0; i < state.range(0); ++i)
+            gevonden += json::veld(j, sleutel(i)) != nullptr;
+        benchmark::DoNotOptimize(gevonden);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// A valid sync document that carries the extra keys after its own: read, decided on and adopted.
+void SyncPas(benchmark::State& state) {
+    SyncInhoud inhoud = syncInhoud(ZegwerkInstellingen::standaard());
+    inhoud.woorden = {"Zegwerk", "Korbelin"};
+    inhoud.bijgewerkt = Datum{1.6e12};
+    std::string eigen = json::schrijf(inhoud.naarJson());
+    eigen.pop_back(); // the closing brace
+    const std::string tekst = document(state.range(0), eigen);
+    if (tekst.size() > InstellingenSync::maximumDocument) {
+        state.SkipWithError("document past the cap");
+        return;
+    }
+    auto wolk = std::make_shared<GeheugenWolk>();
+    wolk->schrijfData(tekst, InstellingenSync::sleutel);
+    InstellingenSync sync(wolk, [] { return Datum{1.7e12}; });
+    const ZegwerkInstellingen lokaal = ZegwerkInstellingen::standaard();
+    for (auto _ : state) {
+        auto overnemen = sync.gelijkTrekken(lokaal);
+        if (!overnemen) state.SkipWithError("the cloud copy was not adopted");
+        benchmark::DoNotOptimize(overnemen);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// One key set in a defaults file of many keys: lock, read, parse, write, rename.
+void OpslagZetEenSleutel(benchmark::State& state) {
+    std::string map = (std::filesystem::temp_directory_path() / "zegwerk-bank-XXXXXX").string();
+    if (!::mkdtemp(map.data())) std::abort();
+    const std::filesystem::path pad = std::filesystem::path(map) / "domein.json";
+    {
+        std::ofstream uit(pad, std::ios::binary);
+        uit << document(state.range(0)) << '\n';
+    }
+    BestandStandaardOpslag opslag(pad);
+    int64_t n = 0;
+    for (auto _ : state)
+        if (!opslag.zet("teller", StandaardWaarde{++n})) state.SkipWithError("write failed");
+    state.SetComplexityN(state.range(0));
+    std::filesystem::remove_all(map);
+}
+
+#define REEKS Arg(passend / 4)->Arg(passend / 2)->Arg(passend)->Complexity()->Unit(benchmark::kMillisecond)
+BENCHMARK(Ontleden)->REEKS;
+BENCHMARK(Schrijven)->REEKS;
+BENCHMARK(AlleSleutelsOpzoeken)->REEKS;
+BENCHMARK(SyncPas)->REEKS;
+BENCHMARK(OpslagZetEenSleutel)->REEKS;
+
+} // namespace
