@@ -119,7 +119,8 @@ struct Toetsenbordgebruik : RegelaarTest {
     void SetUp() override {
         if (QGuiApplication::platformName() != "xcb" || !bord.open()) GTEST_SKIP() << "needs an X display";
         toestemmingen.nu = nep::NepToestemmingen::alles();
-        inlog = std::make_unique<AutostartInlogitem>(map.filePath("autostart/zegwerk.desktop"), "/usr/bin/true");
+        inlog =
+            std::make_unique<AutostartInlogitem>(map.filePath("autostart/zegwerk.desktop"), "/usr/bin/true");
         updates = std::make_unique<Updatebediening>(onderdeel, versieTekst("1.4", "212"));
         zetPaginaOnderdelen(
             {.meldingen = &meldingen, .runtimeMap = {}, .build = "1.4 (212)", .feedbackTransport = [this] {
