@@ -67,6 +67,11 @@ TEST(Programma, StartTweemaalEnEindigtOpSigterm) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", runtime);
     if (env.value("DISPLAY").isEmpty()) env.insert("QT_QPA_PLATFORM", "offscreen");
+    // On the software renderer Qt keeps its image textures in a cycle at exit
+    // (tests/lsan-onderdrukkingen.txt); the suppression needs whole stacks, which Qt's libraries give only to
+    // the slow unwinder.
+    if (env.contains("ASAN_OPTIONS"))
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":fast_unwind_on_malloc=0");
 
     QProcess eerste;
     eerste.setProcessEnvironment(env);

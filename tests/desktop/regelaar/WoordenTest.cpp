@@ -114,7 +114,7 @@ TEST(Stijlrijen, ElkeStandaardrijZegtWatHijHierHerkent) {
     };
     const RijIdentiteit nietHier{"Niet op Linux; blijft staan voor de synchronisatie.", false, true};
     const Verwacht verwacht[] = {
-        {"com.apple.mail", {"Thunderbird, Evolution, Geary", false, false}},
+        {"com.apple.mail", {"Thunderbird, Evolution, Geary, KMail", false, false}},
         {"com.microsoft.Outlook", nietHier},
         {"com.readdle.SparkDesktop", nietHier},
         {"net.whatsapp.WhatsApp", nietHier},
@@ -128,7 +128,8 @@ TEST(Stijlrijen, ElkeStandaardrijZegtWatHijHierHerkent) {
         {"com.apple.dt.Xcode", nietHier},
         {"dev.zed.Zed", {"Zed", false, false}},
         {"com.apple.Terminal",
-         {"GNOME Terminal, Console, Ptyxis, Konsole, xterm, kitty, Alacritty, WezTerm, Tilix, Xfce Terminal",
+         {"GNOME Terminal, Console, Ptyxis, Konsole, xterm, kitty, Alacritty, WezTerm, Tilix, Xfce Terminal, "
+          "foot, Yakuake",
           false, false}},
         {"com.googlecode.iterm2", nietHier},
         {"com.mitchellh.ghostty", {"Ghostty", false, false}},
@@ -146,7 +147,7 @@ TEST(Stijlrijen, ElkeStandaardrijZegtWatHijHierHerkent) {
             EXPECT_FALSE(naam.empty());
     }
     // Case does not matter for a default row; a row the user added shows its own window class.
-    EXPECT_EQ(StijlenPagina::identiteit("COM.APPLE.MAIL").tekst, "Thunderbird, Evolution, Geary");
+    EXPECT_EQ(StijlenPagina::identiteit("COM.APPLE.MAIL").tekst, "Thunderbird, Evolution, Geary, KMail");
     EXPECT_EQ(StijlenPagina::identiteit("firefox"), (RijIdentiteit{"firefox", true, false}));
 }
 
