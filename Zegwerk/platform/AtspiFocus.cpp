@@ -3,6 +3,9 @@
 #include <atspi/atspi.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -245,5 +248,20 @@ std::optional<ToegankelijkObject> atspiFocus(int32_t procesId, std::chrono::mill
 }
 
 } // namespace
+
+void atspiVeldLater(int32_t procesId, std::chrono::milliseconds tijdslimiet, std::weak_ptr<void> levend,
+                    std::function<void(std::optional<FocusVeld>)> klaar) {
+    atspiFocusLater(procesId, tijdslimiet,
+                    [levend, klaar = std::move(klaar)](std::optional<ToegankelijkObject> object) mutable {
+                        std::optional<FocusVeld> veld;
+                        if (object) veld = FocusVeld{.venster = 0, .bus = object->bus, .pad = object->pad};
+                        QMetaObject::invokeMethod(
+                            QCoreApplication::instance(),
+                            [levend, klaar = std::move(klaar), veld = std::move(veld)]() mutable {
+                                if (levend.lock()) klaar(std::move(veld));
+                            },
+                            Qt::QueuedConnection);
+                    });
+}
 
 } // namespace zegwerk::app

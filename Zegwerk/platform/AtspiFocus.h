@@ -2,9 +2,12 @@
 // code: the GLib headers behind AT-SPI and Qt's keywords do not mix.
 #pragma once
 
+#include "Regelaar/FocusVeld.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,5 +31,10 @@ void atspiFocusLater(int32_t procesId, std::chrono::milliseconds tijdslimiet,
 // sees no focus, tells which program has the keyboard. Same bounds and thread as above.
 void atspiActieveFocusLater(std::chrono::milliseconds tijdslimiet,
                             std::function<void(std::optional<ToegankelijkObject>)> klaar);
+
+// The focused field of that application as the paste check compares it, handed to `klaar` on the main
+// thread, and only while `levend` still lives: the asker may be gone by the time the answer comes.
+void atspiVeldLater(int32_t procesId, std::chrono::milliseconds tijdslimiet, std::weak_ptr<void> levend,
+                    std::function<void(std::optional<FocusVeld>)> klaar);
 
 } // namespace zegwerk::app

@@ -19,18 +19,8 @@ std::optional<DesktopPlakDoel> WaylandToegang::huidigPlakDoel() {
 }
 
 void WaylandToegang::leesVeld(int32_t procesId, std::function<void(std::optional<FocusVeld>)> klaar) {
-    std::weak_ptr<WaylandToegang*> zwak = zelf_;
-    atspiFocusLater(procesId, atspiTijdslimiet,
-                    [zwak, klaar = std::move(klaar)](std::optional<ToegankelijkObject> object) mutable {
-                        std::optional<FocusVeld> veld;
-                        if (object) veld = FocusVeld{.venster = 0, .bus = object->bus, .pad = object->pad};
-                        QMetaObject::invokeMethod(
-                            QCoreApplication::instance(),
-                            [zwak, klaar = std::move(klaar), veld = std::move(veld)]() mutable {
-                                if (zwak.lock()) klaar(std::move(veld));
-                            },
-                            Qt::QueuedConnection);
-                    });
+    // The application may take its time to answer; the main thread does not wait for it.
+    atspiVeldLater(procesId, atspiTijdslimiet, zelf_, std::move(klaar));
 }
 
 void WaylandToegang::stuurPlaktoets() {

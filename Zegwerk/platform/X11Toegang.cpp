@@ -130,18 +130,7 @@ std::optional<DesktopPlakDoel> X11Toegang::huidigPlakDoel() {
 
 void X11Toegang::leesVeld(int32_t procesId, std::function<void(std::optional<FocusVeld>)> klaar) {
     // The application may take its time to answer; the main thread does not wait for it.
-    std::weak_ptr<X11Toegang*> zwak = zelf_;
-    atspiFocusLater(procesId, atspiTijdslimiet,
-                    [zwak, klaar = std::move(klaar)](std::optional<ToegankelijkObject> object) mutable {
-                        std::optional<FocusVeld> veld;
-                        if (object) veld = FocusVeld{.venster = 0, .bus = object->bus, .pad = object->pad};
-                        QMetaObject::invokeMethod(
-                            QCoreApplication::instance(),
-                            [zwak, klaar = std::move(klaar), veld = std::move(veld)]() mutable {
-                                if (zwak.lock()) klaar(std::move(veld));
-                            },
-                            Qt::QueuedConnection);
-                    });
+    atspiVeldLater(procesId, atspiTijdslimiet, zelf_, std::move(klaar));
 }
 
 bool X11Toegang::plaktUitSelectie() {
