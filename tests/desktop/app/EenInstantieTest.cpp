@@ -1,5 +1,6 @@
 // One application per user: the local socket in the private folder, and the real program started twice.
 #include "platform/EenInstantie.h"
+#include "Wachten.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,20 +15,10 @@
 
 using namespace zegwerk::app;
 
-namespace {
+using proef::wacht;
+using proef::wachtTot;
 
-// Runs the event loop until the condition holds or the time is up.
-template <class F> bool wachtOp(F voorwaarde, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!voorwaarde()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(EenInstantie, TweedeStartVraagtDeEersteOmTeHeropenen) {
     QTemporaryDir tmp;
@@ -41,7 +32,7 @@ TEST(EenInstantie, TweedeStartVraagtDeEersteOmTeHeropenen) {
     // The second start blocks on its socket, so it runs on a thread of its own.
     auto tweede = std::async(std::launch::async, [map] { return EenInstantie(map).probeer(); });
     ASSERT_TRUE(
-        wachtOp([&] { return tweede.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
+        wachtTot([&] { return tweede.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(tweede.get(), EenInstantie::Uitkomst::heropend);
     EXPECT_EQ(heropend, 1);
 }
@@ -78,19 +69,19 @@ TEST(Programma, StartTweemaalEnEindigtOpSigterm) {
     eerste.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     eerste.start(ZEGWERK_APP, {});
     ASSERT_TRUE(eerste.waitForStarted());
-    ASSERT_TRUE(wachtOp([&] { return QFile::exists(runtime + "/zegwerk/instantie"); }));
+    ASSERT_TRUE(wachtTot([&] { return QFile::exists(runtime + "/zegwerk/instantie"); }));
 
     QProcess tweede;
     tweede.setProcessEnvironment(env);
     tweede.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tweede.start(ZEGWERK_APP, {});
-    ASSERT_TRUE(wachtOp([&] { return tweede.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(wachtTot([&] { return tweede.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(tweede.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tweede.exitCode(), 0);
     EXPECT_EQ(eerste.state(), QProcess::Running);
 
     eerste.terminate(); // SIGTERM
-    ASSERT_TRUE(wachtOp([&] { return eerste.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(wachtTot([&] { return eerste.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(eerste.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(eerste.exitCode(), 0);
 }

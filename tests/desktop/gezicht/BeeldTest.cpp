@@ -1,6 +1,7 @@
 // The views on a real display (scripts/met-diensten): pictures of the bar in its three states, the
 // GPU waveform against the C++ colour function, the painted fallback on the software renderer, the
 // brand font in a picture, and a click on the bar that leaves the keyboard focus where it was.
+#include "Wachten.h"
 #include "gezicht/Gezicht.h"
 #include "platform/QtPlanner.h"
 #include "regelaar/Opzet.h"
@@ -23,13 +24,10 @@
 using namespace zegwerk;
 using namespace zegwerk::app;
 
-namespace {
+using proef::wacht;
+using proef::wachtTot;
 
-void wacht(int ms) {
-    QEventLoop lus;
-    QTimer::singleShot(ms, &lus, &QEventLoop::quit);
-    lus.exec();
-}
+namespace {
 
 bool metX11() {
     return QGuiApplication::platformName() == "xcb";

@@ -1,6 +1,7 @@
 // The desktop's look, motion and compositing: the decisions as tables, a stand-in portal on the session
 // bus that switches while the views run, and the panels with and without a compositing manager.
 #include "gezicht/Bureaublad.h"
+#include "Wachten.h"
 #include "gezicht/Gezicht.h"
 #include "platform/BureaubladBronnen.h"
 #include "platform/QtPlanner.h"
@@ -27,21 +28,10 @@
 using namespace zegwerk;
 using namespace zegwerk::app;
 
+using proef::wacht;
+using proef::wachtTot;
+
 namespace {
-
-void wacht(int ms) {
-    QEventLoop lus;
-    QTimer::singleShot(ms, &lus, &QEventLoop::quit);
-    lus.exec();
-}
-
-template <class F> bool wachtTot(F klaar, int ms = 5000) {
-    for (int t = 0; t < ms; t += 20) {
-        if (klaar()) return true;
-        wacht(20);
-    }
-    return klaar();
-}
 
 BureaubladSignalen met(std::function<void(BureaubladSignalen&)> zet) {
     BureaubladSignalen s;

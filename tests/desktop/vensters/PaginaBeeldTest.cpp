@@ -2,6 +2,7 @@
 // (scripts/met-diensten): a picture of each in both looks, the permissions page for each state of the
 // permissions, and what the pages draw following the controller. Without X11 these skip.
 #include "Regelaar/FeedbackPagina.h"
+#include "Wachten.h"
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
 #include "platform/Systeem.h"
@@ -32,21 +33,10 @@ using namespace zegwerk::app;
 using Tab = Regelaar::InstellingenTab;
 using Stand = Toestemmingen::Stand;
 
+using proef::wacht;
+using proef::wachtTot;
+
 namespace {
-
-void wachtMs(int ms) {
-    QEventLoop lus;
-    QTimer::singleShot(ms, &lus, &QEventLoop::quit);
-    lus.exec();
-}
-
-template <class F> bool wachtOp(F klaar, int ms = 3000) {
-    for (int t = 0; t < ms; t += 20) {
-        if (klaar()) return true;
-        wachtMs(20);
-    }
-    return klaar();
-}
 
 QString afdrukPad(const QString& naam) {
     QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
@@ -58,7 +48,7 @@ void kiesLook(bool donker) {
     p.setColor(QPalette::Window, donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
     p.setColor(QPalette::WindowText, donker ? Qt::white : Qt::black);
     QGuiApplication::setPalette(p);
-    wachtMs(50);
+    wacht(50);
 }
 
 } // namespace
@@ -87,8 +77,8 @@ struct Paginas : RegelaarTest {
             venster = std::make_unique<QtInstellingenVenster>([] { return nullptr; }, [] { return nullptr; });
         regelaar->zetGekozenTab(tab);
         venster->toon(*regelaar);
-        ASSERT_TRUE(wachtOp([&] { return venster->venster()->isExposed(); }));
-        wachtMs(200);
+        ASSERT_TRUE(wachtTot([&] { return venster->venster()->isExposed(); }));
+        wacht(200);
     }
     QQuickItem* item(const char* naam) {
         return venster->venster()->rootObject()->findChild<QQuickItem*>(naam);
@@ -126,7 +116,7 @@ TEST_F(Paginas, AfdrukkenInBeideLooks) {
                 ASSERT_TRUE(pagina);
                 pagina->setProperty("contentY",
                                     pagina->property("contentHeight").toDouble() - pagina->height());
-                wachtMs(150);
+                wacht(150);
                 bewaarAfdruk("pagina-stijlen-onder-" + look);
             }
         }
@@ -140,7 +130,7 @@ TEST_F(Paginas, AfdrukkenInBeideLooks) {
         ASSERT_TRUE(tekst);
         tekst->setProperty("text", "Na het loslaten duurt het soms twee seconden voor de tekst er staat.");
         EXPECT_EQ(feedback->teller(), "68/2000");
-        wachtMs(100);
+        wacht(100);
         bewaarAfdruk("pagina-feedback-ingevuld-" + look);
     }
 }
@@ -224,11 +214,11 @@ TEST_F(Paginas, AppKiezerInHetNederlandsMetZoeken) {
         kiesLook(donker);
         AppKiezer kiezer(geinstalleerdeApps({apps}));
         kiezer.show();
-        ASSERT_TRUE(wachtOp([&] { return kiezer.isVisible(); }));
+        ASSERT_TRUE(wachtTot([&] { return kiezer.isVisible(); }));
         EXPECT_EQ(kiezer.windowTitle(), "Kies een app");
         EXPECT_EQ(kiezer.weergave()->count(), 5);
         EXPECT_EQ(kiezer.weergave()->item(0)->text(), "Bestanden");
-        wachtMs(100);
+        wacht(100);
         EXPECT_TRUE(kiezer.grab().save(afdrukPad(QString("app-kiezer-") + (donker ? "donker" : "licht"))));
         kiezer.zoekVeld()->setText("tek");
         EXPECT_EQ(kiezer.weergave()->count(), 1);
@@ -237,7 +227,7 @@ TEST_F(Paginas, AppKiezerInHetNederlandsMetZoeken) {
         EXPECT_EQ(kiezer.gekozen()->naam, "Teksteditor");
         kiezer.zoekVeld()->setText("niets");
         EXPECT_FALSE(kiezer.gekozen());
-        wachtMs(50);
+        wacht(50);
         EXPECT_TRUE(
             kiezer.grab().save(afdrukPad(QString("app-kiezer-leeg-") + (donker ? "donker" : "licht"))));
     }
@@ -260,16 +250,16 @@ TEST_F(Paginas, UitlegBijToetsenbordenEnPlakken) {
         for (const char* anker : {"Privacy_ListenEvent", "Privacy_Accessibility"}) {
             openPrivacy(anker);
             QMessageBox* venster = nullptr;
-            ASSERT_TRUE(wachtOp([&] {
+            ASSERT_TRUE(wachtTot([&] {
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible()) venster = m;
                 return venster != nullptr;
             }));
-            wachtMs(100);
+            wacht(100);
             EXPECT_TRUE(venster->grab().save(
                 afdrukPad(QString("uitleg-%1-%2").arg(anker, donker ? "donker" : "licht"))));
             venster->close();
-            wachtMs(50);
+            wacht(50);
         }
     }
 }

@@ -27,6 +27,7 @@
 
 // After the test framework: Xlib's macros would clash with its names.
 #include "Toetsenbord.h"
+#include "Wachten.h"
 
 #include <X11/keysym.h>
 
@@ -34,21 +35,10 @@ using namespace zegwerk;
 using namespace zegwerk::app;
 using Tab = Regelaar::InstellingenTab;
 
+using proef::wacht;
+using proef::wachtTot;
+
 namespace {
-
-void wachtEven(int ms) {
-    QEventLoop lus;
-    QTimer::singleShot(ms, &lus, &QEventLoop::quit);
-    lus.exec();
-}
-
-template <class F> bool wachtTotDat(F klaar, int ms = 3000) {
-    for (int t = 0; t < ms; t += 10) {
-        if (klaar()) return true;
-        wachtEven(10);
-    }
-    return klaar();
-}
 
 QString afdrukNaam(const QString& naam) {
     QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
@@ -60,7 +50,7 @@ void look(bool donker) {
     p.setColor(QPalette::Window, donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
     p.setColor(QPalette::WindowText, donker ? Qt::white : Qt::black);
     QGuiApplication::setPalette(p);
-    wachtEven(50);
+    wacht(50);
 }
 
 struct OnthoudendeUpdates : Updates {
@@ -139,10 +129,10 @@ struct Toetsenbordgebruik : RegelaarTest {
         eigen = std::make_unique<QtInstellingenVenster>([this] { return inlog.get(); },
                                                         [this] { return updates.get(); });
         eigen->toon(*regelaar);
-        ASSERT_TRUE(wachtTotDat([&] { return w()->isExposed(); }));
+        ASSERT_TRUE(wachtTot([&] { return w()->isExposed(); }));
         w()->requestActivate();
-        ASSERT_TRUE(wachtTotDat([&] { return w()->isActive(); }));
-        wachtEven(100);
+        ASSERT_TRUE(wachtTot([&] { return w()->isActive(); }));
+        wacht(100);
     }
     void TearDown() override {
         feedbackLos = true;
@@ -158,14 +148,14 @@ struct Toetsenbordgebruik : RegelaarTest {
     // One key; the focus or the page may follow a little later.
     void tik(KeySym toets) {
         bord.tik(toets);
-        wachtEven(40);
+        wacht(40);
     }
     void tab(bool terug = false) {
         QQuickItem* voor = focus();
         if (terug) bord.druk(XK_Shift_L);
         bord.tik(XK_Tab);
         if (terug) bord.los(XK_Shift_L);
-        wachtTotDat([&] { return focus() != voor; }, 1000);
+        wachtTot([&] { return focus() != voor; }, 1000);
     }
 
     // A ring drawn around the focused item: a visible "focusRand" whose rectangle holds the item's middle.
@@ -210,10 +200,10 @@ TEST_F(Toetsenbordgebruik, ElkePaginaMetAlleenHetToetsenbord) {
         SCOPED_TRACE("page " + std::to_string(p));
         if (p > 0) {
             tik(XK_Down);
-            ASSERT_TRUE(wachtTotDat([&] { return regelaar->gekozenTab() == paginas()[p].tab; }));
+            ASSERT_TRUE(wachtTot([&] { return regelaar->gekozenTab() == paginas()[p].tab; }));
             ASSERT_EQ(toegang(focus()).rol, QAccessible::PageTab)
                 << "the arrow keeps the focus in the sidebar";
-            wachtEven(100);
+            wacht(100);
         }
         for (int stop = 0;; ++stop) {
             ASSERT_LT(stop, 60) << "Tab never came back to the sidebar";
@@ -235,63 +225,63 @@ TEST_F(Toetsenbordgebruik, ElkePaginaMetAlleenHetToetsenbord) {
             switch (t.rol) {
             case QAccessible::CheckBox: { // a switch, both keys
                 tik(XK_space);
-                EXPECT_TRUE(wachtTotDat([&] { return toegang(f).aangevinkt != t.aangevinkt; }, 1000));
+                EXPECT_TRUE(wachtTot([&] { return toegang(f).aangevinkt != t.aangevinkt; }, 1000));
                 tik(XK_Return);
-                EXPECT_TRUE(wachtTotDat([&] { return toegang(f).aangevinkt == t.aangevinkt; }, 1000));
+                EXPECT_TRUE(wachtTot([&] { return toegang(f).aangevinkt == t.aangevinkt; }, 1000));
                 break;
             }
             case QAccessible::ComboBox: { // Esc closes the menu; the arrows and Enter choose another
                 tik(XK_space);
-                ASSERT_TRUE(wachtTotDat([&] { return toegang(focus()).rol == QAccessible::MenuItem; }, 1000))
+                ASSERT_TRUE(wachtTot([&] { return toegang(focus()).rol == QAccessible::MenuItem; }, 1000))
                     << "Space did not open the menu";
                 tik(XK_Escape);
-                ASSERT_TRUE(wachtTotDat([&] { return focus() == f; }, 1000)) << "Esc did not come back";
+                ASSERT_TRUE(wachtTot([&] { return focus() == f; }, 1000)) << "Esc did not come back";
                 EXPECT_EQ(toegang(f).beschrijving, t.beschrijving);
                 tik(XK_Return);
-                ASSERT_TRUE(wachtTotDat([&] { return toegang(focus()).rol == QAccessible::MenuItem; }, 1000));
+                ASSERT_TRUE(wachtTot([&] { return toegang(focus()).rol == QAccessible::MenuItem; }, 1000));
                 EXPECT_EQ(toegang(focus()).naam, t.beschrijving) << "the menu opens on the current item";
                 tik(XK_Down);
                 if (toegang(focus()).naam == t.beschrijving) tik(XK_Up); // the last item: the one above
                 const QString gekozen = toegang(focus()).naam;
                 tik(XK_Return);
-                ASSERT_TRUE(wachtTotDat([&] { return focus() == f; }, 1000));
-                EXPECT_TRUE(wachtTotDat([&] { return toegang(f).beschrijving == gekozen; }, 1000));
+                ASSERT_TRUE(wachtTot([&] { return focus() == f; }, 1000));
+                EXPECT_TRUE(wachtTot([&] { return toegang(f).beschrijving == gekozen; }, 1000));
                 EXPECT_NE(gekozen, t.beschrijving);
                 break;
             }
             case QAccessible::RadioButton:
                 tik(XK_space);
-                EXPECT_TRUE(wachtTotDat([&] { return toegang(f).aangevinkt; }, 1000));
+                EXPECT_TRUE(wachtTot([&] { return toegang(f).aangevinkt; }, 1000));
                 break;
             case QAccessible::Button:
                 knoppen.emplace_back(int(p), t.naam);
                 if (t.naam == "Uitleg") {
                     tik(XK_space);
-                    EXPECT_TRUE(wachtTotDat([&] { return f->property("open").toBool(); }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return f->property("open").toBool(); }, 1000));
                     EXPECT_FALSE(toegang(f).beschrijving.isEmpty()) << "the explanation is read out";
                     EXPECT_TRUE(f->contains(QPointF(-2, f->height() + 2))) << "a click just beside it counts";
                     tik(XK_Escape);
-                    EXPECT_TRUE(wachtTotDat([&] { return !f->property("open").toBool(); }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return !f->property("open").toBool(); }, 1000));
                     EXPECT_EQ(focus(), f);
                 } else if (t.naam == "Opnemen") {
                     tik(XK_space);
-                    EXPECT_TRUE(wachtTotDat([&] { return eigen->opnemer()->neemtOp(); }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return eigen->opnemer()->neemtOp(); }, 1000));
                     tik(XK_Escape);
-                    EXPECT_TRUE(wachtTotDat([&] { return !eigen->opnemer()->neemtOp(); }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return !eigen->opnemer()->neemtOp(); }, 1000));
                 } else if (t.naam == "Trek toestemming in") {
                     // Reached by Tab it does what a click does, nothing more.
                     tik(XK_Return);
-                    EXPECT_TRUE(wachtTotDat([&] { return !regelaar->cloudToestemming(); }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return !regelaar->cloudToestemming(); }, 1000));
                     EXPECT_EQ(focus(), f);
                 } else if (t.naam == "Wis logboek") {
                     tik(XK_space);
-                    EXPECT_TRUE(wachtTotDat([&] { return regelaar->logregels().empty(); }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return regelaar->logregels().empty(); }, 1000));
                 }
                 break;
             case QAccessible::EditableText:
                 if (paginas()[p].tab == Tab::feedback) {
                     tik(XK_a);
-                    EXPECT_TRUE(wachtTotDat([&] { return f->property("text").toString() == "a"; }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return f->property("text").toString() == "a"; }, 1000));
                 }
                 break;
             default:
@@ -327,9 +317,9 @@ TEST_F(Toetsenbordgebruik, ElkePaginaMetAlleenHetToetsenbord) {
 
     // Up and Home go back; Shift+Tab from the page's first control returns to the sidebar.
     tik(XK_Up);
-    EXPECT_TRUE(wachtTotDat([&] { return regelaar->gekozenTab() == Tab::logboek; }));
+    EXPECT_TRUE(wachtTot([&] { return regelaar->gekozenTab() == Tab::logboek; }));
     tik(XK_Home);
-    EXPECT_TRUE(wachtTotDat([&] { return regelaar->gekozenTab() == Tab::algemeen; }));
+    EXPECT_TRUE(wachtTot([&] { return regelaar->gekozenTab() == Tab::algemeen; }));
     tik(XK_Up);
     EXPECT_EQ(regelaar->gekozenTab(), Tab::algemeen) << "the first page stays the first";
     tab();
@@ -341,7 +331,7 @@ TEST_F(Toetsenbordgebruik, ElkePaginaMetAlleenHetToetsenbord) {
 // Removing an application's row from the keyboard leaves the focus in the card, on the add button.
 TEST_F(Toetsenbordgebruik, VerwijderenHoudtDeFocusInDeKaart) {
     regelaar->zetGekozenTab(Tab::stijlen);
-    wachtEven(100);
+    wacht(100);
     const std::size_t rijen = regelaar->instellingen().stijlPerApp.size();
     ASSERT_GT(rijen, 0u);
     const QString eerste = QString::fromStdString(regelaar->instellingen().stijlPerApp.front().naam);
@@ -350,8 +340,8 @@ TEST_F(Toetsenbordgebruik, VerwijderenHoudtDeFocusInDeKaart) {
         tab();
     ASSERT_EQ(toegang(focus()).naam, "Verwijder " + eerste);
     tik(XK_space);
-    ASSERT_TRUE(wachtTotDat([&] { return regelaar->instellingen().stijlPerApp.size() == rijen - 1; }));
-    ASSERT_TRUE(wachtTotDat([&] { return focus() && toegang(focus()).naam == "App toevoegen..."; }, 1000));
+    ASSERT_TRUE(wachtTot([&] { return regelaar->instellingen().stijlPerApp.size() == rijen - 1; }));
+    ASSERT_TRUE(wachtTot([&] { return focus() && toegang(focus()).naam == "App toevoegen..."; }, 1000));
     EXPECT_TRUE(ringOm(focus()));
 }
 
@@ -361,7 +351,7 @@ TEST_F(Toetsenbordgebruik, FocusringInBeideLooks) {
         look(donker);
         const QString naam = donker ? "donker" : "licht";
         regelaar->zetGekozenTab(Tab::algemeen);
-        wachtEven(100);
+        wacht(100);
         w()->rootObject()->forceActiveFocus();
         tab(); // the sidebar
         EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-zijbalk-" + naam)));
@@ -374,12 +364,12 @@ TEST_F(Toetsenbordgebruik, FocusringInBeideLooks) {
         ASSERT_TRUE(totRol(QAccessible::ComboBox));
         EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-keuze-" + naam)));
         tik(XK_space);
-        wachtEven(150);
+        wacht(150);
         EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-keuzemenu-" + naam)));
         tik(XK_Escape);
         tab(); // the recorder's info button
         tik(XK_space);
-        wachtEven(150);
+        wacht(150);
         EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-uitleg-" + naam)));
         tik(XK_Escape);
         tab();
@@ -389,7 +379,7 @@ TEST_F(Toetsenbordgebruik, FocusringInBeideLooks) {
         EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-schakelaar-" + naam)));
         // The feedback page: a category row and the comment.
         regelaar->zetGekozenTab(Tab::feedback);
-        wachtEven(100);
+        wacht(100);
         w()->rootObject()->forceActiveFocus();
         tab();
         ASSERT_TRUE(totRol(QAccessible::RadioButton));
@@ -407,7 +397,7 @@ TEST_F(Toetsenbordgebruik, EenPaginaBegintBovenaan) {
     ASSERT_GT(pagina->property("contentY").toDouble(), 100);
     for (Tab tab : {Tab::stijlen, Tab::feedback, Tab::algemeen}) {
         regelaar->zetGekozenTab(tab);
-        wachtEven(50);
+        wacht(50);
         EXPECT_EQ(pagina->property("contentY").toDouble(), 0) << titel(tab);
         pagina->setProperty("contentY", pagina->property("contentHeight").toDouble() - pagina->height());
     }
@@ -420,14 +410,14 @@ TEST_F(Toetsenbordgebruik, FeedbackBezigEnFoutBinnenDePagina) {
         const QString naam = donker ? "donker" : "licht";
         regelaar->zetGekozenTab(Tab::algemeen);
         regelaar->zetGekozenTab(Tab::feedback);
-        wachtEven(100);
+        wacht(100);
         auto* m = w()->rootObject()->findChild<FeedbackPagina*>();
         ASSERT_TRUE(m);
         m->kiesCategorie(0);
         feedbackLos = false;
         m->verstuur();
         ASSERT_EQ(m->toestand(), FeedbackPagina::Toestand::bezig);
-        wachtEven(150);
+        wacht(150);
         QQuickItem* draaier = item("draaier");
         ASSERT_TRUE(draaier);
         EXPECT_TRUE(draaier->isVisible());
@@ -435,12 +425,12 @@ TEST_F(Toetsenbordgebruik, FeedbackBezigEnFoutBinnenDePagina) {
         EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("feedback-bezig-" + naam)));
 
         feedbackLos = true;
-        ASSERT_TRUE(wachtTotDat([&] {
+        ASSERT_TRUE(wachtTot([&] {
             klok.voerWachtendeUit();
             return m->toestand() == FeedbackPagina::Toestand::fout;
         }));
         EXPECT_EQ(m->foutTekst(), "Versturen lukte niet (fout 500). Probeer het opnieuw.");
-        wachtEven(100);
+        wacht(100);
         QQuickItem* fout = item("foutTekst");
         QQuickItem* pagina = item("pagina-feedback");
         ASSERT_TRUE(fout && pagina);

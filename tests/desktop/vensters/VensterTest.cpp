@@ -5,6 +5,7 @@
 #include "Basis/JsonHulp.h"
 #include "Opslag/BerichtCodec.h"
 #include "Regelaar/Updates.h"
+#include "Wachten.h"
 #include "gezicht/Gezicht.h"
 #include "platform/SneltoetsenX11.h"
 #include "regelaar/Opzet.h"
@@ -32,21 +33,10 @@
 using namespace zegwerk;
 using namespace zegwerk::app;
 
+using proef::wacht;
+using proef::wachtTot;
+
 namespace {
-
-void wacht(int ms) {
-    QEventLoop lus;
-    QTimer::singleShot(ms, &lus, &QEventLoop::quit);
-    lus.exec();
-}
-
-template <class F> bool wachtTot(F klaar, int ms = 3000) {
-    for (int t = 0; t < ms; t += 20) {
-        if (klaar()) return true;
-        wacht(20);
-    }
-    return klaar();
-}
 
 bool metX11() {
     return QGuiApplication::platformName() == "xcb";

@@ -2,6 +2,7 @@
 // programs: GTK 3, Qt 6 and the foot terminal, through the routes the compositor offers (virtual
 // keyboard, data control, sway's IPC). Skips without the test-bed. Texts are compared without printing.
 #include "Regelaar/KlembordPlakker.h"
+#include "Wachten.h"
 #include "platform/QtPlanner.h"
 #include "platform/Routekeuze.h"
 #include "platform/Sessie.h"
@@ -24,21 +25,10 @@
 using namespace zegwerk;
 using namespace zegwerk::app;
 
+using proef::wacht;
+using proef::wachtTot;
+
 namespace {
-
-template <class F> bool wachtOp(F voorwaarde, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!voorwaarde()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-void wacht(int ms) {
-    wachtOp([] { return false; }, ms);
-}
 
 // A program run to its end without a pipe: wl-copy leaves a server behind that would hold a pipe open.
 bool draai(const QString& programma, const QStringList& argumenten) {
@@ -46,7 +36,7 @@ bool draai(const QString& programma, const QStringList& argumenten) {
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start(programma, argumenten);
-    return wachtOp([&] { return p.state() == QProcess::NotRunning; }, 5000) && p.exitCode() == 0;
+    return wachtTot([&] { return p.state() == QProcess::NotRunning; }, 5000) && p.exitCode() == 0;
 }
 
 // What a program outside this process reads from the clipboard; none when it is empty.
@@ -54,7 +44,7 @@ std::optional<std::string> klembordVanBuiten() {
     QProcess p;
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start("wl-paste", {"--no-newline"});
-    if (!wachtOp([&] { return p.state() == QProcess::NotRunning; }, 5000)) {
+    if (!wachtTot([&] { return p.state() == QProcess::NotRunning; }, 5000)) {
         p.kill();
         p.waitForFinished(1000);
         return "<geen antwoord>";
@@ -138,7 +128,8 @@ class Doel {
 
   private:
     std::string leesRegel() {
-        if (!wachtOp([&] { return proces_.canReadLine() || proces_.state() == QProcess::NotRunning; }, 20000))
+        if (!wachtTot([&] { return proces_.canReadLine() || proces_.state() == QProcess::NotRunning; },
+                      20000))
             return {};
         return proces_.readLine().trimmed().toStdString();
     }
@@ -166,7 +157,7 @@ struct WaylandPlakken : ::testing::Test {
 
     std::optional<DesktopPlakDoel> doelMet(const QString& appId) {
         std::optional<DesktopPlakDoel> doel;
-        if (!wachtOp([&] {
+        if (!wachtTot([&] {
                 doel = delen.toegang->huidigPlakDoel();
                 return doel && doel->bundleId == appId.toStdString();
             }))
@@ -178,12 +169,12 @@ struct WaylandPlakken : ::testing::Test {
         std::optional<Plakker::Uitkomst> uitkomst;
         plakker->plak(
             tekst, true, [doelKlopt] { return doelKlopt; }, [&](Plakker::Uitkomst u) { uitkomst = u; });
-        wachtOp([&] { return uitkomst.has_value(); }, 5000);
+        wachtTot([&] { return uitkomst.has_value(); }, 5000);
         return uitkomst;
     }
 
     bool rustig() {
-        return wachtOp([&] { return !plakker->isBezig(); }, 5000);
+        return wachtTot([&] { return !plakker->isBezig(); }, 5000);
     }
 
     QTemporaryDir map;
@@ -208,10 +199,10 @@ TEST_P(WaylandDictaat, LandtInHetDoelEnHetOudeKlembordKomtTerug) {
     EXPECT_EQ(gevonden->procesId, doel.pid());
     ASSERT_TRUE(gevonden->veld);
     ASSERT_TRUE(draai("wl-copy", {QString::fromStdString(oud)}));
-    ASSERT_TRUE(wachtOp([&] { return klembordVanBuiten() == oud; }, 3000));
+    ASSERT_TRUE(wachtTot([&] { return klembordVanBuiten() == oud; }, 3000));
 
     EXPECT_EQ(plak(dictaat), Plakker::Uitkomst::verstuurd) << "het doel haalde de tekst niet op";
-    EXPECT_TRUE(wachtOp([&] { return doel.tekst() == dictaat; }, 5000)) << "tekst niet in het doel";
+    EXPECT_TRUE(wachtTot([&] { return doel.tekst() == dictaat; }, 5000)) << "tekst niet in het doel";
     ASSERT_TRUE(rustig());
     EXPECT_TRUE(klembordVanBuiten() == oud) << "oude klembord niet terug";
 }
@@ -237,7 +228,7 @@ TEST_F(WaylandPlakken, DoelGewijzigdOfGeenRouteLaatDeTekstOpHetKlembord) {
     maakPlakker();
     ASSERT_TRUE(doelMet(doel.appId()));
     EXPECT_EQ(plak(dictaat, false), Plakker::Uitkomst::doelGewijzigd);
-    EXPECT_TRUE(wachtOp([&] { return klembordVanBuiten() == dictaat; }, 3000));
+    EXPECT_TRUE(wachtTot([&] { return klembordVanBuiten() == dictaat; }, 3000));
 
     // A session without any route for the keystroke: the text goes to the clipboard at once.
     plakker.reset();
@@ -250,7 +241,7 @@ TEST_F(WaylandPlakken, DoelGewijzigdOfGeenRouteLaatDeTekstOpHetKlembord) {
     EXPECT_FALSE(zonder->veld);
     const std::string ander = dictaat + " (2)";
     EXPECT_EQ(plak(ander), Plakker::Uitkomst::opKlembord);
-    EXPECT_TRUE(wachtOp([&] { return klembordVanBuiten() == ander; }, 3000));
+    EXPECT_TRUE(wachtTot([&] { return klembordVanBuiten() == ander; }, 3000));
     wacht(300);
     EXPECT_EQ(doel.tekst(), "") << "er werd toch getypt";
 }
@@ -271,7 +262,7 @@ TEST_F(WaylandPlakken, HetVeldKomtVanAtspi) {
             gelezen = std::move(d);
             klaar = true;
         });
-        wachtOp([&] { return klaar; }, 3000);
+        wachtTot([&] { return klaar; }, 3000);
     }
     ASSERT_TRUE(gelezen && gelezen->veld);
     EXPECT_EQ(gelezen->procesId, doel.pid());
