@@ -24,6 +24,7 @@
 #include "platform/Inlogitem.h"
 #include "platform/Journaal.h"
 #include "platform/Meldingen.h"
+#include "platform/PortaalSneltoetsen.h"
 #include "platform/QtPlanner.h"
 #include "platform/Routekeuze.h"
 #include "platform/Sessie.h"
@@ -114,8 +115,12 @@ int main(int argc, char** argv) {
     DbusNotificaties meldingen;
     QtDialogen dialogen;
     AudioOpnemers opnemers;
-    // Each route as the session offers it; X11 keeps XTest, its clipboard and its active window.
-    Routekandidaten kandidaten = standaardKandidaten(sessie, sessieOmgeving);
+    // Each route as the session offers it; X11 keeps XTest, its clipboard and its active window. The
+    // desktop's global shortcuts are asked for only when a route needs them; a desktop without them
+    // answers with an error, not a wait.
+    std::unique_ptr<PortaalSneltoetsen> sneltoetsen;
+    if (sessie == Sessiesoort::wayland) sneltoetsen = std::make_unique<PortaalSneltoetsen>();
+    Routekandidaten kandidaten = standaardKandidaten(sessie, sessieOmgeving, sneltoetsen.get());
     Plakonderdelen plakdelen = kiesPlakonderdelen(sessie, kandidaten);
     if (sessie == Sessiesoort::wayland)
         toestemmingen.zetPlakkenMogelijk(
@@ -130,7 +135,10 @@ int main(int argc, char** argv) {
              .build = FeedbackMelding::huidigeBuild(ZEGWERK_VERSIE,
                                                     std::string_view(ZEGWERK_BUILD).empty()
                                                         ? std::nullopt
-                                                        : std::optional<std::string_view>(ZEGWERK_BUILD))});
+                                                        : std::optional<std::string_view>(ZEGWERK_BUILD)),
+             .wayland = sessie == Sessiesoort::wayland,
+             .plakTitel = plakdelen.keuze.plakTitel(),
+             .plakUitleg = plakdelen.keuze.plakUitleg()});
     }
 
     std::shared_ptr<StandaardOpslag> standaard =
@@ -164,6 +172,7 @@ int main(int argc, char** argv) {
                                    .maakEvdev = [] { return std::make_unique<EvdevLuisteraar>(); },
                                    .maakMonitor = kandidaten.maakMonitor,
                                    .wissel = kandidaten.maakWissel(),
+                                   .maakPortaal = kandidaten.maakPortaal,
                                });
                 },
             .sync = KernSync::vanDeApp(configuratie::lees().value_or(Json::object()), planner),
@@ -205,6 +214,8 @@ int main(int argc, char** argv) {
         QObject::connect(&*instantie, &EenInstantie::heropenGevraagd, [&delegate]() { delegate.heropen(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate]() { delegate.wordtAfgesloten(); });
 
+    if (sneltoetsen)
+        sneltoetsen->opLog = [&delegate](const std::string& regel) { delegate.regelaar().log(regel); };
     delegate.opgestart(herstart == HerstartStap::doorgaan);
     delegate.regelaar().log(plakdelen.keuze.logregel());
     updates = std::make_unique<Updatebediening>(

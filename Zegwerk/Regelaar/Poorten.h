@@ -65,7 +65,8 @@ class ToestemmingenBron {
 // called on the main thread; an unset callback drops what it would have delivered.
 class SneltoetsMonitor {
   public:
-    enum class Mechanisme { geen, evdev, x11 };
+    // `portaal`: the desktop's global shortcuts (Wayland), which report the hold key's press and release.
+    enum class Mechanisme { geen, evdev, x11, portaal };
 
     virtual ~SneltoetsMonitor() = default;
     // Chooses the hold-key route for the permissions given.
@@ -81,6 +82,8 @@ class SneltoetsMonitor {
     std::function<void(HoudActie)> opHoudActie;
     std::function<void()> opWissel;
     std::function<void(const std::string&)> opLog;
+    // The route changed on its own (a desktop answered late, or withdrew its shortcuts).
+    std::function<void()> opMechanismeGewijzigd;
 };
 
 // The microphone recorder of one dictation, as the controller drives it. Everything runs on the main

@@ -139,6 +139,9 @@ void Regelaar::opstarten() {
     monitor_->opLog = [zwak](const std::string& regel) {
         if (zwak) zwak->log(regel);
     };
+    monitor_->opMechanismeGewijzigd = [zwak]() {
+        if (zwak) zwak->volgMechanisme();
+    };
 
     registreerWisselSneltoets();
     balk_->start(*this);
@@ -269,6 +272,10 @@ void Regelaar::verversToestemmingen() {
         log("Toestemmingen: " + nu.samenvatting());
     }
     monitor_->pasAan(nu.invoermonitoring == Toestemmingen::Stand::toegestaan, nu.toegankelijkheid);
+    volgMechanisme();
+}
+
+void Regelaar::volgMechanisme() {
     const auto vorige = houdtoetsMechanisme_;
     zetHoudtoetsMechanisme(monitor_->mechanisme());
     if (houdtoetsMechanisme_ != vorige) meldOnzichtbareHoudtoets();

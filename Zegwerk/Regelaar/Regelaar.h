@@ -172,6 +172,8 @@ class Regelaar : public QObject {
     void zetBureaubladInstellingenWaarde(const BureaubladInstellingen& w);
     void zetToestemmingen(const Toestemmingen& w);
     void zetHoudtoetsMechanisme(SneltoetsMonitor::Mechanisme w);
+    // Takes the monitor's route as it is now.
+    void volgMechanisme();
     // Whether the current route can see the hold key at all.
     bool houdtoetsZichtbaar() const;
     void meldOnzichtbareHoudtoets();

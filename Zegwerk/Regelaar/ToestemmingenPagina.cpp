@@ -45,11 +45,13 @@ QVariantList ToestemmingenPagina::rijen() const {
             "Om de houdtoets in elk programma te zien, ook Fn. Zegwerk leest daarvoor zelf de toetsenborden "
             "en let alleen op de houdtoets, nooit op wat je typt.",
             nu.invoermonitoring == Stand::toegestaan, invoerStand),
-        rij(3, "Plakken via X11",
-            "Om in andere programma's te plakken: Zegwerk drukt dan zelf Ctrl+V in. Dat kan in een "
-            "X11-sessie, waar Zegwerk ook de houdtoets ziet als de toetsenborden niet te lezen zijn. Zonder "
-            "zet Zegwerk de tekst op het klembord en plak je zelf.",
-            nu.toegankelijkheid),
+        acties_.plakTitel.empty()
+            ? rij(3, "Plakken via X11",
+                  "Om in andere programma's te plakken: Zegwerk drukt dan zelf Ctrl+V in. Dat kan in een "
+                  "X11-sessie, waar Zegwerk ook de houdtoets ziet als de toetsenborden niet te lezen zijn. "
+                  "Zonder zet Zegwerk de tekst op het klembord en plak je zelf.",
+                  nu.toegankelijkheid)
+            : rij(3, acties_.plakTitel, acties_.plakUitleg, nu.toegankelijkheid),
     };
 }
 
@@ -61,6 +63,25 @@ QString ToestemmingenPagina::houdtoetsTekst() const {
         return t("Houdtoets is actief (via de toetsenborden, evdev).");
     case SneltoetsMonitor::Mechanisme::x11:
         return t("Houdtoets is actief (via X11).");
+    case SneltoetsMonitor::Mechanisme::portaal:
+        return t("Houdtoets is actief (via de sneltoetsen van het bureaublad).");
+    }
+    return {};
+}
+
+QString ToestemmingenPagina::houdtoetsUitleg() const {
+    switch (regelaar_.houdtoetsMechanisme()) {
+    case SneltoetsMonitor::Mechanisme::geen:
+        if (!acties_.wayland) return {};
+        return t("In deze Wayland-sessie ziet Zegwerk hem via de toetsenborden (groep input) of via de "
+                 "sneltoetsen van het bureaublad, als het portaal die aanbiedt. Tot dan start je een dictaat "
+                 "vanuit het menu van Zegwerk.");
+    case SneltoetsMonitor::Mechanisme::x11:
+        return acties_.wayland ? t("Alleen zolang een X11-venster de focus heeft.") : QString();
+    case SneltoetsMonitor::Mechanisme::portaal:
+        return t("Welke toets het is, kies je in de instellingen van je bureaublad.");
+    case SneltoetsMonitor::Mechanisme::evdev:
+        break;
     }
     return {};
 }

@@ -19,6 +19,7 @@ class ToestemmingenPagina : public PaginaModel {
     Q_OBJECT
     Q_PROPERTY(QVariantList rijen READ rijen NOTIFY gewijzigd)
     Q_PROPERTY(QString houdtoetsTekst READ houdtoetsTekst NOTIFY gewijzigd)
+    Q_PROPERTY(QString houdtoetsUitleg READ houdtoetsUitleg NOTIFY gewijzigd)
 
   public:
     struct Acties {
@@ -28,6 +29,11 @@ class ToestemmingenPagina : public PaginaModel {
         std::function<void()> vraagMeldingen;
         // Starts a new instance and ends this one once it runs; this one stays when that fails.
         std::function<void()> herstart;
+        // A Wayland session: its hold-key routes, and the paste row's words (the route that runs, or
+        // what to do when none can).
+        bool wayland = false;
+        std::string plakTitel;
+        std::string plakUitleg;
     };
 
     ToestemmingenPagina(Regelaar& regelaar, Acties acties, QObject* ouder = nullptr);
@@ -35,6 +41,8 @@ class ToestemmingenPagina : public PaginaModel {
     // Per row: nummer (1…3), titel, uitleg (with the state text while not granted), klaar.
     QVariantList rijen() const;
     QString houdtoetsTekst() const;
+    // What the route means, or what to do when there is none; empty when nothing needs saying.
+    QString houdtoetsUitleg() const;
 
     // The page came on screen.
     Q_INVOKABLE void getoond();

@@ -89,9 +89,19 @@ std::size_t VirtueleKlok::actieveWekkers() const {
 
 void NepMonitor::pasAan(bool invoermonitoring, bool toegankelijkheid) {
     noteer("pasAan");
-    mechanisme_ = invoermonitoring   ? Mechanisme::evdev
-                  : toegankelijkheid ? Mechanisme::x11
-                                     : Mechanisme::geen;
+    invoermonitoring_ = invoermonitoring;
+    toegankelijkheid_ = toegankelijkheid;
+    mechanisme_ = invoermonitoring        ? Mechanisme::evdev
+                  : bureaubladSneltoetsen ? Mechanisme::portaal
+                  : toegankelijkheid      ? Mechanisme::x11
+                                          : Mechanisme::geen;
+}
+
+void NepMonitor::trekSneltoetsenIn() {
+    bureaubladSneltoetsen = false;
+    const Mechanisme vorige = mechanisme_;
+    pasAan(invoermonitoring_, toegankelijkheid_);
+    if (mechanisme_ != vorige && opMechanismeGewijzigd) opMechanismeGewijzigd();
 }
 
 bool NepMonitor::registreerWissel(const std::optional<Toetscombinatie>& combinatie) {

@@ -108,8 +108,12 @@ class NepMonitor : public SneltoetsMonitor {
     }
     Mechanisme mechanisme() const override { return mechanisme_; }
 
+    // The desktop withdraws its global shortcuts, as a portal may at any time.
+    void trekSneltoetsenIn();
+
     HoudToets houdToets;
-    bool wisselBezet = false; // the system refuses every hot key
+    bool wisselBezet = false;           // the system refuses every hot key
+    bool bureaubladSneltoetsen = false; // a Wayland desktop's global shortcuts, taken before X11
     std::vector<std::string> aanroepen;
     std::function<void(const std::string&)> bijAanroep; // sees each call as it happens
 
@@ -118,6 +122,8 @@ class NepMonitor : public SneltoetsMonitor {
         aanroepen.push_back(aanroep);
         if (bijAanroep) bijAanroep(aanroep);
     }
+    bool invoermonitoring_ = false;
+    bool toegankelijkheid_ = false;
     Mechanisme mechanisme_ = Mechanisme::geen;
 };
 
@@ -232,6 +238,8 @@ class NepBalk : public BalkBeheer {
         aanroepen.push_back(aanroep);
         if (bijAanroep) bijAanroep(aanroep);
     }
+    bool invoermonitoring_ = false;
+    bool toegankelijkheid_ = false;
 };
 
 class NepVenster : public InstellingenVenster {

@@ -189,7 +189,10 @@ QObject* maakToestemmingen(Regelaar& regelaar, const PaginaOnderdelen& o, QObjec
                                  [zwak] {
                                      if (zwak) zwak->log("Herstart mislukt; Zegwerk draait door");
                                  });
-             }},
+             },
+         .wayland = o.wayland,
+         .plakTitel = o.plakTitel,
+         .plakUitleg = o.plakUitleg},
         ouder);
 }
 

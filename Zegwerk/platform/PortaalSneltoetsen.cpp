@@ -117,7 +117,9 @@ void PortaalSneltoetsen::log(const std::string& regel) {
 }
 
 void PortaalSneltoetsen::zet(Stand nieuw) {
+    const bool anders = nieuw != stand_;
     stand_ = nieuw;
+    if (anders) emit standGewijzigd(nieuw);
     if (nieuw == Stand::bezig) return;
     if (auto klaar = std::move(klaar_)) {
         klaar_ = {};
@@ -162,11 +164,13 @@ void PortaalSneltoetsen::maakSessie() {
 
 void PortaalSneltoetsen::bind() {
     QList<PortaalSneltoets> lijst;
-    QVariantMap houd{
-        {QStringLiteral("description"), QStringLiteral("Houdtoets: ingedrukt houden om te dicteren")}};
-    if (const QString toets = gewensteToets(houdToets_); !toets.isEmpty())
-        houd.insert(QStringLiteral("preferred_trigger"), toets);
-    lijst.append({QString::fromLatin1(houdtoetsId), houd});
+    if (houdToets_ != zegwerk::HoudToets::uit) {
+        QVariantMap houd{
+            {QStringLiteral("description"), QStringLiteral("Houdtoets: ingedrukt houden om te dicteren")}};
+        if (const QString toets = gewensteToets(houdToets_); !toets.isEmpty())
+            houd.insert(QStringLiteral("preferred_trigger"), toets);
+        lijst.append({QString::fromLatin1(houdtoetsId), houd});
+    }
     QVariantMap wissel{{QStringLiteral("description"), QStringLiteral("Dicteren starten of stoppen")}};
     if (wissel_)
         if (const QString toets = gewensteToets(*wissel_); !toets.isEmpty())
@@ -218,7 +222,9 @@ void PortaalSneltoetsen::herbind() {
 }
 
 void PortaalSneltoetsen::zetHoudtoets(zegwerk::HoudToets houdToets) {
-    if (gewensteToets(houdToets) == gewensteToets(houdToets_)) {
+    const bool gebonden = houdToets_ != zegwerk::HoudToets::uit;
+    if (gewensteToets(houdToets) == gewensteToets(houdToets_) &&
+        (houdToets != zegwerk::HoudToets::uit) == gebonden) {
         houdToets_ = houdToets;
         return;
     }
@@ -281,31 +287,45 @@ void PortaalSneltoetsen::gedeactiveerd(const QDBusMessage& bericht) {
 // The hold key's listener.
 
 PortaalHoudtoetsLuisteraar::PortaalHoudtoetsLuisteraar(PortaalSneltoetsen& portaal,
-                                                       std::function<zegwerk::HoudToets()> houdToets)
-    : portaal_(portaal), houdToets_(std::move(houdToets)) {}
+                                                       std::optional<zegwerk::HoudToets> houdToets)
+    : portaal_(portaal), gewenst_(houdToets.value_or(portaal.houdToets())) {}
 
 PortaalHoudtoetsLuisteraar::~PortaalHoudtoetsLuisteraar() {
     stop();
 }
 
 bool PortaalHoudtoetsLuisteraar::start(Ontvanger ontvanger) {
-    if (portaal_.stand() != PortaalSneltoetsen::Stand::actief) return false;
+    using Stand = PortaalSneltoetsen::Stand;
+    if (portaal_.stand() == Stand::onbeschikbaar) return false;
+    stop();
     ontvanger_ = std::move(ontvanger);
     omlaag_ = false;
     portaal_.opHoudtoets = [this](bool omlaag) {
         if (omlaag == omlaag_ || !ontvanger_ || !ontvanger_->gebeurtenis) return;
-        const std::optional<uint16_t> code = houdToets::toetscode(huidigeHoudtoets());
+        const std::optional<uint16_t> code = houdToets::toetscode(portaal_.houdToets());
         omlaag_ = omlaag;
         if (!code) return;
         // The monitor sees what a keyboard would report: the hold key's own flags, and nothing else.
         ontvanger_->gebeurtenis({ToetsGebeurtenis::Soort::vlaggenGewijzigd, *code,
                                  ToetsVlaggen(omlaag ? vlaggenVanModificatie(*code) : 0)});
     };
+    // Refused or closed by the desktop: the monitor takes another route.
+    standVerbinding_ =
+        QObject::connect(&portaal_, &PortaalSneltoetsen::standGewijzigd, &portaal_, [this](Stand stand) {
+            if ((stand == Stand::onbeschikbaar || stand == Stand::uit) && ontvanger_ &&
+                ontvanger_->uitgevallen)
+                ontvanger_->uitgevallen(Uitval::weg);
+        });
+    if (portaal_.stand() == Stand::uit)
+        portaal_.start(gewenst_, portaal_.wissel());
+    else
+        portaal_.zetHoudtoets(gewenst_);
     return true;
 }
 
 void PortaalHoudtoetsLuisteraar::stop() {
     if (!ontvanger_) return;
+    QObject::disconnect(standVerbinding_);
     portaal_.opHoudtoets = {};
     ontvanger_.reset();
     omlaag_ = false;
@@ -317,8 +337,13 @@ bool PortaalHoudtoetsLuisteraar::aan() const {
 
 ToetsVlaggen PortaalHoudtoetsLuisteraar::huidigeVlaggen() const {
     if (!omlaag_) return ToetsVlaggen(0);
-    const std::optional<uint16_t> code = houdToets::toetscode(huidigeHoudtoets());
+    const std::optional<uint16_t> code = houdToets::toetscode(portaal_.houdToets());
     return ToetsVlaggen(code ? vlaggenVanModificatie(*code) : 0);
+}
+
+void PortaalHoudtoetsLuisteraar::zetHoudtoets(zegwerk::HoudToets houdToets) {
+    gewenst_ = houdToets;
+    if (ontvanger_) portaal_.zetHoudtoets(houdToets);
 }
 
 // The toggle shortcut.
@@ -340,6 +365,44 @@ bool PortaalWissel::registreer(const zegwerk::Toetscombinatie& combinatie,
 
 void PortaalWissel::verwijder() {
     portaal_.opWissel = {};
+}
+
+// The toggle shortcut with its way back.
+
+PortaalWisselMetTerugval::PortaalWisselMetTerugval(PortaalSneltoetsen& portaal,
+                                                   std::unique_ptr<WisselRegistratie> terugval)
+    : portaal_(portaal), viaPortaal_(portaal), terugval_(std::move(terugval)) {}
+
+PortaalWisselMetTerugval::~PortaalWisselMetTerugval() {
+    verwijder();
+}
+
+bool PortaalWisselMetTerugval::registreer(const zegwerk::Toetscombinatie& combinatie,
+                                          std::function<void()> opIngedrukt) {
+    using Stand = PortaalSneltoetsen::Stand;
+    verwijder();
+    auto terugval = [this, combinatie, opIngedrukt] {
+        terugvalGeregistreerd_ = terugval_ && terugval_->registreer(combinatie, opIngedrukt);
+        return terugvalGeregistreerd_;
+    };
+    if (portaal_.stand() == Stand::onbeschikbaar) return terugval();
+    if (portaal_.stand() == Stand::uit) portaal_.start(portaal_.houdToets(), combinatie);
+    if (!viaPortaal_.registreer(combinatie, opIngedrukt)) return terugval();
+    standVerbinding_ = QObject::connect(&portaal_, &PortaalSneltoetsen::standGewijzigd, &portaal_,
+                                        [this, terugval](Stand stand) {
+                                            if (stand != Stand::onbeschikbaar && stand != Stand::uit) return;
+                                            QObject::disconnect(standVerbinding_);
+                                            viaPortaal_.verwijder();
+                                            terugval();
+                                        });
+    return true;
+}
+
+void PortaalWisselMetTerugval::verwijder() {
+    QObject::disconnect(standVerbinding_);
+    viaPortaal_.verwijder();
+    if (terugvalGeregistreerd_ && terugval_) terugval_->verwijder();
+    terugvalGeregistreerd_ = false;
 }
 
 } // namespace zegwerk::app

@@ -16,6 +16,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zegwerk::app {
@@ -42,8 +43,10 @@ class PortaalSneltoetsen : public QObject {
     static bool beschikbaar(QDBusConnection bus, int tijdslimietMs = 500);
     ~PortaalSneltoetsen() override;
 
-    // Makes the session and binds both shortcuts with the keys we would like; `klaar` gets the outcome.
-    // A second start while one is on its way or done does nothing but report the state.
+    // Makes the session and binds the shortcuts with the keys we would like; `klaar` gets the outcome.
+    // The hold key's shortcut is bound only for a hold key other than `uit` (the toggle alone needs no
+    // grab of a key the user types with). A second start while one is on its way or done does nothing
+    // but report the state.
     void start(zegwerk::HoudToets houdToets, std::optional<zegwerk::Toetscombinatie> wissel,
                std::function<void(Stand)> klaar = {});
     // A new wish for one of the keys: a running session is made anew, so the desktop sees the new wish.
@@ -53,6 +56,7 @@ class PortaalSneltoetsen : public QObject {
     Stand stand() const { return stand_; }
     // The hold key as last given to start() or zetHoudtoets().
     zegwerk::HoudToets houdToets() const { return houdToets_; }
+    const std::optional<zegwerk::Toetscombinatie>& wissel() const { return wissel_; }
     // The key the desktop shows for a shortcut after binding ("Alt_R", "Ctrl+Alt+D"), for the
     // permissions page and the tray; empty when unknown.
     QString toetsVan(const QString& id) const { return toetsen_.value(id).toString(); }
@@ -67,6 +71,10 @@ class PortaalSneltoetsen : public QObject {
     // ("CTRL+ALT+d"). Empty when there is nothing to wish for.
     static QString gewensteToets(zegwerk::HoudToets houdToets);
     static QString gewensteToets(const zegwerk::Toetscombinatie& combinatie);
+
+  signals:
+    // Every change of the state but the owner's own stop().
+    void standGewijzigd(zegwerk::app::PortaalSneltoetsen::Stand stand);
 
   private slots:
     void geactiveerd(const QDBusMessage& bericht);
@@ -95,28 +103,28 @@ class PortaalSneltoetsen : public QObject {
 
 // The hold key's route through the portal, as the monitor's listener: the bound shortcut's press and
 // release arrive as the hold key going down and up. Other keys cannot be seen, so a key pressed while
-// the hold key is held does not cancel on this route.
+// the hold key is held does not cancel on this route. Starting it starts the portal's session (or asks
+// the running one to bind the hold key too); the desktop's refusal arrives later as `Uitval::weg`.
 class PortaalHoudtoetsLuisteraar final : public Toetsluisteraar {
   public:
-    // `houdToets` tells which key the monitor listens for now; its events carry that key. Without it,
-    // the portal's own (kept up to date through PortaalSneltoetsen::zetHoudtoets).
-    PortaalHoudtoetsLuisteraar(PortaalSneltoetsen& portaal,
-                               std::function<zegwerk::HoudToets()> houdToets = {});
+    // `houdToets`: the key to bind; without it, the portal's own.
+    explicit PortaalHoudtoetsLuisteraar(PortaalSneltoetsen& portaal,
+                                        std::optional<zegwerk::HoudToets> houdToets = std::nullopt);
     ~PortaalHoudtoetsLuisteraar() override;
 
-    // False unless the portal's shortcuts are bound.
+    // False when the desktop has already refused the portal's shortcuts.
     bool start(Ontvanger ontvanger) override;
     void stop() override;
     bool aan() const override;
     void zetAan() override {}
     ToetsVlaggen huidigeVlaggen() const override;
+    void zetHoudtoets(zegwerk::HoudToets houdToets) override;
 
   private:
-    zegwerk::HoudToets huidigeHoudtoets() const { return houdToets_ ? houdToets_() : portaal_.houdToets(); }
-
     PortaalSneltoetsen& portaal_;
-    std::function<zegwerk::HoudToets()> houdToets_;
+    zegwerk::HoudToets gewenst_;
     std::optional<Ontvanger> ontvanger_;
+    QMetaObject::Connection standVerbinding_;
     bool omlaag_ = false;
 };
 
@@ -133,6 +141,25 @@ class PortaalWissel final : public WisselRegistratie {
 
   private:
     PortaalSneltoetsen& portaal_;
+};
+
+// The toggle shortcut in a Wayland session: the portal's where the desktop offers it (the session is
+// started for it when none runs), otherwise, or once the desktop refuses, the other registration (the
+// X11 key grab, which reaches only XWayland windows there).
+class PortaalWisselMetTerugval final : public WisselRegistratie {
+  public:
+    PortaalWisselMetTerugval(PortaalSneltoetsen& portaal, std::unique_ptr<WisselRegistratie> terugval);
+    ~PortaalWisselMetTerugval() override;
+
+    bool registreer(const zegwerk::Toetscombinatie& combinatie, std::function<void()> opIngedrukt) override;
+    void verwijder() override;
+
+  private:
+    PortaalSneltoetsen& portaal_;
+    PortaalWissel viaPortaal_;
+    std::unique_ptr<WisselRegistratie> terugval_;
+    QMetaObject::Connection standVerbinding_;
+    bool terugvalGeregistreerd_ = false;
 };
 
 } // namespace zegwerk::app

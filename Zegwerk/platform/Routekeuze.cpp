@@ -2,6 +2,7 @@
 
 #include "platform/DataControlKlembord.h"
 #include "platform/PortaalBediening.h"
+#include "platform/PortaalSneltoetsen.h"
 #include "platform/SneltoetsenX11.h"
 #include "platform/Systeemklembord.h"
 #include "platform/Toetsvertaling.h"
@@ -44,12 +45,22 @@ class PortaalZender final : public Toetsenzender {
 
 } // namespace
 
-Routekandidaten standaardKandidaten(Sessiesoort sessie, const SessieOmgeving& omgeving) {
+Routekandidaten standaardKandidaten(Sessiesoort sessie, const SessieOmgeving& omgeving,
+                                    PortaalSneltoetsen* sneltoetsen) {
     Routekandidaten k;
     k.maakMonitor = [] { return std::make_unique<X11Luisteraar>(); };
     k.maakWissel = [] { return std::make_unique<X11Wissel>(); };
     k.klembord.push_back({KlembordRoute::x11, [] { return std::make_unique<Systeemklembord>(); }});
     if (sessie == Sessiesoort::x11) return k;
+
+    if (sneltoetsen) {
+        k.maakPortaal = [sneltoetsen](zegwerk::HoudToets toets) {
+            return std::make_unique<PortaalHoudtoetsLuisteraar>(*sneltoetsen, toets);
+        };
+        k.maakWissel = [sneltoetsen] {
+            return std::make_unique<PortaalWisselMetTerugval>(*sneltoetsen, std::make_unique<X11Wissel>());
+        };
+    }
 
     k.plak = {
         {PlakRoute::virtueelToetsenbord,

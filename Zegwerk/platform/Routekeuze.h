@@ -9,8 +9,12 @@
 
 namespace zegwerk::app {
 
-// In order of preference. To add a route, insert its entry here at its place.
-Routekandidaten standaardKandidaten(Sessiesoort sessie, const SessieOmgeving& omgeving);
+class PortaalSneltoetsen;
+
+// In order of preference. To add a route, insert its entry here at its place. `sneltoetsen`: the
+// desktop portal's global shortcuts for a Wayland session (outlives what is made from the candidates).
+Routekandidaten standaardKandidaten(Sessiesoort sessie, const SessieOmgeving& omgeving,
+                                    PortaalSneltoetsen* sneltoetsen = nullptr);
 
 struct Plakonderdelen {
     Routekeuze keuze;

@@ -82,4 +82,41 @@ std::string Routekeuze::logregel() const {
     return regel;
 }
 
+std::string Routekeuze::plakTitel() const {
+    if (sessie == Sessiesoort::x11) return {};
+    switch (plak) {
+    case PlakRoute::virtueelToetsenbord:
+        return "Plakken via Wayland";
+    case PlakRoute::portaal:
+        return "Plakken via het bureaublad";
+    case PlakRoute::uinput:
+        return "Plakken via /dev/uinput";
+    case PlakRoute::xtest:
+    case PlakRoute::geen:
+        break;
+    }
+    return "Plakken";
+}
+
+std::string Routekeuze::plakUitleg() const {
+    if (sessie == Sessiesoort::x11) return {};
+    const std::string doel = "Om in andere programma's te plakken: Zegwerk drukt dan zelf Ctrl+V in";
+    switch (plak) {
+    case PlakRoute::virtueelToetsenbord:
+        return doel + ", met het virtuele toetsenbord dat je Wayland-sessie aanbiedt.";
+    case PlakRoute::portaal:
+        return doel +
+               ", via Extern bedienen van het bureaublad (portaal). Het bureaublad vraagt dat één keer; "
+               "Zegwerk onthoudt je antwoord.";
+    case PlakRoute::uinput:
+        return doel + ", met een eigen toetsenbord in /dev/uinput.";
+    case PlakRoute::xtest:
+    case PlakRoute::geen:
+        break;
+    }
+    return doel + ". Deze Wayland-sessie biedt daar geen weg voor: geen virtueel toetsenbord, geen Extern "
+                  "bedienen via het portaal en geen schrijfrecht op /dev/uinput. Zegwerk zet de tekst op het "
+                  "klembord en jij plakt zelf.";
+}
+
 } // namespace zegwerk::app

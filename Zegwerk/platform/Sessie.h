@@ -95,6 +95,8 @@ struct Routekandidaten {
     // only XWayland windows there, so they come last).
     std::function<std::unique_ptr<Toetsluisteraar>()> maakMonitor;
     std::function<std::unique_ptr<WisselRegistratie>()> maakWissel;
+    // The desktop's global shortcuts for the hold key (Wayland); empty where the session has none.
+    std::function<std::unique_ptr<Toetsluisteraar>(zegwerk::HoudToets)> maakPortaal;
 };
 
 // What the chosen routes are, for the log and the permissions page.
@@ -106,6 +108,10 @@ struct Routekeuze {
 
     // One log line: "Sessie Wayland: plakken via …, klembord via …, doel via …".
     std::string logregel() const;
+    // The permissions page's paste row: what pastes here, or what the user can do when nothing can.
+    // Empty in an X11 session, whose row the page has itself.
+    std::string plakTitel() const;
+    std::string plakUitleg() const;
 };
 
 } // namespace zegwerk::app

@@ -36,6 +36,8 @@ std::string LinuxSneltoetsMonitor::routeTekst(Mechanisme m) {
         return "evdev (/dev/input)";
     case Mechanisme::x11:
         return "X11 (XInput2)";
+    case Mechanisme::portaal:
+        return "de sneltoetsen van het bureaublad (portaal)";
     case Mechanisme::geen:
         break;
     }
@@ -45,7 +47,7 @@ std::string LinuxSneltoetsMonitor::routeTekst(Mechanisme m) {
 LinuxSneltoetsMonitor::LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen o)
     : planner_(o.planner), klok_(std::move(o.klok)), maakEvdev_(std::move(o.maakEvdev)),
       maakMonitor_(std::move(o.maakMonitor)), wissel_(std::move(o.wissel)),
-      herkenner_(kernHoudToets(houdToets)),
+      maakPortaal_(std::move(o.maakPortaal)), herkenner_(kernHoudToets(houdToets)),
       laatsteEvdevGebeurtenis_(-std::numeric_limits<double>::infinity()),
       hoofdthread_(std::this_thread::get_id()), zelf_(std::make_shared<LinuxSneltoetsMonitor*>(this)) {}
 
@@ -55,6 +57,7 @@ LinuxSneltoetsMonitor::~LinuxSneltoetsMonitor() {
     waakhonden_.clear();
     if (evdev_) evdev_->stop();
     if (monitor_) monitor_->stop();
+    if (portaal_) portaal_->stop();
     if (wissel_ && wisselGeregistreerd_) wissel_->verwijder();
 }
 
@@ -68,13 +71,22 @@ void LinuxSneltoetsMonitor::log(const std::string& regel) {
 
 void LinuxSneltoetsMonitor::pasAan(bool invoermonitoring, bool toegankelijkheid) {
     opHoofdthread();
+    invoermonitoring_ = invoermonitoring;
     if (invoermonitoring && !evdev_ && !evdevMislukt_) maakEvdev();
     if (toegankelijkheid)
         monitorsAan();
     else
         monitorsUit();
-    if (invoermonitoring && evdev_ && !evdevLevertNiets_)
+    // The desktop's shortcuts only when the keyboards cannot be read: binding them may ask the user.
+    if (!(invoermonitoring && evdev_ && !evdevLevertNiets_)) portaalAan();
+    kiesMechanisme();
+}
+
+void LinuxSneltoetsMonitor::kiesMechanisme() {
+    if (invoermonitoring_ && evdev_ && !evdevLevertNiets_)
         zetMechanisme(Mechanisme::evdev);
+    else if (portaal_)
+        zetMechanisme(Mechanisme::portaal);
     else if (monitor_)
         zetMechanisme(Mechanisme::x11);
     else
@@ -88,7 +100,10 @@ void LinuxSneltoetsMonitor::zetMechanisme(Mechanisme nieuw) {
     houdtoetsOmlaag_ = false;
     mechanisme_ = nieuw;
     if (nieuw == Mechanisme::geen)
-        log("Houdtoets niet actief: geen leestoegang tot /dev/input en geen X11-scherm");
+        log(maakPortaal_
+                ? "Houdtoets niet actief: geen leestoegang tot /dev/input en geen sneltoetsen van het "
+                  "bureaublad"
+                : "Houdtoets niet actief: geen leestoegang tot /dev/input en geen X11-scherm");
     else
         log("Houdtoets actief via " + routeTekst(nieuw));
 }
@@ -150,10 +165,55 @@ void LinuxSneltoetsMonitor::monitorsUit() {
     monitor_.reset();
 }
 
+void LinuxSneltoetsMonitor::portaalAan() {
+    if (portaal_ || portaalMislukt_ || !maakPortaal_) return;
+    std::unique_ptr<Toetsluisteraar> p = maakPortaal_(herkenner_.toets);
+    if (!p) return;
+    std::weak_ptr<LinuxSneltoetsMonitor*> zwak = zelf_;
+    Toetsluisteraar::Ontvanger ontvanger{
+        [zwak](const ToetsGebeurtenis& g) {
+            if (auto z = zwak.lock()) (*z)->verwerkPortaal(g);
+        },
+        [zwak](Toetsluisteraar::Uitval reden) {
+            if (auto z = zwak.lock()) (*z)->portaalUitgevallen(reden);
+        },
+    };
+    if (!p->start(std::move(ontvanger))) {
+        portaalMislukt_ = true;
+        return;
+    }
+    portaal_ = std::move(p);
+}
+
+void LinuxSneltoetsMonitor::verwerkPortaal(const ToetsGebeurtenis& g) {
+    opHoofdthread();
+    if (mechanisme_ == Mechanisme::portaal) verwerkToets(g);
+}
+
+void LinuxSneltoetsMonitor::portaalUitgevallen(Toetsluisteraar::Uitval reden) {
+    opHoofdthread();
+    if (reden != Toetsluisteraar::Uitval::weg || !portaal_) return;
+    // Not inside the listener's own report: it is gone once this runs.
+    std::weak_ptr<LinuxSneltoetsMonitor*> zwak = zelf_;
+    planner_.opHoofdlus([zwak]() {
+        auto z = zwak.lock();
+        if (!z || !(*z)->portaal_) return;
+        LinuxSneltoetsMonitor& m = **z;
+        m.portaal_->stop();
+        m.portaal_.reset();
+        m.portaalMislukt_ = true;
+        m.log("De sneltoetsen van het bureaublad zijn niet (meer) beschikbaar");
+        const Mechanisme vorige = m.mechanisme_;
+        m.kiesMechanisme();
+        if (m.mechanisme_ != vorige && m.opMechanismeGewijzigd) m.opMechanismeGewijzigd();
+    });
+}
+
 void LinuxSneltoetsMonitor::verwerkMonitor(const ToetsGebeurtenis& g) {
     opHoofdthread();
     switch (mechanisme_) {
     case Mechanisme::geen:
+    case Mechanisme::portaal:
         return;
     case Mechanisme::evdev:
         // A key that a program made (our own paste, a test tool) never passes the keyboards the evdev route
@@ -177,9 +237,11 @@ void LinuxSneltoetsMonitor::waakhond(double t) {
         if (t - 1.0 <= m.laatsteEvdevGebeurtenis_) return;
         if (++m.evdevGemist_ < 2) return;
         m.evdevLevertNiets_ = true;
-        m.log("evdev ontvangt geen toetsen terwijl X11 (XInput2) ze wel ziet: de houdtoets gaat verder via "
-              "X11");
-        m.zetMechanisme(Mechanisme::x11);
+        m.portaalAan();
+        m.log(std::string("evdev ontvangt geen toetsen terwijl X11 (XInput2) ze wel ziet: de houdtoets gaat "
+                          "verder via ") +
+              (m.portaal_ ? "de sneltoetsen van het bureaublad" : "X11"));
+        m.kiesMechanisme();
     }));
 }
 
@@ -219,6 +281,7 @@ void LinuxSneltoetsMonitor::controleerVangnet() {
     uint64_t vlaggen = 0;
     if (evdev_) vlaggen |= evdev_->huidigeVlaggen().rauw;
     if (monitor_) vlaggen |= monitor_->huidigeVlaggen().rauw;
+    if (portaal_) vlaggen |= portaal_->huidigeVlaggen().rauw;
     if (auto actie = herkenner_.controleer(ToetsVlaggen(vlaggen), klok_())) {
         houdtoetsOmlaag_ = false;
         stuurActie(*actie);
@@ -253,6 +316,7 @@ void LinuxSneltoetsMonitor::zetHoudtoets(HoudToets toets) {
     herkenner_ = HoudToetsHerkenner(kernHoudToets(toets));
     houdtoetsOmlaag_ = false;
     andereGelogd_.clear();
+    if (portaal_) portaal_->zetHoudtoets(kernHoudToets(toets));
 }
 
 bool LinuxSneltoetsMonitor::registreerWissel(const std::optional<Toetscombinatie>& combinatie) {
@@ -283,6 +347,10 @@ void LinuxSneltoetsMonitor::stop() {
         evdev_.reset();
     }
     monitorsUit();
+    if (portaal_) {
+        portaal_->stop();
+        portaal_.reset();
+    }
     mechanisme_ = Mechanisme::geen;
     herkenner_.herstel();
     vangnet_.reset();

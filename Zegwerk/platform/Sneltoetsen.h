@@ -1,9 +1,11 @@
-// The hold-key and toggle-shortcut monitor. It listens to the hold key through one of two routes, never
+// The hold-key and toggle-shortcut monitor. It listens to the hold key through one of three routes, never
 // changing or holding back a key: `evdev` reads the keyboards under /dev/input (evdev; needs read access to
-// them, the Linux form of input monitoring), `x11` takes the X server's raw key events (XInput2; needs
-// an X session with XTest and XInput2, the Linux form of accessibility). The toggle shortcut is a key grab
-// on the X server. What it decides (route, watchdog, safety poll, actions) lives here, on the Planner's
-// timers; the listeners and the grab are small pieces behind the interfaces below.
+// them, the Linux form of input monitoring), `portaal` takes the desktop's global shortcuts (the XDG desktop
+// portal under Wayland: the desktop reports the bound key's press and release), `x11` takes the X server's
+// raw key events (XInput2; needs an X session with XTest and XInput2, the Linux form of accessibility). The
+// toggle shortcut is a key grab on the X server or the portal's second shortcut. What it decides (route,
+// watchdog, safety poll, actions) lives here, on the Planner's timers; the listeners and the grab are small
+// pieces behind the interfaces below.
 #pragma once
 
 #include "Regelaar/Poorten.h"
@@ -21,8 +23,9 @@ namespace zegwerk::app {
 // One route's source of keyboard events. Everything it reports arrives on the main thread.
 class Toetsluisteraar {
   public:
-    // Why a source stopped delivering for a while (events were lost on the way).
-    enum class Uitval { timeOut, gebruikersinvoer };
+    // Why a source stopped delivering for a while (events were lost on the way), or for good (`weg`: the
+    // desktop refused or withdrew it).
+    enum class Uitval { timeOut, gebruikersinvoer, weg };
     struct Ontvanger {
         std::function<void(const ToetsGebeurtenis&)> gebeurtenis;
         std::function<void(Uitval)> uitgevallen;
@@ -38,6 +41,9 @@ class Toetsluisteraar {
     virtual void zetAan() = 0;
     // The modifier flags as they are now on this source's keyboards.
     virtual ToetsVlaggen huidigeVlaggen() const = 0;
+    // A source that binds one key (the desktop's shortcuts) is told the new hold key; the others see
+    // every key anyway.
+    virtual void zetHoudtoets(zegwerk::HoudToets) {}
 };
 
 // The toggle shortcut's registration with the system.
@@ -59,6 +65,10 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
         std::function<std::unique_ptr<Toetsluisteraar>()> maakEvdev;
         std::function<std::unique_ptr<Toetsluisteraar>()> maakMonitor;
         std::unique_ptr<WisselRegistratie> wissel;
+        // The desktop's global shortcuts for the hold key given (Wayland); empty where there are none.
+        // Taken when evdev cannot read the keyboards, before the X11 route, which sees only XWayland
+        // windows in such a session.
+        std::function<std::unique_ptr<Toetsluisteraar>(zegwerk::HoudToets)> maakPortaal;
     };
 
     LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen onderdelen);
@@ -75,6 +85,7 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     bool evdevMislukt() const { return evdevMislukt_; }
     bool evdevLevertNiets() const { return evdevLevertNiets_; }
     bool vangnetLoopt() const { return vangnet_ != nullptr; }
+    bool portaalMislukt() const { return portaalMislukt_; }
 
     // The route's own text in the log lines.
     static std::string routeTekst(Mechanisme m);
@@ -87,6 +98,10 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     void verwerkEvdev(const ToetsGebeurtenis& g);
     void evdevUitgevallen(Toetsluisteraar::Uitval reden);
     void verwerkMonitor(const ToetsGebeurtenis& g);
+    void portaalAan();
+    void verwerkPortaal(const ToetsGebeurtenis& g);
+    void portaalUitgevallen(Toetsluisteraar::Uitval reden);
+    void kiesMechanisme();
     void waakhond(double t);
     void verwerkToets(const ToetsGebeurtenis& g);
     void stuurActie(HoudToetsHerkenner::Actie actie);
@@ -110,6 +125,11 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     double laatsteEvdevGebeurtenis_;
     int evdevGemist_ = 0;
     std::unique_ptr<Toetsluisteraar> monitor_;
+    std::function<std::unique_ptr<Toetsluisteraar>(zegwerk::HoudToets)> maakPortaal_;
+    std::unique_ptr<Toetsluisteraar> portaal_;
+    bool portaalMislukt_ = false;
+    // The permissions of the last pasAan, to choose again when a route goes away on its own.
+    bool invoermonitoring_ = false;
     std::unique_ptr<Wekker> vangnet_;
     std::vector<std::unique_ptr<Wekker>> waakhonden_;
     bool wisselGeregistreerd_ = false;

@@ -72,6 +72,7 @@ Column {
         }
         KitRij {
             titel: pagina.m.houdtoetsTekst
+            uitleg: pagina.m.houdtoetsUitleg
             vet: false
             KitPil {
                 anchors.verticalCenter: parent.verticalCenter

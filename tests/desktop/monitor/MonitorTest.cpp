@@ -30,6 +30,7 @@ struct Bron {
     bool gestart = false;
     uint64_t vlaggen = 0;
     Toetsluisteraar::Ontvanger ontvanger;
+    std::vector<zegwerk::HoudToets> houdtoetsen; // what a one-key source was told
 
     void modificatie(uint16_t code, uint64_t v) {
         vlaggen = v;
@@ -58,6 +59,7 @@ class NepLuisteraar : public Toetsluisteraar {
     bool aan() const override { return b_.gestart; }
     void zetAan() override { ++b_.aangezet; }
     ToetsVlaggen huidigeVlaggen() const override { return ToetsVlaggen(b_.vlaggen); }
+    void zetHoudtoets(zegwerk::HoudToets t) override { b_.houdtoetsen.push_back(t); }
 
   private:
     Bron& b_;
@@ -104,7 +106,8 @@ const uint64_t shiftOmlaag = vlaggenVanModificatie(macToets::shift);
 class MonitorTest : public ::testing::Test {
   protected:
     nep::VirtueleKlok klok;
-    Bron evdev, monitorBron;
+    Bron evdev, monitorBron, portaalBron;
+    bool metPortaal = false; // a Wayland desktop with global shortcuts
     Wissel wissel;
     std::vector<std::string> regels;
     std::vector<HoudActie> acties;
@@ -112,21 +115,28 @@ class MonitorTest : public ::testing::Test {
 
     void maak(HoudToets toets = HoudToets::rechterOption) {
         monitor = std::make_unique<LinuxSneltoetsMonitor>(
-            toets, LinuxSneltoetsMonitor::Onderdelen{
-                       .planner = klok,
-                       .klok = [this] { return klok.tijd(); },
-                       .maakEvdev =
-                           [this] {
-                               ++evdev.gemaakt;
-                               return std::make_unique<NepLuisteraar>(evdev);
-                           },
-                       .maakMonitor =
-                           [this] {
-                               ++monitorBron.gemaakt;
-                               return std::make_unique<NepLuisteraar>(monitorBron);
-                           },
-                       .wissel = std::make_unique<NepWissel>(wissel),
-                   });
+            toets,
+            LinuxSneltoetsMonitor::Onderdelen{
+                .planner = klok,
+                .klok = [this] { return klok.tijd(); },
+                .maakEvdev =
+                    [this] {
+                        ++evdev.gemaakt;
+                        return std::make_unique<NepLuisteraar>(evdev);
+                    },
+                .maakMonitor =
+                    [this] {
+                        ++monitorBron.gemaakt;
+                        return std::make_unique<NepLuisteraar>(monitorBron);
+                    },
+                .wissel = std::make_unique<NepWissel>(wissel),
+                .maakPortaal = metPortaal ? std::function([this](zegwerk::HoudToets t) {
+                    ++portaalBron.gemaakt;
+                    portaalBron.houdtoetsen.push_back(t);
+                    return std::unique_ptr<Toetsluisteraar>(std::make_unique<NepLuisteraar>(portaalBron));
+                })
+                                          : nullptr,
+            });
         monitor->opLog = [this](const std::string& r) { regels.push_back(r); };
         monitor->opHoudActie = [this](HoudActie a) { acties.push_back(a); };
     }
@@ -172,6 +182,81 @@ TEST_F(MonitorTest, RouteVolgtToestemmingenEnWatGemaaktKonWorden) {
         // The monitors run whenever accessibility is there, also beside a working evdev route.
         EXPECT_EQ(monitorBron.gestart, g.toegankelijkheid && g.monitorLukt);
     }
+}
+
+// A Wayland desktop's shortcuts come after readable keyboards (binding them may ask the user) and before
+// X11, which sees only XWayland windows there.
+TEST_F(MonitorTest, PortaalRouteNaEvdevEnVoorX11) {
+    struct Geval {
+        bool invoermonitoring, toegankelijkheid, tapLukt, portaalLukt;
+        M route;
+        int portaalGemaakt;
+    };
+    const std::vector<Geval> gevallen{
+        {true, true, true, true, M::evdev, 0},    {false, true, true, true, M::portaal, 1},
+        {true, true, false, true, M::portaal, 1}, {false, false, true, true, M::portaal, 1},
+        {true, true, false, false, M::x11, 1},    {false, false, true, false, M::geen, 1},
+    };
+    metPortaal = true;
+    for (const Geval& g : gevallen) {
+        evdev = {};
+        monitorBron = {};
+        portaalBron = {};
+        evdev.startGelukt = g.tapLukt;
+        portaalBron.startGelukt = g.portaalLukt;
+        regels.clear();
+        maak();
+        monitor->pasAan(g.invoermonitoring, g.toegankelijkheid);
+        monitor->pasAan(g.invoermonitoring, g.toegankelijkheid);
+        SCOPED_TRACE(::testing::Message()
+                     << g.invoermonitoring << g.toegankelijkheid << g.tapLukt << g.portaalLukt);
+        EXPECT_EQ(monitor->mechanisme(), g.route);
+        EXPECT_EQ(portaalBron.gemaakt, g.portaalGemaakt);
+        if (g.portaalGemaakt) EXPECT_EQ(portaalBron.houdtoetsen.front(), zegwerk::HoudToets::rechterOption);
+        // Withdrawn with nothing behind it: the log says what is missing in this session.
+        if (g.route == M::portaal && !g.toegankelijkheid) {
+            portaalBron.ontvanger.uitgevallen(Toetsluisteraar::Uitval::weg);
+            klok.voerWachtendeUit();
+            EXPECT_EQ(monitor->mechanisme(), M::geen);
+            EXPECT_EQ(regels.back(), "Houdtoets niet actief: geen leestoegang tot /dev/input en geen "
+                                     "sneltoetsen van het bureaublad");
+        }
+    }
+}
+
+TEST_F(MonitorTest, PortaalDrijftDeHoudtoetsTotHetBureaubladHemIntrekt) {
+    metPortaal = true;
+    maak();
+    int gewijzigd = 0;
+    monitor->opMechanismeGewijzigd = [&] { ++gewijzigd; };
+    monitor->pasAan(false, true);
+    ASSERT_EQ(monitor->mechanisme(), M::portaal);
+
+    // The portal's press and release are the hold; X11's keys (XWayland windows only) are not.
+    houd(portaalBron, 0.5);
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
+    acties.clear();
+    houd(monitorBron, 0.5);
+    EXPECT_TRUE(acties.empty());
+
+    // A new hold key is a new wish to the desktop.
+    monitor->zetHoudtoets(HoudToets::rechterCommand);
+    EXPECT_EQ(portaalBron.houdtoetsen.back(), zegwerk::HoudToets::rechterCommand);
+    monitor->zetHoudtoets(HoudToets::rechterOption);
+
+    // The desktop refuses or closes the session: X11 takes over after the report, and the portal is
+    // not asked again in this run.
+    portaalBron.ontvanger.uitgevallen(Toetsluisteraar::Uitval::weg);
+    EXPECT_EQ(monitor->mechanisme(), M::portaal);
+    klok.voerWachtendeUit();
+    EXPECT_EQ(monitor->mechanisme(), M::x11);
+    EXPECT_FALSE(portaalBron.gestart);
+    EXPECT_EQ(gewijzigd, 1);
+    EXPECT_TRUE(monitor->portaalMislukt());
+    monitor->pasAan(false, true);
+    EXPECT_EQ(portaalBron.gemaakt, 1);
+    houd(monitorBron, 0.5);
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
 }
 
 TEST_F(MonitorTest, GeweigerdeEvdevWordtNietOpnieuwGeprobeerd) {

@@ -190,6 +190,60 @@ TEST_F(PortaalEchteVoorkantTest, WisselsneltoetsGeregistreerdVoordatHetPortaalAn
         "CTRL+ALT+d");
 }
 
+// At start the toggle may want the portal before the hold key does, or alone: the hold key's shortcut is
+// bound only when the monitor takes the portal for it, so a typing key is not grabbed for nothing.
+TEST_F(PortaalEchteVoorkantTest, HoudtoetsWordtAlleenGebondenAlsDeMonitorHemVraagt) {
+    PortaalSneltoetsen portaal(bus.bus());
+    struct NepWissel : WisselRegistratie {
+        int geregistreerd = 0;
+        bool registreer(const zegwerk::Toetscombinatie&, std::function<void()>) override {
+            ++geregistreerd;
+            return true;
+        }
+        void verwijder() override {}
+    };
+    auto eigen = std::make_unique<NepWissel>();
+    NepWissel* terugval = eigen.get();
+    PortaalWisselMetTerugval wissel(portaal, std::move(eigen));
+    int gedrukt = 0;
+    ASSERT_TRUE(wissel.registreer(kernCombinatie(wisselCombinatie()), [&] { ++gedrukt; }));
+    ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::actief; }));
+    auto laatsteBinding = [&] {
+        const QJsonArray gebonden = verslag(bus, achterkantNaam).value("sneltoetsen").toArray();
+        QStringList ids;
+        for (const QJsonValue& s : gebonden.last().toArray())
+            ids << s.toArray().at(0).toString();
+        return ids;
+    };
+    EXPECT_EQ(laatsteBinding(), QStringList{"wissel"});
+
+    // Now the monitor takes the portal: the same session is asked anew with both.
+    QtPlanner planner;
+    LinuxSneltoetsMonitor monitor(
+        HoudToets::rechterOption,
+        {.planner = planner,
+         .klok = [] { return zegwerk::klok::seconden(); },
+         .maakEvdev = {},
+         .maakMonitor = {},
+         .wissel = {},
+         .maakPortaal =
+             [&](zegwerk::HoudToets t) { return std::make_unique<PortaalHoudtoetsLuisteraar>(portaal, t); }});
+    std::vector<HoudActie> acties;
+    monitor.opHoudActie = [&](HoudActie a) { acties.push_back(a); };
+    monitor.pasAan(false, false);
+    ASSERT_EQ(monitor.mechanisme(), SneltoetsMonitor::Mechanisme::portaal);
+    ASSERT_TRUE(wachtTot([&] { return laatsteBinding().size() == 2; }));
+    ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::actief; }));
+    EXPECT_EQ(laatsteBinding(), (QStringList{"houdtoets", "wissel"}));
+    bus.proef(achterkantNaam, "Druk", {"houdtoets"});
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
+    bus.proef(achterkantNaam, "Los", {"houdtoets"});
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 2; }));
+    bus.proef(achterkantNaam, "Druk", {"wissel"});
+    ASSERT_TRUE(wachtTot([&] { return gedrukt == 1; }));
+    EXPECT_EQ(terugval->geregistreerd, 0);
+}
+
 TEST_F(PortaalEchteVoorkantTest, BedieningStuurtHetPlakakkoordInEvdevCodes) {
     const fs::path token = bus.map("staat/zegwerk/portaal-herstel").toStdString();
     std::vector<std::string> regels;
@@ -467,6 +521,43 @@ TEST_F(PortaalVoorkantTest, BeschikbaarheidWordtBegrensdGevraagd) {
     ASSERT_TRUE(leeg.klaar());
     EXPECT_FALSE(PortaalBediening::beschikbaar(leeg.bus()));
     EXPECT_FALSE(PortaalSneltoetsen::beschikbaar(leeg.bus()));
+}
+
+// A portal without global shortcuts (this stand-in has none) answers with an error: the hold key and the
+// toggle go their other ways.
+TEST_F(PortaalVoorkantTest, ZonderSneltoetsenGaanHoudtoetsEnWisselHunAndereWeg) {
+    PortaalSneltoetsen portaal(bus.bus());
+    struct NepWissel : WisselRegistratie {
+        int geregistreerd = 0;
+        bool registreer(const zegwerk::Toetscombinatie&, std::function<void()>) override {
+            ++geregistreerd;
+            return true;
+        }
+        void verwijder() override {}
+    };
+    auto eigen = std::make_unique<NepWissel>();
+    NepWissel* terugval = eigen.get();
+    QtPlanner planner;
+    LinuxSneltoetsMonitor monitor(
+        HoudToets::rechterOption,
+        {.planner = planner,
+         .klok = [] { return zegwerk::klok::seconden(); },
+         .maakEvdev = {},
+         .maakMonitor = {},
+         .wissel = std::make_unique<PortaalWisselMetTerugval>(portaal, std::move(eigen)),
+         .maakPortaal =
+             [&](zegwerk::HoudToets t) { return std::make_unique<PortaalHoudtoetsLuisteraar>(portaal, t); }});
+    int gewijzigd = 0;
+    monitor.opMechanismeGewijzigd = [&] { ++gewijzigd; };
+    ASSERT_TRUE(monitor.registreerWissel(wisselCombinatie()));
+    monitor.pasAan(false, false);
+    ASSERT_TRUE(wachtTot([&] { return gewijzigd == 1; }));
+    EXPECT_EQ(monitor.mechanisme(), SneltoetsMonitor::Mechanisme::geen);
+    EXPECT_EQ(portaal.stand(), PortaalSneltoetsen::Stand::onbeschikbaar);
+    EXPECT_EQ(terugval->geregistreerd, 1);
+    // Registering again goes straight to the other way.
+    ASSERT_TRUE(monitor.registreerWissel(wisselCombinatie()));
+    EXPECT_EQ(terugval->geregistreerd, 2);
 }
 
 // The token file is read only when it is plainly ours.

@@ -118,6 +118,33 @@ TEST_F(RegelaarTest, ToestemmingenPaginaVolgtDeRegelaar) {
     pagina.vraagMeldingen(); // nothing wired: nothing happens
 }
 
+// A Wayland session: the paste row names the route the session offers, and the hold key's line follows
+// the desktop's shortcuts when the desktop withdraws them later.
+TEST_F(RegelaarTest, ToestemmingenPaginaInEenWaylandSessie) {
+    toestemmingen.nu = {Stand::toegestaan, Stand::geweigerd, false};
+    auto& r = maak();
+    monitor->bureaubladSneltoetsen = true;
+    r.opstarten();
+    ToestemmingenPagina pagina(
+        r,
+        {.wayland = true, .plakTitel = "Plakken via het bureaublad", .plakUitleg = "Via Extern bedienen."});
+    const QVariantMap plakken = kaart(pagina.rijen().at(2));
+    EXPECT_EQ(plakken["titel"], "Plakken via het bureaublad");
+    EXPECT_EQ(plakken["uitleg"], "Via Extern bedienen.");
+    EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::portaal);
+    EXPECT_THAT(pagina.houdtoetsTekst().toStdString(),
+                ::testing::HasSubstr("sneltoetsen van het bureaublad"));
+
+    int gewijzigd = 0;
+    QObject::connect(&pagina, &ToestemmingenPagina::gewijzigd, [&] { ++gewijzigd; });
+    monitor->trekSneltoetsenIn();
+    EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::geen);
+    EXPECT_GE(gewijzigd, 1);
+    EXPECT_EQ(pagina.houdtoetsTekst(), "Houdtoets is nog niet actief.");
+    EXPECT_THAT(pagina.houdtoetsUitleg().toStdString(), ::testing::HasSubstr("groep input"));
+    EXPECT_EQ(r.sneltoetsRegels(), "Houdtoets wacht op toegang tot het toetsenbord");
+}
+
 namespace {
 
 // Sends to the stand-in instead of the relay's address; the rest is the real transport.

@@ -5,6 +5,7 @@
 #include "Wachten.h"
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
+#include "platform/Sessie.h"
 #include "platform/Systeem.h"
 #include "platform/ToestemmingenLinux.h"
 #include "regelaar/Opzet.h"
@@ -156,6 +157,27 @@ TEST_F(Paginas, ToestemmingenVoorElkeStand) {
             EXPECT_EQ(regelaar->toestemmingen(), r.nu) << r.naam;
             bewaarAfdruk(QString("pagina-toestemmingen-%1-%2").arg(r.naam, donker ? "donker" : "licht"));
         }
+    }
+}
+
+// A Wayland session where nothing can paste and the hold key has no route: the page says what to do.
+TEST_F(Paginas, ToestemmingenInEenWaylandSessieZonderRoutes) {
+    Routekeuze keuze;
+    keuze.sessie = Sessiesoort::wayland;
+    keuze.plak = PlakRoute::geen;
+    zetPaginaOnderdelen({.meldingen = &meldingen,
+                         .runtimeMap = {},
+                         .build = "1.4 (212)",
+                         .wayland = true,
+                         .plakTitel = keuze.plakTitel(),
+                         .plakUitleg = keuze.plakUitleg()});
+    toestemmingen.nu = {Stand::toegestaan, Stand::geweigerd, false};
+    for (bool donker : {false, true}) {
+        kiesLook(donker);
+        toon(Tab::toestemmingen);
+        ASSERT_TRUE(item("pagina-toestemmingen"));
+        EXPECT_EQ(regelaar->houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::geen);
+        bewaarAfdruk(QString("pagina-toestemmingen-wayland-%1").arg(donker ? "donker" : "licht"));
     }
 }
 
