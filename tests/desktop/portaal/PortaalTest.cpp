@@ -52,6 +52,16 @@ std::string bestandInhoud(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The toggle's other way (the X11 grab), counting its registrations.
+struct TelWissel : WisselRegistratie {
+    int geregistreerd = 0;
+    bool registreer(const zegwerk::Toetscombinatie&, std::function<void()>) override {
+        ++geregistreerd;
+        return true;
+    }
+    void verwijder() override {}
+};
+
 // The real frontend with the stand-in backend behind it.
 class PortaalEchteVoorkantTest : public ::testing::Test {
   protected:
@@ -194,16 +204,8 @@ TEST_F(PortaalEchteVoorkantTest, WisselsneltoetsGeregistreerdVoordatHetPortaalAn
 // bound only when the monitor takes the portal for it, so a typing key is not grabbed for nothing.
 TEST_F(PortaalEchteVoorkantTest, HoudtoetsWordtAlleenGebondenAlsDeMonitorHemVraagt) {
     PortaalSneltoetsen portaal(bus.bus());
-    struct NepWissel : WisselRegistratie {
-        int geregistreerd = 0;
-        bool registreer(const zegwerk::Toetscombinatie&, std::function<void()>) override {
-            ++geregistreerd;
-            return true;
-        }
-        void verwijder() override {}
-    };
-    auto eigen = std::make_unique<NepWissel>();
-    NepWissel* terugval = eigen.get();
+    auto eigen = std::make_unique<TelWissel>();
+    TelWissel* terugval = eigen.get();
     PortaalWisselMetTerugval wissel(portaal, std::move(eigen));
     int gedrukt = 0;
     ASSERT_TRUE(wissel.registreer(kernCombinatie(wisselCombinatie()), [&] { ++gedrukt; }));
@@ -527,16 +529,8 @@ TEST_F(PortaalVoorkantTest, BeschikbaarheidWordtBegrensdGevraagd) {
 // toggle go their other ways.
 TEST_F(PortaalVoorkantTest, ZonderSneltoetsenGaanHoudtoetsEnWisselHunAndereWeg) {
     PortaalSneltoetsen portaal(bus.bus());
-    struct NepWissel : WisselRegistratie {
-        int geregistreerd = 0;
-        bool registreer(const zegwerk::Toetscombinatie&, std::function<void()>) override {
-            ++geregistreerd;
-            return true;
-        }
-        void verwijder() override {}
-    };
-    auto eigen = std::make_unique<NepWissel>();
-    NepWissel* terugval = eigen.get();
+    auto eigen = std::make_unique<TelWissel>();
+    TelWissel* terugval = eigen.get();
     QtPlanner planner;
     LinuxSneltoetsMonitor monitor(
         HoudToets::rechterOption,
