@@ -18,7 +18,7 @@ const char* stand(Toestemmingen::Stand s) {
 
 std::string Toestemmingen::samenvatting() const {
     return std::string("microfoon ") + stand(microfoon) + ", toetsenborden lezen " + stand(invoermonitoring) +
-           ", plakken via X11 " + (toegankelijkheid ? "ja" : "nee");
+           ", plakken " + (toegankelijkheid ? "ja" : "nee");
 }
 
 } // namespace zegwerk::app

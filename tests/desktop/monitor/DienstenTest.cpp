@@ -23,7 +23,7 @@ TEST(LinuxToestemmingen, ZonderToetsenbordEnZonderSchermOntbrekenBeide) {
     QTemporaryDir leeg;
     LinuxToestemmingen bron(leeg.path(), ":9999");
     Toestemmingen t = bron.huidig();
-    EXPECT_EQ(t.samenvatting(), "microfoon ja, toetsenborden lezen nee, plakken via X11 nee");
+    EXPECT_EQ(t.samenvatting(), "microfoon ja, toetsenborden lezen nee, plakken nee");
     // Nothing changed: two reads are equal, so the controller logs nothing new.
     EXPECT_EQ(bron.huidig(), t);
 }

@@ -162,7 +162,7 @@ TEST_F(RegelaarTest, StartregelsInVolgordeVoorDeMonitorVerbondenIs) {
     EXPECT_THAT(logboekTeksten(),
                 ElementsAre("van gisteren", "Zegwerk gestart (Zegwerk-server, houdtoets Rechter Alt (AltGr))",
                             "Toestemmingen bij start: microfoon nog niet gevraagd, toetsenborden lezen "
-                            "nog niet gevraagd, plakken via X11 nee"));
+                            "nog niet gevraagd, plakken nee"));
     EXPECT_EQ(regelsBijRegistratie, 3u);
     EXPECT_EQ(r.logregels(), logboek());
     EXPECT_EQ(systeemLog->regels.size(), 2u);
@@ -197,7 +197,7 @@ TEST_F(RegelaarTest, ToestemmingenDieBijDeStartVeranderdZijnKrijgenEenRegelEnEen
     r.opstarten();
     auto teksten = logboekTeksten();
     EXPECT_THAT(teksten[1], HasSubstr("microfoon nog niet gevraagd"));
-    EXPECT_EQ(teksten.back(), "Toestemmingen: microfoon ja, toetsenborden lezen nee, plakken via X11 ja");
+    EXPECT_EQ(teksten.back(), "Toestemmingen: microfoon ja, toetsenborden lezen nee, plakken ja");
     EXPECT_EQ(r.toestemmingen(), toestemmingen.nu);
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::x11);
 }
@@ -219,7 +219,7 @@ TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
     toestemmingen.nu = nep::NepToestemmingen::alles();
     klok.verstrijk(2);
     EXPECT_EQ(logboekTeksten().back(),
-              "Toestemmingen: microfoon ja, toetsenborden lezen ja, plakken via X11 ja");
+              "Toestemmingen: microfoon ja, toetsenborden lezen ja, plakken ja");
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::evdev);
     EXPECT_EQ(r.menuSymbool(), "mic");
 }
