@@ -62,6 +62,22 @@ struct TelWissel : WisselRegistratie {
     void verwijder() override {}
 };
 
+// A monitor whose only hold-key route is the portal's (no keyboards to read, no X11).
+std::unique_ptr<LinuxSneltoetsMonitor> portaalMonitor(QtPlanner& planner, PortaalSneltoetsen& portaal,
+                                                      std::unique_ptr<WisselRegistratie> wissel = {}) {
+    return std::make_unique<LinuxSneltoetsMonitor>(
+        HoudToets::rechterOption, LinuxSneltoetsMonitor::Onderdelen{
+                                      .planner = planner,
+                                      .klok = [] { return zegwerk::klok::seconden(); },
+                                      .maakEvdev = {},
+                                      .maakMonitor = {},
+                                      .wissel = std::move(wissel),
+                                      .maakPortaal =
+                                          [&portaal](zegwerk::HoudToets t) {
+                                              return std::make_unique<PortaalHoudtoetsLuisteraar>(portaal, t);
+                                          }});
+}
+
 // The real frontend with the stand-in backend behind it.
 class PortaalEchteVoorkantTest : public ::testing::Test {
   protected:
@@ -221,15 +237,8 @@ TEST_F(PortaalEchteVoorkantTest, HoudtoetsWordtAlleenGebondenAlsDeMonitorHemVraa
 
     // Now the monitor takes the portal: the same session is asked anew with both.
     QtPlanner planner;
-    LinuxSneltoetsMonitor monitor(
-        HoudToets::rechterOption,
-        {.planner = planner,
-         .klok = [] { return zegwerk::klok::seconden(); },
-         .maakEvdev = {},
-         .maakMonitor = {},
-         .wissel = {},
-         .maakPortaal =
-             [&](zegwerk::HoudToets t) { return std::make_unique<PortaalHoudtoetsLuisteraar>(portaal, t); }});
+    auto m = portaalMonitor(planner, portaal);
+    LinuxSneltoetsMonitor& monitor = *m;
     std::vector<HoudActie> acties;
     monitor.opHoudActie = [&](HoudActie a) { acties.push_back(a); };
     monitor.pasAan(false, false);
@@ -532,15 +541,9 @@ TEST_F(PortaalVoorkantTest, ZonderSneltoetsenGaanHoudtoetsEnWisselHunAndereWeg) 
     auto eigen = std::make_unique<TelWissel>();
     TelWissel* terugval = eigen.get();
     QtPlanner planner;
-    LinuxSneltoetsMonitor monitor(
-        HoudToets::rechterOption,
-        {.planner = planner,
-         .klok = [] { return zegwerk::klok::seconden(); },
-         .maakEvdev = {},
-         .maakMonitor = {},
-         .wissel = std::make_unique<PortaalWisselMetTerugval>(portaal, std::move(eigen)),
-         .maakPortaal =
-             [&](zegwerk::HoudToets t) { return std::make_unique<PortaalHoudtoetsLuisteraar>(portaal, t); }});
+    auto m = portaalMonitor(planner, portaal,
+                            std::make_unique<PortaalWisselMetTerugval>(portaal, std::move(eigen)));
+    LinuxSneltoetsMonitor& monitor = *m;
     int gewijzigd = 0;
     monitor.opMechanismeGewijzigd = [&] { ++gewijzigd; };
     ASSERT_TRUE(monitor.registreerWissel(wisselCombinatie()));
