@@ -4,7 +4,8 @@
 // reads the process's CPU time and wake-ups from /proc/<pid>/stat and task/*/status while a recording
 // runs with the bar shown, and its memory (smaps_rollup) at rest, after the first and after the last
 // dictation, once with the renderer the program picks itself and once each with the software and the GL
-// scene graph forced.
+// scene graph forced. The program's own choice runs twice: with a stand-in tray host on the session bus,
+// as a user with a tray starts it (nothing open), and without, when it opens its settings window.
 //
 // Needs a display, a keyring and a sound server: scripts/met-diensten build/release/bench/bench_geheel
 // [dictations, default 100] [seconds of recording for the CPU figure, default 10]; ZEGWERK_BANK_APP names
@@ -18,6 +19,9 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -172,6 +176,64 @@ std::map<std::string, std::pair<long, long>> perDraad(qint64 pid) {
     return uit;
 }
 
+// The largest resident mappings, to see what rest costs.
+std::string grootste(const std::map<std::string, long>& kaart, std::size_t n) {
+    std::vector<std::pair<long, std::string>> rij;
+    for (const auto& [pad, kb] : kaart)
+        rij.emplace_back(kb, pad.substr(pad.rfind('/') + 1));
+    std::sort(rij.rbegin(), rij.rend());
+    std::string uit;
+    for (std::size_t i = 0; i < std::min(rij.size(), n); ++i)
+        uit += rij[i].second + " " + std::to_string(rij[i].first / 1024) + "." +
+               std::to_string(rij[i].first % 1024 * 10 / 1024) + "; ";
+    return uit;
+}
+
+// A tray host as a desktop panel offers one: the watcher's name on the session bus, taking the items
+// that register. Qt's tray icon asks only whether the name is owned.
+class StandInSysteemvak : public QDBusVirtualObject {
+  public:
+    static constexpr const char* dienst = "org.kde.StatusNotifierWatcher";
+
+    bool aan() {
+        auto bus = QDBusConnection::sessionBus();
+        if (!geregistreerd_ && !(geregistreerd_ = bus.registerVirtualObject("/StatusNotifierWatcher", this)))
+            return false;
+        return bus.registerService(dienst);
+    }
+    void uit() { QDBusConnection::sessionBus().unregisterService(dienst); }
+
+    QString introspect(const QString&) const override {
+        return "<interface name=\"org.kde.StatusNotifierWatcher\">"
+               "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/></method>"
+               "<method name=\"RegisterStatusNotifierHost\"><arg type=\"s\" direction=\"in\"/></method>"
+               "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+               "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+               "</interface>";
+    }
+
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override {
+        if (m.member() == "RegisterStatusNotifierItem" || m.member() == "RegisterStatusNotifierHost") {
+            bus.send(m.createReply());
+            return true;
+        }
+        if (m.interface() == "org.freedesktop.DBus.Properties" && m.member() == "Get" &&
+            m.arguments().size() == 2) {
+            const QString naam = m.arguments().at(1).toString();
+            const QVariant waarde = naam == "IsStatusNotifierHostRegistered" ? QVariant(true)
+                                    : naam == "ProtocolVersion"              ? QVariant(0)
+                                                                             : QVariant();
+            bus.send(waarde.isValid() ? m.createReply(QVariant::fromValue(QDBusVariant(waarde)))
+                                      : m.createErrorReply(QDBusError::UnknownProperty, naam));
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    bool geregistreerd_ = false;
+};
+
 double seconden() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -186,6 +248,7 @@ struct Uitslag {
     std::vector<double> latenties; // key release to the first request at the relay, ms
     std::string draden;            // the busiest threads while recording
     std::string eersteDictaat;     // what grew most from rest to after the first dictation
+    std::string inRust;            // the largest resident mappings at rest
     bool gelukt = false;
 };
 
@@ -215,9 +278,15 @@ class Bank {
                meld("sox kon geen toon maken");
     }
 
-    Uitslag meet(const std::string& pad, int dictaten, int opnameSeconden) {
+    // `pad`: the renderer ("eigen": the program's choice); `systeemvak`: with a tray host, so the
+    // program opens no window at start.
+    Uitslag meet(const std::string& pad, bool systeemvak, int dictaten, int opnameSeconden) {
         Uitslag u;
-        u.pad = pad;
+        u.pad = pad + (systeemvak ? "+vak" : "");
+        if (systeemvak ? !systeemvak_.aan() : (systeemvak_.uit(), false)) {
+            meld("geen stand-in systeemvak op de sessiebus");
+            return u;
+        }
         QTemporaryDir thuis;
         const auto bestand = std::filesystem::path(thuis.path().toStdString()) / "config" / "zegwerk" /
                              "design.korbelin.zegwerk.json";
@@ -277,6 +346,7 @@ class Bank {
         wacht(4000);
         u.rust = geheugen(pid);
         const auto rustKaart = perBestand(pid);
+        u.inRust = grootste(rustKaart, 10);
         {
             const double c0 = cpuTijd(pid), t0 = seconden();
             wacht(5000);
@@ -383,6 +453,7 @@ class Bank {
     QString toon_;
     std::optional<Toetsenbord> bord_;
     std::optional<StandInServer> relay_;
+    StandInSysteemvak systeemvak_;
 };
 
 double mediaan(std::vector<double> v) {
@@ -409,9 +480,10 @@ int main(int argc, char** argv) {
     Bank bank(ZEGWERK_DOELVELD);
     if (!bank.bereidVoor()) return 1;
     std::vector<Uitslag> uitslagen;
-    uitslagen.push_back(bank.meet("eigen", dictaten, opname));
-    uitslagen.push_back(bank.meet("software", std::min(dictaten, 10), opname));
-    uitslagen.push_back(bank.meet("GL", std::min(dictaten, 10), opname));
+    uitslagen.push_back(bank.meet("eigen", true, dictaten, opname));
+    uitslagen.push_back(bank.meet("eigen", false, dictaten, opname));
+    uitslagen.push_back(bank.meet("software", false, std::min(dictaten, 10), opname));
+    uitslagen.push_back(bank.meet("GL", false, std::min(dictaten, 10), opname));
     SecretServiceSleutelkluis().wisToegang();
 
     std::printf(
@@ -424,6 +496,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& u : uitslagen)
         std::printf("%s threads while recording (CPU, wake-ups): %s\n", u.pad.c_str(), u.draden.c_str());
+    for (const auto& u : uitslagen)
+        std::printf("%s largest at rest (MB): %s\n", u.pad.c_str(), u.inRust.c_str());
     for (const auto& u : uitslagen)
         std::printf("%s grew at the first dictation: %s\n", u.pad.c_str(), u.eersteDictaat.c_str());
     for (const auto& u : uitslagen)
