@@ -9,7 +9,9 @@
 //
 // Needs a display, a keyring and a sound server: scripts/met-diensten build/release/bench/bench_geheel
 // [dictations, default 100] [seconds of recording for the CPU figure, default 10]; ZEGWERK_BANK_APP names
-// another build of the program to measure.
+// another build of the program to measure, ZEGWERK_BANK_PADEN the runs to make (default all),
+// ZEGWERK_BANK_RUST the seconds from the start to the figure at rest (default 40, after the first update
+// check), ZEGWERK_BANK_KAART a folder for the whole smaps of each moment.
 #include "Opslag/GedeeldeOpslag.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Opslag/Toestemming.h"
@@ -234,6 +236,46 @@ class StandInSysteemvak : public QDBusVirtualObject {
     bool geregistreerd_ = false;
 };
 
+// The whole smaps of a moment, kept in ZEGWERK_BANK_KAART when set, to read by hand.
+void bewaarKaart(qint64 pid, const std::string& naam) {
+    if (qEnvironmentVariableIsEmpty("ZEGWERK_BANK_KAART")) return;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::ofstream uit(qEnvironmentVariable("ZEGWERK_BANK_KAART").toStdString() + "/" + naam + ".smaps");
+    uit << in.rdbuf();
+}
+
+// Asks every shown top-level window titled `titel` to close, as a window manager's close button does.
+int sluitVenster(Display* dpy, const char* titel) {
+    Window wortel = 0, ouder = 0, *kinderen = nullptr;
+    unsigned n = 0;
+    int gesloten = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &wortel, &ouder, &kinderen, &n)) return 0;
+    const Atom protocollen = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    const Atom sluit = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        char* naam = nullptr;
+        if (!XGetWindowAttributes(dpy, kinderen[i], &a) || a.map_state != IsViewable) continue;
+        if (XFetchName(dpy, kinderen[i], &naam) && naam) {
+            if (std::string(naam) == titel) {
+                XEvent e{};
+                e.xclient.type = ClientMessage;
+                e.xclient.window = kinderen[i];
+                e.xclient.message_type = protocollen;
+                e.xclient.format = 32;
+                e.xclient.data.l[0] = long(sluit);
+                e.xclient.data.l[1] = CurrentTime;
+                XSendEvent(dpy, kinderen[i], False, NoEventMask, &e);
+                ++gesloten;
+            }
+            XFree(naam);
+        }
+    }
+    if (kinderen) XFree(kinderen);
+    XSync(dpy, False);
+    return gesloten;
+}
+
 double seconden() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -242,6 +284,7 @@ struct Uitslag {
     std::string pad;
     std::string renderer;
     Geheugen rust, naEerste, naLaatste;
+    std::optional<Geheugen> naSluiten; // at rest once the settings window that was open is closed
     int dictaten = 0;
     double cpuOpname = -1, cpuRust = -1;
     double wekkenOpname = -1;
@@ -321,6 +364,7 @@ class Bank {
         const QString programma = qEnvironmentVariableIsEmpty("ZEGWERK_BANK_APP")
                                       ? QString(ZEGWERK_APP)
                                       : qEnvironmentVariable("ZEGWERK_BANK_APP");
+        const double gestart = seconden();
         app.start(programma, {});
         if (!app.waitForStarted(10000)) return u;
         const qint64 pid = app.processId();
@@ -343,10 +387,26 @@ class Bank {
             stop();
             return u;
         }
-        wacht(4000);
+        // Rest once the start-up work is done: the first update check, half a minute after the start,
+        // brings in the transport and TLS, which every dictation needs anyway.
+        // ZEGWERK_BANK_RUST: seconds from the start to rest, 40 unless given.
+        const int rustNa = qEnvironmentVariableIsEmpty("ZEGWERK_BANK_RUST")
+                               ? 40
+                               : qEnvironmentVariableIntValue("ZEGWERK_BANK_RUST");
+        wacht(std::max(4000, int(1000 * (rustNa - (seconden() - gestart)))));
         u.rust = geheugen(pid);
         const auto rustKaart = perBestand(pid);
         u.inRust = grootste(rustKaart, 10);
+        bewaarKaart(pid, u.pad + "-rust");
+        if (!systeemvak) {
+            if (sluitVenster(bord_->dpy(), "Zegwerk") == 1) {
+                wacht(qEnvironmentVariableIntValue("ZEGWERK_BANK_SLUITWACHT") ?: 3000);
+                u.naSluiten = geheugen(pid);
+                bewaarKaart(pid, u.pad + "-gesloten");
+            } else {
+                meld("geen instellingenvenster om te sluiten");
+            }
+        }
         {
             const double c0 = cpuTijd(pid), t0 = seconden();
             wacht(5000);
@@ -394,6 +454,7 @@ class Bank {
         wacht(2500);
         u.naEerste = geheugen(pid);
         u.eersteDictaat = groei(rustKaart, perBestand(pid));
+        bewaarKaart(pid, u.pad + "-eerste");
         u.dictaten = 1;
 
         for (int i = 1; i < dictaten; ++i) {
@@ -421,6 +482,7 @@ class Bank {
         }
         wacht(2000);
         u.naLaatste = geheugen(pid);
+        bewaarKaart(pid, u.pad + "-laatste");
         voeder.kill();
         voeder.waitForFinished(2000);
         stop();
@@ -479,11 +541,14 @@ int main(int argc, char** argv) {
     const int opname = argc > 2 ? std::max(2, std::atoi(argv[2])) : 10;
     Bank bank(ZEGWERK_DOELVELD);
     if (!bank.bereidVoor()) return 1;
+    // ZEGWERK_BANK_PADEN: only the runs named, e.g. "eigen+vak eigen".
+    const QStringList paden = qEnvironmentVariable("ZEGWERK_BANK_PADEN").split(' ', Qt::SkipEmptyParts);
+    auto kies = [&](const char* naam) { return paden.isEmpty() || paden.contains(naam); };
     std::vector<Uitslag> uitslagen;
-    uitslagen.push_back(bank.meet("eigen", true, dictaten, opname));
-    uitslagen.push_back(bank.meet("eigen", false, dictaten, opname));
-    uitslagen.push_back(bank.meet("software", false, std::min(dictaten, 10), opname));
-    uitslagen.push_back(bank.meet("GL", false, std::min(dictaten, 10), opname));
+    if (kies("eigen+vak")) uitslagen.push_back(bank.meet("eigen", true, dictaten, opname));
+    if (kies("eigen")) uitslagen.push_back(bank.meet("eigen", false, dictaten, opname));
+    if (kies("software")) uitslagen.push_back(bank.meet("software", false, std::min(dictaten, 10), opname));
+    if (kies("GL")) uitslagen.push_back(bank.meet("GL", false, std::min(dictaten, 10), opname));
     SecretServiceSleutelkluis().wisToegang();
 
     std::printf(
@@ -496,6 +561,10 @@ int main(int argc, char** argv) {
     }
     for (const auto& u : uitslagen)
         std::printf("%s threads while recording (CPU, wake-ups): %s\n", u.pad.c_str(), u.draden.c_str());
+    for (const auto& u : uitslagen)
+        if (u.naSluiten)
+            std::printf("%s at rest after closing the settings window: RSS / PSS %.1f / %.1f MB\n",
+                        u.pad.c_str(), double(u.naSluiten->rssKb) / 1024, double(u.naSluiten->pssKb) / 1024);
     for (const auto& u : uitslagen)
         std::printf("%s largest at rest (MB): %s\n", u.pad.c_str(), u.inRust.c_str());
     for (const auto& u : uitslagen)
