@@ -60,6 +60,7 @@ const std::string schoon = "Dit is een dictaat van acht woorden lang.";
 
 struct Geheugen {
     long rssKb = 0, pssKb = 0;
+    long priveKb = 0; // pages no other process maps: what the program alone costs
 };
 
 Geheugen geheugen(qint64 pid) {
@@ -73,6 +74,8 @@ Geheugen geheugen(qint64 pid) {
             g.rssKb = waarde;
         else if (sleutel == "Pss:" && in >> waarde >> eenheid)
             g.pssKb = waarde;
+        else if ((sleutel == "Private_Clean:" || sleutel == "Private_Dirty:") && in >> waarde >> eenheid)
+            g.priveKb += waarde;
         else
             in.ignore(1 << 12, '\n');
     }
@@ -561,6 +564,11 @@ int main(int argc, char** argv) {
     }
     for (const auto& u : uitslagen)
         std::printf("%s threads while recording (CPU, wake-ups): %s\n", u.pad.c_str(), u.draden.c_str());
+    for (const auto& u : uitslagen)
+        std::printf(
+            "%s private (no other process maps them) MB: rest %.1f, after 1st %.1f, after last %.1f\n",
+            u.pad.c_str(), double(u.rust.priveKb) / 1024, double(u.naEerste.priveKb) / 1024,
+            double(u.naLaatste.priveKb) / 1024);
     for (const auto& u : uitslagen)
         if (u.naSluiten)
             std::printf("%s at rest after closing the settings window: RSS / PSS %.1f / %.1f MB\n",
