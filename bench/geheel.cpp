@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QDir>
@@ -403,7 +402,7 @@ class Bank {
         bewaarKaart(pid, u.pad + "-rust");
         if (!systeemvak) {
             if (sluitVenster(bord_->dpy(), "Zegwerk") == 1) {
-                wacht(qEnvironmentVariableIntValue("ZEGWERK_BANK_SLUITWACHT") ?: 3000);
+                wacht(3000);
                 u.naSluiten = geheugen(pid);
                 bewaarKaart(pid, u.pad + "-gesloten");
             } else {
