@@ -4,11 +4,14 @@
 // reads the process's CPU time and wake-ups from /proc/<pid>/stat and task/*/status while a recording
 // runs with the bar shown, and its memory (smaps_rollup) at rest, after the first and after the last
 // dictation, once with the renderer the program picks itself and once each with the software and the GL
-// scene graph forced.
+// scene graph forced. The program's own choice runs twice: with a stand-in tray host on the session bus,
+// as a user with a tray starts it (nothing open), and without, when it opens its settings window.
 //
 // Needs a display, a keyring and a sound server: scripts/met-diensten build/release/bench/bench_geheel
 // [dictations, default 100] [seconds of recording for the CPU figure, default 10]; ZEGWERK_BANK_APP names
-// another build of the program to measure.
+// another build of the program to measure, ZEGWERK_BANK_PADEN the runs to make (default all),
+// ZEGWERK_BANK_RUST the seconds from the start to the figure at rest (default 40, after the first update
+// check), ZEGWERK_BANK_KAART a folder for the whole smaps of each moment.
 #include "Opslag/GedeeldeOpslag.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Opslag/Toestemming.h"
@@ -18,6 +21,9 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -54,6 +60,7 @@ const std::string schoon = "Dit is een dictaat van acht woorden lang.";
 
 struct Geheugen {
     long rssKb = 0, pssKb = 0;
+    long priveKb = 0; // pages no other process maps: what the program alone costs
 };
 
 Geheugen geheugen(qint64 pid) {
@@ -67,6 +74,8 @@ Geheugen geheugen(qint64 pid) {
             g.rssKb = waarde;
         else if (sleutel == "Pss:" && in >> waarde >> eenheid)
             g.pssKb = waarde;
+        else if ((sleutel == "Private_Clean:" || sleutel == "Private_Dirty:") && in >> waarde >> eenheid)
+            g.priveKb += waarde;
         else
             in.ignore(1 << 12, '\n');
     }
@@ -172,6 +181,104 @@ std::map<std::string, std::pair<long, long>> perDraad(qint64 pid) {
     return uit;
 }
 
+// The largest resident mappings, to see what rest costs.
+std::string grootste(const std::map<std::string, long>& kaart, std::size_t n) {
+    std::vector<std::pair<long, std::string>> rij;
+    for (const auto& [pad, kb] : kaart)
+        rij.emplace_back(kb, pad.substr(pad.rfind('/') + 1));
+    std::sort(rij.rbegin(), rij.rend());
+    std::string uit;
+    for (std::size_t i = 0; i < std::min(rij.size(), n); ++i)
+        uit += rij[i].second + " " + std::to_string(rij[i].first / 1024) + "." +
+               std::to_string(rij[i].first % 1024 * 10 / 1024) + "; ";
+    return uit;
+}
+
+// A tray host as a desktop panel offers one: the watcher's name on the session bus, taking the items
+// that register. Qt's tray icon asks only whether the name is owned.
+class StandInSysteemvak : public QDBusVirtualObject {
+  public:
+    static constexpr const char* dienst = "org.kde.StatusNotifierWatcher";
+
+    bool aan() {
+        auto bus = QDBusConnection::sessionBus();
+        if (!geregistreerd_ && !(geregistreerd_ = bus.registerVirtualObject("/StatusNotifierWatcher", this)))
+            return false;
+        return bus.registerService(dienst);
+    }
+    void uit() { QDBusConnection::sessionBus().unregisterService(dienst); }
+
+    QString introspect(const QString&) const override {
+        return "<interface name=\"org.kde.StatusNotifierWatcher\">"
+               "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/></method>"
+               "<method name=\"RegisterStatusNotifierHost\"><arg type=\"s\" direction=\"in\"/></method>"
+               "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+               "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+               "</interface>";
+    }
+
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override {
+        if (m.member() == "RegisterStatusNotifierItem" || m.member() == "RegisterStatusNotifierHost") {
+            bus.send(m.createReply());
+            return true;
+        }
+        if (m.interface() == "org.freedesktop.DBus.Properties" && m.member() == "Get" &&
+            m.arguments().size() == 2) {
+            const QString naam = m.arguments().at(1).toString();
+            const QVariant waarde = naam == "IsStatusNotifierHostRegistered" ? QVariant(true)
+                                    : naam == "ProtocolVersion"              ? QVariant(0)
+                                                                             : QVariant();
+            bus.send(waarde.isValid() ? m.createReply(QVariant::fromValue(QDBusVariant(waarde)))
+                                      : m.createErrorReply(QDBusError::UnknownProperty, naam));
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    bool geregistreerd_ = false;
+};
+
+// The whole smaps of a moment, kept in ZEGWERK_BANK_KAART when set, to read by hand.
+void bewaarKaart(qint64 pid, const std::string& naam) {
+    if (qEnvironmentVariableIsEmpty("ZEGWERK_BANK_KAART")) return;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::ofstream uit(qEnvironmentVariable("ZEGWERK_BANK_KAART").toStdString() + "/" + naam + ".smaps");
+    uit << in.rdbuf();
+}
+
+// Asks every shown top-level window titled `titel` to close, as a window manager's close button does.
+int sluitVenster(Display* dpy, const char* titel) {
+    Window wortel = 0, ouder = 0, *kinderen = nullptr;
+    unsigned n = 0;
+    int gesloten = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &wortel, &ouder, &kinderen, &n)) return 0;
+    const Atom protocollen = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    const Atom sluit = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        char* naam = nullptr;
+        if (!XGetWindowAttributes(dpy, kinderen[i], &a) || a.map_state != IsViewable) continue;
+        if (XFetchName(dpy, kinderen[i], &naam) && naam) {
+            if (std::string(naam) == titel) {
+                XEvent e{};
+                e.xclient.type = ClientMessage;
+                e.xclient.window = kinderen[i];
+                e.xclient.message_type = protocollen;
+                e.xclient.format = 32;
+                e.xclient.data.l[0] = long(sluit);
+                e.xclient.data.l[1] = CurrentTime;
+                XSendEvent(dpy, kinderen[i], False, NoEventMask, &e);
+                ++gesloten;
+            }
+            XFree(naam);
+        }
+    }
+    if (kinderen) XFree(kinderen);
+    XSync(dpy, False);
+    return gesloten;
+}
+
 double seconden() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -180,12 +287,14 @@ struct Uitslag {
     std::string pad;
     std::string renderer;
     Geheugen rust, naEerste, naLaatste;
+    std::optional<Geheugen> naSluiten; // at rest once the settings window that was open is closed
     int dictaten = 0;
     double cpuOpname = -1, cpuRust = -1;
     double wekkenOpname = -1;
     std::vector<double> latenties; // key release to the first request at the relay, ms
     std::string draden;            // the busiest threads while recording
     std::string eersteDictaat;     // what grew most from rest to after the first dictation
+    std::string inRust;            // the largest resident mappings at rest
     bool gelukt = false;
 };
 
@@ -215,9 +324,15 @@ class Bank {
                meld("sox kon geen toon maken");
     }
 
-    Uitslag meet(const std::string& pad, int dictaten, int opnameSeconden) {
+    // `pad`: the renderer ("eigen": the program's choice); `systeemvak`: with a tray host, so the
+    // program opens no window at start.
+    Uitslag meet(const std::string& pad, bool systeemvak, int dictaten, int opnameSeconden) {
         Uitslag u;
-        u.pad = pad;
+        u.pad = pad + (systeemvak ? "+vak" : "");
+        if (systeemvak ? !systeemvak_.aan() : (systeemvak_.uit(), false)) {
+            meld("geen stand-in systeemvak op de sessiebus");
+            return u;
+        }
         QTemporaryDir thuis;
         const auto bestand = std::filesystem::path(thuis.path().toStdString()) / "config" / "zegwerk" /
                              "design.korbelin.zegwerk.json";
@@ -252,6 +367,7 @@ class Bank {
         const QString programma = qEnvironmentVariableIsEmpty("ZEGWERK_BANK_APP")
                                       ? QString(ZEGWERK_APP)
                                       : qEnvironmentVariable("ZEGWERK_BANK_APP");
+        const double gestart = seconden();
         app.start(programma, {});
         if (!app.waitForStarted(10000)) return u;
         const qint64 pid = app.processId();
@@ -274,9 +390,26 @@ class Bank {
             stop();
             return u;
         }
-        wacht(4000);
+        // Rest once the start-up work is done: the first update check, half a minute after the start,
+        // brings in the transport and TLS, which every dictation needs anyway.
+        // ZEGWERK_BANK_RUST: seconds from the start to rest, 40 unless given.
+        const int rustNa = qEnvironmentVariableIsEmpty("ZEGWERK_BANK_RUST")
+                               ? 40
+                               : qEnvironmentVariableIntValue("ZEGWERK_BANK_RUST");
+        wacht(std::max(4000, int(1000 * (rustNa - (seconden() - gestart)))));
         u.rust = geheugen(pid);
         const auto rustKaart = perBestand(pid);
+        u.inRust = grootste(rustKaart, 10);
+        bewaarKaart(pid, u.pad + "-rust");
+        if (!systeemvak) {
+            if (sluitVenster(bord_->dpy(), "Zegwerk") == 1) {
+                wacht(3000);
+                u.naSluiten = geheugen(pid);
+                bewaarKaart(pid, u.pad + "-gesloten");
+            } else {
+                meld("geen instellingenvenster om te sluiten");
+            }
+        }
         {
             const double c0 = cpuTijd(pid), t0 = seconden();
             wacht(5000);
@@ -324,6 +457,7 @@ class Bank {
         wacht(2500);
         u.naEerste = geheugen(pid);
         u.eersteDictaat = groei(rustKaart, perBestand(pid));
+        bewaarKaart(pid, u.pad + "-eerste");
         u.dictaten = 1;
 
         for (int i = 1; i < dictaten; ++i) {
@@ -351,6 +485,7 @@ class Bank {
         }
         wacht(2000);
         u.naLaatste = geheugen(pid);
+        bewaarKaart(pid, u.pad + "-laatste");
         voeder.kill();
         voeder.waitForFinished(2000);
         stop();
@@ -383,6 +518,7 @@ class Bank {
     QString toon_;
     std::optional<Toetsenbord> bord_;
     std::optional<StandInServer> relay_;
+    StandInSysteemvak systeemvak_;
 };
 
 double mediaan(std::vector<double> v) {
@@ -408,10 +544,14 @@ int main(int argc, char** argv) {
     const int opname = argc > 2 ? std::max(2, std::atoi(argv[2])) : 10;
     Bank bank(ZEGWERK_DOELVELD);
     if (!bank.bereidVoor()) return 1;
+    // ZEGWERK_BANK_PADEN: only the runs named, e.g. "eigen+vak eigen".
+    const QStringList paden = qEnvironmentVariable("ZEGWERK_BANK_PADEN").split(' ', Qt::SkipEmptyParts);
+    auto kies = [&](const char* naam) { return paden.isEmpty() || paden.contains(naam); };
     std::vector<Uitslag> uitslagen;
-    uitslagen.push_back(bank.meet("eigen", dictaten, opname));
-    uitslagen.push_back(bank.meet("software", std::min(dictaten, 10), opname));
-    uitslagen.push_back(bank.meet("GL", std::min(dictaten, 10), opname));
+    if (kies("eigen+vak")) uitslagen.push_back(bank.meet("eigen", true, dictaten, opname));
+    if (kies("eigen")) uitslagen.push_back(bank.meet("eigen", false, dictaten, opname));
+    if (kies("software")) uitslagen.push_back(bank.meet("software", false, std::min(dictaten, 10), opname));
+    if (kies("GL")) uitslagen.push_back(bank.meet("GL", false, std::min(dictaten, 10), opname));
     SecretServiceSleutelkluis().wisToegang();
 
     std::printf(
@@ -424,6 +564,17 @@ int main(int argc, char** argv) {
     }
     for (const auto& u : uitslagen)
         std::printf("%s threads while recording (CPU, wake-ups): %s\n", u.pad.c_str(), u.draden.c_str());
+    for (const auto& u : uitslagen)
+        std::printf(
+            "%s private (no other process maps them) MB: rest %.1f, after 1st %.1f, after last %.1f\n",
+            u.pad.c_str(), double(u.rust.priveKb) / 1024, double(u.naEerste.priveKb) / 1024,
+            double(u.naLaatste.priveKb) / 1024);
+    for (const auto& u : uitslagen)
+        if (u.naSluiten)
+            std::printf("%s at rest after closing the settings window: RSS / PSS %.1f / %.1f MB\n",
+                        u.pad.c_str(), double(u.naSluiten->rssKb) / 1024, double(u.naSluiten->pssKb) / 1024);
+    for (const auto& u : uitslagen)
+        std::printf("%s largest at rest (MB): %s\n", u.pad.c_str(), u.inRust.c_str());
     for (const auto& u : uitslagen)
         std::printf("%s grew at the first dictation: %s\n", u.pad.c_str(), u.eersteDictaat.c_str());
     for (const auto& u : uitslagen)

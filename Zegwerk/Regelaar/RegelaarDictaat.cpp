@@ -404,12 +404,12 @@ void Regelaar::verwerkUitkomst(Uitkomst<KetenResultaat> uitkomst, const Opname& 
 }
 
 void Regelaar::geefGeheugenTerug() {
-    // Free heap left behind by a dictation goes back once it adds up, which keeps the resident size flat
-    // over many dictations; not after every dictation, since the next one would pay for faulting it in
-    // again on its way to the request.
+    // Free heap left behind by a dictation goes back after each one, which keeps the resident size flat
+    // over many dictations. Faulting a megabyte or two in again at the next one costs well under a
+    // millisecond (measured: no change in key-release to request).
     achtergrond_->start<bool>(
         [](std::stop_token) {
-            geheugen::geefTerugBoven(4u << 20);
+            geheugen::geefTerugBoven(256u << 10);
             return true;
         },
         [](Uitkomst<bool>) {});

@@ -1,7 +1,9 @@
 #include "gezicht/Thema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
+#include <QResource>
 
 #include <cmath>
 #include <mutex>
@@ -150,8 +152,18 @@ bool geladen = false;
 void registreerMerkLettertype() {
     std::call_once(registratie, [] {
         const QDir map(":/zegwerk/gezicht/lettertype");
-        for (const QString& naam : map.entryList({"*.ttf"}, QDir::Files))
-            if (QFontDatabase::addApplicationFont(map.filePath(naam)) >= 0) geladen = true;
+        for (const QString& naam : map.entryList({"*.ttf"}, QDir::Files)) {
+            // The fonts are stored uncompressed in the program: the font database reads them where
+            // they lie instead of keeping a copy on the heap for the whole run.
+            const QResource bron(map.filePath(naam));
+            QByteArray data;
+            if (bron.isValid() && bron.compressionAlgorithm() == QResource::NoCompression)
+                data = QByteArray::fromRawData(reinterpret_cast<const char*>(bron.data()),
+                                               qsizetype(bron.size()));
+            else if (QFile f(map.filePath(naam)); f.open(QIODevice::ReadOnly))
+                data = f.readAll();
+            if (!data.isEmpty() && QFontDatabase::addApplicationFontFromData(data) >= 0) geladen = true;
+        }
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
+#include <QResource>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,13 @@ TEST(Thema, LettertypeUitDeBron) {
     registreerMerkLettertype(); // a second call registers nothing twice
     ASSERT_TRUE(merkLettertypeGeladen());
     EXPECT_EQ(QFontDatabase::applicationFontFamilies(0).value(0), QString(merkFamilie));
+    // Stored uncompressed, so they are read where they lie and not copied onto the heap.
+    const QDir map(":/zegwerk/gezicht/lettertype");
+    const QStringList bestanden = map.entryList({"*.ttf"}, QDir::Files);
+    EXPECT_EQ(bestanden.size(), 5);
+    for (const QString& naam : bestanden)
+        EXPECT_EQ(QResource(map.filePath(naam)).compressionAlgorithm(), QResource::NoCompression)
+            << naam.toStdString();
     struct Rij {
         MerkGewicht gewicht;
         QFont::Weight qt;
