@@ -161,7 +161,9 @@ struct PulseTerugroep {
 
     static void stroomLeesbaar(pa_stream* s, size_t, void* p) {
         auto* e = static_cast<PulseEngine*>(p);
-        while (e->loopt_ && pa_stream_readable_size(s) > 0) {
+        // Peek until it finds nothing: every call into the library costs a system call (its fork check),
+        // and a source that delivers small blocks leaves dozens of pieces per read.
+        while (e->loopt_) {
             const void* data = nullptr;
             size_t n = 0;
             if (pa_stream_peek(s, &data, &n) < 0 || n == 0) return;
