@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+namespace zegwerk::KetenBouwer {
+class VoorgelezenKluis;
+}
+
 namespace zegwerk::app {
 
 class Regelaar : public QObject {
@@ -270,6 +274,8 @@ class Regelaar : public QObject {
     std::unique_ptr<Opnemer> opnemer_;
     std::optional<Bron> bron_;
     std::optional<DesktopPlakDoel> plakDoel_;
+    // The key store with the chain's secret read ahead while recording.
+    std::shared_ptr<KetenBouwer::VoorgelezenKluis> voorgelezenKluis_;
     bool vraagtToestemming_ = false; // the consent dialog is open
     uint64_t dictaatNummer_ = 0;     // counts started recordings, for the late read of the start's field
     ZegwerkInstellingen dictaatInstellingen_ = ZegwerkInstellingen::standaard();

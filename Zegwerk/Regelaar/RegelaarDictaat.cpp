@@ -9,6 +9,7 @@
 #include "Regelaar/PlakAkkoord.h"
 #include "Regelaar/Teksten.h"
 #include "Regelaar/Vensterklassen.h"
+#include "Verwerking/KetenBouwer.h"
 
 #include <QPointer>
 
@@ -181,6 +182,17 @@ void Regelaar::startDictaat(Bron bron) {
         if (zwak) zwak->maximumBereikt();
     });
 
+    // The chain's secret is read now, while the user speaks; the key-up then goes straight to the request.
+    // Nothing leaves the machine here, and a cancelled dictation drops what was read.
+    auto voorgelezen = std::make_shared<KetenBouwer::VoorgelezenKluis>(kluis_, dictaatInstellingen_.motor);
+    voorgelezenKluis_ = voorgelezen;
+    achtergrond_->start<bool>(
+        [voorgelezen](std::stop_token) {
+            voorgelezen->leesVooruit();
+            return true;
+        },
+        [](Uitkomst<bool>) {});
+
     std::string ruis = opnemer_->ruisonderdrukkingActief() ? "actief" : gevraagd ? "lukte niet" : "uit";
     std::string regel = "Dictaat gestart (" + motor::omschrijving(dictaatInstellingen_.motor);
     if (formaat) regel += ", " + std::string(audioFormaat::bestandsextensie(*formaat));
@@ -217,6 +229,7 @@ void Regelaar::annuleerDictaat(bool kortOfCombinatie, const std::optional<std::s
     laatOpnemerGaan();
     bron_.reset();
     plakDoel_.reset();
+    voorgelezenKluis_.reset();
     stopMaximum();
     zetToestand(Toestand::klaar);
     indicator_->verbergPaneel();
@@ -344,6 +357,8 @@ void Regelaar::audioGewijzigd(Opnemer& opnemer) {
 
 void Regelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, Stijl stijl,
                               std::optional<DesktopPlakDoel> doel, double start) {
+    std::shared_ptr<Sleutelkluis> voorgelezen = std::move(voorgelezenKluis_);
+    voorgelezenKluis_.reset();
     if (opname.bestand) {
         std::error_code fout;
         const auto grootte = std::filesystem::file_size(*opname.bestand, fout);
@@ -363,7 +378,7 @@ void Regelaar::verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, S
 
     QPointer<Regelaar> zwak(this);
     auto maak = maakKeten_;
-    std::shared_ptr<Sleutelkluis> kluis = kluis_;
+    std::shared_ptr<Sleutelkluis> kluis = voorgelezen ? std::move(voorgelezen) : kluis_;
     achtergrond_->start<KetenResultaat>(
         [maak, kluis, opname, instellingen, stijl, gedeeld = gedeeldeToestemming_,
          bestemming](std::stop_token stop) {

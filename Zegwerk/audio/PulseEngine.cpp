@@ -159,12 +159,16 @@ struct PulseTerugroep {
         if (e->loopt_ && s == e->stroom_) e->stopIntern(true);
     }
 
-    static void stroomLeesbaar(pa_stream* s, size_t, void* p) {
+    static void stroomLeesbaar(pa_stream* s, size_t leesbaar, void* p) {
         auto* e = static_cast<PulseEngine*>(p);
-        while (e->loopt_ && pa_stream_readable_size(s) > 0) {
+        // Exactly what is readable, with no call to learn that it is all gone: every call into the
+        // library costs a system call (its fork check), and a source that delivers small blocks leaves
+        // dozens of pieces per read.
+        while (e->loopt_ && leesbaar > 0) {
             const void* data = nullptr;
             size_t n = 0;
             if (pa_stream_peek(s, &data, &n) < 0 || n == 0) return;
+            leesbaar -= std::min(n, leesbaar);
             // No data with a size is a hole in the stream; there is nothing to hand on.
             if (data)
                 e->ontvang(

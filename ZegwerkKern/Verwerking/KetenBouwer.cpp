@@ -102,4 +102,90 @@ ZegwerkKeten maak(const ZegwerkInstellingen& instellingen, const Sleutelkluis& k
     return keten;
 }
 
+namespace {
+
+std::optional<Aanbieder> sleutelVan(Motor motor) {
+    if (motor == Motor::openAI) return Aanbieder::openAI;
+    if (motor == Motor::mistral) return Aanbieder::mistral;
+    return std::nullopt;
+}
+
+} // namespace
+
+VoorgelezenKluis::VoorgelezenKluis(std::shared_ptr<Sleutelkluis> kluis, Motor motor)
+    : kluis_(std::move(kluis)), motor_(motor) {
+    // The test engine reads nothing.
+    if (motor_ == Motor::test) stand_ = Stand::vervallen;
+}
+
+void VoorgelezenKluis::leesVooruit() const {
+    std::unique_lock vast(slot_);
+    if (stand_ != Stand::open) return;
+    stand_ = Stand::bezig;
+    vast.unlock();
+    std::optional<std::string> waarde;
+    try {
+        const auto aanbieder = sleutelVan(motor_);
+        waarde = aanbieder ? kluis_->lees(*aanbieder) : kluis_->leesToegang();
+    } catch (...) {
+        // Reading never fails by contract; should it all the same, the reader asks the store again.
+        vast.lock();
+        stand_ = Stand::vervallen;
+        klaar_.notify_all();
+        return;
+    }
+    vast.lock();
+    if (stand_ == Stand::bezig) {
+        waarde_ = std::move(waarde);
+        stand_ = Stand::klaar;
+    }
+    klaar_.notify_all();
+}
+
+std::optional<std::optional<std::string>> VoorgelezenKluis::voorgelezen(bool isHet) const {
+    if (!isHet) return std::nullopt;
+    leesVooruit();
+    std::unique_lock vast(slot_);
+    klaar_.wait(vast, [this] { return stand_ != Stand::bezig; });
+    if (stand_ != Stand::klaar) return std::nullopt;
+    return waarde_;
+}
+
+void VoorgelezenKluis::vervalt() {
+    std::lock_guard vast(slot_);
+    stand_ = Stand::vervallen;
+    waarde_.reset();
+    klaar_.notify_all();
+}
+
+std::optional<std::string> VoorgelezenKluis::lees(Aanbieder aanbieder) const {
+    if (auto w = voorgelezen(sleutelVan(motor_) == aanbieder)) return *w;
+    return kluis_->lees(aanbieder);
+}
+
+std::optional<std::string> VoorgelezenKluis::leesToegang() const {
+    if (auto w = voorgelezen(motor_ == Motor::zegwerk)) return *w;
+    return kluis_->leesToegang();
+}
+
+void VoorgelezenKluis::bewaar(std::string_view sleutel, Aanbieder voor) {
+    vervalt();
+    kluis_->bewaar(sleutel, voor);
+}
+
+void VoorgelezenKluis::wis(Aanbieder aanbieder) {
+    vervalt();
+    kluis_->wis(aanbieder);
+}
+
+void VoorgelezenKluis::bewaarToegang(std::string_view token) {
+    vervalt();
+    kluis_->bewaarToegang(token);
+}
+
+void VoorgelezenKluis::wisToegang() {
+    vervalt();
+    kluis_->wisToegang();
+}
+
 } // namespace zegwerk::KetenBouwer

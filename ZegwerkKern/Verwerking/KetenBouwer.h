@@ -7,7 +7,11 @@
 #include "Verwerking/ZegwerkKeten.h"
 #include "Verwerking/ZegwerkServer.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 
 namespace zegwerk::KetenBouwer {
 
@@ -19,5 +23,38 @@ namespace zegwerk::KetenBouwer {
 ZegwerkKeten maak(const ZegwerkInstellingen& instellingen, const Sleutelkluis& kluis,
                   std::shared_ptr<HTTPTransport> transport,
                   ZegwerkServerTransport::FoutHaak bijServerFout = {});
+
+// The key store of one dictation with the secret its chain will read (the API key of the chosen service or
+// the relay access token) read ahead, while the user is still speaking: the store answers over D-Bus, which
+// would otherwise stand between the key-up and the request. Every other question goes to the store itself.
+// A reader that comes before the read-ahead has begun reads itself; one that comes while it runs waits for
+// it. Writes go to the store and drop what was read ahead.
+class VoorgelezenKluis final : public Sleutelkluis {
+  public:
+    VoorgelezenKluis(std::shared_ptr<Sleutelkluis> kluis, Motor motor);
+
+    // Reads the secret now, on the calling thread, unless it was read or is being read already.
+    void leesVooruit() const;
+
+    std::optional<std::string> lees(Aanbieder aanbieder) const override;
+    void bewaar(std::string_view sleutel, Aanbieder voor) override;
+    void wis(Aanbieder aanbieder) override;
+    std::optional<std::string> leesToegang() const override;
+    void bewaarToegang(std::string_view token) override;
+    void wisToegang() override;
+
+  private:
+    enum class Stand { open, bezig, klaar, vervallen };
+    // The read-ahead secret when `isHet` names it; none when another one is asked or the writes voided it.
+    std::optional<std::optional<std::string>> voorgelezen(bool isHet) const;
+    void vervalt();
+
+    std::shared_ptr<Sleutelkluis> kluis_;
+    Motor motor_;
+    mutable std::mutex slot_;
+    mutable std::condition_variable klaar_;
+    mutable Stand stand_ = Stand::open;
+    mutable std::optional<std::string> waarde_;
+};
 
 } // namespace zegwerk::KetenBouwer

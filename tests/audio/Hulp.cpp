@@ -30,6 +30,7 @@ Gedecodeerd decodeer(const std::filesystem::path& pad) {
     uit.sampleRate = par->sample_rate;
     uit.kanalen = par->ch_layout.nb_channels;
     uit.bitRate = par->bit_rate;
+    uit.profiel = par->profile;
     AVStream* stroom = fmt->streams[index];
     if (stroom->duration != AV_NOPTS_VALUE)
         uit.duur = double(stroom->duration) * av_q2d(stroom->time_base);

@@ -114,6 +114,7 @@ inline std::function<float(int, long)> sinus(double hz, double rate, float ampli
 // A recording read back: what the container says and every sample decoded (first channel).
 struct Gedecodeerd {
     std::string codec;
+    int profiel = -1; // the codec's profile as the container states it
     int sampleRate = 0;
     int kanalen = 0;
     int64_t bitRate = 0;

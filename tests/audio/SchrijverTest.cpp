@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 using namespace zegwerk;
 using namespace zegwerk::test;
 
@@ -42,6 +46,7 @@ TEST(Schrijver, M4aIsAacZestienKiloHertzMonoMetDeJuisteDuur) {
 
     auto d = decodeer(pad);
     EXPECT_EQ(d.codec, "aac");
+    EXPECT_EQ(d.profiel, FF_PROFILE_AAC_LOW);
     EXPECT_EQ(d.sampleRate, 16000);
     EXPECT_EQ(d.kanalen, 1);
     EXPECT_NEAR(d.bitRate, 32000, 4000);

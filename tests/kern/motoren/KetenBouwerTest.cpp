@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 using namespace zegwerk;
 using namespace zegwerk::test;
 using G = HerkenningsFout::Geval;
@@ -195,4 +199,91 @@ TEST(KetenBouwer, GeheimZonderWitruimteEnBruikbaarInEenKopregel) {
     const TelKluis wit({}, " \n");
     EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::zegwerk), wit, nullptr); }),
               HerkenningsFout(G::geenToegang));
+}
+
+// The chain's secret read ahead while recording: the chain built at the key-up gets it without asking the
+// store again, and every other question still goes to the store.
+TEST(KetenBouwer, VoorgelezenGeheim) {
+    const std::map<Aanbieder, std::string> sleutels{{Aanbieder::openAI, "sleutel-o"},
+                                                    {Aanbieder::mistral, "sleutel-m"}};
+    for (Motor m : {Motor::openAI, Motor::mistral, Motor::zegwerk, Motor::test}) {
+        SCOPED_TRACE(rauw(m));
+        auto kluis = std::make_shared<TelKluis>(sleutels, "token");
+        KetenBouwer::VoorgelezenKluis voor(kluis, m);
+        voor.leesVooruit();
+        voor.leesVooruit();
+        const int vooruit = m == Motor::test ? 0 : 1;
+        EXPECT_EQ(kluis->lezingen, vooruit);
+
+        const ZegwerkKeten k = KetenBouwer::maak(instellingen(m), voor, nullptr);
+        EXPECT_EQ(kluis->lezingen, vooruit);
+        if (m != Motor::test) {
+            auto o = std::dynamic_pointer_cast<const ChatOpschoner>(k.opschoner);
+            ASSERT_TRUE(o);
+            EXPECT_EQ(o->sleutel(), m == Motor::openAI    ? "sleutel-o"
+                                    : m == Motor::mistral ? "sleutel-m"
+                                                          : "token");
+        }
+        // All three once more: only the one read ahead is not asked of the store.
+        EXPECT_EQ(voor.lees(Aanbieder::openAI), "sleutel-o");
+        EXPECT_EQ(voor.lees(Aanbieder::mistral), "sleutel-m");
+        EXPECT_EQ(voor.leesToegang(), "token");
+        EXPECT_EQ(kluis->lezingen, 3);
+    }
+}
+
+TEST(KetenBouwer, VoorgelezenGeheimVoorafGevraagdNaSchrijvenOfOntbrekend) {
+    // Asked before the read-ahead began: the asker reads, once.
+    auto kluis = std::make_shared<TelKluis>(std::map<Aanbieder, std::string>{}, "oud");
+    KetenBouwer::VoorgelezenKluis voor(kluis, Motor::zegwerk);
+    EXPECT_EQ(voor.leesToegang(), "oud");
+    voor.leesVooruit();
+    EXPECT_EQ(kluis->lezingen, 1);
+    // A write through it holds from then on.
+    voor.bewaarToegang("nieuw");
+    EXPECT_EQ(voor.leesToegang(), "nieuw");
+    voor.wisToegang();
+    EXPECT_EQ(voor.leesToegang(), std::nullopt);
+
+    // A missing secret read ahead stays missing: the chain fails as it would have.
+    auto leeg = std::make_shared<TelKluis>();
+    KetenBouwer::VoorgelezenKluis zonder(leeg, Motor::openAI);
+    zonder.leesVooruit();
+    EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::openAI), zonder, nullptr); }),
+              HerkenningsFout::geenSleutel(Aanbieder::openAI));
+    EXPECT_EQ(leeg->lezingen, 1);
+}
+
+namespace {
+
+// A store that answers the access token only when let go, and counts the questions.
+class TraagKluis : public GeheugenSleutelkluis {
+  public:
+    using GeheugenSleutelkluis::GeheugenSleutelkluis;
+    std::optional<std::string> leesToegang() const override {
+        if (++lezingen == 1) binnen.set_value();
+        los.wait();
+        return GeheugenSleutelkluis::leesToegang();
+    }
+    mutable std::atomic<int> lezingen{0};
+    mutable std::promise<void> binnen;
+    std::promise<void> laatGaan;
+    std::shared_future<void> los = laatGaan.get_future().share();
+};
+
+} // namespace
+
+// The chain asks while the read-ahead is still in the store: it waits for that answer, no second question.
+TEST(KetenBouwer, VoorgelezenGeheimWachtOpHetLezenDatAlLoopt) {
+    auto kluis = std::make_shared<TraagKluis>(std::map<Aanbieder, std::string>{}, "token");
+    KetenBouwer::VoorgelezenKluis voor(kluis, Motor::zegwerk);
+    std::thread vooruit([&] { voor.leesVooruit(); });
+    kluis->binnen.get_future().wait();
+    std::optional<std::string> gelezen;
+    std::thread lezer([&] { gelezen = voor.leesToegang(); });
+    kluis->laatGaan.set_value();
+    vooruit.join();
+    lezer.join();
+    EXPECT_EQ(gelezen, "token");
+    EXPECT_EQ(kluis->lezingen, 1);
 }
