@@ -71,6 +71,10 @@ class BankOpnemers final : public Opnemers {
         auto e = std::make_unique<BankEngine>();
         engine = e.get();
         o.engine = std::move(e);
+        // The encoder in this process, so its cost is counted here.
+        o.maakSchrijver = [](AudioFormaat f, int fd) {
+            return f == AudioFormaat::m4a ? maakM4aSchrijver(fd) : maakWavSchrijver(fd);
+        };
         return std::make_unique<AudioDictaatOpnemer>(std::move(o));
     }
     BankEngine* engine = nullptr;

@@ -1,11 +1,12 @@
 // What a dictation costs the whole application, seen from outside: the real program against a stand-in
 // relay on 127.0.0.1, the sound server's virtual microphone fed with a tone in 10 ms blocks, the hold key
 // pressed on the X server's own keyboard device and the text pasted into a second program's field. It
-// reads the process's CPU time and wake-ups from /proc/<pid>/stat and task/*/status while a recording
-// runs with the bar shown, and its memory (smaps_rollup) at rest, after the first and after the last
-// dictation, once with the renderer the program picks itself and once each with the software and the GL
-// scene graph forced. The program's own choice runs twice: with a stand-in tray host on the session bus,
-// as a user with a tray starts it (nothing open), and without, when it opens its settings window.
+// reads the CPU time and wake-ups of the process and its children (the encoder) from /proc/<pid>/stat
+// and task/*/status while a recording runs with the bar shown, and its memory (smaps_rollup) at rest, after
+// the first and after the last dictation, once with the renderer the program picks itself and once each with
+// the software and the GL scene graph forced. The program's own choice runs twice: with a stand-in tray host
+// on the session bus, as a user with a tray starts it (nothing open), and without, when it opens its settings
+// window.
 //
 // Needs a display, a keyring and a sound server: scripts/met-diensten build/release/bench/bench_geheel
 // [dictations, default 100] [seconds of recording for the CPU figure, default 10]; ZEGWERK_BANK_APP names
@@ -118,8 +119,22 @@ std::string groei(const std::map<std::string, long>& voor, const std::map<std::s
     return uit;
 }
 
-// User plus system time of the whole process, in seconds.
-double cpuTijd(qint64 pid) {
+// The process and its children (the encoder runs in one while a recording is written): their cost is
+// the program's.
+std::vector<qint64> metKinderen(qint64 pid) {
+    std::vector<qint64> uit{pid};
+    std::error_code ec;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(t.path() / "children");
+        qint64 kind = 0;
+        while (in >> kind)
+            uit.push_back(kind);
+    }
+    return uit;
+}
+
+// User plus system time of one process, in seconds.
+double eigenCpuTijd(qint64 pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string regel;
     std::getline(in, regel);
@@ -136,17 +151,27 @@ double cpuTijd(qint64 pid) {
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+// User plus system time of the process and its children, in seconds.
+double cpuTijd(qint64 pid) {
+    double t = 0;
+    for (qint64 p : metKinderen(pid))
+        t += eigenCpuTijd(p);
+    return t;
+}
+
 // Voluntary context switches of every thread: each one is a wait that ended, a wake-up.
 long wissels(qint64 pid) {
     long n = 0;
     std::error_code ec;
-    for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream in(t.path() / "status");
-        std::string sleutel;
-        long waarde = 0;
-        while (in >> sleutel)
-            if (sleutel == "voluntary_ctxt_switches:" && in >> waarde) n += waarde;
-    }
+    for (qint64 p : metKinderen(pid))
+        for (const auto& t :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(p) + "/task", ec)) {
+            std::ifstream in(t.path() / "status");
+            std::string sleutel;
+            long waarde = 0;
+            while (in >> sleutel)
+                if (sleutel == "voluntary_ctxt_switches:" && in >> waarde) n += waarde;
+        }
     return n;
 }
 
@@ -154,30 +179,32 @@ long wissels(qint64 pid) {
 std::map<std::string, std::pair<long, long>> perDraad(qint64 pid) {
     std::map<std::string, std::pair<long, long>> uit;
     std::error_code ec;
-    for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream status(t.path() / "status");
-        std::string sleutel, naam;
-        long waarde = 0, n = 0;
-        while (status >> sleutel) {
-            if (sleutel == "Name:")
-                status >> naam;
-            else if (sleutel == "voluntary_ctxt_switches:" && status >> waarde)
-                n += waarde;
+    for (qint64 p : metKinderen(pid))
+        for (const auto& t :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(p) + "/task", ec)) {
+            std::ifstream status(t.path() / "status");
+            std::string sleutel, naam;
+            long waarde = 0, n = 0;
+            while (status >> sleutel) {
+                if (sleutel == "Name:")
+                    status >> naam;
+                else if (sleutel == "voluntary_ctxt_switches:" && status >> waarde)
+                    n += waarde;
+            }
+            std::ifstream stat(t.path() / "stat");
+            std::string regel;
+            std::getline(stat, regel);
+            long ticks = 0;
+            if (const auto haak = regel.rfind(')'); haak != std::string::npos) {
+                std::istringstream rest(regel.substr(haak + 2));
+                std::string veld;
+                for (int i = 3; i <= 15 && rest >> veld; ++i)
+                    if (i == 14 || i == 15) ticks += std::stol(veld);
+            }
+            auto& d = uit[naam];
+            d.first += n;
+            d.second += ticks;
         }
-        std::ifstream stat(t.path() / "stat");
-        std::string regel;
-        std::getline(stat, regel);
-        long ticks = 0;
-        if (const auto haak = regel.rfind(')'); haak != std::string::npos) {
-            std::istringstream rest(regel.substr(haak + 2));
-            std::string veld;
-            for (int i = 3; i <= 15 && rest >> veld; ++i)
-                if (i == 14 || i == 15) ticks += std::stol(veld);
-        }
-        auto& d = uit[naam];
-        d.first += n;
-        d.second += ticks;
-    }
     return uit;
 }
 

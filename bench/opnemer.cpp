@@ -65,6 +65,10 @@ std::unique_ptr<AudioOpnemer> maak(BankEngine*& engine) {
     o.engine = std::move(e);
     o.naarHoofdthread = [](std::function<void()>) {};
     o.map = bankMap();
+    // The encoder in this process, so its cost is counted here.
+    o.maakSchrijver = [](AudioFormaat f, int fd) {
+        return f == AudioFormaat::m4a ? maakM4aSchrijver(fd) : maakWavSchrijver(fd);
+    };
     return std::make_unique<AudioOpnemer>(std::move(o));
 }
 

@@ -23,8 +23,11 @@ void naarQtHoofdthread(std::function<void()> blok) {
         QMetaObject::invokeMethod(app, std::move(blok), Qt::QueuedConnection);
 }
 
-std::unique_ptr<AudioSchrijver> standaardSchrijver(AudioFormaat formaat, int fd) {
-    return formaat == AudioFormaat::m4a ? maakM4aSchrijver(fd) : maakWavSchrijver(fd);
+AudioOpnemer::MaakSchrijver standaardSchrijver(std::string programma) {
+    if (programma.empty()) programma = aacProgramma();
+    return [programma](AudioFormaat formaat, int fd) {
+        return formaat == AudioFormaat::m4a ? maakM4aSchrijverInKind(fd, programma) : maakWavSchrijver(fd);
+    };
 }
 
 } // namespace
@@ -35,7 +38,8 @@ AudioOpnemer::AudioOpnemer(Omgeving omgeving)
     : engine_(omgeving.engine ? std::move(omgeving.engine) : std::make_unique<PulseEngine>()),
       naarHoofdthread_(omgeving.naarHoofdthread ? std::move(omgeving.naarHoofdthread) : naarQtHoofdthread),
       map_(omgeving.map.empty() ? opnamemap::standaard() : std::move(omgeving.map)),
-      maakSchrijver_(omgeving.maakSchrijver ? std::move(omgeving.maakSchrijver) : standaardSchrijver),
+      maakSchrijver_(omgeving.maakSchrijver ? std::move(omgeving.maakSchrijver)
+                                            : standaardSchrijver(std::move(omgeving.aacProgramma))),
       slaap_(omgeving.slaap ? std::move(omgeving.slaap) : [](double s) {
           std::this_thread::sleep_for(std::chrono::duration<double>(s));
       }) {

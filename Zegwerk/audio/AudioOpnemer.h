@@ -24,13 +24,17 @@ class AudioOpnemer {
     // Runs a block on the main thread later.
     using NaarHoofdthread = std::function<void(std::function<void()>)>;
 
+    // Makes the recording file's writer; takes over `fd`, also when it throws.
+    using MaakSchrijver = std::function<std::unique_ptr<AudioSchrijver>(AudioFormaat, int fd)>;
+
     // What the recorder stands on; an empty member takes the real one. Tests put in their own.
     struct Omgeving {
         std::unique_ptr<AudioEngine> engine; // the PulseAudio engine
         NaarHoofdthread naarHoofdthread;     // the Qt application's thread
         std::filesystem::path map;           // opnamemap::standaard()
-        // Takes over `fd`, also when it throws.
-        std::function<std::unique_ptr<AudioSchrijver>(AudioFormaat, int fd)> maakSchrijver;
+        MaakSchrijver maakSchrijver;
+        // The AAC encoder program for m4a recordings; aacProgramma() when empty.
+        std::string aacProgramma;
         std::function<void(double seconden)> slaap; // sleeps the calling thread
     };
 

@@ -1,6 +1,7 @@
 #include "AudioSchrijver.h"
 
 #include "AudioFout.h"
+#include "Bestandsfd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,29 +38,6 @@ std::string avFout(int code) {
 
 [[noreturn]] void faal(int code) {
     throw AudioSysteemFout("Audiobestand schrijven mislukt: " + avFout(code));
-}
-
-// Writes everything or returns the errno of the failure.
-int schrijfAlles(int fd, const void* data, size_t n) {
-    auto* p = static_cast<const char*>(data);
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return 0;
-}
-
-int sluitFd(int& fd) {
-    if (fd < 0) return 0;
-    int r = ::close(fd);
-    int fout = (r != 0 && errno != EINTR) ? errno : 0;
-    fd = -1;
-    return fout;
 }
 
 class M4aSchrijver final : public AudioSchrijver {
@@ -100,13 +78,13 @@ class M4aSchrijver final : public AudioSchrijver {
             throw;
         }
         ruimOp();
-        if (int fout = sluitFd(fd_)) faal(AVERROR(fout));
+        if (int fout = bestandsfd::sluit(fd_)) faal(AVERROR(fout));
     }
 
   private:
     static int schrijfBlok(void* opaque, uint8_t* buf, int n) {
         auto* self = static_cast<M4aSchrijver*>(opaque);
-        if (int fout = schrijfAlles(self->fd_, buf, static_cast<size_t>(n))) return AVERROR(fout);
+        if (int fout = bestandsfd::schrijfAlles(self->fd_, buf, static_cast<size_t>(n))) return AVERROR(fout);
         return n;
     }
 
@@ -212,7 +190,7 @@ class M4aSchrijver final : public AudioSchrijver {
             avformat_free_context(fmt_);
             fmt_ = nullptr;
         }
-        sluitFd(fd_);
+        bestandsfd::sluit(fd_);
     }
 
     int fd_;
@@ -226,69 +204,10 @@ class M4aSchrijver final : public AudioSchrijver {
     int64_t pts_ = 0;
 };
 
-void zetLe(uint8_t* p, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-class WavSchrijver final : public AudioSchrijver {
-  public:
-    explicit WavSchrijver(int fd) : fd_(fd) {
-        // Sizes stay 0 until the file is complete, so a file cut off part-way does not claim audio it lacks.
-        uint8_t kop[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-        zetLe(kop + 16, 16, 4);           // fmt chunk size
-        zetLe(kop + 20, 1, 2);            // PCM
-        zetLe(kop + 22, 1, 2);            // channels
-        zetLe(kop + 24, rate, 4);         // sample rate
-        zetLe(kop + 28, rate * 2, 4);     // byte rate
-        zetLe(kop + 32, 2, 2);            // block align
-        zetLe(kop + 34, 16, 2);           // bits per sample
-        std::memcpy(kop + 36, "data", 4); // data size at 40 stays 0 for now
-        if (int fout = schrijfAlles(fd_, kop, sizeof kop)) {
-            sluitFd(fd_);
-            faal(AVERROR(fout));
-        }
-    }
-    ~WavSchrijver() override { sluitFd(fd_); }
-
-    void schrijf(const float* samples, int aantal) override {
-        pcm_.resize(static_cast<size_t>(aantal));
-        for (int i = 0; i < aantal; ++i) {
-            float s = std::clamp(samples[i], -1.0f, 1.0f);
-            pcm_[static_cast<size_t>(i)] = static_cast<int16_t>(std::lrintf(s * 32767.0f));
-        }
-        if (int fout = schrijfAlles(fd_, pcm_.data(), pcm_.size() * sizeof(int16_t))) faal(AVERROR(fout));
-        dataBytes_ += static_cast<uint64_t>(aantal) * 2;
-    }
-
-    void sluit() override {
-        if (dataBytes_ > 0xFFFFFFFFull - 36) {
-            sluitFd(fd_);
-            throw AudioSysteemFout("Audiobestand schrijven mislukt: te groot voor WAV");
-        }
-        uint8_t maat[4];
-        int fout = 0;
-        zetLe(maat, static_cast<uint32_t>(36 + dataBytes_), 4);
-        if (::pwrite(fd_, maat, 4, 4) != 4) fout = errno ? errno : EIO;
-        zetLe(maat, static_cast<uint32_t>(dataBytes_), 4);
-        if (!fout && ::pwrite(fd_, maat, 4, 40) != 4) fout = errno ? errno : EIO;
-        int sluitFout = sluitFd(fd_);
-        if (fout || sluitFout) faal(AVERROR(fout ? fout : sluitFout));
-    }
-
-  private:
-    int fd_;
-    uint64_t dataBytes_ = 0;
-    std::vector<int16_t> pcm_;
-};
-
 } // namespace
 
 std::unique_ptr<AudioSchrijver> maakM4aSchrijver(int fd) {
     return std::make_unique<M4aSchrijver>(fd);
-}
-std::unique_ptr<AudioSchrijver> maakWavSchrijver(int fd) {
-    return std::make_unique<WavSchrijver>(fd);
 }
 
 } // namespace zegwerk

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace zegwerk {
 
@@ -18,5 +19,16 @@ class AudioSchrijver {
 // AAC-LC at 32 kbit/s; the encoder runs as samples arrive, so closing only drains its last frames.
 std::unique_ptr<AudioSchrijver> maakM4aSchrijver(int fd);
 std::unique_ptr<AudioSchrijver> maakWavSchrijver(int fd);
+
+// The m4a file written by a child process running the encoder program, so the codec libraries (and the
+// hundred libraries they pull in) are loaded only while a recording is written and leave with it.
+// Samples go to the child over a socket; closing waits (bounded) for the child to say the file is
+// complete. Throws AudioSysteemFout when the program cannot be started.
+std::unique_ptr<AudioSchrijver> maakM4aSchrijverInKind(int fd, const std::string& programma);
+// The encoder program: "zegwerk-aac" beside this program, or in ../libexec/zegwerk; empty when neither.
+std::string aacProgramma();
+// The encoder program's whole work: float samples from standard input into an m4a file on standard
+// output; one status byte (0: complete) to standard input's peer at the end. The process's exit code.
+int aacKindHoofd();
 
 } // namespace zegwerk

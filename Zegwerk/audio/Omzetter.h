@@ -2,8 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
-struct SwrContext;
+struct SpeexResamplerState_;
 
 namespace zegwerk {
 
@@ -31,9 +32,12 @@ class Omzetter {
     int leeg(float* uit, int capaciteit);
 
   private:
+    int verwerk(const float* mono, int frames, float* uit, int capaciteit);
+
     double sampleRate_;
     int kanalen_;
-    SwrContext* swr_ = nullptr;
+    SpeexResamplerState_* staat_ = nullptr;
+    std::vector<float> mix_; // the downmix of one buffer
 };
 
 } // namespace zegwerk

@@ -49,6 +49,7 @@ class Opnemer : public ::testing::Test {
         o.map = map.pad();
         o.slaap = [this](double s) { slapen.push_back(s); };
         o.maakSchrijver = std::move(schrijver);
+        o.aacProgramma = ZEGWERK_AAC_PROGRAMMA;
         return std::make_unique<AudioOpnemer>(std::move(o));
     }
 
@@ -357,7 +358,10 @@ TEST_F(Opnemer, HerstartMetAndereRateVernieuwtDeOmzetterEnHoudtDeDuur) {
     EXPECT_DOUBLE_EQ(opname.meting.duur(), 1.5);
     auto d = decodeer(*opname.bestand);
     EXPECT_NEAR(d.duur, 1.5, 0.03);
-    EXPECT_NEAR(frequentie(d.samples, 16000, 1600), 440, 2);
+    // Over the recording itself: the codec's padding after its end rings faintly around zero.
+    ASSERT_GE(d.samples.size(), 24000u);
+    EXPECT_NEAR(frequentie(std::vector<float>(d.samples.begin(), d.samples.begin() + 24000), 16000, 1600),
+                440, 2);
 }
 
 TEST_F(Opnemer, MisluktHerstartMetBestandRondtAfEnZonderBestandGooit) {

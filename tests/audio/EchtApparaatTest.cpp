@@ -127,6 +127,7 @@ class EchtApparaat : public ::testing::Test {
         o.engine = std::make_unique<PulseEngine>();
         o.naarHoofdthread = hoofd.poster();
         o.map = map.pad();
+        o.aacProgramma = ZEGWERK_AAC_PROGRAMMA;
         return std::make_unique<AudioOpnemer>(std::move(o));
     }
 

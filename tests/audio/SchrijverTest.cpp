@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,34 +33,70 @@ void schrijfInStukken(AudioSchrijver& w, const std::vector<float>& s, size_t stu
         w.schrijf(s.data() + i, static_cast<int>(std::min(stuk, s.size() - i)));
 }
 
+// The m4a writer as the application uses it: the encoder in a child process.
+std::unique_ptr<AudioSchrijver> maakM4aInKind(int fd) {
+    return maakM4aSchrijverInKind(fd, ZEGWERK_AAC_PROGRAMMA);
+}
+
+// Writes `s` through a writer on `fd`; whether the writer said it failed, in its own words.
+bool meldtFout(const std::function<std::unique_ptr<AudioSchrijver>(int)>& maak, int fd,
+               const std::vector<float>& s) {
+    try {
+        auto w = maak(fd);
+        schrijfInStukken(*w, s, 683);
+        w->sluit();
+    } catch (const AudioSysteemFout& e) {
+        EXPECT_NE(std::string(e.what()).find("Audiobestand schrijven mislukt"), std::string::npos);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(Schrijver, M4aIsAacZestienKiloHertzMonoMetDeJuisteDuur) {
-    TijdelijkeMap map;
-    opnamemap::zekerPrive(map.pad());
-    auto pad = map.pad() / "a.m4a";
-    auto w = maakM4aSchrijver(opnamemap::maakBestand(pad));
-    // Odd pieces, as the converter hands them out, and a length that is no whole number of AAC frames.
-    auto s = sinusSamples(440, 16000, 2.5, 0.5f);
-    schrijfInStukken(*w, s, 683);
-    w->sluit();
+    for (auto maak : {&maakM4aSchrijver, &maakM4aInKind}) {
+        SCOPED_TRACE(maak == &maakM4aSchrijver ? "in dit proces" : "in een kindproces");
+        TijdelijkeMap map;
+        opnamemap::zekerPrive(map.pad());
+        auto pad = map.pad() / "a.m4a";
+        auto w = maak(opnamemap::maakBestand(pad));
+        // Odd pieces, as the converter hands them out, and a length that is no whole number of AAC frames.
+        auto s = sinusSamples(440, 16000, 2.5, 0.5f);
+        schrijfInStukken(*w, s, 683);
+        w->sluit();
 
-    auto d = decodeer(pad);
-    EXPECT_EQ(d.codec, "aac");
-    EXPECT_EQ(d.profiel, FF_PROFILE_AAC_LOW);
-    EXPECT_EQ(d.sampleRate, 16000);
-    EXPECT_EQ(d.kanalen, 1);
-    EXPECT_NEAR(d.bitRate, 32000, 4000);
-    EXPECT_NEAR(d.duur, 2.5, 0.001);
-    EXPECT_GE(d.gedecodeerdeDuur(), 2.5);
-    EXPECT_LE(d.gedecodeerdeDuur(), 2.5 + 1024.0 / 16000);
-    EXPECT_NEAR(d.rms(1600, 38400), 0.5 / std::sqrt(2.0), 0.03);
-    EXPECT_NEAR(frequentie(d.samples, 16000, 1600), 440, 2);
-    // The container is an m4a (ftyp brand "M4A ").
-    std::ifstream f(pad, std::ios::binary);
-    char kop[12];
-    f.read(kop, 12);
-    EXPECT_EQ(std::string(kop + 4, 8), "ftypM4A ");
+        auto d = decodeer(pad);
+        EXPECT_EQ(d.codec, "aac");
+        EXPECT_EQ(d.profiel, FF_PROFILE_AAC_LOW);
+        EXPECT_EQ(d.sampleRate, 16000);
+        EXPECT_EQ(d.kanalen, 1);
+        EXPECT_NEAR(d.bitRate, 32000, 4000);
+        EXPECT_NEAR(d.duur, 2.5, 0.001);
+        EXPECT_GE(d.gedecodeerdeDuur(), 2.5);
+        EXPECT_LE(d.gedecodeerdeDuur(), 2.5 + 1024.0 / 16000);
+        EXPECT_NEAR(d.rms(1600, 38400), 0.5 / std::sqrt(2.0), 0.03);
+        EXPECT_NEAR(frequentie(d.samples, 16000, 1600), 440, 2);
+        // The container is an m4a (ftyp brand "M4A ").
+        std::ifstream f(pad, std::ios::binary);
+        char kop[12];
+        f.read(kop, 12);
+        EXPECT_EQ(std::string(kop + 4, 8), "ftypM4A ");
+    }
+}
+
+// An encoder program that is missing, ends at once, or ends without saying the file is complete: the
+// recording fails with the writer's message instead of a file that looks whole, and the file is let go.
+TEST(Schrijver, KindDatNietAfmaaktWordtGemeld) {
+    auto s = sinusSamples(440, 16000, 0.5, 0.5f);
+    for (const char* programma : {"", "/nonexistent/zegwerk-aac", "/bin/true", "/bin/cat"}) {
+        SCOPED_TRACE(programma);
+        TijdelijkeMap map;
+        opnamemap::zekerPrive(map.pad());
+        const int fd = opnamemap::maakBestand(map.pad() / "a.m4a");
+        EXPECT_TRUE(meldtFout([&](int f) { return maakM4aSchrijverInKind(f, programma); }, fd, s));
+        EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+    }
 }
 
 TEST(Schrijver, WavIsZestienBitsPcmMetJuisteKop) {
@@ -98,19 +135,10 @@ TEST(Schrijver, WavIsZestienBitsPcmMetJuisteKop) {
 // A full disk: both writers must say so instead of leaving a broken file that looks complete.
 TEST(Schrijver, VolleSchijfWordtGemeld) {
     auto s = sinusSamples(440, 16000, 3, 0.5f);
-    for (auto maak : {&maakM4aSchrijver, &maakWavSchrijver}) {
+    for (auto maak : {&maakM4aSchrijver, &maakWavSchrijver, &maakM4aInKind}) {
         int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        bool gemeld = false;
-        try {
-            auto w = maak(fd);
-            schrijfInStukken(*w, s, 683);
-            w->sluit();
-        } catch (const AudioSysteemFout& e) {
-            gemeld = true;
-            EXPECT_NE(std::string(e.what()).find("Audiobestand schrijven mislukt"), std::string::npos);
-        }
-        EXPECT_TRUE(gemeld);
+        EXPECT_TRUE(meldtFout(maak, fd, s));
     }
 }
 

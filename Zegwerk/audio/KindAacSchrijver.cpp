@@ -1,0 +1,141 @@
+#include "AudioFout.h"
+#include "AudioSchrijver.h"
+#include "Bestandsfd.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zegwerk {
+
+namespace {
+
+// How long the child may take to take in samples (the sound thread waits), and to finish the file once
+// all are sent (the main thread waits; it takes a few milliseconds).
+constexpr int innameMs = 3000;
+constexpr int afrondMs = 2000;
+
+[[noreturn]] void faal(const std::string& wat) {
+    throw AudioSysteemFout("Audiobestand schrijven mislukt: " + wat);
+}
+
+// Reaps the child without holding up the caller; it has ended or been killed already in the usual case.
+void ruimKindOp(pid_t pid) {
+    if (pid <= 0) return;
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+}
+
+class KindAacSchrijver final : public AudioSchrijver {
+  public:
+    KindAacSchrijver(int fd, const std::string& programma) {
+        if (programma.empty()) {
+            bestandsfd::sluit(fd);
+            faal("het hulpprogramma zegwerk-aac ontbreekt");
+        }
+        int paar[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paar) != 0) {
+            const int fout = errno;
+            bestandsfd::sluit(fd);
+            faal(std::strerror(fout));
+        }
+        sok_ = paar[0];
+        int kind = paar[1];
+        // Room for a few seconds of samples, so the child's start never holds up the sound thread.
+        const int ruimte = 1 << 20;
+        ::setsockopt(sok_, SOL_SOCKET, SO_SNDBUF, &ruimte, sizeof ruimte);
+        posix_spawn_file_actions_t acties;
+        posix_spawn_file_actions_init(&acties);
+        posix_spawn_file_actions_adddup2(&acties, kind, 0);
+        posix_spawn_file_actions_adddup2(&acties, fd, 1);
+        posix_spawn_file_actions_addclosefrom_np(&acties, 3);
+        char* argv[] = {const_cast<char*>("zegwerk-aac"), nullptr};
+        const int r = ::posix_spawn(&pid_, programma.c_str(), &acties, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&acties);
+        bestandsfd::sluit(kind);
+        bestandsfd::sluit(fd);
+        if (r != 0) {
+            pid_ = -1;
+            bestandsfd::sluit(sok_);
+            faal("zegwerk-aac start niet (" + std::string(std::strerror(r)) + ")");
+        }
+    }
+
+    ~KindAacSchrijver() override { stop(); }
+
+    void schrijf(const float* samples, int aantal) override {
+        if (sok_ < 0) faal("het bestand is al gesloten");
+        auto* p = reinterpret_cast<const char*>(samples);
+        std::size_t n = static_cast<std::size_t>(aantal) * sizeof(float);
+        while (n > 0) {
+            ssize_t w = ::send(sok_, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd pfd{sok_, POLLOUT, 0};
+                if (::poll(&pfd, 1, innameMs) <= 0) faal("zegwerk-aac neemt geen audio meer aan");
+                continue;
+            }
+            if (w < 0) faal("zegwerk-aac is gestopt (" + std::string(std::strerror(errno)) + ")");
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        }
+    }
+
+    void sluit() override {
+        if (sok_ < 0) faal("het bestand is al gesloten");
+        ::shutdown(sok_, SHUT_WR);
+        // The child answers one byte once the file is complete and closed; its exit is reaped aside.
+        unsigned char status = 1;
+        pollfd pfd{sok_, POLLIN, 0};
+        const bool antwoord = ::poll(&pfd, 1, afrondMs) > 0 && ::recv(sok_, &status, 1, 0) == 1;
+        stop();
+        if (!antwoord) faal("zegwerk-aac maakte het bestand niet af");
+        if (status != 0) faal("zegwerk-aac meldt een fout");
+    }
+
+  private:
+    void stop() {
+        bestandsfd::sluit(sok_);
+        if (pid_ > 0) {
+            // A child that has not finished by now has nothing left to give.
+            if (::waitpid(pid_, nullptr, WNOHANG) != pid_) {
+                ::kill(pid_, SIGTERM);
+                ruimKindOp(pid_);
+            }
+            pid_ = -1;
+        }
+    }
+
+    int sok_ = -1;
+    pid_t pid_ = -1;
+};
+
+} // namespace
+
+std::unique_ptr<AudioSchrijver> maakM4aSchrijverInKind(int fd, const std::string& programma) {
+    return std::make_unique<KindAacSchrijver>(fd, programma);
+}
+
+std::string aacProgramma() {
+    std::error_code fout;
+    const std::filesystem::path eigen = std::filesystem::read_symlink("/proc/self/exe", fout);
+    if (fout) return {};
+    for (const std::filesystem::path& p :
+         {eigen.parent_path() / "zegwerk-aac",
+          eigen.parent_path() / ".." / "libexec" / "zegwerk" / "zegwerk-aac"})
+        if (::access(p.c_str(), X_OK) == 0) return p.lexically_normal().string();
+    return {};
+}
+
+} // namespace zegwerk
