@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -70,14 +71,37 @@ class KindAacSchrijver final : public AudioSchrijver {
             bestandsfd::sluit(sok_);
             faal("zegwerk-aac start niet (" + std::string(std::strerror(r)) + ")");
         }
+        wachtrij_.reserve(2 * batch); // no allocation on the sound thread after this
     }
 
     ~KindAacSchrijver() override { stop(); }
 
     void schrijf(const float* samples, int aantal) override {
         if (sok_ < 0) faal("het bestand is al gesloten");
-        auto* p = reinterpret_cast<const char*>(samples);
-        std::size_t n = static_cast<std::size_t>(aantal) * sizeof(float);
+        // Sent in batches: the child then wakes a few times a second, not for every piece of sound.
+        wachtrij_.insert(wachtrij_.end(), samples, samples + aantal);
+        if (wachtrij_.size() >= batch) stuurWachtrij();
+    }
+
+    void sluit() override {
+        if (sok_ < 0) faal("het bestand is al gesloten");
+        stuurWachtrij();
+        ::shutdown(sok_, SHUT_WR);
+        // The child answers one byte once the file is complete and closed; its exit is reaped aside.
+        unsigned char status = 1;
+        pollfd pfd{sok_, POLLIN, 0};
+        const bool antwoord = ::poll(&pfd, 1, afrondMs) > 0 && ::recv(sok_, &status, 1, 0) == 1;
+        stop();
+        if (!antwoord) faal("zegwerk-aac maakte het bestand niet af");
+        if (status != 0) faal("zegwerk-aac meldt een fout");
+    }
+
+  private:
+    static constexpr std::size_t batch = 3200; // 0.2 s at 16 kHz
+
+    void stuurWachtrij() {
+        auto* p = reinterpret_cast<const char*>(wachtrij_.data());
+        std::size_t n = wachtrij_.size() * sizeof(float);
         while (n > 0) {
             ssize_t w = ::send(sok_, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (w < 0 && errno == EINTR) continue;
@@ -90,21 +114,9 @@ class KindAacSchrijver final : public AudioSchrijver {
             p += w;
             n -= static_cast<std::size_t>(w);
         }
+        wachtrij_.clear();
     }
 
-    void sluit() override {
-        if (sok_ < 0) faal("het bestand is al gesloten");
-        ::shutdown(sok_, SHUT_WR);
-        // The child answers one byte once the file is complete and closed; its exit is reaped aside.
-        unsigned char status = 1;
-        pollfd pfd{sok_, POLLIN, 0};
-        const bool antwoord = ::poll(&pfd, 1, afrondMs) > 0 && ::recv(sok_, &status, 1, 0) == 1;
-        stop();
-        if (!antwoord) faal("zegwerk-aac maakte het bestand niet af");
-        if (status != 0) faal("zegwerk-aac meldt een fout");
-    }
-
-  private:
     void stop() {
         bestandsfd::sluit(sok_);
         if (pid_ > 0) {
@@ -119,6 +131,7 @@ class KindAacSchrijver final : public AudioSchrijver {
 
     int sok_ = -1;
     pid_t pid_ = -1;
+    std::vector<float> wachtrij_;
 };
 
 } // namespace
