@@ -218,8 +218,7 @@ TEST_F(RegelaarTest, DeToestemmingenpollElkeTweeSeconden) {
 
     toestemmingen.nu = nep::NepToestemmingen::alles();
     klok.verstrijk(2);
-    EXPECT_EQ(logboekTeksten().back(),
-              "Toestemmingen: microfoon ja, toetsenborden lezen ja, plakken ja");
+    EXPECT_EQ(logboekTeksten().back(), "Toestemmingen: microfoon ja, toetsenborden lezen ja, plakken ja");
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::evdev);
     EXPECT_EQ(r.menuSymbool(), "mic");
 }
