@@ -13,7 +13,9 @@ Toestemmingen LinuxToestemmingen::huidig() const {
     t.microfoon = Toestemmingen::Stand::toegestaan;
     t.invoermonitoring = evdevToetsenbordLeesbaar(invoerMap_) ? Toestemmingen::Stand::toegestaan
                                                               : Toestemmingen::Stand::geweigerd;
-    t.toegankelijkheid = plakkenMogelijk_ ? plakkenMogelijk_() : x11Toegankelijk(scherm_);
+    // An X server's XTest and XInput2 stay once seen: the poll need not open a display every time.
+    if (!plakkenMogelijk_ && !x11Gezien_) x11Gezien_ = x11Toegankelijk(scherm_);
+    t.toegankelijkheid = plakkenMogelijk_ ? plakkenMogelijk_() : x11Gezien_;
     return t;
 }
 

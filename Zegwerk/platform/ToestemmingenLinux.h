@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +35,7 @@ class LinuxToestemmingen : public ToestemmingenBron {
 
   private:
     std::function<bool()> plakkenMogelijk_;
+    mutable std::atomic<bool> x11Gezien_{false};
     QString invoerMap_;
     QByteArray scherm_;
 };
