@@ -15,7 +15,7 @@ Toestemmingen LinuxToestemmingen::huidig() const {
                                                               : Toestemmingen::Stand::geweigerd;
     // An X server's XTest and XInput2 stay once seen: the poll need not open a display every time.
     if (!plakkenMogelijk_ && !x11Gezien_) x11Gezien_ = x11Toegankelijk(scherm_);
-    t.toegankelijkheid = plakkenMogelijk_ ? plakkenMogelijk_() : x11Gezien_;
+    t.toegankelijkheid = plakkenMogelijk_ ? plakkenMogelijk_() : x11Gezien_.load();
     return t;
 }
 
