@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <signal.h>
@@ -31,6 +32,15 @@ constexpr int afrondMs = 2000;
     throw AudioSysteemFout("Audiobestand schrijven mislukt: " + wat);
 }
 
+// The descriptor itself, or a copy numbered 3 or higher in its place.
+int bovenStandaard(int fd) {
+    if (fd > 2) return fd;
+    const int kopie = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (kopie < 0) return fd;
+    ::close(fd);
+    return kopie;
+}
+
 // Reaps the child without holding up the caller; it has ended or been killed already in the usual case.
 void ruimKindOp(pid_t pid) {
     if (pid <= 0) return;
@@ -53,6 +63,10 @@ class KindAacSchrijver final : public AudioSchrijver {
         }
         sok_ = paar[0];
         int kind = paar[1];
+        // Both above 2: a program started with its standard descriptors closed could otherwise hand out
+        // 0 or 1 here, and the child's own 0 and 1 would be set from the wrong one.
+        kind = bovenStandaard(kind);
+        fd = bovenStandaard(fd);
         // Room for a few seconds of samples, so the child's start never holds up the sound thread.
         const int ruimte = 1 << 20;
         ::setsockopt(sok_, SOL_SOCKET, SO_SNDBUF, &ruimte, sizeof ruimte);
