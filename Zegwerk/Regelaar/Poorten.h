@@ -78,11 +78,15 @@ class SneltoetsMonitor {
     // Ends all listening of the hold key; the toggle hot key stays.
     virtual void stop() = 0;
     virtual Mechanisme mechanisme() const = 0;
+    // On the desktop's shortcuts route, the key the desktop bound for the hold key, as it names it; empty
+    // elsewhere or while unknown.
+    virtual std::string bureaubladToets() const { return {}; }
 
     std::function<void(HoudActie)> opHoudActie;
     std::function<void()> opWissel;
     std::function<void(const std::string&)> opLog;
-    // The route changed on its own (a desktop answered late, or withdrew its shortcuts).
+    // The route or its key changed on its own (a desktop answered late, bound another key, or withdrew
+    // its shortcuts).
     std::function<void()> opMechanismeGewijzigd;
 };
 

@@ -140,7 +140,10 @@ void Regelaar::opstarten() {
         if (zwak) zwak->log(regel);
     };
     monitor_->opMechanismeGewijzigd = [zwak]() {
-        if (zwak) zwak->volgMechanisme();
+        if (!zwak) return;
+        zwak->volgMechanisme();
+        // The key the desktop bound may have changed with the same route: the menu line follows.
+        emit zwak->gewijzigd(Eigenschap::houdtoetsMechanisme);
     };
 
     registreerWisselSneltoets();
@@ -202,6 +205,8 @@ std::optional<std::string> Regelaar::sneltoetsRegels() const {
             regels.push_back(appTekst("Houdtoets wacht op toegang tot het toetsenbord"));
         else if (!houdtoetsZichtbaar())
             regels.push_back(appTekst("Fn is via X11 niet te zien: kies een andere houdtoets"));
+        else if (const std::string toets = monitor_->bureaubladToets(); !toets.empty())
+            regels.push_back(appTekst("Houd %@ ingedrukt", {toets}));
         else
             regels.push_back(
                 appTekst("Houd %@ ingedrukt", {houdtoetsNaam(bureaubladInstellingen_.houdToets)}));

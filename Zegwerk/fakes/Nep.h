@@ -107,6 +107,9 @@ class NepMonitor : public SneltoetsMonitor {
         mechanisme_ = Mechanisme::geen;
     }
     Mechanisme mechanisme() const override { return mechanisme_; }
+    std::string bureaubladToets() const override {
+        return mechanisme_ == Mechanisme::portaal ? gebondenToets : std::string();
+    }
 
     // The desktop withdraws its global shortcuts, as a portal may at any time.
     void trekSneltoetsenIn();
@@ -114,6 +117,7 @@ class NepMonitor : public SneltoetsMonitor {
     HoudToets houdToets;
     bool wisselBezet = false;           // the system refuses every hot key
     bool bureaubladSneltoetsen = false; // a Wayland desktop's global shortcuts, taken before X11
+    std::string gebondenToets;          // the key the desktop bound there, as it names it
     std::vector<std::string> aanroepen;
     std::function<void(const std::string&)> bijAanroep; // sees each call as it happens
 

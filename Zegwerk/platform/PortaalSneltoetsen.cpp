@@ -312,9 +312,11 @@ bool PortaalHoudtoetsLuisteraar::start(Ontvanger ontvanger) {
     // Refused or closed by the desktop: the monitor takes another route.
     standVerbinding_ =
         QObject::connect(&portaal_, &PortaalSneltoetsen::standGewijzigd, &portaal_, [this](Stand stand) {
-            if ((stand == Stand::onbeschikbaar || stand == Stand::uit) && ontvanger_ &&
-                ontvanger_->uitgevallen)
+            if (!ontvanger_) return;
+            if ((stand == Stand::onbeschikbaar || stand == Stand::uit) && ontvanger_->uitgevallen)
                 ontvanger_->uitgevallen(Uitval::weg);
+            else if (stand == Stand::actief && ontvanger_->gewijzigd)
+                ontvanger_->gewijzigd();
         });
     if (portaal_.stand() == Stand::uit)
         portaal_.start(gewenst_, portaal_.wissel());
@@ -339,6 +341,11 @@ ToetsVlaggen PortaalHoudtoetsLuisteraar::huidigeVlaggen() const {
     if (!omlaag_) return ToetsVlaggen(0);
     const std::optional<uint16_t> code = houdToets::toetscode(portaal_.houdToets());
     return ToetsVlaggen(code ? vlaggenVanModificatie(*code) : 0);
+}
+
+std::string PortaalHoudtoetsLuisteraar::gebondenToets() const {
+    if (portaal_.stand() != PortaalSneltoetsen::Stand::actief) return {};
+    return portaal_.toetsVan(QString::fromLatin1(PortaalSneltoetsen::houdtoetsId)).simplified().toStdString();
 }
 
 void PortaalHoudtoetsLuisteraar::zetHoudtoets(zegwerk::HoudToets houdToets) {

@@ -119,6 +119,7 @@ class PortaalHoudtoetsLuisteraar final : public Toetsluisteraar {
     void zetAan() override {}
     ToetsVlaggen huidigeVlaggen() const override;
     void zetHoudtoets(zegwerk::HoudToets houdToets) override;
+    std::string gebondenToets() const override;
 
   private:
     PortaalSneltoetsen& portaal_;

@@ -177,12 +177,25 @@ void LinuxSneltoetsMonitor::portaalAan() {
         [zwak](Toetsluisteraar::Uitval reden) {
             if (auto z = zwak.lock()) (*z)->portaalUitgevallen(reden);
         },
+        [zwak]() {
+            if (auto z = zwak.lock();
+                z && (*z)->mechanisme_ == Mechanisme::portaal && (*z)->opMechanismeGewijzigd)
+                (*z)->opMechanismeGewijzigd();
+        },
     };
     if (!p->start(std::move(ontvanger))) {
         portaalMislukt_ = true;
         return;
     }
     portaal_ = std::move(p);
+}
+
+std::string LinuxSneltoetsMonitor::bureaubladToets() const {
+    if (mechanisme_ != Mechanisme::portaal || !portaal_) return {};
+    // The desktop's words: kept short for the menu line.
+    std::string naam = portaal_->gebondenToets();
+    if (naam.size() > 40) naam.clear();
+    return naam;
 }
 
 void LinuxSneltoetsMonitor::verwerkPortaal(const ToetsGebeurtenis& g) {

@@ -29,6 +29,8 @@ class Toetsluisteraar {
     struct Ontvanger {
         std::function<void(const ToetsGebeurtenis&)> gebeurtenis;
         std::function<void(Uitval)> uitgevallen;
+        // The key a one-key source is bound to changed (the desktop answered).
+        std::function<void()> gewijzigd = {};
     };
 
     virtual ~Toetsluisteraar() = default;
@@ -44,6 +46,8 @@ class Toetsluisteraar {
     // A source that binds one key (the desktop's shortcuts) is told the new hold key; the others see
     // every key anyway.
     virtual void zetHoudtoets(zegwerk::HoudToets) {}
+    // The key such a source is bound to, as the desktop names it; empty when unknown or not bound.
+    virtual std::string gebondenToets() const { return {}; }
 };
 
 // The toggle shortcut's registration with the system.
@@ -80,6 +84,7 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     void verwijderWissel() override;
     void stop() override;
     Mechanisme mechanisme() const override { return mechanisme_; }
+    std::string bureaubladToets() const override;
 
     // For tests and the permissions page's explanation.
     bool evdevMislukt() const { return evdevMislukt_; }

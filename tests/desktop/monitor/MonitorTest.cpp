@@ -31,6 +31,7 @@ struct Bron {
     uint64_t vlaggen = 0;
     Toetsluisteraar::Ontvanger ontvanger;
     std::vector<zegwerk::HoudToets> houdtoetsen; // what a one-key source was told
+    std::string gebonden;                        // the key such a source is bound to
 
     void modificatie(uint16_t code, uint64_t v) {
         vlaggen = v;
@@ -60,6 +61,7 @@ class NepLuisteraar : public Toetsluisteraar {
     void zetAan() override { ++b_.aangezet; }
     ToetsVlaggen huidigeVlaggen() const override { return ToetsVlaggen(b_.vlaggen); }
     void zetHoudtoets(zegwerk::HoudToets t) override { b_.houdtoetsen.push_back(t); }
+    std::string gebondenToets() const override { return b_.gebonden; }
 
   private:
     Bron& b_;
@@ -239,10 +241,14 @@ TEST_F(MonitorTest, PortaalDrijftDeHoudtoetsTotHetBureaubladHemIntrekt) {
     houd(monitorBron, 0.5);
     EXPECT_TRUE(acties.empty());
 
-    // A new hold key is a new wish to the desktop.
+    // A new hold key is a new wish to the desktop, which answers with the key it bound.
     monitor->zetHoudtoets(HoudToets::rechterCommand);
     EXPECT_EQ(portaalBron.houdtoetsen.back(), zegwerk::HoudToets::rechterCommand);
     monitor->zetHoudtoets(HoudToets::rechterOption);
+    portaalBron.gebonden = "Right Alt";
+    portaalBron.ontvanger.gewijzigd();
+    EXPECT_EQ(gewijzigd, 1);
+    EXPECT_EQ(monitor->bureaubladToets(), "Right Alt");
 
     // The desktop refuses or closes the session: X11 takes over after the report, and the portal is
     // not asked again in this run.
@@ -251,7 +257,8 @@ TEST_F(MonitorTest, PortaalDrijftDeHoudtoetsTotHetBureaubladHemIntrekt) {
     klok.voerWachtendeUit();
     EXPECT_EQ(monitor->mechanisme(), M::x11);
     EXPECT_FALSE(portaalBron.gestart);
-    EXPECT_EQ(gewijzigd, 1);
+    EXPECT_EQ(gewijzigd, 2);
+    EXPECT_EQ(monitor->bureaubladToets(), "");
     EXPECT_TRUE(monitor->portaalMislukt());
     monitor->pasAan(false, true);
     EXPECT_EQ(portaalBron.gemaakt, 1);

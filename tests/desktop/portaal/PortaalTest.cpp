@@ -246,6 +246,7 @@ TEST_F(PortaalEchteVoorkantTest, HoudtoetsWordtAlleenGebondenAlsDeMonitorHemVraa
     ASSERT_TRUE(wachtTot([&] { return laatsteBinding().size() == 2; }));
     ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::actief; }));
     EXPECT_EQ(laatsteBinding(), (QStringList{"houdtoets", "wissel"}));
+    EXPECT_EQ(monitor.bureaubladToets(), "Alt_R");
     bus.proef(achterkantNaam, "Druk", {"houdtoets"});
     ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
     bus.proef(achterkantNaam, "Los", {"houdtoets"});

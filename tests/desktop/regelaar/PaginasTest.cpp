@@ -124,6 +124,7 @@ TEST_F(RegelaarTest, ToestemmingenPaginaInEenWaylandSessie) {
     toestemmingen.nu = {Stand::toegestaan, Stand::geweigerd, false};
     auto& r = maak();
     monitor->bureaubladSneltoetsen = true;
+    monitor->gebondenToets = "Right Alt";
     r.opstarten();
     ToestemmingenPagina pagina(
         r,
@@ -134,6 +135,8 @@ TEST_F(RegelaarTest, ToestemmingenPaginaInEenWaylandSessie) {
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::portaal);
     EXPECT_THAT(pagina.houdtoetsTekst().toStdString(),
                 ::testing::HasSubstr("sneltoetsen van het bureaublad"));
+    // The menu names the key as the desktop bound it.
+    EXPECT_EQ(r.sneltoetsRegels(), "Houd Right Alt ingedrukt");
 
     int gewijzigd = 0;
     QObject::connect(&pagina, &ToestemmingenPagina::gewijzigd, [&] { ++gewijzigd; });
