@@ -3,7 +3,6 @@
 #include "Bestandsfd.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
