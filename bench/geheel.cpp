@@ -16,6 +16,7 @@
 #include "Opslag/GedeeldeOpslag.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Opslag/Toestemming.h"
+#include "geheel/Dictaatantwoord.h"
 #include "linux/SecretServiceSleutelkluis.h"
 #include "netwerk/StandInServer.h"
 #include "plakker/Doelveld.h"
@@ -50,14 +51,11 @@
 using namespace zegwerk;
 using namespace zegwerk::app;
 using namespace zegwerk::app::test;
-using zegwerk::test::GeplandAntwoord;
 using zegwerk::test::StandInServer;
 
 namespace {
 
 const std::string token = "bank-toegang-7c2e";
-const std::string ruw = "dit is een dictaat van acht woorden lang";
-const std::string schoon = "Dit is een dictaat van acht woorden lang.";
 
 struct Geheugen {
     long rssKb = 0, pssKb = 0;
@@ -339,10 +337,7 @@ class Bank {
         if (!bord_->open()) return meld("X11 zonder XTest of XInput");
         SecretServiceSleutelkluis().bewaarToegang(token);
         relay_.emplace();
-        relay_->zet("/v1/audio/transcriptions", GeplandAntwoord::json(200, R"({"text":")" + ruw + R"("})"));
-        relay_->zet("/v1/chat/completions",
-                    GeplandAntwoord::json(200, R"({"choices":[{"message":{"role":"assistant","content":")" +
-                                                   schoon + R"("},"finish_reason":"stop"}]})"));
+        antwoordDictaat(*relay_);
         // A tone of ten minutes, fed into the sink the virtual microphone hears, in 10 ms blocks. It must
         // not end: an idle sink sleeps up to two seconds, and the microphone hears nothing meanwhile.
         toon_ = map_.path() + "/toon.wav";

@@ -1,10 +1,10 @@
 #include "platform/AtspiFocus.h"
 
+#include "platform/Hoofdthread.h"
+
 #include <atspi/atspi.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
 
 #include <condition_variable>
 #include <deque>
@@ -255,12 +255,7 @@ void atspiVeldLater(int32_t procesId, std::chrono::milliseconds tijdslimiet, std
                     [levend, klaar = std::move(klaar)](std::optional<ToegankelijkObject> object) mutable {
                         std::optional<FocusVeld> veld;
                         if (object) veld = FocusVeld{.venster = 0, .bus = object->bus, .pad = object->pad};
-                        QMetaObject::invokeMethod(
-                            QCoreApplication::instance(),
-                            [levend, klaar = std::move(klaar), veld = std::move(veld)]() mutable {
-                                if (levend.lock()) klaar(std::move(veld));
-                            },
-                            Qt::QueuedConnection);
+                        geefAanHoofdthread(levend, std::move(klaar), std::move(veld));
                     });
 }
 

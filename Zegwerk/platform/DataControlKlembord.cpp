@@ -1,10 +1,10 @@
 #include "platform/DataControlKlembord.h"
 
 #include "data-control-v1-client.h"
+#include "platform/Hoofdthread.h"
 #include "platform/Systeemklembord.h"
 #include "platform/WaylandVerbinding.h"
 
-#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <wayland-client.h>
@@ -275,17 +275,10 @@ void DataControlKlembord::neemMomentopname(std::function<void(std::optional<Klem
     }
     auto pijpen = vraagAlles();
     const auto grens = std::chrono::steady_clock::now() + momentopnameTijd;
-    std::weak_ptr<DataControlKlembord*> zwak = zelf_;
-    QThreadPool::globalInstance()->start(
-        [pijpen = std::move(pijpen), grens, zwak, klaar = std::move(klaar)]() mutable {
-            std::optional<KlembordInhoud> opname = leesPijpen(std::move(pijpen), grens);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [zwak, klaar = std::move(klaar), opname = std::move(opname)]() mutable {
-                    if (zwak.lock()) klaar(std::move(opname));
-                },
-                Qt::QueuedConnection);
-        });
+    opPoolDanHoofdthread(
+        std::weak_ptr<DataControlKlembord*>(zelf_),
+        [pijpen = std::move(pijpen), grens]() mutable { return leesPijpen(std::move(pijpen), grens); },
+        std::move(klaar));
 }
 
 } // namespace zegwerk::app

@@ -1,5 +1,6 @@
 #include "platform/PortaalBediening.h"
 
+#include "platform/Hoofdthread.h"
 #include "platform/PortaalVerzoek.h"
 
 #include <QCoreApplication>
@@ -566,18 +567,12 @@ void PortaalKlembord::neemMomentopname(std::function<void(std::optional<Klembord
         klaar(std::nullopt);
         return;
     }
-    std::weak_ptr<PortaalKlembord*> zwak = zelf_;
-    QThreadPool::globalInstance()->start([bus = bediening_.bus(), sessie = bediening_.sessie(),
-                                          soorten = *aangeboden_, zwak, klaar = std::move(klaar)]() mutable {
-        std::optional<KlembordInhoud> opname =
-            leesAlles(bus, sessie, soorten, std::chrono::steady_clock::now() + momentopnameTijd);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [zwak, klaar = std::move(klaar), opname = std::move(opname)]() mutable {
-                if (zwak.lock()) klaar(std::move(opname));
-            },
-            Qt::QueuedConnection);
-    });
+    opPoolDanHoofdthread(
+        std::weak_ptr<PortaalKlembord*>(zelf_),
+        [bus = bediening_.bus(), sessie = bediening_.sessie(), soorten = *aangeboden_] {
+            return leesAlles(bus, sessie, soorten, std::chrono::steady_clock::now() + momentopnameTijd);
+        },
+        std::move(klaar));
 }
 
 } // namespace zegwerk::app

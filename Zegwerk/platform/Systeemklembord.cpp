@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QThreadPool>
 #include <QtGui/qguiapplication_platform.h>
 
+#include "platform/Hoofdthread.h"
 #include "platform/KlembordOphalen.h"
 
 #include <X11/Xlib.h>
@@ -80,16 +80,9 @@ void Systeemklembord::neemMomentopname(std::function<void(std::optional<Klembord
         return;
     }
     // Qt would wait up to five seconds per format on the main thread for an owner that does not answer.
-    std::weak_ptr<Systeemklembord*> zwak = zelf_;
-    QThreadPool::globalInstance()->start([scherm = scherm_, zwak, klaar = std::move(klaar)]() mutable {
-        std::optional<KlembordInhoud> opname = haalKlembordOp(scherm, momentopnameTijd);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [zwak, klaar = std::move(klaar), opname = std::move(opname)]() mutable {
-                if (zwak.lock()) klaar(std::move(opname));
-            },
-            Qt::QueuedConnection);
-    });
+    opPoolDanHoofdthread(
+        std::weak_ptr<Systeemklembord*>(zelf_),
+        [scherm = scherm_] { return haalKlembordOp(scherm, momentopnameTijd); }, std::move(klaar));
 }
 
 void Systeemklembord::neemSelectieOp(std::function<void(std::optional<KlembordInhoud>)> klaar) {
@@ -105,16 +98,9 @@ void Systeemklembord::neemSelectieOp(std::function<void(std::optional<KlembordIn
         klaar(std::move(uit));
         return;
     }
-    std::weak_ptr<Systeemklembord*> zwak = zelf_;
-    QThreadPool::globalInstance()->start([scherm = scherm_, zwak, klaar = std::move(klaar)]() mutable {
-        std::optional<KlembordInhoud> opname = haalKlembordOp(scherm, momentopnameTijd, "PRIMARY");
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [zwak, klaar = std::move(klaar), opname = std::move(opname)]() mutable {
-                if (zwak.lock()) klaar(std::move(opname));
-            },
-            Qt::QueuedConnection);
-    });
+    opPoolDanHoofdthread(
+        std::weak_ptr<Systeemklembord*>(zelf_),
+        [scherm = scherm_] { return haalKlembordOp(scherm, momentopnameTijd, "PRIMARY"); }, std::move(klaar));
 }
 
 int64_t Systeemklembord::zetSelectie(const std::string& tekst) {

@@ -6,6 +6,7 @@
 #include "Opslag/GedeeldeOpslag.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Opslag/Toestemming.h"
+#include "geheel/Dictaatantwoord.h"
 #include "linux/SecretServiceSleutelkluis.h"
 #include "netwerk/StandInServer.h"
 #include "plakker/Doelveld.h"
@@ -39,18 +40,6 @@ using zegwerk::test::StandInServer;
 namespace {
 
 const std::string token = "proef-toegang-4d1f";
-// Eight words or more, so the clean-up runs through the relay as well.
-const std::string ruw = "dit is een dictaat van acht woorden lang";
-const std::string schoon = "Dit is een dictaat van acht woorden lang.";
-
-std::string transcriptie(const std::string& tekst) {
-    return R"({"text":")" + tekst + R"("})";
-}
-std::string chat(const std::string& tekst) {
-    return R"({"choices":[{"message":{"role":"assistant","content":")" + tekst +
-           R"("},"finish_reason":"stop"}]})";
-}
-
 // Stands in for the desktop's notification service on the session bus.
 class Meldingsdienst : public QDBusVirtualObject {
   public:
@@ -226,8 +215,7 @@ class Geheel : public ::testing::Test {
 
 TEST_F(Geheel, HoudtoetsPlaktInHetAndereProgrammaEnHetKlembordKomtTerug) {
     geefToestemming();
-    relay->zet("/v1/audio/transcriptions", GeplandAntwoord::json(200, transcriptie(ruw)));
-    relay->zet("/v1/chat/completions", GeplandAntwoord::json(200, chat(schoon)));
+    antwoordDictaat(*relay);
     ASSERT_NO_FATAL_FAILURE(startApp());
     ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
     ASSERT_EQ(doelveld->vraag("kopieer " + b64("het oude klembord")), "ok");
