@@ -42,6 +42,8 @@ class AudioEngine {
     virtual void start() = 0; // throws AudioSysteemFout
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
+    // Hands the tap now what the input has delivered but the engine still holds back; briefly blocks.
+    virtual void haalIn() {}
     // Forgets what the engine learned of the device, so that the next reads ask again.
     virtual void reset() = 0;
 

@@ -225,6 +225,8 @@ void AudioOpnemer::begin(std::optional<AudioFormaat> formaat) {
 }
 
 AudioOpnemer::Afronding AudioOpnemer::rondAf() {
+    // The last words are still with the engine while it reads in batches.
+    engine_->haalIn();
     std::lock_guard vast(slot);
     AudioMeting m = meting ? *meting : AudioMeting(invoerFormaat ? invoerFormaat->sampleRate : 0);
     auto url = bestandURL_;

@@ -18,9 +18,9 @@ namespace {
 constexpr double stemverwerkingRate = 16000;
 constexpr int stemverwerkingFrames = 640;
 // While recording, the server is read at most this often, whatever block size the source delivers:
-// about 33 wake-ups a second instead of one per block. What is still unread when the key comes up is at
-// most this much sound.
-constexpr std::chrono::milliseconds leesInterval{30};
+// 25 wake-ups a second instead of one per block, one per buffer. What is still unread when the
+// recording ends is fetched then (haalIn).
+constexpr std::chrono::milliseconds leesInterval{40};
 
 // Holds the client library's lock for a scope; the lock is recursive.
 class Vergrendeld {
@@ -393,6 +393,11 @@ void PulseEngine::stop() {
     Vergrendeld slot(lus_);
     stopIntern(false);
     ruimStroomOp();
+}
+
+void PulseEngine::haalIn() {
+    // Without the lock: the loop must take it to read.
+    if (lus_ && loopt_) lus_->haalIn(std::chrono::milliseconds(50));
 }
 
 void PulseEngine::reset() {

@@ -38,6 +38,7 @@ class PulseEngine final : public AudioEngine {
     void bereidVoor() override {}
     void start() override;
     void stop() override;
+    void haalIn() override;
     bool isRunning() const override { return loopt_; }
     void reset() override;
     void zetOpConfiguratieWijziging(std::function<void()> blok) override;

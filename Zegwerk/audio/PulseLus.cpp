@@ -45,8 +45,23 @@ void PulseLus::draai() {
     }
 }
 
+void PulseLus::haalIn(std::chrono::milliseconds grens) {
+    std::unique_lock slot(slot_);
+    inhalen_ = true;
+    pa_mainloop_wakeup(lus_);
+    wek_.wait_for(slot, grens, [this] { return !inhalen_; });
+    inhalen_ = false;
+}
+
 int PulseLus::peil(pollfd* fds, unsigned long aantal, int wachttijd, void* p) {
     auto* zelf = static_cast<PulseLus*>(p);
+    if (zelf->inhalen_) {
+        // Asked to catch up: every pass handles what is there, until nothing is.
+        const int klaar = ::poll(fds, nfds_t(aantal), 0);
+        if (klaar != 0) return klaar;
+        zelf->inhalen_ = false;
+        zelf->wek_.notify_all();
+    }
     zelf->slot_.unlock();
     const int bundel = zelf->bundelMs_;
     if (bundel > 0 && wachttijd != 0 && aantal > 0) {

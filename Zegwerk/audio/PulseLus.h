@@ -36,6 +36,9 @@ class PulseLus {
 
     // At most one read of the server per `interval` while it is above zero; zero reads at once again.
     void zetBundel(std::chrono::milliseconds interval) { bundelMs_ = int(interval.count()); }
+    // Handles now what the server has sent and the interval still holds back, so a recording that ends
+    // keeps its last piece; returns once that is done, or after `grens`. Not on the loop's thread.
+    void haalIn(std::chrono::milliseconds grens);
 
     // Of the waits for the server, the number that returned with something to do (for tests).
     long wekkingen() const { return wekkingen_; }
@@ -50,6 +53,7 @@ class PulseLus {
     std::condition_variable_any wek_;
     std::atomic<int> bundelMs_{0};
     std::atomic<long> wekkingen_{0};
+    bool inhalen_ = false;                               // under the lock
     std::chrono::steady_clock::time_point vorigeRust_{}; // on the loop's thread only
 };
 
