@@ -136,7 +136,6 @@ int main(int argc, char** argv) {
                                                     std::string_view(ZEGWERK_BUILD).empty()
                                                         ? std::nullopt
                                                         : std::optional<std::string_view>(ZEGWERK_BUILD)),
-             .feedbackTransport = {},
              .wayland = sessie == Sessiesoort::wayland,
              .plakTitel = plakdelen.keuze.plakTitel(),
              .plakUitleg = plakdelen.keuze.plakUitleg()});

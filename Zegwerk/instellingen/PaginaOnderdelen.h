@@ -65,11 +65,11 @@ struct PaginaOnderdelen {
     QString runtimeMap;
     std::string build; // "1.4 (27)"
     // How the feedback page's report leaves the process; empty: over the network (curl).
-    std::function<std::shared_ptr<HTTPTransport>()> feedbackTransport;
+    std::function<std::shared_ptr<HTTPTransport>()> feedbackTransport = {};
     // A Wayland session's paste route in words for the permissions page; empty in an X11 session.
     bool wayland = false;
-    std::string plakTitel;
-    std::string plakUitleg;
+    std::string plakTitel = {};
+    std::string plakUitleg = {};
 };
 
 // What the application hands every page, set once at start-up (empty until then).

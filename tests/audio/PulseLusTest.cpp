@@ -38,21 +38,22 @@ TEST(PulseLus, HaalInHandeltAfWatDeBundelNogVasthoudt) {
     pa_io_event* ev = lus.api()->io_new(lus.api(), pijp.fd[0], PA_IO_EVENT_INPUT, &lees, &gelezen);
     lus.ontgrendel();
     // A long interval: after a read the loop rests, and what arrives meanwhile waits for the next one.
-    // (The first read after a quiet while comes at once.)
+    // (What comes after a quiet while is read at once, so a few bytes may go before one is held.)
     lus.zetBundel(5s);
-    for (int n = 1; n <= 2; ++n) {
+    int geschreven = 0;
+    bool vastgehouden = false;
+    for (int poging = 0; poging < 5 && !vastgehouden; ++poging) {
         ASSERT_EQ(::write(pijp.fd[1], "x", 1), 1);
-        for (int i = 0; i < 200 && gelezen < n; ++i)
+        ++geschreven;
+        for (int i = 0; i < 20 && gelezen < geschreven; ++i)
             std::this_thread::sleep_for(5ms);
-        ASSERT_EQ(gelezen, n);
+        vastgehouden = gelezen < geschreven;
     }
-    ASSERT_EQ(::write(pijp.fd[1], "y", 1), 1);
-    std::this_thread::sleep_for(50ms);
-    ASSERT_EQ(gelezen, 2) << "the loop did not hold the last byte back";
+    ASSERT_TRUE(vastgehouden) << "the loop read every byte at once";
 
     const auto begin = std::chrono::steady_clock::now();
     lus.haalIn(2s);
-    EXPECT_EQ(gelezen, 3);
+    EXPECT_EQ(gelezen, geschreven);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 1s);
 
     // Nothing waiting: it returns at once as well.

@@ -1,9 +1,9 @@
 // The tray menu as Qt builds it from the model, with a picture of each state.
+#include "Afdruk.h"
 #include "fakes/Nep.h"
 #include "platform/Systeemvakitem.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QImage>
 #include <QMenu>
@@ -61,14 +61,13 @@ struct Menu : ::testing::Test {
 
     // Shows the menu, keeps a picture of it beside the test program and checks it holds something.
     void fotografeer(const QString& naam) {
-        QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
         item->menu().popup(QPoint(10, 10));
         QApplication::processEvents();
         QImage beeld = item->menu().grab().toImage();
         item->menu().hide();
         ASSERT_FALSE(beeld.isNull());
         EXPECT_GT(beeld.height(), 100);
-        ASSERT_TRUE(beeld.save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/menu-" + naam + ".png"));
+        ASSERT_TRUE(beeld.save(proef::afdrukPad("menu-" + naam)));
         std::set<QRgb> kleuren;
         for (int y = 0; y < beeld.height(); y += 3)
             for (int x = 0; x < beeld.width(); x += 3)
@@ -197,9 +196,7 @@ TEST(SysteemvakKleur, HostEnPaneelOpHetScherm) {
         QPainter p(&beeld);
         Systeemvakitem::symbool("mic", icoon).paint(&p, beeld.rect());
         p.end();
-        QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
-        beeld.scaled(88, 88).save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/systeemvak-" + paneel.name().mid(1) +
-                                  ".png");
+        beeld.scaled(88, 88).save(proef::afdrukPad("systeemvak-" + paneel.name().mid(1)));
         int verschil = 0;
         for (int y = 0; y < 22; ++y)
             for (int x = 0; x < 22; ++x)

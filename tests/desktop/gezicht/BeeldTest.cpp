@@ -1,13 +1,13 @@
 // The views on a real display (scripts/met-diensten): pictures of the bar in its three states, the
 // GPU waveform against the C++ colour function, the painted fallback on the software renderer, the
 // brand font in a picture, and a click on the bar that leaves the keyboard focus where it was.
+#include "Afdruk.h"
 #include "Wachten.h"
 #include "gezicht/Gezicht.h"
 #include "platform/QtPlanner.h"
 #include "regelaar/Opzet.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPainter>
@@ -29,15 +29,6 @@ using proef::wachtTot;
 
 namespace {
 
-bool metX11() {
-    return QGuiApplication::platformName() == "xcb";
-}
-
-QString afdruk(const QString& naam) {
-    QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
-    return QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png";
-}
-
 // A plain window behind the bar, in the light or dark look, so a picture shows what a user sees.
 struct Achtergrond {
     QWidget vlak;
@@ -56,7 +47,7 @@ struct Balkbeeld : RegelaarTest {
     std::unique_ptr<Balkbeheerder> beheer;
 
     void SetUp() override {
-        if (!metX11()) GTEST_SKIP() << "needs an X display";
+        if (!proef::metX11()) GTEST_SKIP() << "needs an X display";
         toestemmingen.nu = nep::NepToestemmingen::alles();
         opslag.schrijfCloudToestemming(
             CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
@@ -77,11 +68,12 @@ struct Balkbeeld : RegelaarTest {
     QImage foto(const QString& naam, bool donker) {
         const QImage paneel = omgeving->venster()->grabWindow();
         QImage beeld(paneel.size() + QSize(80, 40), QImage::Format_ARGB32_Premultiplied);
-        beeld.fill(donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
+        beeld.fill(proef::achtergrond(donker));
         QPainter p(&beeld);
         p.drawImage(40, 20, paneel);
         p.end();
-        beeld.scaled(beeld.size() * 4, Qt::KeepAspectRatio, Qt::FastTransformation).save(afdruk(naam));
+        beeld.scaled(beeld.size() * 4, Qt::KeepAspectRatio, Qt::FastTransformation)
+            .save(proef::afdrukPad(naam));
         return paneel;
     }
 };
@@ -174,13 +166,14 @@ struct Golfbeeld {
 };
 
 TEST(Golfbeeld, GpuPixelsVolgenDeKleurfunctie) {
-    if (!metX11() || qgetenv("QT_QUICK_BACKEND") == "software") GTEST_SKIP() << "needs an X display with GL";
+    if (!proef::metX11() || qgetenv("QT_QUICK_BACKEND") == "software")
+        GTEST_SKIP() << "needs an X display with GL";
     for (bool donker : {true, false}) {
         Golfbeeld b(donker, QSize(280, 60));
         ASSERT_FALSE(b.golf.terugval()) << "the shader did not run";
         QImage beeld = b.venster.grabWindow().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         ASSERT_EQ(beeld.size(), QSize(280, 60));
-        beeld.save(afdruk(QString("golf-gpu-") + (donker ? "donker" : "licht")));
+        beeld.save(proef::afdrukPad(QString("golf-gpu-") + (donker ? "donker" : "licht")));
         const auto& C = ZegwerkThema::voor(donker).golf;
         int vergeleken = 0;
         for (QPoint p : {QPoint(140, 30), QPoint(140, 27), QPoint(100, 33), QPoint(60, 30), QPoint(200, 24),
@@ -196,7 +189,7 @@ TEST(Golfbeeld, GpuPixelsVolgenDeKleurfunctie) {
 }
 
 TEST(Golfbeeld, SoftwareRendererToontDeTerugval) {
-    if (!metX11()) GTEST_SKIP() << "needs an X display";
+    if (!proef::metX11()) GTEST_SKIP() << "needs an X display";
     if (qgetenv("QT_QUICK_BACKEND") != "software") {
         // The renderer is chosen once per process: this case runs again in a process of its own.
         QProcess kind;
@@ -216,7 +209,7 @@ TEST(Golfbeeld, SoftwareRendererToontDeTerugval) {
     EXPECT_TRUE(b.golf.terugval());
     EXPECT_TRUE(b.golf.tekent()); // its own 0.05-s timer
     QImage beeld = b.venster.grabWindow();
-    beeld.save(afdruk("golf-terugval"));
+    beeld.save(proef::afdrukPad("golf-terugval"));
     // A horizontal gradient capsule: coloured in the middle, clear at the ends and above it.
     QColor midden = QColor::fromRgba(beeld.pixel(140, 30));
     EXPECT_GT(midden.alpha(), 200);
@@ -228,7 +221,7 @@ TEST(Golfbeeld, SoftwareRendererToontDeTerugval) {
 }
 
 TEST(Lettertype, MerkLettertypeInBeeld) {
-    if (!metX11()) GTEST_SKIP() << "needs an X display";
+    if (!proef::metX11()) GTEST_SKIP() << "needs an X display";
     QQmlComponent comp(&gezichtEngine());
     comp.setData(
         "import QtQuick\nimport Zegwerk.Gezicht\n"
@@ -250,8 +243,8 @@ TEST(Lettertype, MerkLettertypeInBeeld) {
     };
     QImage merk = teken(QString(merkFamilie));
     QImage ander = teken("DejaVu Sans");
-    merk.save(afdruk("lettertype-merk"));
-    ander.save(afdruk("lettertype-ander"));
+    merk.save(proef::afdrukPad("lettertype-merk"));
+    ander.save(proef::afdrukPad("lettertype-ander"));
     EXPECT_NE(merk, ander) << "the brand font fell back to another face";
 }
 

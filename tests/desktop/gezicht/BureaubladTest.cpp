@@ -1,6 +1,7 @@
 // The desktop's look, motion and compositing: the decisions as tables, a stand-in portal on the session
 // bus that switches while the views run, and the panels with and without a compositing manager.
 #include "gezicht/Bureaublad.h"
+#include "Afdruk.h"
 #include "Wachten.h"
 #include "gezicht/Gezicht.h"
 #include "platform/BureaubladBronnen.h"
@@ -12,7 +13,6 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVirtualObject>
-#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
@@ -285,9 +285,8 @@ struct Panelen : RegelaarTest {
         wacht(400);
         const QRect vak = w.geometry().adjusted(-20, -20, 20, 20);
         QImage beeld = w.screen()->grabWindow(0, vak.x(), vak.y(), vak.width(), vak.height()).toImage();
-        QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
         beeld.scaled(beeld.size() * 2, Qt::KeepAspectRatio, Qt::FastTransformation)
-            .save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png");
+            .save(proef::afdrukPad(naam));
         return beeld.copy(20, 20, w.width(), w.height());
     }
     static std::vector<std::string> toestanden(QWindow& w) {
@@ -335,7 +334,7 @@ TEST_F(Panelen, MetEnZonderCompositorGeenZwarteRandEnNooitInDeTaakbalk) {
     for (bool donker : {false, true}) {
         const QString look = donker ? "donker" : "licht";
         uiterlijk.donker = donker;
-        const QColor achter = donker ? QColor(30, 31, 34) : QColor(242, 242, 244);
+        const QColor achter = proef::achtergrond(donker);
         QWidget vlak;
         vlak.setWindowFlags(Qt::FramelessWindowHint);
         vlak.setStyleSheet(QString("background: %1").arg(achter.name()));

@@ -1,10 +1,10 @@
 // The recording indicator on a real display (scripts/met-diensten): pictures of its message and status
 // capsules in both looks, and a click through it that reaches the window beneath.
+#include "Afdruk.h"
 #include "gezicht/Gezicht.h"
 #include "platform/QtPlanner.h"
 #include "regelaar/Opzet.h"
 
-#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
@@ -53,13 +53,12 @@ struct Indicatorbeeld : RegelaarTest {
         pauze(500);
         const QImage paneel = omgeving->venster()->grabWindow();
         QImage beeld(paneel.size() + QSize(60, 40), QImage::Format_ARGB32_Premultiplied);
-        beeld.fill(donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
+        beeld.fill(proef::achtergrond(donker));
         QPainter p(&beeld);
         p.drawImage(30, 20, paneel);
         p.end();
-        QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
         ASSERT_TRUE(beeld.scaled(beeld.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                        .save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png"));
+                        .save(proef::afdrukPad(naam)));
     }
     QImage paneel() { return omgeving->venster()->grabWindow(); }
 };

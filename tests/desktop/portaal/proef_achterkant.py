@@ -11,8 +11,8 @@ import sys
 import dbus
 import dbus.lowlevel
 import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+
+from proef_bus import draai
 
 NAAM = "org.freedesktop.impl.portal.desktop.proef"
 PAD = "/org/freedesktop/portal/desktop"
@@ -147,14 +147,5 @@ class Achterkant(dbus.service.Object):
         return json.dumps(verslag)
 
 
-def main():
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    achterkant = Achterkant(bus)
-    naam = dbus.service.BusName(NAAM, bus, do_not_queue=True)
-    print("klaar", flush=True)
-    GLib.MainLoop().run()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(draai(NAAM, Achterkant))

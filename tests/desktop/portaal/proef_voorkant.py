@@ -13,8 +13,9 @@ import sys
 
 import dbus
 import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
+
+from proef_bus import draai
 
 NAAM = "org.freedesktop.portal.Desktop"
 PAD = "/org/freedesktop/portal/desktop"
@@ -237,14 +238,5 @@ class Voorkant(dbus.service.Object):
         return json.dumps(verslag)
 
 
-def main():
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    voorkant = Voorkant(bus)
-    naam = dbus.service.BusName(NAAM, bus, do_not_queue=True)
-    print("klaar", flush=True)
-    GLib.MainLoop().run()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(draai(NAAM, Voorkant))

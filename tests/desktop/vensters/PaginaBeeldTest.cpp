@@ -1,6 +1,7 @@
 // The styles, word-list, permissions, log and feedback pages in the real window on a display
 // (scripts/met-diensten): a picture of each in both looks, the permissions page for each state of the
 // permissions, and what the pages draw following the controller. Without X11 these skip.
+#include "Afdruk.h"
 #include "Regelaar/FeedbackPagina.h"
 #include "Wachten.h"
 #include "instellingen/PaginaOnderdelen.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -37,22 +37,7 @@ using Stand = Toestemmingen::Stand;
 using proef::wacht;
 using proef::wachtTot;
 
-namespace {
-
-QString afdrukPad(const QString& naam) {
-    QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
-    return QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png";
-}
-
-void kiesLook(bool donker) {
-    QPalette p;
-    p.setColor(QPalette::Window, donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
-    p.setColor(QPalette::WindowText, donker ? Qt::white : Qt::black);
-    QGuiApplication::setPalette(p);
-    wacht(50);
-}
-
-} // namespace
+namespace {} // namespace
 
 struct Paginas : RegelaarTest {
     std::unique_ptr<QtInstellingenVenster> venster;
@@ -62,7 +47,7 @@ struct Paginas : RegelaarTest {
         if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
         toestemmingen.nu = nep::NepToestemmingen::alles();
         zetPaginaOnderdelen({.meldingen = &meldingen, .runtimeMap = {}, .build = "1.4 (212)"});
-        kiesLook(false);
+        proef::zetLook(false);
     }
     void TearDown() override {
         venster.reset();
@@ -87,7 +72,7 @@ struct Paginas : RegelaarTest {
     void bewaarAfdruk(const QString& naam) {
         QImage beeld = venster->venster()->grabWindow();
         EXPECT_EQ(beeld.size() / beeld.devicePixelRatio(), QSize(720, 640));
-        EXPECT_TRUE(beeld.save(afdrukPad(naam)));
+        EXPECT_TRUE(beeld.save(proef::afdrukPad(naam)));
     }
 };
 
@@ -103,7 +88,7 @@ TEST_F(Paginas, AfdrukkenInBeideLooks) {
     regelaar->log("Geplakt (42 tekens)");
 
     for (bool donker : {false, true}) {
-        kiesLook(donker);
+        proef::zetLook(donker);
         const QString look = donker ? "donker" : "licht";
         for (auto [tab, naam] :
              {std::pair{Tab::stijlen, "stijlen"}, std::pair{Tab::woordenlijst, "woordenlijst"},
@@ -147,7 +132,7 @@ TEST_F(Paginas, ToestemmingenVoorElkeStand) {
         {"alles", nep::NepToestemmingen::alles()},
     };
     for (bool donker : {false, true}) {
-        kiesLook(donker);
+        proef::zetLook(donker);
         for (const Rij& r : rijen) {
             toestemmingen.nu = r.nu;
             // Another page first: coming on screen reads the permissions again.
@@ -173,7 +158,7 @@ TEST_F(Paginas, ToestemmingenInEenWaylandSessieZonderRoutes) {
                          .plakUitleg = keuze.plakUitleg()});
     toestemmingen.nu = {Stand::toegestaan, Stand::geweigerd, false};
     for (bool donker : {false, true}) {
-        kiesLook(donker);
+        proef::zetLook(donker);
         toon(Tab::toestemmingen);
         ASSERT_TRUE(item("pagina-toestemmingen"));
         EXPECT_EQ(regelaar->houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::geen);
@@ -233,7 +218,7 @@ TEST_F(Paginas, AppKiezerInHetNederlandsMetZoeken) {
     schrijf("thunderbird.desktop", "Name=Thunderbird\nIcon=thunderbird\n");
     schrijf("geany.desktop", "Name=Geany\n");
     for (bool donker : {false, true}) {
-        kiesLook(donker);
+        proef::zetLook(donker);
         AppKiezer kiezer(geinstalleerdeApps({apps}));
         kiezer.show();
         ASSERT_TRUE(wachtTot([&] { return kiezer.isVisible(); }));
@@ -241,7 +226,8 @@ TEST_F(Paginas, AppKiezerInHetNederlandsMetZoeken) {
         EXPECT_EQ(kiezer.weergave()->count(), 5);
         EXPECT_EQ(kiezer.weergave()->item(0)->text(), "Bestanden");
         wacht(100);
-        EXPECT_TRUE(kiezer.grab().save(afdrukPad(QString("app-kiezer-") + (donker ? "donker" : "licht"))));
+        EXPECT_TRUE(
+            kiezer.grab().save(proef::afdrukPad(QString("app-kiezer-") + (donker ? "donker" : "licht"))));
         kiezer.zoekVeld()->setText("tek");
         EXPECT_EQ(kiezer.weergave()->count(), 1);
         ASSERT_TRUE(kiezer.gekozen());
@@ -250,8 +236,8 @@ TEST_F(Paginas, AppKiezerInHetNederlandsMetZoeken) {
         kiezer.zoekVeld()->setText("niets");
         EXPECT_FALSE(kiezer.gekozen());
         wacht(50);
-        EXPECT_TRUE(
-            kiezer.grab().save(afdrukPad(QString("app-kiezer-leeg-") + (donker ? "donker" : "licht"))));
+        EXPECT_TRUE(kiezer.grab().save(
+            proef::afdrukPad(QString("app-kiezer-leeg-") + (donker ? "donker" : "licht"))));
     }
 }
 
@@ -268,7 +254,7 @@ TEST_F(Paginas, UitlegBijToetsenbordenEnPlakken) {
             EXPECT_EQ(uitleg->tekst.find(jargon), std::string::npos) << anker << ": " << jargon;
     }
     for (bool donker : {false, true}) {
-        kiesLook(donker);
+        proef::zetLook(donker);
         for (const char* anker : {"Privacy_ListenEvent", "Privacy_Accessibility"}) {
             openPrivacy(anker);
             QMessageBox* venster = nullptr;
@@ -279,7 +265,7 @@ TEST_F(Paginas, UitlegBijToetsenbordenEnPlakken) {
             }));
             wacht(100);
             EXPECT_TRUE(venster->grab().save(
-                afdrukPad(QString("uitleg-%1-%2").arg(anker, donker ? "donker" : "licht"))));
+                proef::afdrukPad(QString("uitleg-%1-%2").arg(anker, donker ? "donker" : "licht"))));
             venster->close();
             wacht(50);
         }

@@ -10,7 +10,6 @@
 #include "regelaar/Opzet.h"
 
 #include <QAccessible>
-#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPalette>
@@ -26,6 +25,7 @@
 #include <thread>
 
 // After the test framework: Xlib's macros would clash with its names.
+#include "Afdruk.h"
 #include "Toetsenbord.h"
 #include "Wachten.h"
 
@@ -39,19 +39,6 @@ using proef::wacht;
 using proef::wachtTot;
 
 namespace {
-
-QString afdrukNaam(const QString& naam) {
-    QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
-    return QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png";
-}
-
-void look(bool donker) {
-    QPalette p;
-    p.setColor(QPalette::Window, donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
-    p.setColor(QPalette::WindowText, donker ? Qt::white : Qt::black);
-    QGuiApplication::setPalette(p);
-    wacht(50);
-}
 
 struct OnthoudendeUpdates : Updates {
     bool aan = true;
@@ -119,7 +106,7 @@ struct Toetsenbordgebruik : RegelaarTest {
         opslag.schrijfCloudToestemming(
             CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
         zetBureaublad(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
-        look(false);
+        proef::zetLook(false);
         maak();
         auto s = regelaar->instellingen();
         s.opschonen = true;
@@ -348,13 +335,13 @@ TEST_F(Toetsenbordgebruik, VerwijderenHoudtDeFocusInDeKaart) {
 // Pictures of the focus ring on the kit's controls, in both looks.
 TEST_F(Toetsenbordgebruik, FocusringInBeideLooks) {
     for (bool donker : {false, true}) {
-        look(donker);
+        proef::zetLook(donker);
         const QString naam = donker ? "donker" : "licht";
         regelaar->zetGekozenTab(Tab::algemeen);
         wacht(100);
         w()->rootObject()->forceActiveFocus();
         tab(); // the sidebar
-        EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-zijbalk-" + naam)));
+        EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("focus-zijbalk-" + naam)));
         // To the first switch, then the picker with its menu open, then a pill.
         auto totRol = [&](QAccessible::Role rol) {
             for (int i = 0; i < 30 && toegang(focus()).rol != rol; ++i)
@@ -362,30 +349,30 @@ TEST_F(Toetsenbordgebruik, FocusringInBeideLooks) {
             return toegang(focus()).rol == rol;
         };
         ASSERT_TRUE(totRol(QAccessible::ComboBox));
-        EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-keuze-" + naam)));
+        EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("focus-keuze-" + naam)));
         tik(XK_space);
         wacht(150);
-        EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-keuzemenu-" + naam)));
+        EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("focus-keuzemenu-" + naam)));
         tik(XK_Escape);
         tab(); // the recorder's info button
         tik(XK_space);
         wacht(150);
-        EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-uitleg-" + naam)));
+        EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("focus-uitleg-" + naam)));
         tik(XK_Escape);
         tab();
         EXPECT_EQ(toegang(focus()).naam, "Opnemen");
-        EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-pil-" + naam)));
+        EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("focus-pil-" + naam)));
         ASSERT_TRUE(totRol(QAccessible::CheckBox));
-        EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-schakelaar-" + naam)));
+        EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("focus-schakelaar-" + naam)));
         // The feedback page: a category row and the comment.
         regelaar->zetGekozenTab(Tab::feedback);
         wacht(100);
         w()->rootObject()->forceActiveFocus();
         tab();
         ASSERT_TRUE(totRol(QAccessible::RadioButton));
-        EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-categorie-" + naam)));
+        EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("focus-categorie-" + naam)));
         ASSERT_TRUE(totRol(QAccessible::EditableText));
-        EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("focus-toelichting-" + naam)));
+        EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("focus-toelichting-" + naam)));
     }
 }
 
@@ -406,7 +393,7 @@ TEST_F(Toetsenbordgebruik, EenPaginaBegintBovenaan) {
 // While sending the button shows its spinner; a refused report's message stays inside the page.
 TEST_F(Toetsenbordgebruik, FeedbackBezigEnFoutBinnenDePagina) {
     for (bool donker : {false, true}) {
-        look(donker);
+        proef::zetLook(donker);
         const QString naam = donker ? "donker" : "licht";
         regelaar->zetGekozenTab(Tab::algemeen);
         regelaar->zetGekozenTab(Tab::feedback);
@@ -422,7 +409,7 @@ TEST_F(Toetsenbordgebruik, FeedbackBezigEnFoutBinnenDePagina) {
         ASSERT_TRUE(draaier);
         EXPECT_TRUE(draaier->isVisible());
         EXPECT_GT(draaier->width(), 0);
-        EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("feedback-bezig-" + naam)));
+        EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("feedback-bezig-" + naam)));
 
         feedbackLos = true;
         ASSERT_TRUE(wachtTot([&] {
@@ -438,6 +425,6 @@ TEST_F(Toetsenbordgebruik, FeedbackBezigEnFoutBinnenDePagina) {
         const QRectF r = fout->mapRectToItem(pagina, QRectF(0, 0, fout->width(), fout->height()));
         EXPECT_LE(r.right(), pagina->width()) << "the message runs past the page";
         EXPECT_LE(fout->property("contentWidth").toDouble(), fout->width() + 0.5) << "the message is cut";
-        EXPECT_TRUE(w()->grabWindow().save(afdrukNaam("feedback-fout-" + naam)));
+        EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("feedback-fout-" + naam)));
     }
 }

@@ -2,6 +2,7 @@
 // of every page and of the kit in both looks, the general page's bindings as drawn, and the shortcut
 // recorder typed with XTest. Without X11 these skip.
 #include "instellingen/Venster.h"
+#include "Afdruk.h"
 #include "Basis/JsonHulp.h"
 #include "Opslag/BerichtCodec.h"
 #include "Regelaar/Updates.h"
@@ -11,7 +12,6 @@
 #include "regelaar/Opzet.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QPalette>
@@ -37,23 +37,6 @@ using proef::wacht;
 using proef::wachtTot;
 
 namespace {
-
-bool metX11() {
-    return QGuiApplication::platformName() == "xcb";
-}
-
-QString afdruk(const QString& naam) {
-    QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
-    return QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png";
-}
-
-void zetLook(bool donker) {
-    QPalette p;
-    p.setColor(QPalette::Window, donker ? QColor(30, 31, 34) : QColor(242, 242, 244));
-    p.setColor(QPalette::WindowText, donker ? Qt::white : Qt::black);
-    QGuiApplication::setPalette(p);
-    wacht(50);
-}
 
 struct NepOnderdeel : Updates {
     bool automatischZoeken() const override { return true; }
@@ -97,10 +80,10 @@ struct Venster : RegelaarTest {
     QtInstellingenVenster* v = nullptr;
 
     void SetUp() override {
-        if (!metX11()) GTEST_SKIP() << "needs an X display";
+        if (!proef::metX11()) GTEST_SKIP() << "needs an X display";
         toestemmingen.nu = nep::NepToestemmingen::alles();
         updates = std::make_unique<Updatebediening>(onderdeel, versieTekst("1.4", "212"));
-        zetLook(false);
+        proef::zetLook(false);
     }
     void TearDown() override {
         eigen.reset();
@@ -145,7 +128,7 @@ TEST_F(Venster, AfdrukkenVanElkePaginaEnDeKitInBeideLooks) {
         CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
     zetBureaublad(R"({"houdToets":"fn","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
     for (bool donker : {false, true}) {
-        zetLook(donker);
+        proef::zetLook(donker);
         const QString look = donker ? "donker" : "licht";
         toon();
         for (std::size_t i = 0; i < paginas().size(); ++i) {
@@ -153,7 +136,7 @@ TEST_F(Venster, AfdrukkenVanElkePaginaEnDeKitInBeideLooks) {
             wacht(150);
             QImage beeld = v->venster()->grabWindow();
             EXPECT_EQ(beeld.size() / beeld.devicePixelRatio(), QSize(720, 640));
-            EXPECT_TRUE(beeld.save(afdruk(QString("venster-%1-%2").arg(i).arg(look))));
+            EXPECT_TRUE(beeld.save(proef::afdrukPad(QString("venster-%1-%2").arg(i).arg(look))));
             if (i == 0) {
                 // The general page is longer than the window: its lower part too.
                 QQuickItem* pagina = item("pagina");
@@ -161,7 +144,7 @@ TEST_F(Venster, AfdrukkenVanElkePaginaEnDeKitInBeideLooks) {
                 pagina->setProperty("contentY",
                                     pagina->property("contentHeight").toDouble() - pagina->height());
                 wacht(150);
-                EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-onder-" + look)));
+                EXPECT_TRUE(v->venster()->grabWindow().save(proef::afdrukPad("venster-0-onder-" + look)));
                 pagina->setProperty("contentY", 0);
             }
         }
@@ -175,7 +158,7 @@ TEST_F(Venster, AfdrukkenVanElkePaginaEnDeKitInBeideLooks) {
         galerij.show();
         ASSERT_TRUE(wachtTot([&] { return galerij.isExposed(); }));
         wacht(150);
-        EXPECT_TRUE(galerij.grabWindow().save(afdruk("kit-" + look)));
+        EXPECT_TRUE(galerij.grabWindow().save(proef::afdrukPad("kit-" + look)));
     }
 }
 
@@ -192,11 +175,11 @@ TEST_F(Venster, UitlegEnKeuzemenu) {
     ASSERT_FALSE(keuzes.empty());
     infos.front()->setProperty("open", true);
     wacht(200);
-    EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-uitleg")));
+    EXPECT_TRUE(v->venster()->grabWindow().save(proef::afdrukPad("venster-0-uitleg")));
     infos.front()->setProperty("open", false);
     QMetaObject::invokeMethod(keuzes.front(), "openMenu");
     wacht(200);
-    EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-keuzemenu")));
+    EXPECT_TRUE(v->venster()->grabWindow().save(proef::afdrukPad("venster-0-keuzemenu")));
 }
 
 TEST_F(Venster, AlgemeenToontWatDeRegelaarZegt) {
@@ -282,7 +265,7 @@ TEST_F(Opname, CombinatieOpnemenBewarenEnGebruiken) {
     EXPECT_EQ(v->opnemer()->hint(), "Gebruik ook Ctrl, Alt of Super.");
     EXPECT_TRUE(v->opnemer()->neemtOp());
     wacht(100);
-    EXPECT_TRUE(v->venster()->grabWindow().save(afdruk("venster-0-opnemen")));
+    EXPECT_TRUE(v->venster()->grabWindow().save(proef::afdrukPad("venster-0-opnemen")));
 
     bord.combinatie({XK_Control_L, XK_Alt_L, XK_d});
     ASSERT_TRUE(wachtTot([&] { return !v->opnemer()->neemtOp(); }));
@@ -368,7 +351,7 @@ TEST(VensterInpassen, OpElkSchermBlijftDeTitelbalkZichtbaar) {
 // The whole window at QT_SCALE_FACTOR=2 on a 1920x1080 screen with a window manager: this program again,
 // on a display of its own, runs the case below and reports.
 TEST(VensterInpassen, SchaalTweeOpEenFullHdScherm) {
-    if (!metX11()) GTEST_SKIP() << "needs an X display";
+    if (!proef::metX11()) GTEST_SKIP() << "needs an X display";
     if (qEnvironmentVariableIsSet("ZEGWERK_PROEF_SCHAAL")) GTEST_SKIP() << "this is the inner run";
     int nummer = 0;
     for (int n = 140; n < 170 && !nummer; ++n)
@@ -426,5 +409,5 @@ TEST_F(Venster, BinnenSchaalTwee) {
     EXPECT_TRUE(wachtTot([&] { return w->rootObject()->height() == w->height(); }))
         << w->rootObject()->height() << " in " << w->height();
     EXPECT_GT(pagina->property("contentHeight").toDouble(), pagina->height());
-    EXPECT_TRUE(w->grabWindow().save(afdruk("venster-schaal2")));
+    EXPECT_TRUE(w->grabWindow().save(proef::afdrukPad("venster-schaal2")));
 }
