@@ -5,7 +5,6 @@
 #include <atspi/atspi.h>
 #include <unistd.h>
 
-
 #include <condition_variable>
 #include <deque>
 #include <mutex>
