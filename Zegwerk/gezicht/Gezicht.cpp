@@ -36,6 +36,14 @@ int Huisstijl::gewicht(int merkGewicht) const {
     return qtGewicht(static_cast<MerkGewicht>(std::clamp(merkGewicht, 0, 4)));
 }
 
+QVariantMap Huisstijl::pil(bool primair, bool actief, bool bezig, bool ingedrukt, bool donker) const {
+    const PilKleuren k = pilKleuren(primair, pilStand(actief, bezig, ingedrukt), donker);
+    return {{"vulling", k.vulling.qkleur()},
+            {"tekst", k.tekst.qkleur()},
+            {"rand", k.rand.qkleur()},
+            {"dekking", k.dekking}};
+}
+
 QQmlEngine& gezichtEngine() {
     static QQmlEngine* engine = [] {
         registreerMerkLettertype();

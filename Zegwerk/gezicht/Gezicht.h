@@ -6,12 +6,14 @@
 #include "gezicht/Balk.h"
 #include "gezicht/Bureaublad.h"
 #include "gezicht/Indicator.h"
+#include "gezicht/Pilkleuren.h"
 #include "gezicht/Thema.h"
 
 #include <QEvent>
 #include <QObject>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -56,6 +58,9 @@ class Huisstijl : public QObject {
     Q_INVOKABLE qreal punten(qreal ontwerpPixels) const { return ontwerpPixels * 0.75; }
     // Gewicht 0…4: regular to extra bold, as a QML font weight.
     Q_INVOKABLE int gewicht(int merkGewicht) const;
+    // A pill's colours for its state: vulling, tekst, rand and dekking (see pilKleuren). The look is
+    // passed in, so that a binding that asks follows the look.
+    Q_INVOKABLE QVariantMap pil(bool primair, bool actief, bool bezig, bool ingedrukt, bool donker) const;
 
   signals:
     void gewijzigd();

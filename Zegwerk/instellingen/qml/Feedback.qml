@@ -130,26 +130,10 @@ Flickable {
                 id: knop
                 objectName: "verstuur"
                 primair: true
+                bezig: pagina.m.toestand === "bezig"
                 enabled: pagina.m.kanVersturen
                 text: pagina.m.knopTekst
                 onClicked: pagina.m.verstuur()
-                contentItem: Row {
-                    spacing: 8
-                    KitDraaier {
-                        objectName: "draaier"
-                        visible: pagina.m.toestand === "bezig"
-                        anchors.verticalCenter: parent.verticalCenter
-                        kleur: Huisstijl.basis
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: knop.text
-                        font.family: Huisstijl.lettertype
-                        font.weight: Huisstijl.gewicht(3)
-                        font.pointSize: Huisstijl.punten(12.5)
-                        color: Huisstijl.basis
-                    }
-                }
             }
             KitGroenLabel {
                 visible: pagina.m.toestand === "verstuurd"

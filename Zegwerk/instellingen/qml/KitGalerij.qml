@@ -31,6 +31,8 @@ Rectangle {
             KitPil { text: "Primair"; primair: true }
             KitPil { text: "Secundair" }
             KitPil { text: "Uit"; primair: true; enabled: false }
+            KitPil { text: "Bezig"; primair: true; enabled: false; bezig: true }
+            KitPil { text: "Uit"; enabled: false }
             KitKeuze { namen: ["Licht", "Strak"]; huidig: 0; enabled: false }
         }
         Row {

@@ -13,6 +13,8 @@ Rectangle {
     readonly property string huidigeNaam: huidig >= 0 && huidig < namen.length ? namen[huidig] : ""
     // Whether the menu was opened from the keyboard, so closing it brings the focus back.
     property bool terugNaMenu: false
+    // Drawn as a secondary pill: disabled, the label softens but stays readable.
+    readonly property var kleuren: Huisstijl.pil(false, enabled, false, false, Huisstijl.donker)
 
     id: keuze
     implicitWidth: label.implicitWidth + 21
@@ -20,9 +22,8 @@ Rectangle {
     width: implicitWidth
     height: implicitHeight
     radius: 9
-    color: Huisstijl.basis
-    border.color: Huisstijl.scheiding
-    opacity: enabled ? 1 : 0.4
+    color: kleuren.vulling
+    border.color: kleuren.rand
     activeFocusOnTab: true
     Accessible.role: Accessible.ComboBox
     Accessible.name: naam.length > 0 ? naam : huidigeNaam
@@ -48,14 +49,14 @@ Rectangle {
             font.family: Huisstijl.lettertype
             font.weight: Huisstijl.gewicht(2)
             font.pointSize: Huisstijl.punten(13.5)
-            color: Huisstijl.tekst
+            color: keuze.kleuren.tekst
         }
         Image {
             anchors.verticalCenter: parent.verticalCenter
             width: 10
             height: 10
             sourceSize: Qt.size(20, 20)
-            source: Huisstijl.ikoon("chevron.up.chevron.down", Huisstijl.tekstZacht)
+            source: Huisstijl.ikoon("chevron.up.chevron.down", keuze.enabled ? Huisstijl.tekstZacht : keuze.kleuren.tekst)
         }
     }
     function openMenu() {

@@ -4,6 +4,7 @@
 // opens at its top, and the feedback page's failure stays inside the page. Without X11 these skip.
 #include "Regelaar/FeedbackPagina.h"
 #include "Regelaar/Updates.h"
+#include "gezicht/Pilkleuren.h"
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
 #include "platform/Inlogitem.h"
@@ -79,6 +80,33 @@ Toegang toegang(QQuickItem* i) {
         t.aangevinkt = a->state().checked;
     }
     return t;
+}
+
+// The contrast of a pill's label as drawn: against the colour that fills most of the label's box (the
+// pill), the pixel that stands out most.
+double getekendContrast(QQuickView* w, QQuickItem* knop) {
+    QQuickItem* label = nullptr;
+    if (auto* inhoud = knop->property("contentItem").value<QQuickItem*>())
+        for (QQuickItem* k : inhoud->childItems())
+            if (QString(k->metaObject()->className()).startsWith("QQuickText")) label = k;
+    if (!label) return 0;
+    const QImage beeld = w->grabWindow();
+    const qreal dpr = beeld.devicePixelRatio();
+    const QRectF vak = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+    const QRect pixels = QRectF(vak.topLeft() * dpr, vak.size() * dpr).toAlignedRect() & beeld.rect();
+    std::map<QRgb, int> telling;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            ++telling[beeld.pixel(x, y)];
+    if (telling.empty()) return 0;
+    auto rgba = [](QRgb p) { return Rgba::van255(qRed(p), qGreen(p), qBlue(p)); };
+    const QRgb vulling = std::max_element(telling.begin(), telling.end(), [](auto& a, auto& b) {
+                             return a.second < b.second;
+                         })->first;
+    double hoogste = 1;
+    for (const auto& [p, n] : telling)
+        hoogste = std::max(hoogste, contrastVerhouding(rgba(p), rgba(vulling)));
+    return hoogste;
 }
 
 } // namespace
@@ -390,7 +418,8 @@ TEST_F(Toetsenbordgebruik, EenPaginaBegintBovenaan) {
     }
 }
 
-// While sending the button shows its spinner; a refused report's message stays inside the page.
+// While sending the button shows its spinner, its label readable as before it could be pressed; a
+// refused report's message stays inside the page.
 TEST_F(Toetsenbordgebruik, FeedbackBezigEnFoutBinnenDePagina) {
     for (bool donker : {false, true}) {
         proef::zetLook(donker);
@@ -400,6 +429,11 @@ TEST_F(Toetsenbordgebruik, FeedbackBezigEnFoutBinnenDePagina) {
         wacht(100);
         auto* m = w()->rootObject()->findChild<FeedbackPagina*>();
         ASSERT_TRUE(m);
+        QQuickItem* knop = item("verstuur");
+        ASSERT_TRUE(knop);
+        // Disabled until a category is chosen, and busy while sending: both stay readable.
+        ASSERT_FALSE(knop->isEnabled());
+        EXPECT_GE(getekendContrast(w(), knop), 3.0) << "disabled, " << naam.toStdString();
         m->kiesCategorie(0);
         feedbackLos = false;
         m->verstuur();
@@ -409,6 +443,7 @@ TEST_F(Toetsenbordgebruik, FeedbackBezigEnFoutBinnenDePagina) {
         ASSERT_TRUE(draaier);
         EXPECT_TRUE(draaier->isVisible());
         EXPECT_GT(draaier->width(), 0);
+        EXPECT_GE(getekendContrast(w(), knop), 4.5) << "busy, " << naam.toStdString();
         EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("feedback-bezig-" + naam)));
 
         feedbackLos = true;
