@@ -36,10 +36,19 @@ constexpr const auto& alleNiveaus = alleOpschoonniveaus;
 
 // ---- frame
 
-VensterModel::VensterModel(Regelaar& regelaar, QObject* ouder) : QObject(ouder), regelaar_(regelaar) {
+QString KitTeksten::uitlegBij(const QString& rijTitel) const {
+    const std::string titel = rijTitel.toStdString();
+    return q(appTekst("Uitleg bij %@", {std::string_view(titel)}));
+}
+
+VensterModel::VensterModel(Regelaar& regelaar, QObject* ouder) : PaginaModel(ouder), regelaar_(regelaar) {
     connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
         if (e == Regelaar::Eigenschap::gekozenTab) emit gekozenGewijzigd();
     });
+}
+
+QString VensterModel::lijstNaam() const {
+    return q(appTekst("Pagina's"));
 }
 
 QStringList VensterModel::titels() const {
@@ -194,6 +203,12 @@ QString AlgemeenModel::toestemmingDatum() const {
     return QLocale(QLocale::Dutch, QLocale::Netherlands).toString(d, QStringLiteral("d MMM yyyy"));
 }
 
+QString AlgemeenModel::toestemmingNaam() const {
+    if (!heeftToestemming()) return q(appTekst("Toestemming spraakdienst niet gegeven"));
+    const std::string datum = toestemmingDatum().toStdString();
+    return q(appTekst("Toestemming spraakdienst gegeven op %@", {std::string_view(datum)}));
+}
+
 QString AlgemeenModel::voetnoot() const {
     return q(voetnootTekst(regelaar_.instellingen().serverAanbieder));
 }
@@ -292,6 +307,11 @@ SneltoetsOpnemerModel::~SneltoetsOpnemerModel() {
 QString SneltoetsOpnemerModel::toets() const {
     const auto& c = regelaar_.bureaubladInstellingen().wisselSneltoets;
     return q(c ? sneltoetsNaam(*c) : appTekst("Geen"));
+}
+
+QString SneltoetsOpnemerModel::kapNaam() const {
+    const std::string kap = toets().toStdString();
+    return q(appTekst("Sneltoets aan/uit: %@", {std::string_view(kap)}));
 }
 
 void SneltoetsOpnemerModel::wissel() {

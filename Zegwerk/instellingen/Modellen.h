@@ -42,8 +42,18 @@ const std::vector<PaginaInfo>& paginas();
 double scrollVoorZicht(double scrollY, double hoogte, double inhoudHoogte, double boven, double onder,
                        double marge);
 
+// The kit's own words, for its components that no page model reaches (as the singleton "Kit").
+class KitTeksten : public QObject {
+    Q_OBJECT
+
+  public:
+    using QObject::QObject;
+    // What a screen reader calls a row's info button: after the row, since a page has many.
+    Q_INVOKABLE QString uitlegBij(const QString& rijTitel) const;
+};
+
 // The frame: the sidebar's rows and the chosen page.
-class VensterModel : public QObject {
+class VensterModel : public PaginaModel {
     Q_OBJECT
     Q_PROPERTY(QStringList titels READ titels CONSTANT)
     Q_PROPERTY(QStringList symbolen READ symbolen CONSTANT)
@@ -51,9 +61,12 @@ class VensterModel : public QObject {
     Q_PROPERTY(QString titel READ titel NOTIFY gekozenGewijzigd)
     Q_PROPERTY(QString paginaBestand READ paginaBestand NOTIFY gekozenGewijzigd)
     Q_PROPERTY(bool paginaScrollt READ paginaScrollt NOTIFY gekozenGewijzigd)
+    Q_PROPERTY(QString lijstNaam READ lijstNaam CONSTANT)
 
   public:
     explicit VensterModel(Regelaar& regelaar, QObject* ouder = nullptr);
+    // What a screen reader calls the sidebar.
+    QString lijstNaam() const;
     QStringList titels() const;
     QStringList symbolen() const;
     int gekozen() const;
@@ -91,6 +104,7 @@ class AlgemeenModel : public PaginaModel {
     Q_PROPERTY(int weergave READ weergave NOTIFY gewijzigd)
     Q_PROPERTY(bool heeftToestemming READ heeftToestemming NOTIFY gewijzigd)
     Q_PROPERTY(QString toestemmingDatum READ toestemmingDatum NOTIFY gewijzigd)
+    Q_PROPERTY(QString toestemmingNaam READ toestemmingNaam NOTIFY gewijzigd)
     Q_PROPERTY(QString voetnoot READ voetnoot NOTIFY gewijzigd)
     Q_PROPERTY(bool klembordHerstellen READ klembordHerstellen NOTIFY gewijzigd)
     Q_PROPERTY(bool inlogAan READ inlogAan NOTIFY gewijzigd)
@@ -118,6 +132,8 @@ class AlgemeenModel : public PaginaModel {
     int weergave() const;
     bool heeftToestemming() const { return regelaar_.cloudToestemming().has_value(); }
     QString toestemmingDatum() const;
+    // The consent as a screen reader says it, since the row shows only a date.
+    QString toestemmingNaam() const;
     QString voetnoot() const;
     bool klembordHerstellen() const { return regelaar_.klembordHerstellen(); }
     bool inlogAan() const;
@@ -168,6 +184,7 @@ class SneltoetsOpnemerModel : public PaginaModel {
     Q_PROPERTY(bool neemtOp READ neemtOp NOTIFY gewijzigd)
     Q_PROPERTY(QString hint READ hint NOTIFY gewijzigd)
     Q_PROPERTY(QString toets READ toets NOTIFY gewijzigd)
+    Q_PROPERTY(QString kapNaam READ kapNaam NOTIFY gewijzigd)
     Q_PROPERTY(bool heeftCombinatie READ heeftCombinatie NOTIFY gewijzigd)
 
   public:
@@ -184,6 +201,8 @@ class SneltoetsOpnemerModel : public PaginaModel {
     bool neemtOp() const { return neemtOp_; }
     QString hint() const { return QString::fromStdString(hint_.value_or("")); }
     QString toets() const;
+    // The key cap as a screen reader says it: which shortcut, and the stored combination.
+    QString kapNaam() const;
     bool heeftCombinatie() const { return regelaar_.bureaubladInstellingen().wisselSneltoets.has_value(); }
 
     Q_INVOKABLE void wissel();

@@ -17,6 +17,9 @@ void registreerInstellingenTypen() {
         qmlRegisterUncreatableType<AlgemeenModel>("Zegwerk.Instellingen", 1, 0, "AlgemeenModel", "van C++");
         qmlRegisterUncreatableType<SneltoetsOpnemerModel>("Zegwerk.Instellingen", 1, 0,
                                                           "SneltoetsOpnemerModel", "van C++");
+        qmlRegisterSingletonType<KitTeksten>(
+            "Zegwerk.Instellingen", 1, 0, "Kit",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new KitTeksten(); });
         return true;
     }();
     (void)gedaan;

@@ -76,6 +76,8 @@ Column {
                 font.family: Huisstijl.lettertype
                 font.pointSize: Huisstijl.punten(13.5)
                 color: Huisstijl.tekstZacht
+                Accessible.role: Accessible.StaticText
+                Accessible.name: algemeen.toestemmingNaam
             }
             KitPil {
                 primair: true

@@ -16,6 +16,7 @@ Flickable {
     contentHeight: stapel.height
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {
+        Accessible.name: vensterModel.titel
         policy: pagina.contentHeight > pagina.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
     FocusInBeeld {

@@ -34,6 +34,8 @@ Rectangle {
                 font.pointSize: Huisstijl.punten(34)
                 font.letterSpacing: -0.7
                 color: Huisstijl.tekst
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             Pagina {
                 objectName: "pagina"

@@ -1,18 +1,22 @@
 // The info symbol; a press (or Space, Enter) opens the explanation below it, a second press, a click
-// outside, Esc or leaving it with Tab closes it. A screen reader reads the explanation as its description.
+// outside, Esc or leaving it with Tab closes it. A screen reader calls it after its row and reads the
+// explanation as its description.
 import QtQuick
 import QtQuick.Controls.Basic
 import Zegwerk.Gezicht
+import Zegwerk.Instellingen
 
 KitSymboolKnop {
     id: info
     property string tekst
+    property string rijTitel
     property alias open: uitleg.visible
     symbool: "info.circle"
     maat: 13
     implicitWidth: 15
     implicitHeight: 15
-    text: "Uitleg"
+    text: Kit.uitlegBij(rijTitel)
+    Accessible.ignored: !visible
     // The symbol is small: a click a little beside it counts too.
     containmentMask: QtObject {
         function contains(p: point): bool {

@@ -45,11 +45,16 @@ Item {
                 font.weight: Huisstijl.gewicht(rij.vet ? 3 : 1)
                 font.pointSize: Huisstijl.punten(14.5)
                 color: Huisstijl.tekst
+                // A label, as a form's: the control on the right carries the same name.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: !visible
             }
             KitInfo {
                 id: infoKnop
                 anchors.verticalCenter: titelTekst.verticalCenter
                 visible: rij.info.length > 0
+                rijTitel: rij.titel
                 tekst: rij.info
             }
         }
@@ -61,6 +66,9 @@ Item {
             font.family: rij.uitlegMono ? "monospace" : Huisstijl.lettertype
             font.pointSize: Huisstijl.punten(rij.uitlegMono ? 11.5 : 12.5)
             color: Huisstijl.tekstZacht
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: !visible
         }
     }
     Row {

@@ -1,4 +1,5 @@
-// A section heading; it sits 2 closer to the card below than the page's spacing.
+// A section heading; it sits 2 closer to the card below than the page's spacing. A screen reader
+// reads it as a heading.
 import QtQuick
 import Zegwerk.Gezicht
 
@@ -11,4 +12,6 @@ Text {
     font.weight: Huisstijl.gewicht(3)
     font.pointSize: Huisstijl.punten(12.5)
     color: Huisstijl.tekstZacht
+    Accessible.role: Accessible.Heading
+    Accessible.name: text
 }

@@ -1,4 +1,4 @@
-// A footnote under a card.
+// A footnote under a card; a screen reader reads it as text.
 import QtQuick
 import Zegwerk.Gezicht
 
@@ -14,4 +14,7 @@ Text {
     font.weight: Huisstijl.gewicht(sterk ? 1 : 0)
     font.pointSize: Huisstijl.punten(12)
     color: sterk ? Huisstijl.tekst : Huisstijl.tekstZacht
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+    Accessible.ignored: !visible || text.length === 0
 }

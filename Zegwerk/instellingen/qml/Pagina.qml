@@ -15,6 +15,7 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     onBronChanged: contentY = 0
     ScrollBar.vertical: ScrollBar {
+        Accessible.name: vensterModel.titel
         policy: pagina.scrollt && pagina.contentHeight > pagina.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
 

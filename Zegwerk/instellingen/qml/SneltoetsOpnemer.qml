@@ -17,12 +17,16 @@ KitRij {
             font.family: Huisstijl.lettertype
             font.pointSize: Huisstijl.punten(13)
             color: Huisstijl.tekstZacht
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.ignored: !visible
         }
         KitToets {
             objectName: "sneltoetsKap"
             visible: !opnemer.neemtOp
             anchors.verticalCenter: parent.verticalCenter
             tekst: opnemer.toets
+            naam: opnemer.kapNaam
         }
         // While recording the window's key presses go to the recorder (Esc cancels), so these can
         // keep the keyboard focus.

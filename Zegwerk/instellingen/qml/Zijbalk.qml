@@ -16,6 +16,7 @@ Rectangle {
         height: rijen.height
         activeFocusOnTab: true
         Accessible.role: Accessible.PageTabList
+        Accessible.name: vensterModel.lijstNaam
 
         Column {
             id: rijen

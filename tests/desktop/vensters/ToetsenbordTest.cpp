@@ -270,7 +270,7 @@ TEST_F(Toetsenbordgebruik, ElkePaginaMetAlleenHetToetsenbord) {
                 break;
             case QAccessible::Button:
                 knoppen.emplace_back(int(p), t.naam);
-                if (t.naam == "Uitleg") {
+                if (t.naam.startsWith("Uitleg bij ")) {
                     tik(XK_space);
                     EXPECT_TRUE(wachtTot([&] { return f->property("open").toBool(); }, 1000));
                     EXPECT_FALSE(toegang(f).beschrijving.isEmpty()) << "the explanation is read out";

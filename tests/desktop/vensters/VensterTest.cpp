@@ -11,6 +11,7 @@
 #include "platform/SneltoetsenX11.h"
 #include "regelaar/Opzet.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -24,6 +25,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 // After the test framework: Xlib's macros would clash with its names.
 #include <X11/Xlib.h>
@@ -210,6 +214,116 @@ TEST_F(Venster, AlgemeenToontWatDeRegelaarZegt) {
     EXPECT_NE(stand->property("text").toString(), "Niet gegeven");
     v->algemeen()->trekToestemmingIn();
     EXPECT_EQ(stand->property("text").toString(), "Niet gegeven");
+}
+
+// What a screen reader meets on the general page, in reading order: the headings and helper lines,
+// the stored shortcut and the consent with its date, each info button after its row, and a name for the
+// tab list and the scroll bar.
+TEST_F(Venster, AlgemeenVoorEenSchermlezer) {
+    // As a screen reader being on makes it: Qt's own controls (the scroll bar) join the tree then.
+    QAccessible::setActive(true);
+    struct Uit {
+        ~Uit() { QAccessible::setActive(false); }
+    } uit;
+    // 15 December 2026, noon UTC.
+    opslag.schrijfCloudToestemming(
+        CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, Datum{1797336000000.0}));
+    zetBureaublad(
+        R"({"houdToets":"rechterOption","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
+    toon();
+
+    struct Element {
+        QAccessible::Role rol;
+        QString naam, beschrijving;
+        bool aangevinkt = false;
+    };
+    // The visible part of the tree, depth first.
+    std::vector<Element> boom;
+    std::function<void(QAccessibleInterface*)> loop = [&](QAccessibleInterface* a) {
+        if (!a || a->state().invisible) return;
+        boom.push_back({a->role(), a->text(QAccessible::Name), a->text(QAccessible::Description),
+                        bool(a->state().checked)});
+        for (int i = 0; i < a->childCount(); ++i)
+            loop(a->child(i));
+    };
+    loop(QAccessible::queryAccessibleInterface(v->venster()));
+    ASSERT_FALSE(boom.empty());
+
+    using R = QAccessible;
+    const QString uitlegOpschonen =
+        "Aan: een klein taalmodel zet leestekens en hoofdletters goed, haalt eh en ehm "
+        "weg en verbetert namen uit de woordenlijst. Uit: je krijgt precies wat de "
+        "spraakherkenning hoorde.";
+    // In this order, with anything else between them; a description of "*" only needs to be there.
+    const Element verwacht[] = {
+        {R::PageTabList, "Pagina's", ""},
+        {R::PageTab, "Algemeen", ""},
+        {R::Heading, "Algemeen", ""},
+        {R::Heading, "Sneltoetsen", ""},
+        {R::StaticText, "Ingedrukt houden", ""},
+        {R::Button, "Uitleg bij Ingedrukt houden", "*"},
+        {R::ComboBox, "Ingedrukt houden", "Rechter Alt (AltGr)"},
+        {R::StaticText, "Sneltoets aan/uit", ""},
+        {R::Button, "Uitleg bij Sneltoets aan/uit", "*"},
+        {R::StaticText, "Sneltoets aan/uit: Ctrl+Alt+D", ""},
+        {R::Button, "Opnemen", ""},
+        {R::Button, "Wis", ""},
+        {R::Button, "Uitleg bij Tekst opschonen", uitlegOpschonen},
+        {R::CheckBox, "Tekst opschonen", "", true},
+        {R::StaticText, "Leestekens, hoofdletters en eh's weg.", ""},
+        {R::Button, "Uitleg bij Opschonen", "*"},
+        {R::ComboBox, "Opschonen", "Strak"},
+        {R::StaticText, "Hoe ver je zinnen worden opgeschoond.", ""},
+        {R::Button, "Uitleg bij Spraakopdrachten", "*"},
+        {R::CheckBox, "Spraakopdrachten", "", true},
+        {R::Button, "Uitleg bij Ruisonderdrukking", "*"},
+        {R::CheckBox, "Ruisonderdrukking", "", true},
+        {R::Heading, "Privacy", ""},
+        {R::StaticText, "Toestemming spraakdienst gegeven op 15 dec. 2026", ""},
+        {R::Button, "Trek toestemming in", ""},
+        {R::StaticText, "Audio en tekst gaan via de Zegwerk-server naar Mistral in de EU.", ""},
+        {R::Heading, "Weergave", ""},
+        {R::ComboBox, "Opname-indicator", "Automatisch"},
+        {R::Heading, "Plakken", ""},
+        {R::Button, "Uitleg bij Klembord na plakken herstellen", "*"},
+        {R::CheckBox, "Klembord na plakken herstellen", "", true},
+        {R::StaticText, "Zet je vorige klembord terug na het plakken.", ""},
+        {R::Heading, "Opstarten", ""},
+        {R::CheckBox, "Start Zegwerk bij inloggen", "", false},
+        {R::Heading, "Updates", ""},
+        {R::StaticText, "Versie 1.4 (212)", ""},
+        {R::Button, "Zoek nu", ""},
+        {R::CheckBox, "Automatisch updaten", "", true},
+    };
+    auto beschrijf = [](const Element& e) {
+        return QString("%1 \"%2\" (%3)%4")
+            .arg(int(e.rol), 0, 16)
+            .arg(e.naam, e.beschrijving.left(30), e.aangevinkt ? " aan" : "")
+            .toStdString();
+    };
+    std::size_t plek = 0;
+    for (const Element& e : verwacht) {
+        SCOPED_TRACE(beschrijf(e));
+        auto past = [&](const Element& b) {
+            return b.rol == e.rol && b.naam == e.naam &&
+                   (e.beschrijving == "*" ? !b.beschrijving.isEmpty() : b.beschrijving == e.beschrijving) &&
+                   (e.rol != R::CheckBox || b.aangevinkt == e.aangevinkt);
+        };
+        auto gevonden = std::find_if(boom.begin() + std::ptrdiff_t(plek), boom.end(), past);
+        ASSERT_TRUE(gevonden != boom.end()) << "not found after element " << plek;
+        plek = std::size_t(gevonden - boom.begin()) + 1;
+    }
+    // Every info button, and every control, has a name of its own.
+    for (const Element& e : boom) {
+        EXPECT_NE(e.naam, "Uitleg") << beschrijf(e);
+        if (e.rol == R::Button || e.rol == R::CheckBox || e.rol == R::ComboBox || e.rol == R::ScrollBar ||
+            e.rol == R::PageTabList) {
+            EXPECT_FALSE(e.naam.isEmpty()) << beschrijf(e);
+        }
+    }
+    // The page scrolls: its bar is there, named after the page.
+    EXPECT_TRUE(std::any_of(boom.begin(), boom.end(),
+                            [](const Element& e) { return e.rol == R::ScrollBar && e.naam == "Algemeen"; }));
 }
 
 // The recorder through the keyboard, with the toggle shortcut grabbed on the X server as the
