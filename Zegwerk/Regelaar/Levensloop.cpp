@@ -14,8 +14,10 @@ void Levensloop::opgestart(bool naHerstart) {
     // Without a tray the menu is nowhere: the settings window is the way in, and the user hears why.
     const bool geenSysteemvak = heeftSysteemvak_ && !heeftSysteemvak_();
     if (geenSysteemvak) regelaar_->meldGeenSysteemvak();
-    // After the launch call has returned, so the window comes up on a running application.
-    if (regelaar_->toestemmingOntbreekt() || geenSysteemvak || naHerstart) {
+    // After the launch call has returned, so the window comes up on a running application. A first start
+    // shows it too, on the page that names the key to hold: with nothing missing a new user would see
+    // only a tray icon.
+    if (regelaar_->toestemmingOntbreekt() || geenSysteemvak || naHerstart || regelaar_->eersteStart()) {
         Regelaar* r = regelaar_.get();
         const auto tab = r->toestemmingOntbreekt() || naHerstart ? Regelaar::InstellingenTab::toestemmingen
                                                                  : Regelaar::InstellingenTab::algemeen;

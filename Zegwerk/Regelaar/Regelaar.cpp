@@ -44,6 +44,8 @@ Regelaar::Regelaar(Onderdelen o)
     : planner_(o.planner), toestemmingenBron_(o.toestemmingenBron), opnemers_(o.opnemers),
       uiterlijk_(o.uiterlijk), standaard_(std::move(o.standaard)), plakker_(o.plakker), dialogen_(o.dialogen),
       notificaties_(o.notificaties), maakKeten_(std::move(o.maakKeten)) {
+    // Every run logs its start, so an empty store has never seen one.
+    eersteStart_ = standaard_->momentopname().waarden().empty();
     toestemmingen_ = toestemmingenBron_.huidig();
 
     kluis_ = o.maakKluis();

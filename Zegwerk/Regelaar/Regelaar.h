@@ -106,6 +106,9 @@ class Regelaar : public QObject {
     // input monitoring counts only for Fn, which only the keyboards under /dev/input report.
     bool toestemmingOntbreekt() const;
     bool isDonker() const;
+    // Nothing at all was stored when the controller was made: no earlier run of this user left a
+    // setting or a log line, so this is the first start.
+    bool eersteStart() const { return eersteStart_; }
 
     // Messages and the log.
     void toonMelding(const std::string& tekst, bool isFout);
@@ -242,6 +245,7 @@ class Regelaar : public QObject {
     Dialogen* dialogen_;
     Notificaties* notificaties_;
     std::function<ZegwerkKeten(const ZegwerkInstellingen&, Sleutelkluis&)> maakKeten_;
+    bool eersteStart_ = false;
 
     // Observed.
     Toestand toestand_ = Toestand::klaar;

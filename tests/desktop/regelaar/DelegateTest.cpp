@@ -5,10 +5,13 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 using namespace zegwerk;
 using namespace zegwerk::app;
 using Tab = Regelaar::InstellingenTab;
 using Stand = Toestemmingen::Stand;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,10 +35,13 @@ class DelegateTest : public RegelaarTest {
             [this] { return neem(); }, klok, [this] { return std::make_unique<TelUpdates>(updatesGemaakt); });
         return *delegate;
     }
+    // Something an earlier run left in the store: a switch the user set.
+    void eerderGestart() { standaard->zet("mac.toonBalk", true); }
 };
 
 TEST_F(DelegateTest, LanceringMetAlleToestemmingenOpentGeenVenster) {
     toestemmingen.nu = nep::NepToestemmingen::alles();
+    eerderGestart();
     auto& d = maakDelegate();
     d.opgestart();
     klok.voerWachtendeUit();
@@ -105,10 +111,66 @@ TEST_F(DelegateTest, ZonderSysteemvakEenRegelEenNotificatieEnHetVenster) {
 }
 
 TEST_F(DelegateTest, LanceringLeestDeToestemmingenNaHetOpstarten) {
+    eerderGestart();
     // Missing when the controller is made, granted by the time start-up refreshes them.
     auto& d = maakDelegate();
     toestemmingen.nu = nep::NepToestemmingen::alles();
     d.opgestart();
+    klok.voerWachtendeUit();
+    EXPECT_TRUE(venster->getoond.empty());
+}
+
+// With nothing missing a new user would see only a tray icon: the first start shows the window, on the
+// page that names the key to hold, as a missing permission would show its page.
+TEST_F(DelegateTest, DeEersteStartOpentHetVenster) {
+    struct Geval {
+        const char* naam;
+        bool eerder;
+        Toestemmingen nu;
+        std::vector<Tab> getoond;
+    };
+    const Geval gevallen[] = {
+        {"eerste start", false, nep::NepToestemmingen::alles(), {Tab::algemeen}},
+        {"eerste start zonder plakken",
+         false,
+         {Stand::toegestaan, Stand::toegestaan, false},
+         {Tab::toestemmingen}},
+        {"latere start", true, nep::NepToestemmingen::alles(), {}},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        standaard = std::make_shared<GeheugenStandaardOpslag>();
+        if (g.eerder) eerderGestart();
+        toestemmingen.nu = g.nu;
+        auto& d = maakDelegate();
+        d.opgestart();
+        EXPECT_TRUE(venster->getoond.empty()) << "only after the launch call has returned";
+        klok.voerWachtendeUit();
+        EXPECT_EQ(venster->getoond, g.getoond);
+        d.wordtAfgesloten();
+    }
+}
+
+// Two starts over one settings file in a folder that was empty, as the application keeps it.
+TEST_F(DelegateTest, DeTweedeStartOpentNiets) {
+    const fs::path map = fs::temp_directory_path() / ("zegwerk-eerste-start-" + Uuid::nieuw().tekst());
+    struct Weg {
+        fs::path map;
+        ~Weg() { fs::remove_all(map); }
+    } weg{map};
+    const auto bestand =
+        std::make_shared<BestandStandaardOpslag>(map / "zegwerk" / "design.korbelin.zegwerk.json");
+    eigenStandaard = bestand;
+    toestemmingen.nu = nep::NepToestemmingen::alles();
+
+    maakDelegate().opgestart();
+    klok.voerWachtendeUit();
+    EXPECT_THAT(venster->getoond, ::testing::ElementsAre(Tab::algemeen));
+    delegate->wordtAfgesloten();
+    // Nothing was stored to tell the starts apart: only what every run writes, its log lines.
+    EXPECT_THAT(bestand->momentopname().sleutels(), ::testing::ElementsAre("logboek"));
+
+    maakDelegate().opgestart();
     klok.voerWachtendeUit();
     EXPECT_TRUE(venster->getoond.empty());
 }
