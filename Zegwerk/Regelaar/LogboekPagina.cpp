@@ -1,5 +1,6 @@
 #include "Regelaar/LogboekPagina.h"
 
+#include "Regelaar/Afbreken.h"
 #include "Regelaar/Regelaar.h"
 
 #include <QDateTime>
@@ -22,7 +23,7 @@ QVariantList LogboekPagina::regels() const {
         const auto tijd = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(r.tijd.ms)).toLocalTime();
         uit << QVariantMap{{"id", QString::fromStdString(r.id.tekst())},
                            {"tijd", tijd.toString(QStringLiteral("HH:mm:ss"))},
-                           {"tekst", QString::fromStdString(r.tekst)}};
+                           {"tekst", QString::fromStdString(houdSamen(r.tekst, false))}};
     }
     return uit;
 }

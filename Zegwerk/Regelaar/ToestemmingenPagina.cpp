@@ -1,5 +1,6 @@
 #include "Regelaar/ToestemmingenPagina.h"
 
+#include "Regelaar/Afbreken.h"
 #include "Regelaar/Regelaar.h"
 #include "Regelaar/Teksten.h"
 
@@ -15,9 +16,12 @@ QString t(std::string_view nl) {
 
 QVariantMap rij(int nummer, std::string_view titel, std::string_view uitleg, bool klaar,
                 std::optional<std::string_view> stand = std::nullopt) {
-    QString onder = t(uitleg);
-    if (stand && !klaar) onder += "\n" + t(*stand);
-    return QVariantMap{{"nummer", nummer}, {"titel", t(titel)}, {"uitleg", onder}, {"klaar", klaar}};
+    std::string onder = appTekst(uitleg);
+    if (stand && !klaar) onder += "\n" + appTekst(*stand);
+    return QVariantMap{{"nummer", nummer},
+                       {"titel", t(titel)},
+                       {"uitleg", QString::fromStdString(houdSamen(onder))},
+                       {"klaar", klaar}};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "gezicht/Indicator.h"
 
 #include "Opslag/Stijlen.h"
+#include "Regelaar/Afbreken.h"
 #include "Regelaar/Poorten.h"
 #include "Regelaar/Teksten.h"
 
@@ -251,7 +252,7 @@ void IndicatorModel::werkBij() {
 }
 
 QString IndicatorModel::meldingTekst() const {
-    return regelaar_.melding() ? QString::fromStdString(regelaar_.melding()->tekst) : QString();
+    return regelaar_.melding() ? QString::fromStdString(houdSamen(regelaar_.melding()->tekst)) : QString();
 }
 
 bool IndicatorModel::meldingFout() const {

@@ -1,5 +1,6 @@
 #include "platform/ToestemmingenLinux.h"
 
+#include "Regelaar/Afbreken.h"
 #include "Regelaar/Teksten.h"
 #include "platform/SneltoetsenEvdev.h"
 #include "platform/SneltoetsenX11.h"
@@ -53,7 +54,7 @@ void openPrivacy(std::string_view anker, QWidget* ouder) {
     auto uitleg = privacyUitleg(anker);
     if (!uitleg) return;
     auto* venster = new QMessageBox(QMessageBox::Information, QString::fromStdString(uitleg->titel),
-                                    QString::fromStdString(uitleg->tekst), QMessageBox::Ok, ouder);
+                                    QString::fromStdString(houdSamen(uitleg->tekst)), QMessageBox::Ok, ouder);
     venster->setAttribute(Qt::WA_DeleteOnClose);
     venster->setModal(false);
     venster->show();

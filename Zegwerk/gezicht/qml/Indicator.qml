@@ -39,6 +39,7 @@ Item {
                                                 : Huisstijl.ikoon("doc.on.clipboard", indicator.m.hint)
             }
             Text {
+                objectName: "meldingTekst"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, indicator.width - 36 - 28)
                 text: indicator.m.meldingTekst

@@ -1,6 +1,8 @@
 // The recording indicator on a real display (scripts/met-diensten): pictures of its message and status
 // capsules in both looks, and a click through it that reaches the window beneath.
 #include "Afdruk.h"
+#include "Regelbreuk.h"
+#include "Verwerking/HerkenningsFout.h"
 #include "gezicht/Gezicht.h"
 #include "platform/QtPlanner.h"
 #include "regelaar/Opzet.h"
@@ -9,6 +11,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QScreen>
 #include <QTimer>
 
@@ -104,6 +108,42 @@ TEST_F(Indicatorbeeld, MeldingenEnStatusInBeideUiterlijken) {
         // Hidden: neither the glow nor the waveform keeps a timer.
         EXPECT_FALSE(omgeving->model()->gloed().timerLoopt());
         EXPECT_FALSE(omgeving->model()->golf().tekent());
+    }
+}
+
+// A message of two lines breaks between words, never between a number and the word beside it.
+TEST_F(Indicatorbeeld, EenGetalBlijftBijZijnWoord) {
+    const HerkenningsFout fouten[] = {
+        HerkenningsFout::serverFout(500),
+        HerkenningsFout::serverFout(503),
+        HerkenningsFout::toegangGeweigerd(401),
+        HerkenningsFout::api(Aanbieder::mistral, 502),
+        HerkenningsFout::api(Aanbieder::openAI, 401),
+        HerkenningsFout::api(Aanbieder::mistral, 429),
+    };
+    for (bool donker : {false, true}) {
+        uiterlijk.donker = donker;
+        bool getoond = false;
+        for (const HerkenningsFout& fout : fouten) {
+            SCOPED_TRACE(fout.melding());
+            r->zetMelding(Regelaar::Melding{Regelaar::foutTekst(fout), true});
+            ind->toonOfVerberg(*r);
+            omgeving->model()->werkBij();
+            pauze(100);
+            auto* tekst = omgeving->venster()->rootObject()->findChild<QQuickItem*>("meldingTekst");
+            ASSERT_TRUE(tekst);
+            QStringList regels = proef::regelsVan(tekst->property("text").toString(),
+                                                  tekst->property("font").value<QFont>(), tekst->width());
+            // The lines as the capsule itself lays them out; a third one is cut off.
+            regels = regels.mid(0, tekst->property("maximumLineCount").toInt());
+            ASSERT_EQ(regels.size(), tekst->property("lineCount").toInt());
+            EXPECT_TRUE(proef::slechteBreuken(regels).isEmpty())
+                << proef::slechteBreuken(regels).join(" / ").toStdString();
+            if (regels.size() > 1 && !getoond) {
+                foto(QString("indicator-fout-twee-regels-") + (donker ? "donker" : "licht"), donker);
+                getoond = true;
+            }
+        }
     }
 }
 

@@ -40,8 +40,9 @@ TEST_F(RegelaarTest, LogboekToontDeNieuwste100) {
     LogboekPagina pagina(r);
     const QVariantList regels = pagina.regels();
     ASSERT_EQ(regels.size(), 100);
-    EXPECT_EQ(kaart(regels.front())["tekst"], "regel 200");
-    EXPECT_EQ(kaart(regels.back())["tekst"], "regel 101");
+    // A number stays with its word when the line wraps.
+    EXPECT_EQ(kaart(regels.front())["tekst"], "regel\u00A0200");
+    EXPECT_EQ(kaart(regels.back())["tekst"], "regel\u00A0101");
     EXPECT_THAT(kaart(regels.front())["tijd"].toString().toStdString(),
                 ::testing::MatchesRegex("[0-9]{2}:[0-9]{2}:[0-9]{2}"));
 

@@ -3,6 +3,8 @@
 // permissions, and what the pages draw following the controller. Without X11 these skip.
 #include "Afdruk.h"
 #include "Regelaar/FeedbackPagina.h"
+#include "Regelbreuk.h"
+#include "Verwerking/HerkenningsFout.h"
 #include "Wachten.h"
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -181,6 +184,48 @@ TEST_F(Paginas, WoordenlijstVolgtEenTermUitHetMenu) {
     EXPECT_EQ(tekst->property("text").toString(), "Zegwerk\nKorbelin\nXInput2");
 }
 
+// A log line wraps between words, never between a number and its word or unit. (A path may break: the
+// line can be copied, and a joiner would go along.)
+TEST_F(Paginas, LogregelsBrekenNietInEenGetal) {
+    maak();
+    regelaar->opstarten();
+    for (const HerkenningsFout& fout :
+         {HerkenningsFout::serverFout(500), HerkenningsFout::toegangGeweigerd(401),
+          HerkenningsFout::api(Aanbieder::mistral, 502),
+          HerkenningsFout(HerkenningsFout::Geval::nietsVerstaan),
+          HerkenningsFout(HerkenningsFout::Geval::geenNetwerk),
+          HerkenningsFout(HerkenningsFout::Geval::opnameOnderbroken)})
+        regelaar->log("Fout: " + fout.melding() + " (na 0,07 s)");
+    regelaar->log(
+        "evdev luistert naar de toetsenborden in /dev/input (3 toetsenborden, event0, event3, event7)");
+    for (bool donker : {false, true}) {
+        proef::zetLook(donker);
+        toon(Tab::logboek);
+        QQuickItem* pagina = item("pagina-logboek");
+        ASSERT_TRUE(pagina);
+        int gezien = 0;
+        std::vector<QQuickItem*> open{pagina};
+        while (!open.empty()) {
+            QQuickItem* i = open.back();
+            open.pop_back();
+            for (QQuickItem* k : i->childItems())
+                open.push_back(k);
+            if (!QString(i->metaObject()->className()).startsWith("QQuickTextEdit")) continue;
+            ++gezien;
+            // As the page hands it over: the editor's own text gives no-break spaces back as spaces.
+            const QString tekst = i->parentItem()->property("modelData").toMap().value("tekst").toString();
+            const QStringList regels =
+                proef::regelsVan(tekst, i->property("font").value<QFont>(), i->width());
+            SCOPED_TRACE(tekst.toStdString());
+            EXPECT_EQ(regels.size(), i->property("lineCount").toInt()) << "laid out otherwise than the page";
+            EXPECT_TRUE(proef::slechteBreuken(regels, false).isEmpty())
+                << proef::slechteBreuken(regels, false).join(" / ").toStdString();
+        }
+        EXPECT_GE(gezien, 7);
+        bewaarAfdruk(QString("pagina-logboek-fouten-%1").arg(donker ? "donker" : "licht"));
+    }
+}
+
 TEST_F(Paginas, FeedbackKnopWachtOpEenCategorie) {
     toon(Tab::feedback);
     QQuickItem* knop = item("verstuur");
@@ -264,6 +309,13 @@ TEST_F(Paginas, UitlegBijToetsenbordenEnPlakken) {
                 return venster != nullptr;
             }));
             wacht(100);
+            // A path in the explanation stays on one line.
+            auto* label = venster->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_TRUE(label);
+            const QStringList regels = proef::regelsVan(label->text(), label->font(),
+                                                        label->contentsRect().width(), QTextOption::WordWrap);
+            EXPECT_TRUE(proef::slechteBreuken(regels).isEmpty())
+                << anker << ": " << proef::slechteBreuken(regels).join(" / ").toStdString();
             EXPECT_TRUE(venster->grab().save(
                 proef::afdrukPad(QString("uitleg-%1-%2").arg(anker, donker ? "donker" : "licht"))));
             venster->close();
