@@ -337,6 +337,8 @@ void SneltoetsOpnemerModel::stop() {
     filterGeplaatst_ = false;
     if (!neemtOp_) return;
     neemtOp_ = false;
+    // A hint is about the recording just ended; under a stored combination it would read as a fault.
+    hint_.reset();
     regelaar_.registreerWisselSneltoets();
     emit gewijzigd();
 }

@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace zegwerk;
@@ -325,14 +327,25 @@ TEST_F(Opnemer, LabelsEnOngeldigeCombinaties) {
     }
 }
 
-TEST_F(Opnemer, HintBlijftTotHetVolgendeOpnemen) {
-    o->begin();
-    o->verwerk(2, 0, "d");
-    o->verwerk(2, ctrl, "d");
-    EXPECT_FALSE(o->neemtOp());
-    EXPECT_FALSE(o->hint().isEmpty());
-    o->begin();
-    EXPECT_TRUE(o->hint().isEmpty());
+// The hint stays while the user tries again, and goes with the recording, however that ends.
+TEST_F(Opnemer, HintGaatMetHetOpnemen) {
+    const std::pair<const char*, std::function<void()>> einden[] = {
+        {"geldige combinatie", [&] { o->verwerk(2, ctrl, "d"); }},
+        {"Esc", [&] { o->verwerk(SneltoetsOpnemerModel::escape, 0, std::nullopt); }},
+        {"Annuleer", [&] { o->wissel(); }},
+        {"andere pagina", [&] { o->verlaten(); }},
+    };
+    for (const auto& [naam, einde] : einden) {
+        SCOPED_TRACE(naam);
+        o->begin();
+        o->verwerk(2, 0, "d");
+        o->verwerk(2, shift, "d");
+        EXPECT_TRUE(o->neemtOp());
+        EXPECT_EQ(o->hint(), "Gebruik ook Ctrl, Alt of Super.");
+        einde();
+        EXPECT_FALSE(o->neemtOp());
+        EXPECT_TRUE(o->hint().isEmpty());
+    }
 }
 
 TEST_F(Opnemer, DezelfdeCombinatieOpnieuwLogtNiets) {
