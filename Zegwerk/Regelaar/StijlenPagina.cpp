@@ -71,7 +71,7 @@ QVariantList StijlenPagina::rijen() const {
                            {"stijl", indexVan(r.stijl)},
                            {"herkent", QString::fromStdString(id.tekst)},
                            {"mono", id.mono},
-                           {"gedempt", id.gedempt}};
+                           {"nietHier", id.nietHier}};
     }
     return uit;
 }

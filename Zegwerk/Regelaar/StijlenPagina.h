@@ -25,9 +25,9 @@ class Regelaar;
 
 // What a row matches on this machine, for its subtitle.
 struct RijIdentiteit {
-    std::string tekst;    // the programs' names, the row's own identifier, or a note
-    bool mono = false;    // an identifier, shown as such
-    bool gedempt = false; // a default row that matches nothing here
+    std::string tekst;     // the programs' names, the row's own identifier, or a note
+    bool mono = false;     // an identifier, shown as such
+    bool nietHier = false; // a default row that matches nothing here, kept for the other machines
     friend bool operator==(const RijIdentiteit&, const RijIdentiteit&) = default;
 };
 
@@ -46,7 +46,7 @@ class StijlenPagina : public PaginaModel {
 
     QStringList stijlNamen() const;
     int standaardStijl() const;
-    // Per row: naam, bundleId, stijl (index in stijlNamen), herkent, mono and gedempt (RijIdentiteit).
+    // Per row: naam, bundleId, stijl (index in stijlNamen), herkent, mono and nietHier (RijIdentiteit).
     QVariantList rijen() const;
     static RijIdentiteit identiteit(const std::string& bundleId);
 

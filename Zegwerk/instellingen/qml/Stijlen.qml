@@ -40,7 +40,6 @@ Column {
                 titel: modelData.naam ?? ""
                 uitleg: modelData.herkent ?? ""
                 uitlegMono: modelData.mono ?? false
-                opacity: modelData.gedempt ? 0.55 : 1
                 KitKeuze {
                     anchors.verticalCenter: parent.verticalCenter
                     namen: pagina.m.stijlNamen

@@ -226,6 +226,43 @@ TEST_F(Paginas, LogregelsBrekenNietInEenGetal) {
     }
 }
 
+// A default row that matches nothing here is kept for the other machines, and its picker and remove
+// button work: they look like every other row's, not like disabled controls.
+TEST_F(Paginas, RijenVoorAndereMachinesZienErLevendUit) {
+    toon(Tab::stijlen);
+    QQuickItem* pagina = item("pagina-stijlen");
+    ASSERT_TRUE(pagina);
+    auto dekking = [&](QQuickItem* i) {
+        qreal d = 1;
+        for (; i && i != pagina; i = i->parentItem())
+            d *= i->opacity();
+        return d;
+    };
+    int rijen = 0;
+    std::vector<QQuickItem*> open{pagina};
+    while (!open.empty()) {
+        QQuickItem* i = open.back();
+        open.pop_back();
+        for (QQuickItem* k : i->childItems())
+            open.push_back(k);
+        if (i->property("uitleg").toString() != "Niet op Linux; blijft staan voor de synchronisatie.")
+            continue;
+        ++rijen;
+        SCOPED_TRACE(i->property("titel").toString().toStdString());
+        std::vector<QQuickItem*> delen{i};
+        while (!delen.empty()) {
+            QQuickItem* d = delen.back();
+            delen.pop_back();
+            for (QQuickItem* k : d->childItems())
+                delen.push_back(k);
+            if (!d->isVisible()) continue;
+            EXPECT_DOUBLE_EQ(dekking(d), 1.0) << d->metaObject()->className();
+            EXPECT_TRUE(d->isEnabled()) << d->metaObject()->className();
+        }
+    }
+    EXPECT_GT(rijen, 0) << "no row for another machine in the default table";
+}
+
 TEST_F(Paginas, FeedbackKnopWachtOpEenCategorie) {
     toon(Tab::feedback);
     QQuickItem* knop = item("verstuur");
