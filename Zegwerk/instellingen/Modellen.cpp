@@ -102,6 +102,10 @@ double scrollVoorZicht(double scrollY, double hoogte, double inhoudHoogte, doubl
     return std::clamp(y, 0.0, hoogste);
 }
 
+double schuifrandDekking(double scrollY) {
+    return std::clamp(scrollY / schuifrandHoogte, 0.0, 1.0);
+}
+
 qreal VensterModel::scrollVoor(qreal scrollY, qreal hoogte, qreal inhoudHoogte, qreal boven,
                                qreal onder) const {
     return scrollVoorZicht(scrollY, hoogte, inhoudHoogte, boven, onder, 16);

@@ -52,6 +52,13 @@ class KitTeksten : public QObject {
     Q_INVOKABLE QString uitlegBij(const QString& rijTitel) const;
 };
 
+// The edge where a scrolled page goes under the fixed title: a band this high over which the page fades
+// out, with a hairline on top, so a line of text is never cut off half-visible under the title.
+inline constexpr double schuifrandHoogte = 14;
+// How strongly the band shows at a scroll position: not at the top, in full once a band's height of
+// the page has gone under it.
+double schuifrandDekking(double scrollY);
+
 // The frame: the sidebar's rows and the chosen page.
 class VensterModel : public PaginaModel {
     Q_OBJECT
@@ -62,6 +69,7 @@ class VensterModel : public PaginaModel {
     Q_PROPERTY(QString paginaBestand READ paginaBestand NOTIFY gekozenGewijzigd)
     Q_PROPERTY(bool paginaScrollt READ paginaScrollt NOTIFY gekozenGewijzigd)
     Q_PROPERTY(QString lijstNaam READ lijstNaam CONSTANT)
+    Q_PROPERTY(qreal schuifrandHoogte READ randHoogte CONSTANT)
 
   public:
     explicit VensterModel(Regelaar& regelaar, QObject* ouder = nullptr);
@@ -80,6 +88,8 @@ class VensterModel : public PaginaModel {
     // For the page column: the scroll position that shows a focused control (see scrollVoorZicht).
     Q_INVOKABLE qreal scrollVoor(qreal scrollY, qreal hoogte, qreal inhoudHoogte, qreal boven,
                                  qreal onder) const;
+    Q_INVOKABLE qreal schuifrand(qreal scrollY) const { return schuifrandDekking(scrollY); }
+    qreal randHoogte() const { return schuifrandHoogte; }
 
   signals:
     void gekozenGewijzigd();

@@ -259,6 +259,15 @@ TEST(ScrollVoorZicht, AlleenZoVerAlsNodig) {
     EXPECT_EQ(scrollVoorZicht(0, 100, 60, 10, 90, 10), 0) << "content shorter than the view never scrolls";
 }
 
+TEST(Schuifrand, KomtOpMetWatErOnderGaat) {
+    const std::pair<double, double> gevallen[] = {
+        {-5, 0}, // pulled past the top
+        {0, 0},  {schuifrandHoogte / 2, 0.5}, {schuifrandHoogte, 1}, {400, 1},
+    };
+    for (auto [scrollY, dekking] : gevallen)
+        EXPECT_DOUBLE_EQ(schuifrandDekking(scrollY), dekking) << scrollY;
+}
+
 // ---- shortcut recorder
 
 struct Opnemer : RegelaarTest {

@@ -216,6 +216,48 @@ TEST_F(Venster, AlgemeenToontWatDeRegelaarZegt) {
     EXPECT_EQ(stand->property("text").toString(), "Niet gegeven");
 }
 
+// A line of the page that has half gone under the title is not left showing its lower half: the page
+// fades out below the title's edge.
+TEST_F(Venster, TekstOnderDeTitelIsNietHalfTeZien) {
+    for (bool donker : {false, true}) {
+        proef::zetLook(donker);
+        const QString look = donker ? "donker" : "licht";
+        toon();
+        QQuickItem* pagina = item("pagina");
+        ASSERT_TRUE(pagina);
+        auto* inhoud = pagina->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(inhoud);
+        // A row's title, scrolled so that the edge runs through its middle.
+        QQuickItem* titel = nullptr;
+        for (QQuickItem* i : pagina->findChildren<QQuickItem*>())
+            if (QString(i->metaObject()->className()).startsWith("QQuickText") &&
+                i->property("text").toString() == "Tekst opschonen")
+                titel = i;
+        ASSERT_TRUE(titel);
+        const qreal y = titel->mapToItem(inhoud, QPointF(0, 0)).y();
+        pagina->setProperty("contentY", y + titel->height() / 2);
+        wacht(150);
+        const QImage beeld = v->venster()->grabWindow();
+        EXPECT_TRUE(beeld.save(proef::afdrukPad("venster-0-geschoven-" + look)));
+        const qreal dpr = beeld.devicePixelRatio();
+        const QPointF rand = pagina->mapToScene(QPointF(0, 0));
+        const QRectF vak = titel->mapRectToScene(QRectF(0, 0, titel->width(), titel->height()));
+        const QColor basis = kitKleur(KitKleur::basis, donker).qkleur();
+        const QColor tekst = kitKleur(KitKleur::tekst, donker).qkleur();
+        auto verschil = [](QColor a, QColor b) {
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                             std::abs(a.blue() - b.blue())});
+        };
+        // Just below the hairline, where the title's lower half would show: hardly anything of it.
+        int meeste = 0;
+        for (int rij = 1; rij <= 2; ++rij)
+            for (int x = int(vak.left() * dpr); x < int(vak.right() * dpr); ++x)
+                meeste = std::max(meeste, verschil(QColor(beeld.pixel(x, int(rand.y() * dpr) + rij)), basis));
+        EXPECT_LT(meeste, 0.3 * verschil(tekst, basis)) << look.toStdString();
+        pagina->setProperty("contentY", 0);
+    }
+}
+
 // What a screen reader meets on the general page, in reading order: the headings and helper lines,
 // the stored shortcut and the consent with its date, each info button after its row, and a name for the
 // tab list and the scroll bar.
