@@ -187,12 +187,13 @@ int main(int argc, char** argv) {
             if (const Json* f = json::veld(*bestand, "updates")) feed = json::leesTekst(*f).value_or("");
         return std::make_unique<FeedUpdater>(FeedUpdater::Onderdelen{
             .planner = planner,
-            .standaard = standaard,
+            .opslag = GedeeldeOpslag(standaard),
             .transport = std::make_shared<CurlTransport>(),
             .feedAdres = updateFeedAdres(feed, configuratie::server()),
             .dialogen = dialogen,
             .meld = [&dialogen](const std::string& titel,
                                 const std::string& tekst) { dialogen.meld(titel, tekst); },
+            .notificaties = &meldingen,
             .openPagina =
                 [](const std::string& adres) {
                     QDesktopServices::openUrl(QUrl(QString::fromStdString(adres)));

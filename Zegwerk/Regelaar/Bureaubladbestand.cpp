@@ -78,11 +78,31 @@ std::string ontsnap(std::string_view waarde) {
     return tekst::trimWitEnRegels(uit);
 }
 
+// The characters that turn the direction of the text around them: in a name they make what is shown
+// read otherwise than what is there (U+202E shows "exe.txt" for "txt.exe").
+bool isRichtingsteken(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string zonderRichtingstekens(std::string_view tekst) {
+    std::vector<char32_t> uit = tekst::scalars(tekst);
+    std::erase_if(uit, isRichtingsteken);
+    return tekst::trimWitEnRegels(tekst::utf8(uit));
+}
+
 bool isNette(std::string_view id) {
     if (id.empty() || id.size() > langsteId) return false;
     for (unsigned char c : id)
         if (c < 0x20 || c == 0x7f) return false;
-    return true;
+    // An identity is matched as it stands, so one with such characters is refused rather than changed.
+    const std::vector<char32_t> tekens = tekst::scalars(id);
+    return std::none_of(tekens.begin(), tekens.end(), isRichtingsteken);
+}
+
+// A name as it may be shown.
+std::string getoondeNaam(std::string_view naam) {
+    return tekst::eersteTekens(zonderRichtingstekens(naam), langsteNaam);
 }
 
 std::optional<std::string> bureaubladId(const fs::path& bestand, const std::vector<fs::path>& mappen) {
@@ -174,9 +194,10 @@ std::optional<Velden> leesVelden(const fs::path& bestand) {
 
 std::optional<BureaubladApp> app(const Velden& v, const fs::path& bestand,
                                  const std::vector<fs::path>& mappen) {
-    if ((v.soort && *v.soort != "Application") || !v.naam || v.naam->empty()) return std::nullopt;
+    if ((v.soort && *v.soort != "Application") || !v.naam) return std::nullopt;
     BureaubladApp app;
-    app.naam = tekst::eersteTekens(*v.naam, langsteNaam);
+    app.naam = getoondeNaam(*v.naam);
+    if (app.naam.empty()) return std::nullopt;
     if (v.klasse && isNette(*v.klasse))
         app.id = *v.klasse;
     else if (auto id = bureaubladId(bestand, mappen); id && isNette(*id))
@@ -202,8 +223,10 @@ std::string veiligIcoon(const std::optional<std::string>& icoon) {
     return *icoon;
 }
 
-// Enough for any real system; a folder stuffed with entries cannot keep the picker busy for long.
+// Enough for any real system; a folder stuffed with entries cannot keep the picker busy for long. The walk
+// runs on the UI thread, so every entry counts, whatever it is, not only the desktop files read.
 constexpr std::size_t meesteBestanden = 4000;
+constexpr std::size_t meesteIngangen = 10000;
 
 } // namespace
 
@@ -216,13 +239,14 @@ std::optional<BureaubladApp> leesBureaubladbestand(const fs::path& bestand,
 std::vector<GeinstalleerdeApp> geinstalleerdeApps(const std::vector<fs::path>& mappen) {
     std::vector<GeinstalleerdeApp> uit;
     std::vector<std::string> gezienBestand, gezienId;
-    std::size_t gelezen = 0;
+    std::size_t gelezen = 0, gezien = 0;
     for (const auto& map : mappen) {
         std::error_code ec;
         if (!fs::is_directory(map, ec)) continue;
         // Folder links are not followed: a loop or a link to elsewhere is no application folder.
         fs::recursive_directory_iterator it(map, fs::directory_options::skip_permission_denied, ec);
         for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (++gezien > meesteIngangen) return uit;
             if (it.depth() > 3) it.disable_recursion_pending();
             const fs::path& pad = it->path();
             if (pad.extension() != ".desktop" || it->is_directory(ec)) continue;
@@ -239,7 +263,8 @@ std::vector<GeinstalleerdeApp> geinstalleerdeApps(const std::vector<fs::path>& m
             if (std::find(gezienId.begin(), gezienId.end(), tekst::kleineLetters(a->id)) != gezienId.end())
                 continue;
             gezienId.push_back(tekst::kleineLetters(a->id));
-            if (v->naamNl && !v->naamNl->empty()) a->naam = tekst::eersteTekens(*v->naamNl, langsteNaam);
+            if (v->naamNl)
+                if (std::string nl = getoondeNaam(*v->naamNl); !nl.empty()) a->naam = std::move(nl);
             uit.push_back(GeinstalleerdeApp{std::move(*a), veiligIcoon(v->icoon), pad});
         }
     }

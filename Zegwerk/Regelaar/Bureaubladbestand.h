@@ -20,8 +20,10 @@ struct BureaubladApp {
 std::vector<std::filesystem::path> toepassingsMappen();
 
 // None for anything but a small regular UTF-8 file named *.desktop whose [Desktop Entry] describes an
-// application with a name. The desktop-file id is the path below the first of `mappen` that holds the
-// file, with "/" as "-" and without ".desktop"; outside them, the file name without ".desktop".
+// application with a name. The name loses the characters that turn the direction of text (U+202E and its
+// kin), so what is shown is what is there; an identity with them is not used. The desktop-file id is the path
+// below the first of `mappen` that holds the file, with "/" as "-" and without ".desktop"; outside them, the
+// file name without ".desktop".
 std::optional<BureaubladApp> leesBureaubladbestand(const std::filesystem::path& bestand,
                                                    const std::vector<std::filesystem::path>& mappen);
 
@@ -33,7 +35,9 @@ struct GeinstalleerdeApp {
 
 // The applications a menu would show: every entry in the folders (the first folder that holds a
 // desktop-file id decides it), without entries that are hidden or not to be displayed, each identity
-// once. Read with the same reader as above: nothing is run.
+// once. Read with the same reader as above: nothing is run. The walk is bounded, by the desktop files read
+// and by the entries seen of any kind, so a stuffed folder cannot hold its caller; what lies beyond is
+// not listed. Names lose the characters that turn the direction of text.
 std::vector<GeinstalleerdeApp> geinstalleerdeApps(const std::vector<std::filesystem::path>& mappen);
 
 } // namespace zegwerk::app

@@ -1,8 +1,6 @@
 #include "Regelaar/Regelaar.h"
 
 #include "Basis/Configuratie.h"
-#include "Basis/JsonHulp.h"
-#include "Opslag/BerichtCodec.h"
 #include "Regelaar/Teksten.h"
 #include "Verwerking/CurlTransport.h"
 #include "Verwerking/KetenBouwer.h"
@@ -13,30 +11,8 @@ namespace zegwerk::app {
 
 namespace {
 
-// Whether the stored desktop settings name a hold key of their own.
-bool heeftOpgeslagenHoudtoets(const std::optional<std::string>& bytes) {
-    if (!bytes) return false;
-    const Json j = Json::parse(*bytes, nullptr, false);
-    if (!j.is_object()) return false;
-    const Json* h = json::veld(j, "houdToets");
-    if (!h) return false;
-    auto t = json::leesTekst(*h);
-    return t && uitRauw<HoudToets>(*t).has_value();
-}
-
-} // namespace
-
-namespace {
-
 constexpr double toestemmingPoll = 2.0;
 constexpr double meldingDuur = 4.0;
-
-// A switch in the application's defaults: true unless a Boolean false is stored.
-bool schakelaar(const StandaardOpslag& standaard, std::string_view sleutel) {
-    auto w = standaard.waarde(sleutel);
-    const bool* b = w ? std::get_if<bool>(&*w) : nullptr;
-    return b ? *b : true;
-}
 
 } // namespace
 
@@ -59,15 +35,19 @@ Regelaar::Regelaar(Onderdelen o)
     // lines are written behind the user's back, so the first one lost is also told to the user, once.
     QPointer<Regelaar> zwak(this);
     opslag_->bijSchrijffout([this, zwak, &planner = planner_,
-                             gemeld = logboekFoutGemeld_](std::string_view wat) {
-        if (logger_ && logger_->infoAan()) logger_->info("Bewaren mislukt: " + std::string(wat));
+                             gemeld = logboekFoutGemeld_](std::string_view wat, Bewaard uitkomst) {
+        const bool vol = uitkomst.isVol();
+        if (logger_ && logger_->infoAan())
+            logger_->info("Bewaren mislukt: " + std::string(wat) +
+                          (vol ? " (het instellingenbestand is vol)" : ""));
         if (wat == "logregel" && !gemeld->exchange(true))
-            planner.opHoofdlus([zwak]() {
+            planner.opHoofdlus([zwak, vol]() {
                 if (zwak && zwak->notificaties_)
-                    zwak->notificaties_->toon(
-                        appTekst("Zegwerk"),
-                        appTekst(
-                            "Het logboek wordt niet bewaard: Zegwerk kon niet naar de schijf schrijven."));
+                    zwak->notificaties_->toon(appTekst("Zegwerk"),
+                                              vol ? appTekst("Het logboek wordt niet bewaard: het "
+                                                             "instellingenbestand van Zegwerk is vol.")
+                                                  : appTekst("Het logboek wordt niet bewaard: Zegwerk kon "
+                                                             "niet naar de schijf schrijven."));
             });
     });
 
@@ -81,20 +61,15 @@ Regelaar::Regelaar(Onderdelen o)
         instellingen_.serverAanbieder = Aanbieder::mistral;
     }
 
-    auto mac = standaard_->momentopname().gegevens("mac.instellingen");
-    bureaubladInstellingen_ =
-        BerichtCodec::decodeer<BureaubladInstellingen>(mac ? std::optional(mac->bytes) : std::nullopt)
-            .value_or(BureaubladInstellingen::standaard());
     // The X server never sees Fn and few keyboards report it, so without a stored hold key Linux starts
     // with right Option (right Alt, AltGr). A stored Fn stays: it may come from another machine.
-    if (!heeftOpgeslagenHoudtoets(mac ? std::optional(mac->bytes) : std::nullopt))
-        bureaubladInstellingen_.houdToets = HoudToets::rechterOption;
+    bureaubladInstellingen_ = opslag_->bureaubladInstellingen(HoudToets::rechterOption);
 
     monitor_ = o.maakMonitor(bureaubladInstellingen_.houdToets);
     cloudToestemming_ = opslag_->cloudToestemming();
     gedeeldeToestemming_->toestemming = cloudToestemming_;
-    klembordHerstellen_ = schakelaar(*standaard_, "mac.klembordHerstellen");
-    toonBalk_ = schakelaar(*standaard_, "mac.toonBalk");
+    klembordHerstellen_ = opslag_->klembordHerstellen();
+    toonBalk_ = opslag_->toonBalk();
 
     // Every dictation's requests share one transport, which keeps no state between requests.
     if (!maakKeten_) {
@@ -360,14 +335,14 @@ void Regelaar::syncPasKlaar(Uitkomst<std::optional<ZegwerkInstellingen>> uitkoms
 void Regelaar::zetToonBalk(bool aan) {
     if (aan == toonBalk_) return;
     zetToonBalkWaarde(aan);
-    standaard_->zet("mac.toonBalk", aan);
+    if (auto b = opslag_->schrijfToonBalk(aan); !b) meldNietBewaard(b);
     log(std::string("Balkje: ") + (aan ? "aan" : "uit"));
 }
 
 void Regelaar::zetKlembordHerstellen(bool aan) {
     if (aan == klembordHerstellen_) return;
     zetKlembordHerstellenWaarde(aan);
-    standaard_->zet("mac.klembordHerstellen", aan);
+    if (auto b = opslag_->schrijfKlembordHerstellen(aan); !b) meldNietBewaard(b);
     log(std::string("Klembord na plakken herstellen: ") + (aan ? "aan" : "uit"));
 }
 

@@ -184,6 +184,8 @@ class Regelaar : public QObject {
     // Whether the current route can see the hold key at all.
     bool houdtoetsZichtbaar() const;
     void meldOnzichtbareHoudtoets();
+    // Tells the user that a changed setting could not be kept, and why.
+    void meldNietBewaard(Bewaard uitkomst);
     void zetKlembordHerstellenWaarde(bool w);
     void zetToonBalkWaarde(bool w);
     void zetDictaatStijl(Stijl w);

@@ -3,7 +3,6 @@
 #include "Regelaar/Regelaar.h"
 
 #include "Basis/Tekst.h"
-#include "Opslag/BerichtCodec.h"
 #include "Opslag/Synchronisatie.h"
 #include "Opslag/Woordenlijst.h"
 #include "Regelaar/Teksten.h"
@@ -17,11 +16,7 @@ void Regelaar::pasInstellingenToe(const ZegwerkInstellingen& nieuw) {
     const ZegwerkInstellingen oud = instellingen_;
     const ZegwerkInstellingen bewaard = metSyncTijdstip(nieuw, oud, planner_.nu());
     zetInstellingen(bewaard);
-    if (!opslag_->schrijfInstellingen(bewaard) && notificaties_)
-        notificaties_->toon(
-            appTekst("Zegwerk"),
-            appTekst("Je instellingen zijn niet bewaard: Zegwerk kon niet naar de schijf schrijven. "
-                     "Na een herstart gelden de oude instellingen."));
+    if (auto b = opslag_->schrijfInstellingen(bewaard); !b) meldNietBewaard(b);
     if (nieuw.motor != oud.motor) log("Engine: " + motor::omschrijving(nieuw.motor));
     if (nieuw.ruisonderdrukking != oud.ruisonderdrukking)
         log(std::string("Ruisonderdrukking ") + (nieuw.ruisonderdrukking ? "aan" : "uit"));
@@ -33,13 +28,17 @@ void Regelaar::zetBureaubladInstellingen(const BureaubladInstellingen& nieuw) {
     if (nieuw == bureaubladInstellingen_) return;
     const BureaubladInstellingen oud = bureaubladInstellingen_;
     zetBureaubladInstellingenWaarde(nieuw);
-    if (auto bytes = BerichtCodec::codeer(nieuw)) standaard_->zet("mac.instellingen", Gegevens{*bytes});
+    if (auto b = opslag_->schrijfBureaubladInstellingen(nieuw); !b) meldNietBewaard(b);
     if (nieuw.houdToets != oud.houdToets) {
         monitor_->zetHoudtoets(nieuw.houdToets);
         log("Houdtoets: " + houdtoetsNaam(nieuw.houdToets));
         meldOnzichtbareHoudtoets();
     }
     if (nieuw.wisselSneltoets != oud.wisselSneltoets) registreerWisselSneltoets();
+}
+
+void Regelaar::meldNietBewaard(Bewaard uitkomst) {
+    if (notificaties_) notificaties_->toon(appTekst("Zegwerk"), instellingenNietBewaard(uitkomst.isVol()));
 }
 
 bool Regelaar::vraagCloudToestemming() {
@@ -58,11 +57,14 @@ bool Regelaar::vraagCloudToestemming() {
     if (auto doel = gekozenDoel(instellingen_)) {
         CloudToestemming nieuw = CloudToestemming::akkoord(*doel, cloudToestemming_, planner_.nu());
         // Consent given counts for this run even when it could not be kept; the user hears it was not.
-        if (!opslag_->schrijfCloudToestemming(nieuw) && notificaties_)
+        if (auto b = opslag_->schrijfCloudToestemming(nieuw); !b && notificaties_)
             notificaties_->toon(
                 appTekst("Zegwerk"),
-                appTekst("Je toestemming is niet bewaard: Zegwerk kon niet naar de schijf schrijven. "
-                         "Na een herstart vraagt Zegwerk het opnieuw."));
+                b.isVol()
+                    ? appTekst("Je toestemming is niet bewaard: het instellingenbestand van Zegwerk is vol. "
+                               "Na een herstart vraagt Zegwerk het opnieuw.")
+                    : appTekst("Je toestemming is niet bewaard: Zegwerk kon niet naar de schijf schrijven. "
+                               "Na een herstart vraagt Zegwerk het opnieuw."));
         zetCloudToestemming(nieuw);
         log("Toestemming gegeven voor de spraakdienst (versie " + std::to_string(nieuw.versie) + ")");
     }
@@ -71,11 +73,13 @@ bool Regelaar::vraagCloudToestemming() {
 
 void Regelaar::trekCloudToestemmingIn() {
     // Withdrawn for this run whatever the disk says; the user hears when a restart would bring it back.
-    if (!opslag_->schrijfCloudToestemming(std::nullopt) && notificaties_)
+    if (auto b = opslag_->schrijfCloudToestemming(std::nullopt); !b && notificaties_)
         notificaties_->toon(
             appTekst("Zegwerk"),
-            appTekst("Het intrekken is niet bewaard: Zegwerk kon niet naar de schijf schrijven. "
-                     "Na een herstart geldt je toestemming weer; trek haar dan opnieuw in."));
+            b.isVol() ? appTekst("Het intrekken is niet bewaard: het instellingenbestand van Zegwerk is vol. "
+                                 "Na een herstart geldt je toestemming weer; trek haar dan opnieuw in.")
+                      : appTekst("Het intrekken is niet bewaard: Zegwerk kon niet naar de schijf schrijven. "
+                                 "Na een herstart geldt je toestemming weer; trek haar dan opnieuw in."));
     zetCloudToestemming(std::nullopt);
     log("Toestemming voor de spraakdienst ingetrokken: dicteren kan pas na nieuw akkoord");
 }

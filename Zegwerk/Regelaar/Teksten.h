@@ -17,4 +17,15 @@ inline std::string appTekst(std::string_view sleutel, std::initializer_list<Teks
     return gelokaliseerd(sleutel, waarden);
 }
 
+// A changed setting that could not be kept: the disk refused it, or the settings file is at its cap
+// (`vol`) while the disk may be fine.
+inline std::string instellingenNietBewaard(bool vol) {
+    if (vol)
+        return appTekst(
+            "Je instellingen zijn niet bewaard: het instellingenbestand van Zegwerk is vol. Na een "
+            "herstart gelden de oude instellingen.");
+    return appTekst("Je instellingen zijn niet bewaard: Zegwerk kon niet naar de schijf schrijven. Na een "
+                    "herstart gelden de oude instellingen.");
+}
+
 } // namespace zegwerk::app

@@ -2,7 +2,6 @@
 
 #include "Basis/Configuratie.h"
 #include "Basis/JsonHulp.h"
-#include "Opslag/StandaardOpslag.h"
 #include "Regelaar/Teksten.h"
 #include "Verwerking/HTTPTransport.h"
 
@@ -103,8 +102,7 @@ std::optional<std::string> updateFeedAdres(const std::optional<std::string>& ing
 }
 
 FeedUpdater::FeedUpdater(Onderdelen onderdelen) : o_(std::move(onderdelen)), achtergrond_(o_.planner) {
-    auto vlag = o_.standaard->waarde(vlagSleutel);
-    automatisch_ = vlag && std::holds_alternative<bool>(*vlag) ? std::get<bool>(*vlag) : true;
+    automatisch_ = o_.opslag.automatischZoeken();
     eerste_ = o_.planner.eenmalig(eersteWacht, [this] { misschienAutomatisch(); });
     herhaling_ = o_.planner.herhaal(interval, [this] { misschienAutomatisch(); });
 }
@@ -117,7 +115,9 @@ bool FeedUpdater::automatischZoeken() const {
 
 void FeedUpdater::zetAutomatischZoeken(bool aan) {
     automatisch_ = aan;
-    o_.standaard->zet(vlagSleutel, aan);
+    // Like every setting it holds for this run even when it could not be kept; the user hears so.
+    if (auto b = o_.opslag.schrijfAutomatischZoeken(aan); !b && o_.notificaties)
+        o_.notificaties->toon(appTekst("Zegwerk"), instellingenNietBewaard(b.isVol()));
 }
 
 bool FeedUpdater::kanZoeken() const {
@@ -142,9 +142,8 @@ void FeedUpdater::controleerNu() {
 
 void FeedUpdater::misschienAutomatisch() {
     if (!automatisch_ || !kanZoeken()) return;
-    auto laatste = o_.standaard->waarde(laatsteSleutel);
-    if (laatste && std::holds_alternative<double>(*laatste)) {
-        double verstreken = o_.planner.nu().seconden() - std::get<double>(*laatste);
+    if (auto laatste = o_.opslag.laatsteUpdateControle()) {
+        double verstreken = o_.planner.nu().secondenSinds(*laatste);
         // A clock set back counts as a day gone, so a wrong stored time cannot stop the checks.
         if (verstreken >= 0 && verstreken < dag) return;
     }
@@ -154,7 +153,7 @@ void FeedUpdater::misschienAutomatisch() {
 void FeedUpdater::zoek(bool handmatig) {
     bezig_ = true;
     handmatig_ = handmatig;
-    if (!handmatig) o_.standaard->zet(laatsteSleutel, o_.planner.nu().seconden());
+    if (!handmatig) o_.opslag.schrijfLaatsteUpdateControle(o_.planner.nu());
     HTTPVerzoek verzoek;
     verzoek.adres = *o_.feedAdres;
     verzoek.tijdslimiet = o_.tijdslimiet;

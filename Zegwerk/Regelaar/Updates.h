@@ -5,6 +5,7 @@
 
 // moc reads only the classes below; the core's C++20 headers are beyond its parser.
 #ifndef Q_MOC_RUN
+#include "Opslag/GedeeldeOpslag.h"
 #include "Regelaar/Achtergrond.h"
 #include "Regelaar/Poorten.h"
 #endif
@@ -18,7 +19,6 @@
 
 namespace zegwerk {
 class HTTPTransport;
-class StandaardOpslag;
 } // namespace zegwerk
 
 namespace zegwerk::app {
@@ -51,11 +51,13 @@ class FeedUpdater : public Updates {
   public:
     struct Onderdelen {
         Planner& planner;
-        std::shared_ptr<StandaardOpslag> standaard;
+        GedeeldeOpslag opslag; // the switch and the moment of the last automatic check
         std::shared_ptr<HTTPTransport> transport;
         std::optional<std::string> feedAdres; // none: no check is possible
         Dialogen& dialogen;
         std::function<void(const std::string& titel, const std::string& tekst)> meld;
+        // Hears that the switch could not be kept, like every other setting.
+        Notificaties* notificaties;
         std::function<void(const std::string& adres)> openPagina;
         std::string versie;
         std::optional<std::string> build;
@@ -64,8 +66,6 @@ class FeedUpdater : public Updates {
         double tijdslimiet = 15;
     };
 
-    static constexpr const char* vlagSleutel = "updates.automatischZoeken";
-    static constexpr const char* laatsteSleutel = "updates.laatsteControle";
     static constexpr double dag = 24 * 3600;
     // Automatic checks wait this long after launch, then look every hour whether a day has passed.
     static constexpr double eersteWacht = 30;

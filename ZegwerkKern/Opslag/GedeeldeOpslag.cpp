@@ -26,6 +26,11 @@ const std::string eigenSleutels = "migratie.eigenSleutelsNaarZegwerk";
 const std::string toestemming = "toestemming.cloud";
 const std::string diagnose = "diagnose.laatsteDictaat";
 const std::string logboek = "logboek";
+const std::string bureaublad = "mac.instellingen";
+const std::string klembordHerstellen = "mac.klembordHerstellen";
+const std::string toonBalk = "mac.toonBalk";
+const std::string automatischZoeken = "updates.automatischZoeken";
+const std::string laatsteUpdateControle = "updates.laatsteControle";
 } // namespace sleutel
 
 // The log book is stored as a bare JSON array.
@@ -78,6 +83,24 @@ int64_t leesGeheel(const StandaardInhoud& inhoud, std::string_view sleutel) {
     if (auto* d = std::get_if<double>(&*w); d && std::isfinite(*d) && std::fabs(*d) < 9.0e18)
         return static_cast<int64_t>(*d);
     return 0;
+}
+
+// A switch of the desktop: true unless a Boolean false is stored.
+bool leesSchakelaar(const StandaardInhoud& inhoud, std::string_view sleutel) {
+    auto w = inhoud.waarde(sleutel);
+    const bool* b = w ? std::get_if<bool>(&*w) : nullptr;
+    return b ? *b : true;
+}
+
+// Whether stored desktop settings name a hold key of their own.
+bool heeftHoudtoets(const std::optional<Gegevens>& g) {
+    if (!g) return false;
+    const std::optional<Json> j = json::ontleed(g->bytes);
+    if (!j || !j->is_object()) return false;
+    const Json* h = json::veld(*j, "houdToets");
+    if (!h) return false;
+    auto t = json::leesTekst(*h);
+    return t && uitRauw<HoudToets>(*t).has_value();
 }
 
 bool leesVlag(const StandaardInhoud& inhoud, std::string_view sleutel) {
@@ -158,17 +181,17 @@ void GedeeldeOpslag::bijSchrijffout(Schrijffout haak) {
     *schrijffout_ = std::move(haak);
 }
 
-bool GedeeldeOpslag::gemeld(bool gelukt, std::string_view wat) const {
-    if (!gelukt && *schrijffout_) (*schrijffout_)(wat);
-    return gelukt;
+Bewaard GedeeldeOpslag::gemeld(Bewaard uitkomst, std::string_view wat) const {
+    if (!uitkomst && *schrijffout_) (*schrijffout_)(wat, uitkomst);
+    return uitkomst;
 }
 
 ZegwerkInstellingen GedeeldeOpslag::instellingen() const {
     return leesInstellingen(defaults_->momentopname());
 }
 
-bool GedeeldeOpslag::schrijfInstellingen(const ZegwerkInstellingen& instellingen) {
-    const bool gelukt =
+Bewaard GedeeldeOpslag::schrijfInstellingen(const ZegwerkInstellingen& instellingen) {
+    const Bewaard gelukt =
         defaults_->wijzig([&](StandaardInhoud& i) { schrijfJson(i, sleutel::instellingen, instellingen); });
     return gemeld(gelukt, "instellingen");
 }
@@ -177,8 +200,8 @@ std::optional<CloudToestemming> GedeeldeOpslag::cloudToestemming() const {
     return leesJson<CloudToestemming>(defaults_->momentopname(), sleutel::toestemming);
 }
 
-bool GedeeldeOpslag::schrijfCloudToestemming(const std::optional<CloudToestemming>& toestemming) {
-    const bool gelukt = defaults_->wijzig([&](StandaardInhoud& i) {
+Bewaard GedeeldeOpslag::schrijfCloudToestemming(const std::optional<CloudToestemming>& toestemming) {
+    const Bewaard gelukt = defaults_->wijzig([&](StandaardInhoud& i) {
         if (toestemming)
             schrijfJson(i, sleutel::toestemming, *toestemming);
         else
@@ -191,8 +214,8 @@ std::optional<DictaatDiagnose> GedeeldeOpslag::laatsteDiagnose() const {
     return leesJson<DictaatDiagnose>(defaults_->momentopname(), sleutel::diagnose);
 }
 
-bool GedeeldeOpslag::schrijfDiagnose(const DictaatDiagnose& diagnose) {
-    const bool gelukt =
+Bewaard GedeeldeOpslag::schrijfDiagnose(const DictaatDiagnose& diagnose) {
+    const Bewaard gelukt =
         defaults_->wijzig([&](StandaardInhoud& i) { schrijfJson(i, sleutel::diagnose, diagnose); });
     return gemeld(gelukt, "diagnose");
 }
@@ -236,13 +259,13 @@ std::vector<LogRegel> GedeeldeOpslag::logboek() const {
     return b ? std::move(b->regels) : std::vector<LogRegel>{};
 }
 
-bool GedeeldeOpslag::log(const LogRegel& regel) {
+Bewaard GedeeldeOpslag::log(const LogRegel& regel) {
     return log(std::vector<LogRegel>{regel});
 }
 
-bool GedeeldeOpslag::log(const std::vector<LogRegel>& regels) {
+Bewaard GedeeldeOpslag::log(const std::vector<LogRegel>& regels) {
     if (regels.empty()) return true;
-    const bool gelukt = defaults_->wijzig([&](StandaardInhoud& i) {
+    const Bewaard gelukt = defaults_->wijzig([&](StandaardInhoud& i) {
         auto b = leesJson<Logboek>(i, sleutel::logboek).value_or(Logboek{});
         b.regels.insert(b.regels.end(), regels.begin(), regels.end());
         if (b.regels.size() > LogRegel::maximum)
@@ -255,6 +278,53 @@ bool GedeeldeOpslag::log(const std::vector<LogRegel>& regels) {
 
 void GedeeldeOpslag::wisLogboek() {
     defaults_->verwijder(sleutel::logboek);
+}
+
+BureaubladInstellingen GedeeldeOpslag::bureaubladInstellingen(HoudToets zonderHoudtoets) const {
+    const auto g = defaults_->momentopname().gegevens(sleutel::bureaublad);
+    BureaubladInstellingen uit =
+        BerichtCodec::decodeer<BureaubladInstellingen>(g ? std::optional(g->bytes) : std::nullopt)
+            .value_or(BureaubladInstellingen::standaard());
+    if (!heeftHoudtoets(g)) uit.houdToets = zonderHoudtoets;
+    return uit;
+}
+
+Bewaard GedeeldeOpslag::schrijfBureaubladInstellingen(const BureaubladInstellingen& instellingen) {
+    const Bewaard gelukt =
+        defaults_->wijzig([&](StandaardInhoud& i) { schrijfJson(i, sleutel::bureaublad, instellingen); });
+    return gemeld(gelukt, "bureaublad");
+}
+
+bool GedeeldeOpslag::klembordHerstellen() const {
+    return leesSchakelaar(defaults_->momentopname(), sleutel::klembordHerstellen);
+}
+
+Bewaard GedeeldeOpslag::schrijfKlembordHerstellen(bool aan) {
+    return gemeld(defaults_->zet(sleutel::klembordHerstellen, aan), "klembordHerstellen");
+}
+
+bool GedeeldeOpslag::toonBalk() const {
+    return leesSchakelaar(defaults_->momentopname(), sleutel::toonBalk);
+}
+
+Bewaard GedeeldeOpslag::schrijfToonBalk(bool aan) {
+    return gemeld(defaults_->zet(sleutel::toonBalk, aan), "toonBalk");
+}
+
+bool GedeeldeOpslag::automatischZoeken() const {
+    return leesSchakelaar(defaults_->momentopname(), sleutel::automatischZoeken);
+}
+
+Bewaard GedeeldeOpslag::schrijfAutomatischZoeken(bool aan) {
+    return gemeld(defaults_->zet(sleutel::automatischZoeken, aan), "automatischZoeken");
+}
+
+std::optional<Datum> GedeeldeOpslag::laatsteUpdateControle() const {
+    return leesMoment(defaults_->momentopname(), sleutel::laatsteUpdateControle);
+}
+
+void GedeeldeOpslag::schrijfLaatsteUpdateControle(Datum moment) {
+    defaults_->zet(sleutel::laatsteUpdateControle, StandaardWaarde{moment.seconden()});
 }
 
 std::optional<Datum> GedeeldeOpslag::hartslag() const {

@@ -10,6 +10,7 @@
 #include "Basis/Uuid.h"
 #include "Opslag/Berichten.h"
 #include "Opslag/Instellingen.h"
+#include "Opslag/Sneltoets.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Opslag/Stijlen.h"
 #include "Opslag/TelefoonWaarden.h"
@@ -55,21 +56,22 @@ class GedeeldeOpslag {
 
     const std::shared_ptr<StandaardOpslag>& defaults() const { return defaults_; }
 
-    // Hears of every write the defaults store could not make (full disk, read-only folder), with what
-    // was being written ("instellingen", "logregel"), never a value. Copies of the handle share it.
-    using Schrijffout = std::function<void(std::string_view wat)>;
+    // Hears of every write the defaults store could not make (full disk, read-only folder, a store at its
+    // cap), with what was being written ("instellingen", "logregel") and why, never a value. Copies of the
+    // handle share it.
+    using Schrijffout = std::function<void(std::string_view wat, Bewaard uitkomst)>;
     void bijSchrijffout(Schrijffout haak);
 
     // Records. A record that is missing or does not read gives its default and stays stored until the
     // next write replaces it.
     ZegwerkInstellingen instellingen() const;
     // Each write gives false when the store could not make it (and tells the hook above).
-    bool schrijfInstellingen(const ZegwerkInstellingen& instellingen);
+    Bewaard schrijfInstellingen(const ZegwerkInstellingen& instellingen);
     std::optional<CloudToestemming> cloudToestemming() const;
     // None removes the consent (revoking it).
-    bool schrijfCloudToestemming(const std::optional<CloudToestemming>& toestemming);
+    Bewaard schrijfCloudToestemming(const std::optional<CloudToestemming>& toestemming);
     std::optional<DictaatDiagnose> laatsteDiagnose() const;
-    bool schrijfDiagnose(const DictaatDiagnose& diagnose);
+    Bewaard schrijfDiagnose(const DictaatDiagnose& diagnose);
     SessieStatus status() const;
     void schrijfStatus(const SessieStatus& status);
     OpdrachtWachtrij wachtrij() const;
@@ -80,10 +82,27 @@ class GedeeldeOpslag {
     // The log book, oldest line first; empty when it does not read as a whole.
     std::vector<LogRegel> logboek() const;
     // Appends the line and keeps the newest LogRegel::maximum.
-    bool log(const LogRegel& regel);
+    Bewaard log(const LogRegel& regel);
     // Appends the lines in order in one step, as if logged one by one.
-    bool log(const std::vector<LogRegel>& regels);
+    Bewaard log(const std::vector<LogRegel>& regels);
     void wisLogboek();
+
+    // The desktop's own settings, under the keys it has always used: the hold key and toggle shortcut
+    // ("mac.instellingen", JSON), the switches "mac.klembordHerstellen" and "mac.toonBalk" and the update
+    // component's "updates.automatischZoeken" (each true unless a Boolean false is stored), and the
+    // moment of its last automatic check ("updates.laatsteControle", seconds since 1970). Writes tell the
+    // hook above as "bureaublad", "klembordHerstellen", "toonBalk" and "automatischZoeken".
+    // `zonderHoudtoets` is the hold key when none is stored that reads.
+    BureaubladInstellingen bureaubladInstellingen(HoudToets zonderHoudtoets) const;
+    Bewaard schrijfBureaubladInstellingen(const BureaubladInstellingen& instellingen);
+    bool klembordHerstellen() const;
+    Bewaard schrijfKlembordHerstellen(bool aan);
+    bool toonBalk() const;
+    Bewaard schrijfToonBalk(bool aan);
+    bool automatischZoeken() const;
+    Bewaard schrijfAutomatischZoeken(bool aan);
+    std::optional<Datum> laatsteUpdateControle() const;
+    void schrijfLaatsteUpdateControle(Datum moment);
 
     // Moments and counters. A stored moment of 0 or earlier reads as none.
     std::optional<Datum> hartslag() const;
@@ -112,7 +131,7 @@ class GedeeldeOpslag {
     bool migreerEigenSleutelsNaarZegwerk(const std::function<void()>& wisSleutels);
 
   private:
-    bool gemeld(bool gelukt, std::string_view wat) const;
+    Bewaard gemeld(Bewaard uitkomst, std::string_view wat) const;
 
     std::shared_ptr<StandaardOpslag> defaults_;
     std::shared_ptr<Schrijffout> schrijffout_ = std::make_shared<Schrijffout>();

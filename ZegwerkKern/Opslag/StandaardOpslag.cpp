@@ -59,11 +59,11 @@ void StandaardInhoud::verwijder(const std::string& sleutel) {
 
 // ---- StandaardOpslag ----
 
-bool StandaardOpslag::zet(const std::string& sleutel, StandaardWaarde waarde) {
+Bewaard StandaardOpslag::zet(const std::string& sleutel, StandaardWaarde waarde) {
     return wijzig([&](StandaardInhoud& inhoud) { inhoud.zet(sleutel, waarde); });
 }
 
-bool StandaardOpslag::verwijder(const std::string& sleutel) {
+Bewaard StandaardOpslag::verwijder(const std::string& sleutel) {
     return wijzig([&](StandaardInhoud& inhoud) { inhoud.verwijder(sleutel); });
 }
 
@@ -74,7 +74,7 @@ StandaardInhoud GeheugenStandaardOpslag::momentopname() const {
     return StandaardInhoud(waarden_);
 }
 
-bool GeheugenStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>& wijziging) {
+Bewaard GeheugenStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>& wijziging) {
     std::lock_guard lock(slot_);
     StandaardInhoud inhoud(waarden_);
     wijziging(inhoud);
@@ -268,7 +268,7 @@ StandaardInhoud BestandStandaardOpslag::momentopname() const {
     return StandaardInhoud(waardenVan(*doc));
 }
 
-bool BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>& wijziging) {
+Bewaard BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>& wijziging) {
     fs::path map = bestand_.parent_path();
     if (!map.empty()) {
         std::error_code fout;
@@ -303,7 +303,7 @@ bool BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>&
     // A file past the cap would read as empty and be moved aside by the next write, taking every value
     // with it: refuse the change and keep the file as it is.
     const std::string data = json::schrijf(*doc) + "\n";
-    if (data.size() > maximumBestand) return false;
+    if (data.size() > maximumBestand) return Bewaard::vol();
     if (kapot && !oud.bytes.empty()) bewaarKapotBestand(bestand_, oud.bytes);
     if (ongeschikt) zetKapotOpzij(bestand_);
     return vervangAtomair(bestand::schrijfDoel(bestand_), data);

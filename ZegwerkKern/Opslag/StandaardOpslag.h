@@ -26,6 +26,25 @@ struct Gegevens {
 
 using StandaardWaarde = std::variant<bool, int64_t, double, std::string, Gegevens>;
 
+// What became of a change: saved; not saved because the disk or the folder refused it; or not saved
+// because the store would grow past its cap: the file is full, while the disk may be fine. Reads as true
+// when saved.
+class Bewaard {
+  public:
+    constexpr Bewaard(bool gelukt = true) : uitkomst_(gelukt ? Uitkomst::gelukt : Uitkomst::mislukt) {}
+    static constexpr Bewaard vol() {
+        Bewaard b(false);
+        b.uitkomst_ = Uitkomst::vol;
+        return b;
+    }
+    constexpr operator bool() const { return uitkomst_ == Uitkomst::gelukt; }
+    constexpr bool isVol() const { return uitkomst_ == Uitkomst::vol; }
+
+  private:
+    enum class Uitkomst { gelukt, mislukt, vol };
+    Uitkomst uitkomst_;
+};
+
 // The contents of a store as one change sees them, with the keys it changed.
 class StandaardInhoud {
   public:
@@ -63,19 +82,19 @@ class StandaardOpslag {
     // Runs `wijziging` on the current contents and saves what it changed as one step: no other writer of
     // the same store, in this process or another, comes in between. When `wijziging` throws nothing is
     // saved and the exception passes on. False when the change could not be saved.
-    virtual bool wijzig(const std::function<void(StandaardInhoud&)>& wijziging) = 0;
+    virtual Bewaard wijzig(const std::function<void(StandaardInhoud&)>& wijziging) = 0;
 
     std::optional<StandaardWaarde> waarde(std::string_view sleutel) const {
         return momentopname().waarde(sleutel);
     }
-    bool zet(const std::string& sleutel, StandaardWaarde waarde);
-    bool verwijder(const std::string& sleutel);
+    Bewaard zet(const std::string& sleutel, StandaardWaarde waarde);
+    Bewaard verwijder(const std::string& sleutel);
 };
 
 class GeheugenStandaardOpslag final : public StandaardOpslag {
   public:
     StandaardInhoud momentopname() const override;
-    bool wijzig(const std::function<void(StandaardInhoud&)>& wijziging) override;
+    Bewaard wijzig(const std::function<void(StandaardInhoud&)>& wijziging) override;
 
   private:
     mutable std::mutex slot_;
@@ -89,8 +108,8 @@ class GeheugenStandaardOpslag final : public StandaardOpslag {
 // the file ("<file>.kapot-<ms>") before writing anew. Anything but a regular file of at most 8 MB at the
 // path (a FIFO, a link to a device) counts as such a file and is moved aside whole. A symbolic link to a
 // regular file stays a link: the write replaces its target. A change that would take the file past 8 MB
-// fails and leaves the file as it was. A lock that is no regular file (a symbolic link, a FIFO) is
-// replaced by one.
+// fails as `Bewaard::vol()` and leaves the file as it was. A lock that is no regular file (a symbolic link, a
+// FIFO) is replaced by one.
 class BestandStandaardOpslag final : public StandaardOpslag {
   public:
     explicit BestandStandaardOpslag(std::filesystem::path bestand);
@@ -102,7 +121,7 @@ class BestandStandaardOpslag final : public StandaardOpslag {
     const std::filesystem::path& bestand() const { return bestand_; }
 
     StandaardInhoud momentopname() const override;
-    bool wijzig(const std::function<void(StandaardInhoud&)>& wijziging) override;
+    Bewaard wijzig(const std::function<void(StandaardInhoud&)>& wijziging) override;
 
   private:
     std::filesystem::path bestand_;

@@ -248,7 +248,8 @@ std::string Inkorter::maak(LangDictaatVariant variant, std::string_view van, Sti
                            std::stop_token stop) const {
     const HTTPVerzoek v = verzoek(van, variant, stijl, model, sleutel);
     const HTTPResultaat r = HerkenningsFout::verstuur(v, *transport, model.aanbieder, std::move(stop));
-    const std::string antwoord = ChatOpschoner::antwoordTekst(r.inhoud, model.aanbieder);
+    const std::string antwoord = HerkenningsFout::leesAntwoord(
+        r, [&](std::string_view inhoud) { return ChatOpschoner::antwoordTekst(inhoud, model.aanbieder); });
 
     if (variant == LangDictaatVariant::kortGezegd) {
         auto uit = KortGezegd::samengesteld(antwoord, van, gelokaliseerd("Kort gezegd:"));

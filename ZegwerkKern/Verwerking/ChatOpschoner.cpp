@@ -177,7 +177,8 @@ OpschoonAntwoord ChatOpschoner::schoonOpMetDetails(const std::string& tekst,
     const HTTPResultaat r = HerkenningsFout::verstuur(v, *transport_, model_.aanbieder, std::move(stop));
 
     OpschoonAntwoord antwoord;
-    antwoord.tekst = antwoordTekst(r.inhoud, model_.aanbieder);
+    antwoord.tekst = HerkenningsFout::leesAntwoord(
+        r, [&](std::string_view inhoud) { return antwoordTekst(inhoud, model_.aanbieder); });
     antwoord.verwerking = leesVerwerking(r.inhoud);
     if (auto ms = r.antwoord.kopregels.waarde("openai-processing-ms"))
         if (auto getal = alsGetal(*ms)) antwoord.dienstTijd = *getal / 1000;

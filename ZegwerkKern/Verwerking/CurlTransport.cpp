@@ -156,6 +156,16 @@ std::string hostVan(const std::string& adres) {
     return uit;
 }
 
+// Whether the server had the whole request, or had begun to answer: connected (and through TLS) with the
+// body handed over, or answer bytes in. A time-out from then on is a slow server, not a missing one.
+bool bereikt(CURL* e, const Overdracht& o) {
+    if (o.kopBytes > 0) return true;
+    curl_off_t verbonden = 0;
+    if (curl_easy_getinfo(e, CURLINFO_PRETRANSFER_TIME_T, &verbonden) != CURLE_OK || verbonden <= 0)
+        return false;
+    return o.omhoog >= o.teVersturen;
+}
+
 struct Handvatten {
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
@@ -306,7 +316,7 @@ HTTPResultaat CurlTransport::verstuur(const HTTPVerzoek& verzoek, std::stop_toke
         // answer must be in within it, so a server that drips its answer cannot stretch a request.
         auto rest = stilMax - (nu - o.laatsteBeweging);
         if (o.verstuurd) rest = std::min(rest, stilMax - (nu - *o.verstuurd));
-        if (rest <= Klok::duration::zero()) throw UrlFout(UrlFout::Code::timedOut);
+        if (rest <= Klok::duration::zero()) throw UrlFout(UrlFout::Code::timedOut, bereikt(e, o));
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(rest).count() + 1;
         curl_multi_poll(h.multi, nullptr, 0, static_cast<int>(std::clamp<long long>(ms, 1, 1000)), nullptr);
     }

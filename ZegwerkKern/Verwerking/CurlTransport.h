@@ -2,7 +2,8 @@
 // lookups and TLS sessions), keep no cookies and no cache, verify TLS always and follow redirects only to
 // https. The request's time-out bounds both a stand-still and the wait for the whole answer; a stop request
 // ends the transfer at once. An answer that breaks off once the server has begun it is `badServerResponse`:
-// the server was reached, so the network is not to blame.
+// the server was reached, so the network is not to blame. A time-out tells whether the server had the
+// request by then (`UrlFout::bereikt`).
 #pragma once
 
 #include "Verwerking/HTTPTransport.h"

@@ -41,7 +41,7 @@ std::optional<std::string> Kopregels::waarde(std::string_view naam) const {
     return uit;
 }
 
-UrlFout::UrlFout(Code code) : code_(code) {}
+UrlFout::UrlFout(Code code, bool bereikt) : code_(code), bereikt_(bereikt) {}
 
 const char* UrlFout::what() const noexcept {
     return naam(code_).data();

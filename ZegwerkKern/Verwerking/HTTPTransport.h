@@ -55,6 +55,9 @@ struct HTTPAntwoord {
 struct HTTPResultaat {
     std::string inhoud; // body bytes
     HTTPAntwoord antwoord;
+    // Set by the relay's transport: the relay sent this answer, so a body that does not read is its fault
+    // whichever provider the request was meant for.
+    bool vanServer = false;
 };
 
 // A failure to load a URL: no answer came, or none that is HTTP. The codes and their numbers follow the
@@ -82,8 +85,11 @@ class UrlFout : public std::exception {
         serverCertificateUntrusted = -1202,
     };
 
-    explicit UrlFout(Code code);
+    // `bereikt`: the server had the whole request, or had begun its answer, when the failure came; a
+    // time-out then means the answer was too slow, not that the server could not be reached.
+    explicit UrlFout(Code code, bool bereikt = false);
     Code code() const { return code_; }
+    bool bereikt() const { return bereikt_; }
     // The code's name, e.g. "timedOut"; carries no address, header or body.
     const char* what() const noexcept override;
 
@@ -91,6 +97,7 @@ class UrlFout : public std::exception {
 
   private:
     Code code_;
+    bool bereikt_;
 };
 
 std::string_view naam(UrlFout::Code code);

@@ -95,6 +95,11 @@ HerkenningsFout HerkenningsFout::geenSleutel(Aanbieder a) {
 HerkenningsFout HerkenningsFout::timeout(Aanbieder a) {
     return {Geval::timeout, a, std::nullopt, std::nullopt};
 }
+HerkenningsFout HerkenningsFout::timeoutVanServer(Aanbieder a) {
+    HerkenningsFout f = timeout(a);
+    f.vanServer_ = true;
+    return f;
+}
 HerkenningsFout HerkenningsFout::api(Aanbieder a, int64_t status) {
     return {Geval::api, a, status, std::nullopt};
 }
@@ -125,6 +130,7 @@ std::string HerkenningsFout::melding() const {
     case Geval::geenSleutel:
         return gelokaliseerd("Geen %@-sleutel. Vul hem in bij Instellingen in de Zegwerk-app.", {naam});
     case Geval::timeout:
+        if (vanServer_) return gelokaliseerd("De Zegwerk-server antwoordde te traag. Probeer het opnieuw.");
         return gelokaliseerd("%@ reageert niet. Probeer het opnieuw.", {naam});
     case Geval::api:
         if (st == 401 || st == 403) return gelokaliseerd("%@ weigert de sleutel (fout %lld).", {naam, st});
@@ -191,6 +197,13 @@ std::string HerkenningsFout::melding() const {
             "probeer het opnieuw.");
     }
     return code_;
+}
+
+HerkenningsFout HerkenningsFout::alsVanServer() const {
+    if ((geval_ != Geval::ongeldigAntwoord && geval_ != Geval::timeout) || !aanbieder_) return *this;
+    HerkenningsFout f = *this;
+    f.vanServer_ = true;
+    return f;
 }
 
 bool HerkenningsFout::isNetwerkFout() const {

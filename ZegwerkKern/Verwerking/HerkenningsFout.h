@@ -45,6 +45,9 @@ class HerkenningsFout : public std::exception {
     // Cases with a payload.
     static HerkenningsFout geenSleutel(Aanbieder a);
     static HerkenningsFout timeout(Aanbieder a);
+    // The relay had the request but its answer did not come in time: the code still names the provider
+    // the request was meant for, the message names the Zegwerk server.
+    static HerkenningsFout timeoutVanServer(Aanbieder a);
     static HerkenningsFout api(Aanbieder a, int64_t status);
     // `afgebroken`: the answer broke off or arrived damaged, rather than being whole but unusable.
     static HerkenningsFout ongeldigAntwoord(Aanbieder a, bool afgebroken = false);
@@ -61,7 +64,8 @@ class HerkenningsFout : public std::exception {
     std::optional<Aanbieder> aanbieder() const { return aanbieder_; }
     std::optional<int64_t> status() const { return status_; }
     const std::optional<ZegwerkLimiet>& limiet() const { return limiet_; }
-    // Details of `ongeldigAntwoord` that only shape its message; code and equality ignore them.
+    // Details of `timeout` and `ongeldigAntwoord` that only shape their message; code and equality ignore
+    // them.
     bool vanServer() const { return vanServer_; }
     bool afgebroken() const { return afgebroken_; }
 
@@ -69,6 +73,21 @@ class HerkenningsFout : public std::exception {
     std::string melding() const;
     // True for `timeout`, `geenNetwerk` and `serverNietBereikbaar`.
     bool isNetwerkFout() const;
+
+    // This error as the relay's own: an invalid answer or a time-out names the Zegwerk server; any other
+    // case comes back unchanged.
+    HerkenningsFout alsVanServer() const;
+
+    // Reads the body of an answer that `verstuur` returned with `lees`; when the relay sent the answer, an
+    // invalid answer that `lees` reports names the Zegwerk server instead of the provider.
+    template <class Lees> static auto leesAntwoord(const HTTPResultaat& resultaat, Lees&& lees) {
+        try {
+            return lees(resultaat.inhoud);
+        } catch (const HerkenningsFout& f) {
+            if (!resultaat.vanServer) throw;
+            throw f.alsVanServer();
+        }
+    }
 
     // The code; never a message, address or secret.
     const char* what() const noexcept override { return code_.c_str(); }

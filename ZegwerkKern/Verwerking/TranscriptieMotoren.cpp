@@ -72,7 +72,9 @@ std::string transcribeerBijDienst(const Opname& opname, const std::vector<std::s
     const std::string grens = "Zegwerk-" + Uuid::nieuw().tekst();
     const HTTPVerzoek v = bouw(*audio, *opname.formaat, woorden, sleutel, eindpunt, grens);
     const HTTPResultaat r = HerkenningsFout::verstuur(v, transport, aanbieder, std::move(stop));
-    return TranscriptieAntwoord::tekstUitAntwoord(r.inhoud, aanbieder);
+    return HerkenningsFout::leesAntwoord(r, [&](std::string_view inhoud) {
+        return TranscriptieAntwoord::tekstUitAntwoord(inhoud, aanbieder);
+    });
 }
 
 HTTPVerzoek formulierVerzoek(MultipartFormulier&& formulier, std::string_view sleutel,

@@ -22,13 +22,8 @@ void verwijder(std::string_view token, HTTPTransport& transport, std::stop_token
     try {
         r = transport.verstuur(verzoek(token), std::move(stop));
     } catch (const UrlFout& f) {
-        if (ZegwerkServer::onbereikbaar().contains(f.code()))
-            throw HerkenningsFout(HerkenningsFout::Geval::serverNietBereikbaar);
-        // Only the relay answers here, so a broken answer is the relay's.
-        if (f.code() == UrlFout::Code::badServerResponse)
-            throw HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::openAI, true);
-        if (f.code() == UrlFout::Code::cannotParseResponse)
-            throw HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::openAI);
+        // Only the relay answers here, so a broken or slow answer is the relay's.
+        if (auto fout = ZegwerkServer::fout(f, Aanbieder::openAI)) throw *fout;
         throw HerkenningsFout::van(f, Aanbieder::openAI);
     } catch (...) {
         throw HerkenningsFout::van(std::current_exception(), Aanbieder::openAI);

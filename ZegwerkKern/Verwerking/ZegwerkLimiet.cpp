@@ -160,7 +160,13 @@ ZegwerkLimiet ZegwerkLimiet::vanAntwoord(std::string_view inhoud, const HTTPAntw
     if (leesbaar) {
         if (soort)
             if (auto s = uitRauw<Soort>(*soort)) uit.soort = *s;
-        if (weer) uit.weerMogelijk = limiet::leesInternetDatum(*weer);
+        // A moment already past or more than a year ahead is no date worth showing, from the body no more
+        // than from the header: it counts as unreadable.
+        if (weer)
+            if (auto d = limiet::leesInternetDatum(*weer)) {
+                const double over = d->secondenSinds(nu);
+                if (over >= 0 && over <= maximaleWacht) uit.weerMogelijk = d;
+            }
     }
     if (!uit.weerMogelijk) {
         if (auto ra = antwoord.kopregels.waarde("Retry-After"))

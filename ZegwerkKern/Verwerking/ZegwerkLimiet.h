@@ -20,11 +20,12 @@ struct ZegwerkLimiet {
     Soort soort = Soort::dienst;
     std::optional<Datum> weerMogelijk;
 
-    // The longest "Retry-After" wait that is taken as a date: a year.
+    // The longest wait that is taken as a date: a year.
     static constexpr double maximaleWacht = 366 * 24 * 3600.0;
 
     // From a limit answer's body and headers at time `nu`; never fails: an unreadable body gives kind
-    // `dienst`, an unreadable date none, and so does a "Retry-After" below zero or above `maximaleWacht`.
+    // `dienst`, an unreadable date none, and so does a date before `nu` or more than `maximaleWacht`
+    // after it, from "weer_mogelijk" (then "Retry-After" is read instead) or from "Retry-After".
     static ZegwerkLimiet vanAntwoord(std::string_view inhoud, const HTTPAntwoord& antwoord, Datum nu);
 
     // The localised message; the date is shown only for `dag`, `maand` and `totaal`.

@@ -92,6 +92,20 @@ HerkenningsFout ZegwerkServer::foutVoor(const HTTPResultaat& r, Datum nu) {
     }
 }
 
+std::optional<HerkenningsFout> ZegwerkServer::fout(const UrlFout& f, Aanbieder aanbieder) {
+    // The relay had the request and kept its answer waiting: it was reached, it was slow.
+    if (f.code() == UrlFout::Code::timedOut && f.bereikt())
+        return HerkenningsFout::timeoutVanServer(aanbieder);
+    if (onbereikbaar().contains(f.code()))
+        return HerkenningsFout(HerkenningsFout::Geval::serverNietBereikbaar);
+    // The relay answered, but not usably: its name belongs in the message, not the provider's.
+    if (f.code() == UrlFout::Code::badServerResponse)
+        return HerkenningsFout::ongeldigAntwoordVanServer(aanbieder, true);
+    if (f.code() == UrlFout::Code::cannotParseResponse)
+        return HerkenningsFout::ongeldigAntwoordVanServer(aanbieder);
+    return std::nullopt;
+}
+
 ZegwerkServerTransport::ZegwerkServerTransport(std::shared_ptr<HTTPTransport> onder, Aanbieder aanbieder,
                                                FoutHaak bijFout)
     : onder_(std::move(onder)), aanbieder_(aanbieder), bijFout_(std::move(bijFout)) {}
@@ -104,16 +118,13 @@ HTTPResultaat ZegwerkServerTransport::verstuur(const HTTPVerzoek& verzoek, std::
     try {
         r = onder_->verstuur(kopie, std::move(stop));
     } catch (const UrlFout& f) {
-        if (ZegwerkServer::onbereikbaar().contains(f.code()))
-            throw HerkenningsFout(HerkenningsFout::Geval::serverNietBereikbaar);
-        // The relay answered, but not usably: its name belongs in the message, not the provider's.
-        if (f.code() == UrlFout::Code::badServerResponse)
-            throw HerkenningsFout::ongeldigAntwoordVanServer(aanbieder_, true);
-        if (f.code() == UrlFout::Code::cannotParseResponse)
-            throw HerkenningsFout::ongeldigAntwoordVanServer(aanbieder_);
+        if (auto fout = ZegwerkServer::fout(f, aanbieder_)) throw *fout;
         throw;
     }
-    if (r.antwoord.status >= 200 && r.antwoord.status <= 299) return r;
+    if (r.antwoord.status >= 200 && r.antwoord.status <= 299) {
+        r.vanServer = true;
+        return r;
+    }
 
     const HerkenningsFout fout = ZegwerkServer::foutVoor(r, Datum::nu());
     if (bijFout_) {

@@ -30,6 +30,10 @@ struct ZegwerkServer {
     static std::optional<std::string> foutCode(std::string_view inhoud);
     // The recognition error for a relay answer with a status outside 200...299, at time `nu`.
     static HerkenningsFout foutVoor(const HTTPResultaat& resultaat, Datum nu);
+    // What a failed relay request means: unreachable, too slow once it had the request, or a broken or
+    // outsized answer (these two name the server, and the code the provider `aanbieder`); none for every
+    // other failure, which the caller judges as any network failure.
+    static std::optional<HerkenningsFout> fout(const UrlFout& fout, Aanbieder aanbieder);
 };
 
 class ZegwerkServerTransport : public HTTPTransport {

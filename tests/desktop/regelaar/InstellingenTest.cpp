@@ -256,12 +256,14 @@ TEST_F(Instellingen, WoordDialoogToontEenWeigeringAlsGewoneMelding) {
 
 namespace {
 
-// A defaults store that reads but cannot write, like a full disk or a read-only folder.
+// A defaults store that reads but cannot write, like a full disk or a read-only folder, or, with
+// `uitkomst` full, a settings file at its cap.
 class AlleenLezen : public StandaardOpslag {
   public:
     StandaardInhoud momentopname() const override { return binnen.momentopname(); }
-    bool wijzig(const std::function<void(StandaardInhoud&)>&) override { return false; }
+    Bewaard wijzig(const std::function<void(StandaardInhoud&)>&) override { return uitkomst; }
     GeheugenStandaardOpslag binnen;
+    Bewaard uitkomst = false;
 };
 
 } // namespace
@@ -316,6 +318,94 @@ TEST_F(RegelaarTest, VerlorenLogregelsWordenEenKeerGemeld) {
             return n.second.find("logboek wordt niet bewaard") != std::string::npos;
         });
     EXPECT_EQ(gemeld, 1);
+}
+
+// Every setting the user changes is kept through the one store, and a write it cannot make holds for this
+// run and is told to the user with its reason: a disk that refused, or a settings file that is full
+// while the disk is fine.
+TEST_F(RegelaarTest, NietBewaardeWijzigingNoemtDeReden) {
+    using Doe = std::function<void(Regelaar&)>;
+    using Gedaan = std::function<bool(const Regelaar&)>;
+    struct Wijziging {
+        const char* naam;
+        Doe doe;
+        Gedaan gedaan;
+        std::string begin; // the notice's first words
+    };
+    const std::string instellingen = "Je instellingen zijn niet bewaard: ";
+    const std::vector<Wijziging> wijzigingen{
+        {"houdtoets",
+         [](Regelaar& r) {
+             auto m = r.bureaubladInstellingen();
+             m.houdToets = HoudToets::rechterCommand;
+             r.zetBureaubladInstellingen(m);
+         },
+         [](const Regelaar& r) { return r.bureaubladInstellingen().houdToets == HoudToets::rechterCommand; },
+         instellingen},
+        {"wisselsneltoets",
+         [](Regelaar& r) {
+             auto m = r.bureaubladInstellingen();
+             m.wisselSneltoets = Toetscombinatie{49, Toetscombinatie::Modificaties(9), "Spatie"};
+             r.zetBureaubladInstellingen(m);
+         },
+         [](const Regelaar& r) { return r.bureaubladInstellingen().wisselSneltoets.has_value(); },
+         instellingen},
+        {"balkje", [](Regelaar& r) { r.zetToonBalk(false); }, [](const Regelaar& r) { return !r.toonBalk(); },
+         instellingen},
+        {"klembord", [](Regelaar& r) { r.zetKlembordHerstellen(false); },
+         [](const Regelaar& r) { return !r.klembordHerstellen(); }, instellingen},
+        {"instellingen",
+         [](Regelaar& r) {
+             auto s = r.instellingen();
+             s.opschonen = !s.opschonen;
+             r.pasInstellingenToe(s);
+         },
+         [](const Regelaar& r) {
+             return r.instellingen().opschonen != ZegwerkInstellingen::standaard().opschonen;
+         },
+         instellingen},
+        {"toestemming", [](Regelaar& r) { r.vraagCloudToestemming(); },
+         [](const Regelaar& r) { return r.cloudToestemming().has_value(); },
+         "Je toestemming is niet bewaard: "},
+        {"intrekken", [](Regelaar& r) { r.trekCloudToestemmingIn(); },
+         [](const Regelaar& r) { return !r.cloudToestemming(); }, "Het intrekken is niet bewaard: "},
+    };
+    dialogen.akkoord = true;
+    for (const Bewaard uitkomst : {Bewaard(false), Bewaard::vol()}) {
+        const std::string reden = uitkomst.isVol() ? "het instellingenbestand van Zegwerk is vol."
+                                                   : "Zegwerk kon niet naar de schijf schrijven.";
+        for (const auto& w : wijzigingen) {
+            SCOPED_TRACE(std::string(w.naam) + (uitkomst.isVol() ? ", vol" : ", schijf"));
+            auto weigert = std::make_shared<AlleenLezen>();
+            weigert->uitkomst = uitkomst;
+            eigenStandaard = weigert;
+            regelaar.reset();
+            notificaties.getoond.clear();
+            auto& r = maak();
+            w.doe(r);
+            EXPECT_TRUE(w.gedaan(r)); // it holds for this run
+            ASSERT_EQ(notificaties.getoond.size(), 1u);
+            EXPECT_EQ(notificaties.getoond[0].second.rfind(w.begin + reden, 0), 0u)
+                << notificaties.getoond[0].second;
+        }
+    }
+
+    // The log book, written behind, says the same of a full file.
+    auto vol = std::make_shared<AlleenLezen>();
+    vol->uitkomst = Bewaard::vol();
+    eigenStandaard = vol;
+    regelaar.reset();
+    notificaties.getoond.clear();
+    auto& r = maak();
+    r.opstarten();
+    r.wachtOpLogboek();
+    klok.voerWachtendeUit();
+    ASSERT_EQ(notificaties.getoond.size(), 1u);
+    EXPECT_EQ(notificaties.getoond[0].second,
+              "Het logboek wordt niet bewaard: het instellingenbestand van Zegwerk is vol.");
+    EXPECT_NE(std::find(systeemLog->regels.begin(), systeemLog->regels.end(),
+                        "Bewaren mislukt: logregel (het instellingenbestand is vol)"),
+              systeemLog->regels.end());
 }
 
 // An address set for the relay but refused is named at start-up, in the log and once to the user.

@@ -9,7 +9,9 @@
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -75,6 +77,14 @@ TEST(Bureaubladbestand, NaamEnIdentiteit) {
         {"kapot.desktop", invoer("Name=\xff\xfe\n"), std::nullopt},
         {"geen-bureaublad.txt", invoer("Name=Tekst\n"), std::nullopt},
         {"groot.desktop", invoer("Name=Groot\n" + std::string(300 * 1024, '#')), std::nullopt},
+        // Characters that turn the direction of text would show a name other than it is: they go. An
+        // identity with them is not used; the file's own id stands in.
+        {"omkeer.desktop", invoer("Name=\u202Etxt.exe\n"), BureaubladApp{"txt.exe", "omkeer"}},
+        {"isolaat.desktop", invoer("Name=\u2067Een\u2069 \u200Ftwee\u061C\u202A\n"),
+         BureaubladApp{"Een twee", "isolaat"}},
+        {"alleenrichting.desktop", invoer("Name=\u202E\u202C\n"), std::nullopt},
+        {"klasse.desktop", invoer("Name=Klasse\nStartupWMClass=a\u202Eb\n"),
+         BureaubladApp{"Klasse", "klasse"}},
     };
     for (const Rij& r : rijen)
         EXPECT_EQ(leesBureaubladbestand(b.schrijf(r.bestand, r.inhoud), {b.apps()}), r.verwacht) << r.bestand;
@@ -316,6 +326,29 @@ TEST(AppKeuze, DeGeinstalleerdeAppsMetNaamEnIcoon) {
     // The identity counts too: "nautilus" finds Bestanden.
     EXPECT_THAT(gevonden("nautilus"), ::testing::ElementsAre("Bestanden"));
     EXPECT_THAT(gevonden("niets hiervan"), ::testing::IsEmpty());
+}
+
+// A folder stuffed with files of any kind cannot keep the picker (on the UI thread) walking: the walk
+// stops after a bounded number of entries, and what lies beyond is not listed. The Dutch name loses the
+// characters that turn the direction of text, as the plain name does.
+TEST(AppKeuze, DeTochtDoorDeMappenIsBegrensd) {
+    Bestanden eigen, vol, systeem;
+    eigen.schrijf("eigen.desktop", invoer("Name=Eigen\nName[nl]=\u202EnegiE\n"));
+    for (int i = 0; i < 10000; ++i) {
+        const int fd = ::open((vol.apps() / ("ruis-" + std::to_string(i))).c_str(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    systeem.schrijf("verderop.desktop", invoer("Name=Verderop\n"));
+
+    std::vector<std::string> namen;
+    for (const auto& a : geinstalleerdeApps({eigen.apps(), vol.apps(), systeem.apps()}))
+        namen.push_back(a.app.naam);
+    EXPECT_THAT(namen, ::testing::Contains("negiE"));
+    EXPECT_THAT(namen, ::testing::Not(::testing::Contains("Verderop")));
+    // Without the stuffing the second folder is reached.
+    EXPECT_EQ(geinstalleerdeApps({systeem.apps()}).size(), 1u);
 }
 
 TEST_F(StijlenTest, EenGekozenAppKomtErMetZijnNederlandseNaamBij) {

@@ -105,11 +105,21 @@ struct StandInFeed {
     std::string basis() const { return "http://127.0.0.1:" + std::to_string(poort); }
 };
 
+// A defaults store that reads but refuses every change with one outcome.
+class WeigerendeOpslag : public StandaardOpslag {
+  public:
+    explicit WeigerendeOpslag(Bewaard u) : uitkomst(u) {}
+    StandaardInhoud momentopname() const override { return {}; }
+    Bewaard wijzig(const std::function<void(StandaardInhoud&)>&) override { return uitkomst; }
+    Bewaard uitkomst;
+};
+
 class UpdaterTest : public ::testing::Test {
   protected:
     nep::VirtueleKlok klok;
     nep::NepDialogen dialogen;
-    std::shared_ptr<GeheugenStandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
+    nep::NepNotificaties notificaties;
+    std::shared_ptr<StandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
     StandInFeed feed;
     std::vector<std::string> meldingen, teksten, geopend;
     std::unique_ptr<FeedUpdater> updater;
@@ -121,7 +131,7 @@ class UpdaterTest : public ::testing::Test {
         updater.reset();
         updater = std::make_unique<FeedUpdater>(FeedUpdater::Onderdelen{
             .planner = klok,
-            .standaard = standaard,
+            .opslag = GedeeldeOpslag(standaard),
             .transport = transport,
             .feedAdres = adres,
             .dialogen = dialogen,
@@ -130,6 +140,7 @@ class UpdaterTest : public ::testing::Test {
                     meldingen.push_back(titel);
                     teksten.push_back(tekst);
                 },
+            .notificaties = &notificaties,
             .openPagina = [this](const std::string& a) { geopend.push_back(a); },
             .versie = "1.4",
             .build = "212",
@@ -150,6 +161,24 @@ class UpdaterTest : public ::testing::Test {
 };
 
 } // namespace
+
+// The switch holds for this run when the store cannot keep it, and the user hears so and why, like for
+// every other setting.
+TEST_F(UpdaterTest, NietBewaardeSchakelaarWordtGemeld) {
+    for (const Bewaard uitkomst : {Bewaard(false), Bewaard::vol()}) {
+        standaard = std::make_shared<WeigerendeOpslag>(uitkomst);
+        notificaties.getoond.clear();
+        auto& u = maak();
+        u.zetAutomatischZoeken(false);
+        EXPECT_FALSE(u.automatischZoeken());
+        ASSERT_EQ(notificaties.getoond.size(), 1u);
+        const std::string reden = uitkomst.isVol()
+                                      ? "niet bewaard: het instellingenbestand van Zegwerk is vol"
+                                      : "niet bewaard: Zegwerk kon niet naar de schijf schrijven";
+        EXPECT_NE(notificaties.getoond[0].second.find(reden), std::string::npos)
+            << notificaties.getoond[0].second;
+    }
+}
 
 TEST_F(UpdaterTest, HandmatigeControleGeeftPerAntwoordDeJuisteMelding) {
     const std::string pagina = "https://zegwerk.example/download";
@@ -216,7 +245,7 @@ TEST_F(UpdaterTest, AutomatischHoogstensEenKeerPerDagEnAlleenMetDeSchakelaarAan)
     EXPECT_EQ(feed.verzoeken, 2);
 
     u.zetAutomatischZoeken(false);
-    EXPECT_EQ(standaard->waarde(FeedUpdater::vlagSleutel), StandaardWaarde(false));
+    EXPECT_EQ(standaard->waarde("updates.automatischZoeken"), StandaardWaarde(false));
     klok.verstrijk(3 * 24 * 3600);
     wachtOpAntwoord();
     EXPECT_EQ(feed.verzoeken, 2);

@@ -118,9 +118,13 @@ TEST(ZegwerkGegevens, ServerNietBereikbaar) {
     Omleiding gesloten = naar(RuweLuisteraar::geslotenPoort());
     EXPECT_EQ(verwijderFout(gesloten), HerkenningsFout(G::serverNietBereikbaar));
 
+    // A relay that has the request and does not answer was reached: it is too slow.
     RuweLuisteraar stil(RuweLuisteraar::Gedrag::nooitAntwoord);
     Omleiding zonderAntwoord = naar(stil.poort(), 0.3);
-    EXPECT_EQ(verwijderFout(zonderAntwoord), HerkenningsFout(G::serverNietBereikbaar));
+    const auto traag = verwijderFout(zonderAntwoord);
+    ASSERT_TRUE(traag);
+    EXPECT_EQ(traag->geval(), G::timeout);
+    EXPECT_EQ(traag->melding(), "De Zegwerk-server antwoordde te traag. Probeer het opnieuw.");
 
     EXPECT_EQ(HerkenningsFout(G::serverNietBereikbaar).melding(),
               "De Zegwerk-server is niet bereikbaar. Probeer het opnieuw.");

@@ -322,6 +322,9 @@ TEST_F(InkorterNetwerk, Foutstatussen) {
               GeplandAntwoord::json(200, chatAntwoord("x")).na(std::chrono::seconds(2)));
     EXPECT_EQ(foutVan([&] { direct.maak(V::korter, origineel, Stijl::neutraal); }),
               HerkenningsFout::timeout(Aanbieder::openAI));
-    EXPECT_EQ(foutVan([&] { viaRelay.maak(V::korter, origineel, Stijl::neutraal); }),
-              HerkenningsFout(G::serverNietBereikbaar));
+    // The relay had the request: it answered too slowly, and it is the one named.
+    const auto traag = foutVan([&] { viaRelay.maak(V::korter, origineel, Stijl::neutraal); });
+    EXPECT_EQ(traag, HerkenningsFout::timeout(Aanbieder::openAI));
+    ASSERT_TRUE(traag);
+    EXPECT_EQ(traag->melding(), "De Zegwerk-server antwoordde te traag. Probeer het opnieuw.");
 }

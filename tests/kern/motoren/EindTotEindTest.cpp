@@ -242,10 +242,11 @@ TEST(EindTotEind, OntbrekendGeheim) {
 }
 
 TEST(EindTotEind, Fouten) {
-    const std::string limietBody =
-        R"({"fout":"limiet","soort":"dag","weer_mogelijk":"2030-01-01T06:00:00Z"})";
+    // A day ahead: within the year that a date is shown for.
+    const std::string weer = internetDatum(Datum::nu().plus(86400));
+    const std::string limietBody = R"({"fout":"limiet","soort":"dag","weer_mogelijk":")" + weer + "\"}";
     const HerkenningsFout dagLimiet = HerkenningsFout::limietBereikt(
-        ZegwerkLimiet{ZegwerkLimiet::Soort::dag, limiet::leesInternetDatum("2030-01-01T06:00:00Z")});
+        ZegwerkLimiet{ZegwerkLimiet::Soort::dag, limiet::leesInternetDatum(weer)});
     GeplandAntwoord traag = transcriptieAntwoord();
     traag.na(1500ms);
     GeplandAntwoord traagChat = chatAntwoord();
@@ -289,10 +290,14 @@ TEST(EindTotEind, Fouten) {
         {"429 van de server", relay, T, GeplandAntwoord::json(429, limietBody), dagLimiet, true},
         {"500 van de server", relay, T, GeplandAntwoord::json(500, "{}"), HerkenningsFout::serverFout(500),
          true},
-        {"time-out bij de server", relay, T, traag, HerkenningsFout(G::serverNietBereikbaar), false},
+        // The relay had the request: too slow, not unreachable; what it sends is its own.
+        {"time-out bij de server", relay, T, traag, HerkenningsFout::timeoutVanServer(Aanbieder::mistral),
+         false},
         {"onleesbaar antwoord van de server", relay, T,
          GeplandAntwoord::tekst(200, "<html></html>", "text/html"),
-         HerkenningsFout::ongeldigAntwoord(Aanbieder::mistral), false},
+         HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::mistral), false},
+        {"tekst geen tekenreeks van de server", relay, T, GeplandAntwoord::json(200, R"({"text":5})"),
+         HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::mistral), false},
 
         {"opschonen: 401 van de dienst", openAI, C, GeplandAntwoord::json(401, "{}"),
          HerkenningsFout::api(Aanbieder::openAI, 401), false},
@@ -307,17 +312,17 @@ TEST(EindTotEind, Fouten) {
         {"opschonen: 429 van de server", relay, C, GeplandAntwoord::json(429, limietBody), dagLimiet, true},
         {"opschonen: 500 van de server", relay, C, GeplandAntwoord::json(500, "{}"),
          HerkenningsFout::serverFout(500), true},
-        {"opschonen: time-out bij de server", relay, C, traagChat, HerkenningsFout(G::serverNietBereikbaar),
-         false},
+        {"opschonen: time-out bij de server", relay, C, traagChat,
+         HerkenningsFout::timeoutVanServer(Aanbieder::mistral), false},
         {"opschonen: onleesbaar antwoord", relay, C, GeplandAntwoord::json(200, R"({"choices":[]})"),
-         HerkenningsFout::ongeldigAntwoord(Aanbieder::mistral), false},
+         HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::mistral), false},
         {"opschonen: afgekapte JSON", relay, C, GeplandAntwoord::json(200, R"({"choices":[{"mess)"),
-         HerkenningsFout::ongeldigAntwoord(Aanbieder::mistral), false},
+         HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::mistral), false},
         {"opschonen: verbinding halverwege weg", relay, C, afgebrokenChat,
          HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::mistral, true), false},
         {"opschonen: afgekapt op de tokengrens via de server", relay, C,
-         chatMet(R"(,"finish_reason":"length")"), HerkenningsFout::ongeldigAntwoord(Aanbieder::mistral),
-         false},
+         chatMet(R"(,"finish_reason":"length")"),
+         HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::mistral), false},
     };
 
     const auto kluis = volleKluis();
@@ -340,6 +345,8 @@ TEST(EindTotEind, Fouten) {
 
         if (g.pad == T) {
             EXPECT_EQ(fout, g.fout);
+            // Who is named matters as much as the code.
+            if (fout) EXPECT_EQ(fout->melding(), g.fout.melding());
             EXPECT_EQ(o.server.aantal(), 1u);
         } else {
             ASSERT_EQ(fout, std::nullopt);

@@ -49,6 +49,9 @@ TEST(HerkenningsFout, CodesEnMeldingen) {
          "Geen OpenAI-sleutel. Vul hem in bij Instellingen in de Zegwerk-app."},
         {HerkenningsFout::timeout(Aanbieder::mistral), "timeout-mistral",
          "Mistral reageert niet. Probeer het opnieuw."},
+        // The relay had the request and answered too late: it was reached, and it is named.
+        {HerkenningsFout::timeoutVanServer(Aanbieder::mistral), "timeout-mistral",
+         "De Zegwerk-server antwoordde te traag. Probeer het opnieuw."},
         {HerkenningsFout::api(Aanbieder::openAI, 401), "api-openai-401",
          "OpenAI weigert de sleutel (fout 401)."},
         {HerkenningsFout::api(Aanbieder::mistral, 403), "api-mistral-403",
@@ -128,6 +131,9 @@ TEST(HerkenningsFout, NetwerkfoutenEnGelijkheid) {
     EXPECT_EQ(HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::openAI, true),
               HerkenningsFout::ongeldigAntwoord(Aanbieder::openAI));
     EXPECT_FALSE(HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::openAI).isNetwerkFout());
+    EXPECT_TRUE(HerkenningsFout::timeoutVanServer(Aanbieder::openAI).isNetwerkFout());
+    EXPECT_EQ(HerkenningsFout::timeoutVanServer(Aanbieder::openAI),
+              HerkenningsFout::timeout(Aanbieder::openAI));
 }
 
 TEST(HerkenningsFout, VanAndereFouten) {
@@ -210,10 +216,10 @@ TEST(HerkenningsFout, Verzoekhulp) {
 }
 
 TEST(ZegwerkLimiet, UitAntwoord) {
-    const Datum nu = Datum::vanSeconden(1'700'000'000);
     const auto dag6 = limiet::leesInternetDatum("2026-05-01T06:00:00Z");
     ASSERT_TRUE(dag6);
     EXPECT_EQ(dag6->ms, 1777615200000.0);
+    const Datum nu = dag6->plus(-30 * 86400.0);
 
     const auto limietVan = [&](std::string inhoud, std::optional<std::string> retryAfter = std::nullopt) {
         HTTPAntwoord a;
@@ -249,6 +255,27 @@ TEST(ZegwerkLimiet, UitAntwoord) {
               (ZegwerkLimiet{S::dienst, std::nullopt}));
     EXPECT_EQ(limietVan(R"({"soort":null,"weer_mogelijk":"2026-05-01T06:00:00Z"})"),
               (ZegwerkLimiet{S::dienst, dag6}));
+
+    // The date in the body is held to the same bounds as the header's wait: from now to a year ahead. A
+    // moment outside them counts as unreadable, so the header may still give one.
+    const std::vector<std::pair<const char*, std::optional<Datum>>> grenzen{
+        {"2001-01-01T00:00:00Z", std::nullopt},
+        {"2099-01-01T00:00:00Z", std::nullopt},
+        {"2026-04-01T05:59:59Z", std::nullopt}, // a second before now
+        {"2026-04-01T06:00:00Z", nu},
+        {"2027-04-02T06:00:00Z", nu.plus(ZegwerkLimiet::maximaleWacht)},
+        {"2027-04-02T06:00:01Z", std::nullopt},
+    };
+    for (const auto& [weer, verwacht] : grenzen) {
+        const std::string inhoud = std::string(R"({"soort":"dag","weer_mogelijk":")") + weer + "\"}";
+        EXPECT_EQ(limietVan(inhoud), (ZegwerkLimiet{S::dag, verwacht})) << weer;
+        EXPECT_EQ(limietVan(inhoud, "60"), (ZegwerkLimiet{S::dag, verwacht ? verwacht : nu.plus(60)}))
+            << weer;
+    }
+    for (const char* weer : {"2001-01-01T00:00:00Z", "2099-01-01T00:00:00Z"})
+        EXPECT_EQ(limietVan(std::string(R"({"soort":"maand","weer_mogelijk":")") + weer + "\"}").melding(),
+                  "Je maandlimiet is bereikt. Probeer het volgende maand opnieuw. Je kunt blijven typen.")
+            << weer;
 }
 
 TEST(ZegwerkLimiet, Datums) {

@@ -42,6 +42,39 @@ struct NepTransport : HTTPTransport {
     UrlFout::Code code;
 };
 
+// A listener whose queue of connections is full and never taken: the next connection is never made, as
+// with a host that does not answer at all.
+class GeenVerbinding {
+  public:
+    GeenVerbinding() {
+        luister_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(luister_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(luister_, 0);
+        socklen_t l = sizeof a;
+        ::getsockname(luister_, reinterpret_cast<sockaddr*>(&a), &l);
+        poort_ = ntohs(a.sin_port);
+        // One connection fills the queue; the kernel drops what comes after it.
+        vuller_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(vuller_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~GeenVerbinding() {
+        ::close(vuller_);
+        ::close(luister_);
+    }
+    GeenVerbinding(const GeenVerbinding&) = delete;
+    GeenVerbinding& operator=(const GeenVerbinding&) = delete;
+    std::string adres() const {
+        return "http://127.0.0.1:" + std::to_string(poort_) + "/v1/audio/transcriptions";
+    }
+
+  private:
+    int luister_ = -1, vuller_ = -1;
+    int poort_ = 0;
+};
+
 HTTPVerzoek post(std::string adres, double tijdslimiet = 10) {
     HTTPVerzoek v;
     v.methode = "POST";
@@ -136,16 +169,16 @@ TEST(ZegwerkServer, Limietantwoorden) {
     StandInServer server;
     Relay relay;
     const auto voor = Datum::nu();
-    server.zet("/a",
-               GeplandAntwoord::json(429, R"({"soort":"maand","weer_mogelijk":"2026-06-01T00:00:00.000Z"})")
-                   .metKop("Retry-After", "60"));
+    // A month ahead: within the year that a date is shown for.
+    const std::string weer = test::internetDatum(voor.plus(30 * 86400.0));
+    server.zet("/a", GeplandAntwoord::json(429, R"({"soort":"maand","weer_mogelijk":")" + weer + "\"}")
+                         .metKop("Retry-After", "60"));
     server.zet("/b", GeplandAntwoord::tekst(429, "").metKop("Retry-After", "3600"));
     server.zet("/c", GeplandAntwoord::tekst(429, "Too Many Requests"));
 
     auto a = relay.fout(post(server.adres("/a")));
     ASSERT_TRUE(a && a->limiet());
-    EXPECT_EQ(*a->limiet(), (ZegwerkLimiet{ZegwerkLimiet::Soort::maand,
-                                           limiet::leesInternetDatum("2026-06-01T00:00:00Z")}));
+    EXPECT_EQ(*a->limiet(), (ZegwerkLimiet{ZegwerkLimiet::Soort::maand, limiet::leesInternetDatum(weer)}));
     EXPECT_EQ(a->code(), "limiet-maand");
 
     auto b = relay.fout(post(server.adres("/b")));
@@ -166,18 +199,13 @@ TEST(ZegwerkServer, OnbereikbaarEnVerbroken) {
                               "/v1/audio/transcriptions")),
               HerkenningsFout(G::serverNietBereikbaar));
 
-    // A relay that never answers is unreachable within the time-out, not a hang.
+    // A host that never takes the connection runs into the time-out before it has the request.
     {
-        RuweLuisteraar stil(RuweLuisteraar::Gedrag::nooitAntwoord);
-        const auto begin = std::chrono::steady_clock::now();
-        EXPECT_EQ(relay.fout(post(stil.adres("/v1/audio/transcriptions"), 0.4)),
-                  HerkenningsFout(G::serverNietBereikbaar));
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 3.0);
+        GeenVerbinding dicht;
+        const auto fout = relay.fout(post(dicht.adres(), 0.4));
+        EXPECT_EQ(fout, HerkenningsFout(G::serverNietBereikbaar));
+        EXPECT_EQ(fout->melding(), "De Zegwerk-server is niet bereikbaar. Probeer het opnieuw.");
     }
-    // Waiting for a slow answer runs into the same time-out.
-    StandInServer server;
-    server.zet("/traag", GeplandAntwoord::json(200, "{}").na(5s));
-    EXPECT_EQ(relay.fout(post(server.adres("/traag"), 0.3)), HerkenningsFout(G::serverNietBereikbaar));
     EXPECT_TRUE(relay.gehoord.empty());
 
     // No network at all passes unchanged and becomes "no network" in the request helper.
@@ -185,10 +213,42 @@ TEST(ZegwerkServer, OnbereikbaarEnVerbroken) {
     ZegwerkServerTransport zonderNet(std::shared_ptr<HTTPTransport>(&offline, [](HTTPTransport*) {}),
                                      Aanbieder::mistral);
     try {
-        HerkenningsFout::verstuur(post(server.adres("/x")), zonderNet, Aanbieder::mistral);
+        HerkenningsFout::verstuur(post("http://127.0.0.1:1/x"), zonderNet, Aanbieder::mistral);
         ADD_FAILURE();
     } catch (const HerkenningsFout& f) {
         EXPECT_EQ(f, HerkenningsFout(G::geenNetwerk));
+    }
+}
+
+// A relay that has the request and then keeps its answer waiting was reached: it answered too slowly,
+// whether it says nothing, answers late, drips or stalls halfway. Each ends within the time-out.
+TEST(ZegwerkServer, TeTraagAntwoordNoemtDeServer) {
+    const std::string kop = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 30\r\n\r\n";
+    RuweLuisteraar stil(RuweLuisteraar::Gedrag::nooitAntwoord);
+    RuweLuisteraar druppel(RuweLuisteraar::Script{kop + "{\"text\":\"hallo\"}", 100ms});
+    RuweLuisteraar halverwege(RuweLuisteraar::Script{kop + "{\"text\":", 0ms, "", false, true});
+    RuweLuisteraar alleenKop(RuweLuisteraar::Script{kop, 0ms, "", false, true});
+    StandInServer server;
+    server.zet("/traag", GeplandAntwoord::json(200, "{}").na(5s));
+
+    const std::vector<std::pair<const char*, std::string>> gevallen{
+        {"zwijgt", stil.adres("/v1/audio/transcriptions")},
+        {"laat", server.adres("/traag")},
+        {"druppelt", druppel.adres("/v1/audio/transcriptions")},
+        {"blijft halverwege staan", halverwege.adres("/v1/audio/transcriptions")},
+        {"stuurt alleen de kop", alleenKop.adres("/v1/audio/transcriptions")},
+    };
+    Relay relay;
+    for (const auto& [naam, adres] : gevallen) {
+        SCOPED_TRACE(naam);
+        const auto begin = std::chrono::steady_clock::now();
+        const auto fout = relay.fout(post(adres, 0.4));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 3.0);
+        ASSERT_TRUE(fout);
+        EXPECT_EQ(*fout, HerkenningsFout::timeout(Aanbieder::mistral));
+        EXPECT_EQ(fout->code(), "timeout-mistral");
+        EXPECT_EQ(fout->melding(), "De Zegwerk-server antwoordde te traag. Probeer het opnieuw.");
+        EXPECT_TRUE(fout->isNetwerkFout());
     }
     EXPECT_TRUE(relay.gehoord.empty());
 }
@@ -229,18 +289,6 @@ TEST(ZegwerkServer, KapotOfTeGrootAntwoordNoemtDeServer) {
         }
     }
     EXPECT_TRUE(relay.gehoord.empty()); // the hook hears of the relay's statuses only
-}
-
-// A relay that drips its answer runs into the request's time-out like one that is silent.
-TEST(ZegwerkServer, DruppelendeServerLooptInDeTijdslimiet) {
-    Relay relay;
-    RuweLuisteraar druppel(RuweLuisteraar::Script{
-        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 30\r\n\r\n{\"text\":\"hallo\"}",
-        100ms});
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(relay.fout(post(druppel.adres("/v1/audio/transcriptions"), 0.5)),
-              HerkenningsFout(G::serverNietBereikbaar));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 2.0);
 }
 
 TEST(ZegwerkServer, AfgebrokenDoorStop) {

@@ -9,6 +9,7 @@
 // (dripping, endless, or ended by a reset).
 #pragma once
 
+#include "Basis/Tijd.h"
 #include "Verwerking/HTTPTransport.h"
 #include "Verwerking/HerkenningsFout.h"
 
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -212,12 +214,14 @@ class RuweLuisteraar {
 
     // The answer as it goes on the wire (status line, headers, body): `bytes`, one at a time with
     // `druppel` between when that is set; then `eindeloos` over and over until the client or the listener
-    // goes away; then a reset instead of a clean close when `reset` is set.
+    // goes away; then a reset instead of a clean close when `reset` is set, or, with `blijftStil`, silence
+    // on the open connection until the listener goes away.
     struct Script {
         std::string bytes;
         std::chrono::milliseconds druppel{0};
         std::string eindeloos;
         bool reset = false;
+        bool blijftStil = false;
     };
 
     explicit RuweLuisteraar(Script script) : RuweLuisteraar(Gedrag::script, {}, std::move(script)) {}
@@ -293,7 +297,7 @@ class RuweLuisteraar {
             }
             leesVerzoek(c);
             if (gedrag_ == Gedrag::script) {
-                speel(c);
+                if (!speel(c)) open.push_back(c);
             } else if (gedrag_ == Gedrag::neemOp) {
                 const std::string antwoord =
                     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
@@ -319,7 +323,8 @@ class RuweLuisteraar {
         return !stoppen_;
     }
 
-    void speel(int c) {
+    // False when the connection is to stay open.
+    bool speel(int c) {
         bool door = true;
         if (script_.druppel.count() > 0) {
             for (std::size_t i = 0; door && i < script_.bytes.size(); ++i)
@@ -329,11 +334,13 @@ class RuweLuisteraar {
         }
         while (door && !script_.eindeloos.empty())
             door = stuur(c, script_.eindeloos);
+        if (door && script_.blijftStil) return false;
         if (script_.reset) {
             const linger l{1, 0};
             ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
         }
         ::close(c);
+        return true;
     }
 
     void leesVerzoek(int c) {
@@ -373,5 +380,15 @@ class RuweLuisteraar {
     mutable std::mutex slot_;
     std::string kop_, inhoud_;
 };
+
+// A moment as a limit answer writes it ("2026-05-01T06:00:00Z"), whole seconds in UTC.
+inline std::string internetDatum(Datum d) {
+    const std::time_t t = static_cast<std::time_t>(d.ms / 1000);
+    std::tm tm{};
+    ::gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
 
 } // namespace zegwerk::test

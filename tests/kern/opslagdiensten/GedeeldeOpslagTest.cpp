@@ -293,6 +293,41 @@ TEST_F(Gedeeld, MigratieZonderWijzigingZetAlleenDeVlag) {
         EXPECT_EQ(i.waarde(vlag), StandaardWaarde{true}) << vlag;
 }
 
+// The desktop's own settings keep the keys and the kinds of value they always had, so that files written
+// before still read.
+TEST_F(Gedeeld, BureaubladInstellingenOnderDeVertrouwdeSleutels) {
+    EXPECT_TRUE(opslag.klembordHerstellen());
+    EXPECT_TRUE(opslag.toonBalk());
+    EXPECT_TRUE(opslag.automatischZoeken());
+    EXPECT_EQ(opslag.laatsteUpdateControle(), std::nullopt);
+    EXPECT_EQ(opslag.bureaubladInstellingen(HoudToets::rechterOption),
+              (BureaubladInstellingen{HoudToets::rechterOption, std::nullopt}));
+
+    const BureaubladInstellingen b{HoudToets::fn, Toetscombinatie{2, Toetscombinatie::Modificaties(9), "D"}};
+    EXPECT_TRUE(opslag.schrijfBureaubladInstellingen(b));
+    EXPECT_TRUE(opslag.schrijfKlembordHerstellen(false));
+    EXPECT_TRUE(opslag.schrijfToonBalk(false));
+    EXPECT_TRUE(opslag.schrijfAutomatischZoeken(false));
+    opslag.schrijfLaatsteUpdateControle(Datum::vanSeconden(1.7e9));
+
+    const auto i = opslag.defaults()->momentopname();
+    for (const char* k : {"mac.klembordHerstellen", "mac.toonBalk", "updates.automatischZoeken"})
+        EXPECT_EQ(i.waarde(k), StandaardWaarde{false}) << k;
+    EXPECT_EQ(i.waarde("updates.laatsteControle"), StandaardWaarde{1.7e9});
+    const auto g = i.gegevens("mac.instellingen");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(BerichtCodec::decodeer<BureaubladInstellingen>(g->bytes), b);
+    // A stored hold key stays, whatever stands in for a missing one.
+    EXPECT_EQ(opslag.bureaubladInstellingen(HoudToets::rechterOption), b);
+    EXPECT_EQ(opslag.laatsteUpdateControle(), Datum::vanSeconden(1.7e9));
+
+    // Only a Boolean false switches off; settings without a hold key that reads take the stand-in.
+    opslag.defaults()->zet("mac.toonBalk", StandaardWaarde{std::string("nee")});
+    EXPECT_TRUE(opslag.toonBalk());
+    zetData(opslag, "mac.instellingen", R"({"houdToets":"duim"})");
+    EXPECT_EQ(opslag.bureaubladInstellingen(HoudToets::rechterOption).houdToets, HoudToets::rechterOption);
+}
+
 // The desktop and another process (or the phone app and its keyboard) writing the same file at once.
 class GedeeldBestand : public ::testing::Test {
   protected:
@@ -391,7 +426,10 @@ TEST_F(GedeeldBestand, MisluktSchrijvenWordtGemeld) {
     std::ofstream(map.pad() / "geen-map") << "x";
     GedeeldeOpslag o(std::make_shared<BestandStandaardOpslag>(map.pad() / "geen-map" / "domein.json"));
     std::vector<std::string> gemeld;
-    o.bijSchrijffout([&](std::string_view wat) { gemeld.emplace_back(wat); });
+    o.bijSchrijffout([&](std::string_view wat, Bewaard uitkomst) {
+        EXPECT_FALSE(uitkomst.isVol()) << wat; // the disk refused it; the file is not full
+        gemeld.emplace_back(wat);
+    });
 
     auto s = ZegwerkInstellingen::standaard();
     s.zetWoorden({"Geheim"});
@@ -399,15 +437,48 @@ TEST_F(GedeeldBestand, MisluktSchrijvenWordtGemeld) {
     EXPECT_FALSE(o.schrijfCloudToestemming(std::nullopt));
     EXPECT_FALSE(o.schrijfDiagnose(DictaatDiagnose::maak(std::nullopt, 1.0, Datum{1})));
     EXPECT_FALSE(o.log(regel("dictaat van 3 woorden")));
-    EXPECT_EQ(gemeld, (std::vector<std::string>{"instellingen", "toestemming", "diagnose", "logregel"}));
+    EXPECT_FALSE(o.schrijfBureaubladInstellingen(BureaubladInstellingen{HoudToets::rechterCommand, {}}));
+    EXPECT_FALSE(o.schrijfKlembordHerstellen(false));
+    EXPECT_FALSE(o.schrijfToonBalk(false));
+    EXPECT_FALSE(o.schrijfAutomatischZoeken(false));
+    EXPECT_EQ(gemeld,
+              (std::vector<std::string>{"instellingen", "toestemming", "diagnose", "logregel", "bureaublad",
+                                        "klembordHerstellen", "toonBalk", "automatischZoeken"}));
 
     // Copies of the handle share the hook; a store that writes reports nothing.
     GedeeldeOpslag kopie = o;
     EXPECT_FALSE(kopie.log(regel("x")));
-    EXPECT_EQ(gemeld.size(), 5u);
+    EXPECT_EQ(gemeld.size(), 9u);
     GedeeldeOpslag goed(std::make_shared<GeheugenStandaardOpslag>());
-    goed.bijSchrijffout([&](std::string_view wat) { gemeld.emplace_back(wat); });
+    goed.bijSchrijffout([&](std::string_view wat, Bewaard) { gemeld.emplace_back(wat); });
     EXPECT_TRUE(goed.schrijfInstellingen(s));
     EXPECT_TRUE(goed.log(regel("x")));
-    EXPECT_EQ(gemeld.size(), 5u);
+    EXPECT_TRUE(goed.schrijfToonBalk(false));
+    EXPECT_EQ(gemeld.size(), 9u);
+}
+
+// A store at its cap refuses writes while the disk is fine: every write says the file is full, and so
+// does what the hook hears.
+TEST(GedeeldVol, VolBestandWordtAlsVolGemeld) {
+    struct VolleOpslag final : StandaardOpslag {
+        StandaardInhoud momentopname() const override { return {}; }
+        Bewaard wijzig(const std::function<void(StandaardInhoud&)>&) override { return Bewaard::vol(); }
+    };
+    GedeeldeOpslag o(std::make_shared<VolleOpslag>());
+    std::vector<std::string> vol;
+    o.bijSchrijffout([&](std::string_view wat, Bewaard uitkomst) {
+        if (uitkomst.isVol()) vol.emplace_back(wat);
+    });
+
+    const std::vector<std::pair<std::string, Bewaard>> writes{
+        {"instellingen", o.schrijfInstellingen(ZegwerkInstellingen::standaard())},
+        {"logregel", o.log(regel("x"))},
+        {"bureaublad", o.schrijfBureaubladInstellingen(BureaubladInstellingen::standaard())},
+        {"toonBalk", o.schrijfToonBalk(false)},
+    };
+    for (const auto& [wat, uitkomst] : writes) {
+        EXPECT_FALSE(uitkomst) << wat;
+        EXPECT_TRUE(uitkomst.isVol()) << wat;
+    }
+    EXPECT_EQ(vol, (std::vector<std::string>{"instellingen", "logregel", "bureaublad", "toonBalk"}));
 }

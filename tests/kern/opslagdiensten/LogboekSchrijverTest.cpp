@@ -17,7 +17,7 @@ namespace {
 class TelOpslag final : public StandaardOpslag {
   public:
     StandaardInhoud momentopname() const override { return binnen.momentopname(); }
-    bool wijzig(const std::function<void(StandaardInhoud&)>& wijziging) override {
+    Bewaard wijzig(const std::function<void(StandaardInhoud&)>& wijziging) override {
         {
             std::unique_lock vast(slot);
             sein.wait(vast, [&] { return !vastgehouden; });

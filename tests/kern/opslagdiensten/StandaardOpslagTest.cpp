@@ -288,7 +288,10 @@ TEST_F(BestandOpslag, SchrijvenVoorbijDeGrensMislukt) {
     schrijfAlles(bestand, vol);
 
     BestandStandaardOpslag o(bestand);
-    EXPECT_FALSE(o.zet("b", StandaardWaarde{int64_t{2}}));
+    // Refused as full, so the user can be told the file is full rather than the disk.
+    const Bewaard geweigerd = o.zet("b", StandaardWaarde{int64_t{2}});
+    EXPECT_FALSE(geweigerd);
+    EXPECT_TRUE(geweigerd.isVol());
     EXPECT_TRUE(leesAlles(bestand) == vol) << "het bestand is veranderd";
     EXPECT_EQ(geheel(o, "a"), 1);
     EXPECT_TRUE(kopieen(bestand.parent_path()).empty());
