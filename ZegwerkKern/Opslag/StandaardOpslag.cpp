@@ -138,19 +138,6 @@ StandaardInhoud::Waarden waardenVan(const Json& doc) {
     return w;
 }
 
-// Writes `data` to a fresh temporary file beside `doel` and renames it into place. The data reaches the
-// disk before the rename, so even after a power cut the file is the old one or the new one, whole.
-bool vervangAtomair(const fs::path& doel, std::string_view data) {
-    std::string sjabloon = doel.string() + ".XXXXXX";
-    int fd = ::mkostemp(sjabloon.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool goed = ::fchmod(fd, 0600) == 0 && bestand::schrijfAlles(fd, data) && ::fsync(fd) == 0;
-    goed = (::close(fd) == 0) && goed;
-    if (goed && ::rename(sjabloon.c_str(), doel.c_str()) == 0) return true;
-    ::unlink(sjabloon.c_str());
-    return false;
-}
-
 std::string kapotNaam(const fs::path& pad, int poging) {
     std::string basis = pad.string() + ".kapot-" + std::to_string(static_cast<int64_t>(Datum::nu().ms));
     return poging == 0 ? basis : basis + "-" + std::to_string(poging);
@@ -306,7 +293,7 @@ bool BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>&
     if (data.size() > maximumBestand) return false;
     if (kapot && !oud.bytes.empty()) bewaarKapotBestand(bestand_, oud.bytes);
     if (ongeschikt) zetKapotOpzij(bestand_);
-    return vervangAtomair(bestand::schrijfDoel(bestand_), data);
+    return !bestand::vervang(bestand::schrijfDoel(bestand_), data);
 }
 
 } // namespace zegwerk

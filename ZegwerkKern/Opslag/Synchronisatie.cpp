@@ -403,27 +403,21 @@ void MapWolk::schrijfData(std::string data, std::string_view sleutelTekst) {
     std::error_code fout;
     std::filesystem::create_directories(kern_->map, fout);
 
-    // Temp file + rename, so a reader (or the sync tool) never sees half a document. A document kept
-    // elsewhere through a symbolic link is replaced at its target, so the link stays.
-    const auto doel = bestand::schrijfDoel(kern_->map / (sleutel + std::string(achtervoegsel)));
-    std::string tijdelijk = (doel.parent_path() / ("." + doel.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tijdelijk.data());
-    if (fd < 0) return mislukt();
-    bool ok = ::fchmod(fd, 0600) == 0 && bestand::schrijfAlles(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(tijdelijk.c_str());
-        return mislukt();
-    }
+    // Replaced whole, so a reader (or the sync tool) never sees half a document; the temporary file's
+    // name starts with a dot, so it is no document. A document kept elsewhere through a symbolic link is
+    // replaced at its target, so the link stays.
+    bestand::NieuweVersie nieuw(bestand::schrijfDoel(kern_->map / (sleutel + std::string(achtervoegsel))),
+                                data);
+    if (nieuw.fout()) return mislukt();
 
+    // Noted before the rename, so the watcher does not take our own write for an outside change.
     std::optional<std::optional<std::string>> vorig;
     {
         std::lock_guard l(kern_->slot);
         if (auto it = kern_->laatstGezien.find(sleutel); it != kern_->laatstGezien.end()) vorig = it->second;
         kern_->laatstGezien.insert_or_assign(sleutel, data);
     }
-    if (::rename(tijdelijk.c_str(), doel.c_str()) != 0) {
-        ::unlink(tijdelijk.c_str());
+    if (nieuw.plaats()) {
         std::lock_guard l(kern_->slot);
         if (vorig)
             kern_->laatstGezien.insert_or_assign(sleutel, *vorig);
