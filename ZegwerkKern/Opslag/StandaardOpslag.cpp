@@ -124,11 +124,21 @@ bestand::Gelezen leesBestand(const fs::path& pad) {
     return bestand::leesGewoon(pad, maximumBestand);
 }
 
-// The document of a file, or none when it is no JSON object.
+// The document of a file, or none when it is no JSON object. Each value may nest as deep as any document
+// the core reads; the file's own object is one level more.
 std::optional<Json> ontleedDocument(const std::string& bytes) {
-    auto j = json::ontleed(bytes);
+    auto j = json::ontleed(bytes, json::maximumDiepte + 1);
     if (!j || !j->is_object()) return std::nullopt;
     return j;
+}
+
+// Whether a value under a key reads back as itself. JSON text holds no broken UTF-8 (it would be
+// written with U+FFFD in its place) and no number that is not finite (it would be written as null).
+bool leestTerug(std::string_view sleutel, const StandaardWaarde& w) {
+    if (!tekst::isGeldigeUtf8(sleutel)) return false;
+    if (const auto* s = std::get_if<std::string>(&w)) return tekst::isGeldigeUtf8(*s);
+    if (const auto* d = std::get_if<double>(&w)) return std::isfinite(*d);
+    return true;
 }
 
 StandaardInhoud::Waarden waardenVan(const Json& doc) {
@@ -279,9 +289,11 @@ bool BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>&
     wijziging(inhoud);
     if (inhoud.gewijzigd().empty()) return true;
 
-    // Only the changed keys are touched, so values of a kind we cannot read survive a write.
+    // Only the changed keys are touched, so values of a kind we cannot read survive a write. A value
+    // that would not read back as itself fails the change: storing something else is worse.
     for (const auto& sleutel : inhoud.gewijzigd()) {
         auto w = inhoud.waarde(sleutel);
+        if (w && !leestTerug(sleutel, *w)) return false;
         if (w)
             (*doc)[sleutel] = naarBestandsWaarde(*w);
         else if (!inhoud.bevat(sleutel))
