@@ -15,6 +15,7 @@
 #include "gezicht/Weergave.h"
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
+#include "linux/InotifyMapWachter.h"
 #include "linux/SecretServiceSleutelkluis.h"
 #include "platform/AudioOpnemers.h"
 #include "platform/BureaubladBronnen.h"
@@ -175,7 +176,8 @@ int main(int argc, char** argv) {
                                    .maakPortaal = kandidaten.maakPortaal,
                                });
                 },
-            .sync = KernSync::vanDeApp(configuratie::lees().value_or(Json::object()), planner),
+            .sync = KernSync::vanDeApp(configuratie::lees().value_or(Json::object()), planner,
+                                       std::make_unique<InotifyMapWachter>()),
             .plakker = &plakker,
             .dialogen = &dialogen,
             .notificaties = &meldingen,

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,67 @@ Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum) {
     ::close(fd);
     if (uit.staat != S::gelezen) uit.bytes.clear();
     return uit;
+}
+
+namespace {
+
+std::error_code laatsteFout() {
+    return {errno != 0 ? errno : EIO, std::generic_category()};
+}
+
+// Whether `pad` still names the file open as `fd`.
+bool zelfdeBestand(int fd, const std::string& pad) {
+    struct stat open {
+    }, opPad{};
+    return ::fstat(fd, &open) == 0 && ::lstat(pad.c_str(), &opPad) == 0 && open.st_dev == opPad.st_dev &&
+           open.st_ino == opPad.st_ino;
+}
+
+} // namespace
+
+NieuweVersie::NieuweVersie(std::filesystem::path doel, std::string_view data) : doel_(std::move(doel)) {
+    const std::string sjabloon =
+        (doel_.parent_path() / ("." + doel_.filename().string() + ".XXXXXX")).string();
+    // A clean-up elsewhere may remove the new file before the lock is on it; then start over.
+    for (int poging = 0;; ++poging) {
+        tijdelijk_ = sjabloon;
+        fd_ = ::mkostemp(tijdelijk_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            fout_ = laatsteFout();
+            tijdelijk_.clear();
+            return;
+        }
+        // Without locks on this file system the write goes ahead unguarded.
+        if (::flock(fd_, LOCK_EX) != 0 || zelfdeBestand(fd_, tijdelijk_) || poging >= 3) break;
+        ::close(fd_);
+    }
+    errno = 0;
+    if (::fchmod(fd_, 0600) != 0 || !schrijfAlles(fd_, data) || ::fsync(fd_) != 0) fout_ = laatsteFout();
+}
+
+NieuweVersie::~NieuweVersie() {
+    if (!tijdelijk_.empty()) ::unlink(tijdelijk_.c_str());
+    if (fd_ >= 0) ::close(fd_); // after the unlink, so the lock guards the file to the end
+}
+
+std::error_code NieuweVersie::plaats() {
+    if (fout_) return fout_;
+    if (tijdelijk_.empty()) return fout_ = std::make_error_code(std::errc::invalid_argument);
+    if (::rename(tijdelijk_.c_str(), doel_.c_str()) != 0) return fout_ = laatsteFout();
+    tijdelijk_.clear();
+    ::close(fd_);
+    fd_ = -1;
+    const int map = ::open(doel_.parent_path().empty() ? "." : doel_.parent_path().c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (map >= 0) {
+        ::fsync(map);
+        ::close(map);
+    }
+    return {};
+}
+
+std::error_code vervang(const std::filesystem::path& doel, std::string_view data) {
+    return NieuweVersie(doel, data).plaats();
 }
 
 std::filesystem::path schrijfDoel(const std::filesystem::path& pad) {

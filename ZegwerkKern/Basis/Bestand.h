@@ -1,11 +1,12 @@
-// Small helpers for files written through a descriptor, and for reading a file that something else may
-// have put in place.
+// Small helpers for files written through a descriptor, for replacing a file whole, and for reading a
+// file that something else may have put in place.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zegwerk::bestand {
 
@@ -26,6 +27,37 @@ struct Gelezen {
 // Reads a regular file of at most `maximum` bytes, following symbolic links. Never blocks on a FIFO
 // and never reads an endless device.
 Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum);
+
+// New contents for the file at `doel`, which replace it whole: a reader sees the old file or the new one,
+// never half of one, also after a power cut. The data goes to a new temporary file beside `doel`, named
+// "." + its name + ".XXXXXX": owner-only, opened close-on-exec (a child process started meanwhile holds
+// nothing of it), and on disk before the rename. After the rename the folder goes to disk too, so the
+// new name survives as well. From its creation until after the rename the temporary file holds an
+// exclusive flock, so a clean-up elsewhere can tell it from one that a crash left behind.
+class NieuweVersie {
+  public:
+    // Writes the temporary file; see fout().
+    NieuweVersie(std::filesystem::path doel, std::string_view data);
+    // Removes the temporary file if it did not take the file's place.
+    ~NieuweVersie();
+    NieuweVersie(const NieuweVersie&) = delete;
+    NieuweVersie& operator=(const NieuweVersie&) = delete;
+
+    // Why the temporary file could not be written; none when it is ready.
+    const std::error_code& fout() const { return fout_; }
+    // Renames the temporary file onto `doel` and syncs the folder; the failure of either the writing or
+    // the rename. A failed sync of the folder is not reported: the file is in place and reads back.
+    std::error_code plaats();
+
+  private:
+    std::filesystem::path doel_;
+    std::string tijdelijk_;
+    int fd_ = -1;
+    std::error_code fout_;
+};
+
+// Both steps of NieuweVersie at once; none on success.
+std::error_code vervang(const std::filesystem::path& doel, std::string_view data);
 
 // The path that a write replacing the file at `pad` should rename onto: the target when `pad` is a
 // symbolic link to a regular file (or to nothing yet), so the link stays; otherwise `pad` itself.

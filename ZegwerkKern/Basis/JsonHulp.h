@@ -158,9 +158,9 @@ inline bool nestingTeDiep(std::string_view tekst, std::size_t maximum = maximumD
     return false;
 }
 
-// Parses text; none for invalid JSON or nesting beyond `maximumDiepte` (never throws).
-inline std::optional<Json> ontleed(std::string_view tekst) {
-    if (nestingTeDiep(tekst)) return std::nullopt;
+// Parses text; none for invalid JSON or nesting beyond `maximum` (never throws).
+inline std::optional<Json> ontleed(std::string_view tekst, std::size_t maximum = maximumDiepte) {
+    if (nestingTeDiep(tekst, maximum)) return std::nullopt;
     Json j = Json::parse(tekst, nullptr, false);
     if (j.is_discarded()) return std::nullopt;
     return j;

@@ -2,9 +2,17 @@
 // through a hash index once an object has more than a few keys. With a plain scan every key of a parsed
 // object costs a pass over the keys before it, so a document of many keys took quadratic time.
 // Behaviour is the ordered_map's: a key written twice keeps its first place and takes the last value.
+//
+// The keys come from outside (relay answers, the sync folder), so the index hashes them with a keyed
+// hash under a per-process random key: with std::hash, keys built to share one value put a whole
+// document in one bucket and brought the quadratic time back. A keyed hash keeps lookups at one
+// comparison on average for any keys, and keeps the index a plain table of places that copies as is;
+// an ordered tree would cost a logarithm of long key comparisons on every lookup and need a comparator
+// bound to this container.
 #pragma once
 
 #include "Basis/Json.h"
+#include "Basis/Sleutelhash.h"
 
 #include <nlohmann/json.hpp>
 
@@ -140,7 +148,7 @@ struct GeordendeKaart : std::vector<std::pair<const Key, T>, Allocator> {
     static constexpr size_type drempel = 16;
     static constexpr size_type geen = static_cast<size_type>(-1);
 
-    static std::size_t hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
+    static std::size_t hash(std::string_view s) { return sleutelhash::hash(s); }
 
     template <class K> size_type zoek(const K& key) const {
         const std::string_view s(key);

@@ -124,11 +124,21 @@ bestand::Gelezen leesBestand(const fs::path& pad) {
     return bestand::leesGewoon(pad, maximumBestand);
 }
 
-// The document of a file, or none when it is no JSON object.
+// The document of a file, or none when it is no JSON object. Each value may nest as deep as any document
+// the core reads; the file's own object is one level more.
 std::optional<Json> ontleedDocument(const std::string& bytes) {
-    auto j = json::ontleed(bytes);
+    auto j = json::ontleed(bytes, json::maximumDiepte + 1);
     if (!j || !j->is_object()) return std::nullopt;
     return j;
+}
+
+// Whether a value under a key reads back as itself. JSON text holds no broken UTF-8 (it would be
+// written with U+FFFD in its place) and no number that is not finite (it would be written as null).
+bool leestTerug(std::string_view sleutel, const StandaardWaarde& w) {
+    if (!tekst::isGeldigeUtf8(sleutel)) return false;
+    if (const auto* s = std::get_if<std::string>(&w)) return tekst::isGeldigeUtf8(*s);
+    if (const auto* d = std::get_if<double>(&w)) return std::isfinite(*d);
+    return true;
 }
 
 StandaardInhoud::Waarden waardenVan(const Json& doc) {
@@ -136,19 +146,6 @@ StandaardInhoud::Waarden waardenVan(const Json& doc) {
     for (const auto& [k, v] : doc.items())
         w.insert_or_assign(k, uitBestandsWaarde(v));
     return w;
-}
-
-// Writes `data` to a fresh temporary file beside `doel` and renames it into place. The data reaches the
-// disk before the rename, so even after a power cut the file is the old one or the new one, whole.
-bool vervangAtomair(const fs::path& doel, std::string_view data) {
-    std::string sjabloon = doel.string() + ".XXXXXX";
-    int fd = ::mkostemp(sjabloon.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool goed = ::fchmod(fd, 0600) == 0 && bestand::schrijfAlles(fd, data) && ::fsync(fd) == 0;
-    goed = (::close(fd) == 0) && goed;
-    if (goed && ::rename(sjabloon.c_str(), doel.c_str()) == 0) return true;
-    ::unlink(sjabloon.c_str());
-    return false;
 }
 
 std::string kapotNaam(const fs::path& pad, int poging) {
@@ -292,9 +289,11 @@ Bewaard BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&
     wijziging(inhoud);
     if (inhoud.gewijzigd().empty()) return true;
 
-    // Only the changed keys are touched, so values of a kind we cannot read survive a write.
+    // Only the changed keys are touched, so values of a kind we cannot read survive a write. A value
+    // that would not read back as itself fails the change: storing something else is worse.
     for (const auto& sleutel : inhoud.gewijzigd()) {
         auto w = inhoud.waarde(sleutel);
+        if (w && !leestTerug(sleutel, *w)) return false;
         if (w)
             (*doc)[sleutel] = naarBestandsWaarde(*w);
         else if (!inhoud.bevat(sleutel))
@@ -306,7 +305,7 @@ Bewaard BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&
     if (data.size() > maximumBestand) return Bewaard::vol();
     if (kapot && !oud.bytes.empty()) bewaarKapotBestand(bestand_, oud.bytes);
     if (ongeschikt) zetKapotOpzij(bestand_);
-    return vervangAtomair(bestand::schrijfDoel(bestand_), data);
+    return !bestand::vervang(bestand::schrijfDoel(bestand_), data);
 }
 
 } // namespace zegwerk

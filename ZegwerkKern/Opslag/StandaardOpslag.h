@@ -108,8 +108,10 @@ class GeheugenStandaardOpslag final : public StandaardOpslag {
 // the file ("<file>.kapot-<ms>") before writing anew. Anything but a regular file of at most 8 MB at the
 // path (a FIFO, a link to a device) counts as such a file and is moved aside whole. A symbolic link to a
 // regular file stays a link: the write replaces its target. A change that would take the file past 8 MB
-// fails as `Bewaard::vol()` and leaves the file as it was. A lock that is no regular file (a symbolic link, a
-// FIFO) is replaced by one.
+// fails as `Bewaard::vol()` and leaves the file as it was, and so does (as a plain failure) a value that
+// would not read back as itself (text that is no valid UTF-8, a number that is not finite). A value kept
+// from the file may nest as deep as any document the core reads. A lock that is no regular file (a
+// symbolic link, a FIFO) is replaced by one.
 class BestandStandaardOpslag final : public StandaardOpslag {
   public:
     explicit BestandStandaardOpslag(std::filesystem::path bestand);

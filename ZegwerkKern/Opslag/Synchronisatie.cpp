@@ -4,18 +4,11 @@
 #include "Basis/JsonHulp.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <poll.h>
 #include <pwd.h>
 #include <set>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace zegwerk {
@@ -266,69 +259,37 @@ struct MapWolk::Kern : std::enable_shared_from_this<MapWolk::Kern> {
     std::map<std::string, std::optional<std::string>> laatstGezien;
     std::atomic<bool> laatsteSchrijfGelukt{true};
 
+    std::unique_ptr<MapWachter> wachter;
     std::once_flag gestart;
-    std::thread wachter;
-    int inotify = -1;
-    int stop = -1;
 
     void begin();
-    void wacht();
+    void verwerk(const MapWachter::Wijzigingen& wijzigingen);
     void meld();
 };
 
 void MapWolk::Kern::begin() {
+    if (!wachter) return;
     std::error_code fout;
     std::filesystem::create_directories(map, fout);
-    inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    stop = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (inotify < 0 || stop < 0 ||
-        ::inotify_add_watch(inotify, map.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE) <
-            0) {
-        if (inotify >= 0) ::close(inotify);
-        if (stop >= 0) ::close(stop);
-        inotify = stop = -1;
-        return;
-    }
-    wachter = std::thread([this] { wacht(); });
+    // The watcher lives no longer than this object (the store stops it first), so it may hold `this`.
+    if (!wachter->begin(map, [this](const MapWachter::Wijzigingen& w) { verwerk(w); })) wachter.reset();
 }
 
-void MapWolk::Kern::wacht() {
-    alignas(inotify_event) char buf[16 * 1024];
-    while (true) {
-        pollfd fds[2] = {{inotify, POLLIN, 0}, {stop, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
+void MapWolk::Kern::verwerk(const MapWachter::Wijzigingen& wijzigingen) {
+    std::set<std::string> sleutels;
+    for (const auto& naam : wijzigingen.namen)
+        if (auto s = sleutelVan(naam)) sleutels.insert(*s);
 
-        std::set<std::string> sleutels;
-        bool overgelopen = false;
-        while (true) {
-            ssize_t n = ::read(inotify, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            for (char* p = buf; p < buf + n;) {
-                auto* e = reinterpret_cast<inotify_event*>(p);
-                if (e->mask & IN_Q_OVERFLOW) overgelopen = true;
-                if (e->len > 0)
-                    if (auto s = sleutelVan(e->name)) sleutels.insert(*s);
-                p += sizeof(inotify_event) + e->len;
-            }
-        }
-
-        bool veranderd = overgelopen;
-        for (const auto& s : sleutels) {
-            auto inhoud = leesBestand(map / (s + std::string(achtervoegsel)));
-            std::lock_guard l(slot);
-            auto it = laatstGezien.find(s);
-            if (it != laatstGezien.end() && it->second == inhoud) continue;
-            laatstGezien.insert_or_assign(s, std::move(inhoud));
-            veranderd = true;
-        }
-        if (veranderd) meld();
+    bool veranderd = wijzigingen.onvolledig;
+    for (const auto& s : sleutels) {
+        auto inhoud = leesBestand(map / (s + std::string(achtervoegsel)));
+        std::lock_guard l(slot);
+        auto it = laatstGezien.find(s);
+        if (it != laatstGezien.end() && it->second == inhoud) continue;
+        laatstGezien.insert_or_assign(s, std::move(inhoud));
+        veranderd = true;
     }
+    if (veranderd) meld();
 }
 
 void MapWolk::Kern::meld() {
@@ -360,22 +321,19 @@ void MapWolk::Kern::meld() {
     }
 }
 
-MapWolk::MapWolk(std::filesystem::path map, Bezorger bezorger) : kern_(std::make_shared<Kern>()) {
+MapWolk::MapWolk(std::filesystem::path map, Bezorger bezorger, std::unique_ptr<MapWachter> wachter)
+    : kern_(std::make_shared<Kern>()) {
     kern_->map = std::move(map);
     kern_->bezorger = std::move(bezorger);
+    kern_->wachter = std::move(wachter);
     std::error_code fout;
     if (std::filesystem::create_directories(kern_->map, fout))
         std::filesystem::permissions(kern_->map, std::filesystem::perms::owner_all, fout);
 }
 
 MapWolk::~MapWolk() {
-    if (kern_->wachter.joinable()) {
-        uint64_t een = 1;
-        [[maybe_unused]] auto n = ::write(kern_->stop, &een, sizeof een);
-        kern_->wachter.join();
-    }
-    if (kern_->inotify >= 0) ::close(kern_->inotify);
-    if (kern_->stop >= 0) ::close(kern_->stop);
+    // Stopped before the rest goes: the watcher reports into the store's state.
+    kern_->wachter.reset();
 }
 
 std::filesystem::path MapWolk::standaardMap() {
@@ -403,27 +361,21 @@ void MapWolk::schrijfData(std::string data, std::string_view sleutelTekst) {
     std::error_code fout;
     std::filesystem::create_directories(kern_->map, fout);
 
-    // Temp file + rename, so a reader (or the sync tool) never sees half a document. A document kept
-    // elsewhere through a symbolic link is replaced at its target, so the link stays.
-    const auto doel = bestand::schrijfDoel(kern_->map / (sleutel + std::string(achtervoegsel)));
-    std::string tijdelijk = (doel.parent_path() / ("." + doel.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tijdelijk.data());
-    if (fd < 0) return mislukt();
-    bool ok = ::fchmod(fd, 0600) == 0 && bestand::schrijfAlles(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(tijdelijk.c_str());
-        return mislukt();
-    }
+    // Replaced whole, so a reader (or the sync tool) never sees half a document; the temporary file's
+    // name starts with a dot, so it is no document. A document kept elsewhere through a symbolic link is
+    // replaced at its target, so the link stays.
+    bestand::NieuweVersie nieuw(bestand::schrijfDoel(kern_->map / (sleutel + std::string(achtervoegsel))),
+                                data);
+    if (nieuw.fout()) return mislukt();
 
+    // Noted before the rename, so the watcher does not take our own write for an outside change.
     std::optional<std::optional<std::string>> vorig;
     {
         std::lock_guard l(kern_->slot);
         if (auto it = kern_->laatstGezien.find(sleutel); it != kern_->laatstGezien.end()) vorig = it->second;
         kern_->laatstGezien.insert_or_assign(sleutel, data);
     }
-    if (::rename(tijdelijk.c_str(), doel.c_str()) != 0) {
-        ::unlink(tijdelijk.c_str());
+    if (nieuw.plaats()) {
         std::lock_guard l(kern_->slot);
         if (vorig)
             kern_->laatstGezien.insert_or_assign(sleutel, *vorig);
@@ -480,11 +432,12 @@ void MapWolk::Waarneming::laatLos() {
 InstellingenSync::InstellingenSync(std::shared_ptr<WolkOpslag> wolk, std::function<Datum()> klok)
     : wolk_(std::move(wolk)), klok_(std::move(klok)) {}
 
-std::unique_ptr<InstellingenSync> InstellingenSync::vanDeApp(const Json& configuratie, Bezorger bezorger) {
+std::unique_ptr<InstellingenSync> InstellingenSync::vanDeApp(const Json& configuratie, Bezorger bezorger,
+                                                             std::unique_ptr<MapWachter> wachter) {
     const Json* aan = json::veld(configuratie, "ZegwerkICloudSync");
     if (!aan || json::leesBool(*aan) != true) return nullptr;
     return std::make_unique<InstellingenSync>(
-        std::make_shared<MapWolk>(MapWolk::standaardMap(), std::move(bezorger)));
+        std::make_shared<MapWolk>(MapWolk::standaardMap(), std::move(bezorger), std::move(wachter)));
 }
 
 std::optional<SyncInhoud> InstellingenSync::wolkInhoud() const {

@@ -6,6 +6,7 @@
 #include "Basis/Json.h"
 #include "Basis/Tijd.h"
 #include "Opslag/Instellingen.h"
+#include "Opslag/MapWachter.h"
 #include "Opslag/Stijlen.h"
 
 #include <cstddef>
@@ -102,13 +103,15 @@ class GeheugenWolk final : public WolkOpslag {
 using Bezorger = std::function<void(std::function<void()>)>;
 
 // The system's store: one document "<key>.json" per key in a folder that a file-sync tool keeps in
-// step between machines. Changes made from outside are seen through inotify.
+// step between machines. Changes made from outside are seen through the folder watcher it is given.
 class MapWolk final : public WolkOpslag {
     struct Kern;
 
   public:
-    // Without a bezorger, handlers run on the watching thread.
-    explicit MapWolk(std::filesystem::path map, Bezorger bezorger = {});
+    // Without a bezorger, handlers run on the watcher's thread; without a watcher no outside change is
+    // seen.
+    explicit MapWolk(std::filesystem::path map, Bezorger bezorger = {},
+                     std::unique_ptr<MapWachter> wachter = {});
     ~MapWolk() override;
     MapWolk(const MapWolk&) = delete;
     MapWolk& operator=(const MapWolk&) = delete;
@@ -139,7 +142,7 @@ class MapWolk final : public WolkOpslag {
     };
 
     // The handler runs once for every batch of outside changes to a document's content. Our own
-    // writes do not count.
+    // writes do not count. The first registration starts the watcher.
     [[nodiscard]] Waarneming luister(std::function<void()> handler);
 
   private:
@@ -155,9 +158,10 @@ class InstellingenSync {
 
     explicit InstellingenSync(std::shared_ptr<WolkOpslag> wolk, std::function<Datum()> klok = &Datum::nu);
 
-    // A sync over the sync folder when the application's configuration holds "ZegwerkICloudSync" as
-    // the Boolean true; none otherwise.
-    static std::unique_ptr<InstellingenSync> vanDeApp(const Json& configuratie, Bezorger bezorger = {});
+    // A sync over the sync folder, watched by `wachter`, when the application's configuration holds
+    // "ZegwerkICloudSync" as the Boolean true; none otherwise.
+    static std::unique_ptr<InstellingenSync> vanDeApp(const Json& configuratie, Bezorger bezorger = {},
+                                                      std::unique_ptr<MapWachter> wachter = {});
 
     const std::shared_ptr<WolkOpslag>& wolk() const { return wolk_; }
 

@@ -77,35 +77,11 @@ bool zelfdeBestand(int fd, const fs::path& pad) {
            open.st_ino == opPad.st_ino;
 }
 
-// Temp file beside the target, owner-only, on disk before the rename. The temp file is locked from
-// creation until after the rename, so a clean-up in the other process can tell it from one a crash left.
+// Both files are written whole or not at all, through bestand::NieuweVersie: its temp file is locked until
+// after the rename, so the clean-up below can tell a write in progress from what a crash left.
 void schrijfAtomair(const fs::path& map, const std::string& bestandsnaam, const std::string& data) {
-    std::string tijdelijk;
-    int fd = -1;
-    // A clean-up may remove the new file before the lock is on it; then start over with a fresh one.
-    for (int poging = 0;; ++poging) {
-        tijdelijk = (map / ("." + bestandsnaam + ".XXXXXX")).string();
-        fd = ::mkostemp(tijdelijk.data(), O_CLOEXEC);
-        if (fd < 0) gooiErrno("overdracht schrijven");
-        // Without locks on this file system the write goes ahead unguarded.
-        if (::flock(fd, LOCK_EX) != 0 || zelfdeBestand(fd, tijdelijk) || poging >= 3) break;
-        ::close(fd);
-    }
-    bool goed = ::fchmod(fd, 0600) == 0 && bestand::schrijfAlles(fd, data) && ::fsync(fd) == 0;
-    int fout = errno;
-    if (goed && ::rename(tijdelijk.c_str(), (map / bestandsnaam).c_str()) == 0) {
-        ::close(fd);
-        int mapFd = ::open(map.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (mapFd >= 0) {
-            ::fsync(mapFd);
-            ::close(mapFd);
-        }
-        return;
-    }
-    if (goed) fout = errno;
-    ::unlink(tijdelijk.c_str());
-    ::close(fd);
-    throw std::system_error(fout ? fout : EIO, std::generic_category(), "overdracht schrijven");
+    if (auto fout = bestand::vervang(map / bestandsnaam, data))
+        throw std::system_error(fout, "overdracht schrijven");
 }
 
 // ".resultaat-<id>.json.XXXXXX" or ".resultaat-<id>.meta.XXXXXX": a temp file of `schrijfAtomair`.

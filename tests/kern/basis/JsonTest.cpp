@@ -1,7 +1,14 @@
 #include "Basis/JsonHulp.h"
 #include "Basis/Lokalisatie.h"
+#include "Basis/Sleutelhash.h"
+#include "kern/basis/BotsendeSleutels.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <set>
 
 using namespace zegwerk;
 
@@ -73,43 +80,91 @@ TEST(Json, NestingHeeftEenGrens) {
 
 // Large objects are looked up through an index; they must behave as small ones do: keys in the order
 // written, a repeated key keeping its first place with the last value, removal and copies consistent.
+// Also when every key shares one std::hash value.
 TEST(Json, GroteObjectenHoudenVolgordeEnDubbeleSleutels) {
-    for (const int n : {3, 16, 17, 40, 1000}) {
-        SCOPED_TRACE(n);
-        std::string tekst = "{";
-        for (int i = n - 1; i >= 0; --i)
-            tekst += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
-        tekst += "\"k1\":\"laatste\",\"k0\":null}";
-        auto j = json::ontleed(tekst);
-        ASSERT_TRUE(j);
-        ASSERT_EQ(j->size(), static_cast<std::size_t>(n));
-        EXPECT_EQ(j->begin().key(), "k" + std::to_string(n - 1));
-        EXPECT_EQ((*j)["k1"], "laatste");
-        EXPECT_TRUE((*j)["k0"].is_null());
-        EXPECT_EQ(std::prev(j->end()).key(), "k0");
-        EXPECT_EQ(json::schrijf(*json::ontleed(json::schrijf(*j))), json::schrijf(*j));
+    const auto botsend = botsend::sleutels(1000);
+    const std::vector<std::pair<const char*, std::function<std::string(int)>>> soorten = {
+        {"gewone sleutels", [](int i) { return "k" + std::to_string(i); }},
+        {"botsende sleutels", [&](int i) { return botsend.at(static_cast<std::size_t>(i)); }},
+    };
+    for (const auto& [soort, k] : soorten) {
+        for (const int n : {3, 16, 17, 40, 1000}) {
+            SCOPED_TRACE(std::string(soort) + " " + std::to_string(n));
+            std::string tekst = "{";
+            for (int i = n - 1; i >= 0; --i)
+                tekst += "\"" + k(i) + "\":" + std::to_string(i) + ",";
+            tekst += "\"" + k(1) + "\":\"laatste\",\"" + k(0) + "\":null}";
+            auto j = json::ontleed(tekst);
+            ASSERT_TRUE(j);
+            ASSERT_EQ(j->size(), static_cast<std::size_t>(n));
+            EXPECT_EQ(j->begin().key(), k(n - 1));
+            EXPECT_EQ((*j)[k(1)], "laatste");
+            EXPECT_TRUE((*j)[k(0)].is_null());
+            EXPECT_EQ(std::prev(j->end()).key(), k(0));
+            EXPECT_EQ(json::schrijf(*json::ontleed(json::schrijf(*j))), json::schrijf(*j));
 
-        // Removing a key keeps the order of the rest and every other key findable.
-        j->erase("k2");
-        EXPECT_EQ(j->size(), static_cast<std::size_t>(n - 1));
-        EXPECT_FALSE(j->contains("k2"));
-        for (int i = 0; i < n; ++i) {
-            if (i != 2) EXPECT_TRUE(j->contains("k" + std::to_string(i))) << i;
+            // Removing a key keeps the order of the rest and every other key findable.
+            j->erase(k(2));
+            EXPECT_EQ(j->size(), static_cast<std::size_t>(n - 1));
+            EXPECT_FALSE(j->contains(k(2)));
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(j->contains(k(i)), i != 2) << i;
+            (*j)["nieuw"] = 1;
+            EXPECT_EQ(std::prev(j->end()).key(), "nieuw");
+
+            Json kopie = *j;
+            Json verplaatst = std::move(*j);
+            EXPECT_EQ(kopie, verplaatst);
+            EXPECT_EQ(kopie.find(k(0)).key(), k(0));
+            EXPECT_TRUE(verplaatst.contains(std::string_view("nieuw")));
+            kopie.erase("nieuw");
+            EXPECT_NE(kopie, verplaatst);
+            EXPECT_TRUE(verplaatst.contains("nieuw"));
+            // A moved-from object is empty and usable again.
+            *j = Json::object();
+            (*j)["a"] = 1;
+            EXPECT_EQ(json::schrijf(*j), R"({"a":1})");
         }
-        (*j)["nieuw"] = 1;
-        EXPECT_EQ(std::prev(j->end()).key(), "nieuw");
-
-        Json kopie = *j;
-        Json verplaatst = std::move(*j);
-        EXPECT_EQ(kopie, verplaatst);
-        EXPECT_EQ(kopie.find("k0").key(), "k0");
-        EXPECT_TRUE(verplaatst.contains(std::string_view("nieuw")));
-        kopie.erase("nieuw");
-        EXPECT_NE(kopie, verplaatst);
-        EXPECT_TRUE(verplaatst.contains("nieuw"));
-        // A moved-from object is empty and usable again.
-        *j = Json::object();
-        (*j)["a"] = 1;
-        EXPECT_EQ(json::schrijf(*j), R"({"a":1})");
     }
+}
+
+// Keys built to share one std::hash value put every key of a document in one bucket of a table hashed
+// with it, and parsing took quadratic time again. They must cost about what ordinary keys of the same
+// length cost. The figures are the fastest of a few runs, so a busy machine does not decide.
+TEST(Json, BotsendeSleutelsKostenWatGewoneKosten) {
+    const auto botsend = botsend::sleutels(8192);
+    std::set<std::size_t> waarden;
+    for (const auto& s : botsend)
+        waarden.insert(std::hash<std::string_view>{}(s));
+    ASSERT_EQ(waarden.size(), 1u) << "the keys no longer collide in this standard library";
+    std::vector<std::string> gewoon;
+    for (std::size_t i = 0; i < botsend.size(); ++i) {
+        gewoon.push_back("k" + std::to_string(i));
+        gewoon.back().resize(botsend[i].size(), 'x');
+    }
+
+    const auto snelste = [](const std::string& tekst) {
+        auto beste = std::chrono::steady_clock::duration::max();
+        for (int i = 0; i < 3; ++i) {
+            const auto begin = std::chrono::steady_clock::now();
+            auto j = json::ontleed(tekst);
+            beste = std::min(beste, std::chrono::steady_clock::now() - begin);
+            EXPECT_TRUE(j && j->size() == 8192);
+        }
+        return std::chrono::duration<double>(beste).count();
+    };
+    const double gewoneTijd = snelste(botsend::document(gewoon));
+    const double botsendeTijd = snelste(botsend::document(botsend));
+    EXPECT_LT(botsendeTijd, 4 * gewoneTijd + 0.02) << "gewoon " << gewoneTijd << " s";
+}
+
+// The keyed hash is SipHash-2-4: the reference vectors, key 00 01 ... 0f over the messages 00 01 ...
+TEST(Sleutelhash, ReferentiewaardenVanSipHash) {
+    const std::array<uint64_t, 2> sleutel = {0x0706050403020100, 0x0f0e0d0c0b0a0908};
+    std::string bericht;
+    for (char c = 0; c < 15; ++c)
+        bericht += c;
+    EXPECT_EQ(sleutelhash::sipHash(sleutel, ""), 0x726fdb47dd0e0e31u);
+    EXPECT_EQ(sleutelhash::sipHash(sleutel, bericht.substr(0, 8)), 0x93f5f5799a932462u);
+    EXPECT_EQ(sleutelhash::sipHash(sleutel, bericht), 0xa129ca6149be45e5u);
 }

@@ -1,12 +1,15 @@
 #include "Opslag/StandaardOpslag.h"
+#include "Basis/JsonHulp.h"
 #include "Hulp.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -232,6 +235,56 @@ TEST_F(BestandOpslag, DiepGenesteJsonIsKapot) {
     ASSERT_TRUE(o.zet("b", StandaardWaarde{int64_t{2}}));
     EXPECT_EQ(geheel(o, "b"), 2);
     EXPECT_EQ(kopieen(bestand.parent_path()).size(), 1u);
+}
+
+// A value nested as deep as any document the core reads still reads, whole file and all; one level more
+// is no value any reader takes.
+TEST_F(BestandOpslag, WaardeZoDiepAlsElkDocumentBlijftLeesbaar) {
+    fs::create_directories(bestand.parent_path());
+    const auto genest = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+    schrijfAlles(bestand, "{\"a\":1,\"x\":" + genest(json::maximumDiepte) + "}");
+    BestandStandaardOpslag o(bestand);
+    EXPECT_EQ(geheel(o, "a"), 1);
+    ASSERT_TRUE(o.zet("b", StandaardWaarde{int64_t{2}}));
+    EXPECT_TRUE(kopieen(bestand.parent_path()).empty());
+    EXPECT_EQ(geheel(o, "a"), 1);
+    EXPECT_EQ(geheel(o, "b"), 2);
+    const auto doc = json::ontleed(leesAlles(bestand), json::maximumDiepte + 1);
+    ASSERT_TRUE(doc && doc->contains("x"));
+    EXPECT_EQ(doc->at("x"), *json::ontleed(genest(json::maximumDiepte)));
+
+    schrijfAlles(bestand, "{\"a\":1,\"x\":" + genest(json::maximumDiepte + 1) + "}");
+    EXPECT_FALSE(o.momentopname().bevat("a"));
+}
+
+// What the store writes reads back as itself. A value that JSON text cannot hold as it is fails the change
+// and leaves the file as it was, instead of storing something else.
+TEST_F(BestandOpslag, WatNietTerugLeestWordtGeweigerd) {
+    BestandStandaardOpslag o(bestand);
+    ASSERT_TRUE(o.zet("a", StandaardWaarde{int64_t{1}}));
+    const std::string voor = leesAlles(bestand);
+    struct Geval {
+        const char* naam;
+        std::string sleutel;
+        StandaardWaarde waarde;
+    };
+    const std::vector<Geval> gevallen = {
+        {"geen getal", "a", StandaardWaarde{std::nan("")}},
+        {"oneindig", "a", StandaardWaarde{std::numeric_limits<double>::infinity()}},
+        {"min oneindig", "a", StandaardWaarde{-std::numeric_limits<double>::infinity()}},
+        {"kapotte tekst", "a", StandaardWaarde{std::string("goed\xff")}},
+        {"halve tekens", "a", StandaardWaarde{std::string("\xc3")}},
+        {"kapotte sleutel", "sleutel\xc3(", StandaardWaarde{int64_t{2}}},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        EXPECT_FALSE(o.zet(g.sleutel, g.waarde));
+        EXPECT_EQ(leesAlles(bestand), voor);
+    }
+    // The same kinds, readable, do go through.
+    EXPECT_TRUE(o.zet("a", StandaardWaarde{-0.5}));
+    EXPECT_TRUE(o.zet("é", StandaardWaarde{std::string("gesproken \u201ctekst\u201d")}));
+    EXPECT_EQ(o.waarde("é"), StandaardWaarde{std::string("gesproken \u201ctekst\u201d")});
 }
 
 // Whatever else sits at the store's path (a FIFO, a device, a file no store could grow to) reads as a

@@ -1,5 +1,6 @@
 #include "Basis/JsonHulp.h"
 #include "Opslag/Synchronisatie.h"
+#include "kern/synchronisatie/MapWolkHulp.h"
 
 #include <gtest/gtest.h>
 
@@ -19,77 +20,7 @@ using namespace zegwerk;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-namespace {
-
-// Stands in for the desktop's main thread: the stores post handlers here, the test runs them.
-class HoofdWachtrij {
-  public:
-    Bezorger bezorger() {
-        return [this](std::function<void()> f) {
-            std::lock_guard l(slot_);
-            taken_.push_back(std::move(f));
-            cv_.notify_all();
-        };
-    }
-
-    // Runs posted work until `klaar` holds or the time is up; returns whether it held.
-    bool draaiTot(const std::function<bool()>& klaar, std::chrono::milliseconds max = 10s) {
-        auto einde = std::chrono::steady_clock::now() + max;
-        while (true) {
-            if (klaar()) return true;
-            std::unique_lock l(slot_);
-            if (!cv_.wait_until(l, einde, [&] { return !taken_.empty(); })) return klaar();
-            auto f = std::move(taken_.front());
-            taken_.pop_front();
-            l.unlock();
-            f();
-        }
-    }
-    // Runs whatever arrives for a while, for checks that something does NOT happen.
-    void draaiEven(std::chrono::milliseconds duur = 300ms) {
-        draaiTot([] { return false; }, duur);
-    }
-
-  private:
-    std::mutex slot_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> taken_;
-};
-
-class MapWolkTest : public ::testing::Test {
-  protected:
-    fs::path map;
-    const std::string sleutel{InstellingenSync::sleutel};
-
-    void SetUp() override {
-        std::string sjabloon = (fs::path(::testing::TempDir()) / "wolk-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(sjabloon.data()));
-        map = sjabloon;
-    }
-    void TearDown() override { fs::remove_all(map); }
-
-    fs::path document() const { return map / (sleutel + ".json"); }
-
-    // What a file-sync tool does: write in place, or through a temporary file and a rename.
-    void schrijfVanBuiten(const std::string& inhoud, bool viaHernoemen = false) {
-        if (viaHernoemen) {
-            auto tijdelijk = map / ".sync-tool-tmp";
-            std::ofstream(tijdelijk, std::ios::binary | std::ios::trunc) << inhoud;
-            fs::rename(tijdelijk, document());
-        } else {
-            std::ofstream(document(), std::ios::binary | std::ios::trunc) << inhoud;
-        }
-    }
-
-    static std::string doc(std::vector<std::string> woorden, double stempel) {
-        SyncInhoud s = syncInhoud(ZegwerkInstellingen::standaard());
-        s.woorden = std::move(woorden);
-        s.bijgewerkt = Datum{stempel};
-        return json::schrijf(s.naarJson());
-    }
-};
-
-} // namespace
+using namespace zegwerk::wolktest;
 
 TEST_F(MapWolkTest, LezenEnSchrijven) {
     MapWolk wolk(map / "dieper" / "wolk");
@@ -130,29 +61,41 @@ TEST_F(MapWolkTest, SleutelKanGeenPadWorden) {
     EXPECT_TRUE(wolk.synchroniseer());
 }
 
+// The store decides what a watcher's report means: outside changes to a document's content reach the
+// handlers once per batch, through the bezorger; its own writes, touches that change nothing and files
+// that are no documents do not.
 TEST_F(MapWolkTest, VeranderingVanBuitenRoeptDeHandlerEenKeer) {
     HoofdWachtrij hoofd;
-    MapWolk wolk(map, hoofd.bezorger());
+    auto wachter = std::make_shared<NepWachter::Staat>();
+    std::optional<MapWolk> wolk;
+    wolk.emplace(map, hoofd.bezorger(), std::make_unique<NepWachter>(wachter));
+    EXPECT_EQ(wachter->gestart, 0) << "nobody listens yet";
     int aantal = 0;
     auto hoofdDraad = std::this_thread::get_id();
     std::thread::id draad;
-    auto w = wolk.luister([&] {
+    auto w = wolk->luister([&] {
         ++aantal;
         draad = std::this_thread::get_id();
     });
+    EXPECT_EQ(wachter->gestart, 1);
+    EXPECT_EQ(wachter->map, map);
+    const std::string naam = document().filename();
 
     // Our own write is no outside change.
-    wolk.schrijfData(doc({"Eigen"}, 1), sleutel);
+    wolk->schrijfData(doc({"Eigen"}, 1), sleutel);
+    ASSERT_TRUE(wachter->meld({naam}));
     hoofd.draaiEven();
     EXPECT_EQ(aantal, 0);
 
     schrijfVanBuiten(doc({"Buiten"}, 2));
+    wachter->meld({naam, naam});
     EXPECT_TRUE(hoofd.draaiTot([&] { return aantal >= 1; }));
     hoofd.draaiEven();
     EXPECT_EQ(aantal, 1);
     EXPECT_EQ(draad, hoofdDraad); // delivered through the bezorger
 
     schrijfVanBuiten(doc({"Hernoemd"}, 3), true);
+    wachter->meld({".sync-tool-tmp", naam});
     EXPECT_TRUE(hoofd.draaiTot([&] { return aantal >= 2; }));
     hoofd.draaiEven();
     EXPECT_EQ(aantal, 2);
@@ -161,91 +104,58 @@ TEST_F(MapWolkTest, VeranderingVanBuitenRoeptDeHandlerEenKeer) {
     schrijfVanBuiten(doc({"Hernoemd"}, 3));
     std::ofstream(map / "notities.txt") << "los";
     std::ofstream(map / ".zegwerk.sync.v1.json.tmp") << "half";
+    wachter->meld({naam, "notities.txt", ".zegwerk.sync.v1.json.tmp", "../" + naam});
     hoofd.draaiEven();
     EXPECT_EQ(aantal, 2);
 
     fs::remove(document());
+    wachter->meld({naam});
     EXPECT_TRUE(hoofd.draaiTot([&] { return aantal >= 3; }));
+
+    // Lost events may hide any change.
+    wachter->meld({}, true);
+    EXPECT_TRUE(hoofd.draaiTot([&] { return aantal >= 4; }));
 
     // A released registration hears nothing more.
     w = MapWolk::Waarneming();
     schrijfVanBuiten(doc({"Weer"}, 4));
+    wachter->meld({naam});
     hoofd.draaiEven();
-    EXPECT_EQ(aantal, 3);
+    EXPECT_EQ(aantal, 4);
+
+    // The store stops its watcher when it goes.
+    wolk.reset();
+    EXPECT_TRUE(wachter->gestopt);
 }
 
-TEST_F(MapWolkTest, ZonderBezorgerOpDeWachtdraad) {
-    MapWolk wolk(map);
-    std::mutex m;
-    std::condition_variable cv;
+TEST_F(MapWolkTest, ZonderBezorgerOpDeDraadVanDeWachter) {
+    auto wachter = std::make_shared<NepWachter::Staat>();
+    MapWolk wolk(map, {}, std::make_unique<NepWachter>(wachter));
     int aantal = 0;
+    std::thread::id draad;
     auto w = wolk.luister([&] {
-        std::lock_guard l(m);
         ++aantal;
-        cv.notify_all();
+        draad = std::this_thread::get_id();
     });
     schrijfVanBuiten("{}");
-    std::unique_lock l(m);
-    EXPECT_TRUE(cv.wait_for(l, 10s, [&] { return aantal == 1; }));
+    wachter->meld({document().filename()});
+    EXPECT_EQ(aantal, 1);
+    EXPECT_NE(draad, std::this_thread::get_id());
 }
 
-TEST_F(MapWolkTest, TweeOpslagenOpEenMapKomenOvereen) {
-    HoofdWachtrij hoofd;
-    Datum klok{1000};
-    auto tijd = [&] { return klok; };
-    InstellingenSync syncA(std::make_shared<MapWolk>(map, hoofd.bezorger()), tijd);
-    InstellingenSync syncB(std::make_shared<MapWolk>(map, hoofd.bezorger()), tijd);
-
-    // Two machines, each running the controller's start-up: one pass, adopt, then listen.
-    auto a = ZegwerkInstellingen::standaard();
-    a.zetWoorden({"Zegwerk", "Mistral"});
-    a.vervangingen["Zegwerk"] = {"zeg werk"};
-    a.syncBijgewerkt = Datum{500};
-    auto b = ZegwerkInstellingen::standaard();
-    b.motor = Motor::zegwerk; // not synchronised; must survive adoption
-    int passenA = 0, passenB = 0;
-    auto start = [](InstellingenSync& sync, ZegwerkInstellingen& s, int& passen) {
-        if (auto r = sync.gelijkTrekken(s)) s = *r;
-        sync.luister([&] {
-            ++passen;
-            if (auto r = sync.gelijkTrekken(s)) s = *r;
-        });
+// A store without a watcher, or whose watcher cannot watch, reads and writes all the same.
+TEST_F(MapWolkTest, ZonderWachterGeenMeldingen) {
+    struct Weigeraar final : MapWachter {
+        bool begin(const fs::path&, Melder) override { return false; }
     };
-    start(syncA, a, passenA);
-    start(syncB, b, passenB);
-    EXPECT_EQ(b.woorden(), a.woorden());
-    EXPECT_EQ(syncInhoud(b), syncInhoud(a));
-    EXPECT_EQ(b.motor, Motor::zegwerk);
-
-    // The user changes the styles on B: stamp, store, one pass whose result is not adopted.
-    klok = Datum{2000};
-    auto vorige = b;
-    b.standaardStijl = Stijl::zakelijk;
-    b.wijzigWoorden([](auto& w) { w.push_back("Utrecht"); });
-    b = metSyncTijdstip(b, vorige, klok);
-    syncB.gelijkTrekken(b);
-
-    ASSERT_TRUE(hoofd.draaiTot([&] { return syncInhoud(a) == syncInhoud(b); })) << passenA;
-    EXPECT_EQ(a.standaardStijl, Stijl::zakelijk);
-    EXPECT_EQ(a.syncBijgewerkt, Datum{2000});
-
-    // And back the other way.
-    klok = Datum{3000};
-    vorige = a;
-    a.wijzigWoorden([](auto& w) { w.erase(w.begin()); });
-    a = metSyncTijdstip(a, vorige, klok);
-    syncA.gelijkTrekken(a);
-    ASSERT_TRUE(hoofd.draaiTot([&] { return syncInhoud(a) == syncInhoud(b); }));
-    EXPECT_EQ(b.woorden(), (std::vector<std::string>{"Mistral", "Utrecht"}));
-    EXPECT_TRUE(b.vervangingen.empty()); // pruned with its term
-
-    // Settled: nobody writes again, so no more passes run.
-    hoofd.draaiEven();
-    int totaal = passenA + passenB;
-    hoofd.draaiEven();
-    EXPECT_EQ(passenA + passenB, totaal);
-    EXPECT_EQ(passenA, 1);
-    EXPECT_EQ(passenB, 1);
+    for (const bool metWachter : {false, true}) {
+        SCOPED_TRACE(metWachter);
+        MapWolk wolk(map, {}, metWachter ? std::make_unique<Weigeraar>() : nullptr);
+        auto w = wolk.luister([] { FAIL() << "no watcher, no changes"; });
+        wolk.schrijfData("x", sleutel);
+        EXPECT_TRUE(wolk.synchroniseer());
+        EXPECT_EQ(wolk.leesData(sleutel), "x");
+    }
 }
 
 TEST_F(MapWolkTest, KapotDocumentInDeMapWordtOverschreven) {
@@ -273,14 +183,23 @@ TEST_F(MapWolkTest, SchakelaarInDeConfiguratie) {
     }
     EXPECT_FALSE(fs::exists(map / "zegwerk"));
 
+    auto wachter = std::make_shared<NepWachter::Staat>();
     auto sync =
-        InstellingenSync::vanDeApp(*json::ontleed(R"({"server":"https://x","ZegwerkICloudSync":true})"));
+        InstellingenSync::vanDeApp(*json::ontleed(R"({"server":"https://x","ZegwerkICloudSync":true})"), {},
+                                   std::make_unique<NepWachter>(wachter));
     ASSERT_TRUE(sync);
     auto* mapWolk = dynamic_cast<MapWolk*>(sync->wolk().get());
     ASSERT_TRUE(mapWolk);
     EXPECT_EQ(mapWolk->map(), map / "zegwerk" / "wolk");
     EXPECT_FALSE(sync->gelijkTrekken(ZegwerkInstellingen::standaard()));
     EXPECT_TRUE(fs::exists(map / "zegwerk" / "wolk" / "zegwerk.sync.v1.json"));
+    // Listening watches the sync folder with the watcher it was given.
+    int passen = 0;
+    sync->luister([&] { ++passen; });
+    EXPECT_EQ(wachter->map, map / "zegwerk" / "wolk");
+    std::ofstream(map / "zegwerk" / "wolk" / "zegwerk.sync.v1.json") << "{}";
+    EXPECT_TRUE(wachter->meld({"zegwerk.sync.v1.json"}));
+    EXPECT_EQ(passen, 1);
 
     // A relative XDG_DATA_HOME is ignored, as the base-directory rules say.
     ::setenv("XDG_DATA_HOME", "relatief", 1);
