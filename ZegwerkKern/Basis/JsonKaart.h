@@ -143,12 +143,13 @@ struct GeordendeKaart : std::vector<std::pair<const Key, T>, Allocator> {
             insert(*it);
     }
 
+    // What the index files a key under.
+    static std::size_t hash(std::string_view s) { return sleutelhash::hash(s); }
+
   private:
     // Up to this many keys a scan is as quick as hashing and costs no memory.
     static constexpr size_type drempel = 16;
     static constexpr size_type geen = static_cast<size_type>(-1);
-
-    static std::size_t hash(std::string_view s) { return sleutelhash::hash(s); }
 
     template <class K> size_type zoek(const K& key) const {
         const std::string_view s(key);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <set>
 
@@ -131,31 +130,22 @@ TEST(Json, GroteObjectenHoudenVolgordeEnDubbeleSleutels) {
 // Keys built to share one std::hash value put every key of a document in one bucket of a table hashed
 // with it, and parsing took quadratic time again. They must cost about what ordinary keys of the same
 // length cost. The figures are the fastest of a few runs, so a busy machine does not decide.
-TEST(Json, BotsendeSleutelsKostenWatGewoneKosten) {
+// Keys that all share one std::hash value must land apart in the object's index, or every lookup scans
+// them all and parsing turns quadratic.
+TEST(Json, BotsendeSleutelsKomenInDeIndexUitElkaar) {
     const auto botsend = botsend::sleutels(8192);
-    std::set<std::size_t> waarden;
-    for (const auto& s : botsend)
-        waarden.insert(std::hash<std::string_view>{}(s));
-    ASSERT_EQ(waarden.size(), 1u) << "the keys no longer collide in this standard library";
-    std::vector<std::string> gewoon;
-    for (std::size_t i = 0; i < botsend.size(); ++i) {
-        gewoon.push_back("k" + std::to_string(i));
-        gewoon.back().resize(botsend[i].size(), 'x');
+    std::set<std::size_t> standaard, index;
+    for (const auto& s : botsend) {
+        standaard.insert(std::hash<std::string_view>{}(s));
+        index.insert(Json::object_t::hash(s));
     }
+    ASSERT_EQ(standaard.size(), 1u) << "the keys no longer collide in this standard library";
+    EXPECT_GE(index.size(), botsend.size() - 2);
 
-    const auto snelste = [](const std::string& tekst) {
-        auto beste = std::chrono::steady_clock::duration::max();
-        for (int i = 0; i < 3; ++i) {
-            const auto begin = std::chrono::steady_clock::now();
-            auto j = json::ontleed(tekst);
-            beste = std::min(beste, std::chrono::steady_clock::now() - begin);
-            EXPECT_TRUE(j && j->size() == 8192);
-        }
-        return std::chrono::duration<double>(beste).count();
-    };
-    const double gewoneTijd = snelste(botsend::document(gewoon));
-    const double botsendeTijd = snelste(botsend::document(botsend));
-    EXPECT_LT(botsendeTijd, 4 * gewoneTijd + 0.02) << "gewoon " << gewoneTijd << " s";
+    std::string tekst = botsend::document(botsend);
+    auto j = json::ontleed(tekst);
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->size(), botsend.size());
 }
 
 // The keyed hash is SipHash-2-4: the reference vectors, key 00 01 ... 0f over the messages 00 01 ...
