@@ -13,6 +13,7 @@
 #include "Verwerking/Feedback.h"
 #include "gezicht/Gezicht.h"
 #include "gezicht/Weergave.h"
+#include "gezicht/WidgetHuisstijl.h"
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
 #include "linux/SecretServiceSleutelkluis.h"
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
     registreerMerkLettertype();
     // The desktop's look, motion and compositing, followed from here on.
     BureaubladBronnen bureaublad;
+    // The tray menu and Qt's dialogs in that look too.
+    WidgetHuisstijl widgetHuisstijl;
     AfsluitSignalen signalen;
     QtPlanner planner;
     QtUiterlijk uiterlijk;
