@@ -1,5 +1,5 @@
-// The controller's dialogs as Qt shows them, in the house colours of either look, answered with their
-// buttons as a user does.
+// The controller's dialogs as Qt shows them: modal, in the house colours of either look, answered with
+// their buttons as a user does.
 #include "platform/Dialogen.h"
 #include "Afdruk.h"
 #include "Wachten.h"
@@ -59,6 +59,8 @@ struct Dialoog : ::testing::Test {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->inherits("QDialog")) d = w;
             if (!d) return;
+            // Application-modal: the menu and the settings window wait until it is answered.
+            EXPECT_EQ(QApplication::activeModalWidget(), d);
             kijker->stop();
             kijker->deleteLater();
             proef::wacht(150);
