@@ -205,13 +205,17 @@ int main(int argc, char** argv) {
                                                              : std::optional<std::string>(ZEGWERK_BUILD),
         });
     };
+    // Asked once launching is done, when the tray item exists. An item over D-Bus has its host; Qt's
+    // own question would make a tray icon of its own for it, which waits on the watcher.
+    Systeemvakitem* vak = nullptr;
     Levensloop delegate(maakRegelaar, planner, maakUpdates,
-                        [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+                        [&vak] { return (vak && vak->sni()) || QSystemTrayIcon::isSystemTrayAvailable(); });
 
     Systeemvakitem item(delegate.regelaar(), [&updates](MenuActie actie) {
         if (actie == MenuActie::zoekUpdates && updates) updates->zoekNaarUpdates();
         if (actie == MenuActie::stoppen) QCoreApplication::quit();
     });
+    vak = &item;
 
     if (instantie)
         QObject::connect(&*instantie, &EenInstantie::heropenGevraagd, [&delegate]() { delegate.heropen(); });

@@ -100,7 +100,7 @@ TEST_F(Menu, InRust) {
     // No key is shown that would do nothing outside the open menu.
     for (QAction* a : item->menu().actions())
         EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
-    EXPECT_EQ(item->icoon().toolTip(), "Zegwerk: Klaar");
+    EXPECT_EQ(item->icoon()->toolTip(), "Zegwerk: Klaar");
     fotografeer("rust");
 }
 
@@ -112,7 +112,7 @@ TEST_F(Menu, VolgtDeRegelaar) {
     EXPECT_FALSE(actie("Start dicteren"));
     EXPECT_TRUE(actie("Stop en verwerk"));
     EXPECT_TRUE(actie("Annuleer opname"));
-    EXPECT_EQ(item->icoon().toolTip(), "Zegwerk: Neemt op");
+    EXPECT_EQ(item->icoon()->toolTip(), "Zegwerk: Neemt op");
     fotografeer("opname");
 }
 
