@@ -76,8 +76,7 @@ int main(int argc, char** argv) {
     renderer.start(argc, argv);
     QApplication app(argc, argv);
     kiesSceneGraph(renderer);
-    QApplication::setApplicationName("zegwerk");
-    QApplication::setApplicationDisplayName("Zegwerk");
+    zetAppIdentiteit();
     QApplication::setQuitOnLastWindowClosed(false);
     zetQtTaal();
 

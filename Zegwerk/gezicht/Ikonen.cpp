@@ -1,5 +1,7 @@
 #include "gezicht/Ikonen.h"
 
+#include "gezicht/Thema.h"
+
 #include <QFile>
 #include <QPaintEngine>
 #include <QPainter>
@@ -198,6 +200,31 @@ QByteArray symbolischIkoon(std::string_view symbool, const QColor& standaard) {
             .arg(getal(vak.width()), getal(vak.height()), standaard.name(QColor::HexRgb),
                  vorm.fillRule() == Qt::OddEvenFill ? " fill-rule=\"evenodd\"" : "", padData(vorm));
     return licentie + svg.toUtf8();
+}
+
+QIcon appIkoon() {
+    QIcon uit;
+    const QColor tegel = kitKleur(KitKleur::tekst, false).qkleur();
+    const QColor teken = kitKleur(KitKleur::tekst, true).qkleur();
+    const QColor punt = kitKleur(KitKleur::rood, true).qkleur();
+    for (int px : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QImage beeld(px, px, QImage::Format_ARGB32_Premultiplied);
+        beeld.fill(Qt::transparent);
+        QPainter p(&beeld);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tegel);
+        p.drawRoundedRect(QRectF(0, 0, px, px), px * 0.22, px * 0.22);
+        const int symbool = int(std::lround(px * 0.64));
+        const int rand = (px - symbool) / 2;
+        p.drawImage(QPoint(rand, rand), ikoonBeeld("mic", teken, symbool));
+        const qreal d = std::max(3.0, px * 0.17);
+        p.setBrush(punt);
+        p.drawEllipse(QRectF(px * 0.92 - d, px * 0.92 - d, d, d));
+        p.end();
+        uit.addPixmap(QPixmap::fromImage(beeld));
+    }
+    return uit;
 }
 
 QImage IkoonLeverancier::requestImage(const QString& id, QSize* grootte, const QSize& gevraagd) {

@@ -25,6 +25,9 @@ QIcon ikoon(std::string_view symbool, const QColor& kleur);
 // text colour class of the desktop's colour scheme, and drawn in `standaard` by a host that colours
 // nothing. Empty for an unknown name.
 QByteArray symbolischIkoon(std::string_view symbool, const QColor& standaard);
+// The application's own icon: the microphone on the brand's dark tile, with the red dot of the word
+// mark; for the window list, the taskbar and window cycling.
+QIcon appIkoon();
 
 // For QML: "image://zegwerkikoon/<symbol>?kleur=<#rrggbb>"; the requested size sets the pixels.
 class IkoonLeverancier : public QQuickImageProvider {
