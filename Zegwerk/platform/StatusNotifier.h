@@ -198,7 +198,7 @@ class SniAdaptor : public QDBusAbstractAdaptor {
     void ContextMenu(int x, int y);
     void Activate(int x, int y);
     void SecondaryActivate(int x, int y);
-    void Scroll(int delta, const QString& richting);
+    void Scroll(int delta, const QString& orientation);
 
   signals:
     void NewTitle();
