@@ -13,6 +13,7 @@
 #include "Verwerking/Feedback.h"
 #include "gezicht/Gezicht.h"
 #include "gezicht/Weergave.h"
+#include "gezicht/WidgetHuisstijl.h"
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
 #include "linux/InotifyMapWachter.h"
@@ -76,8 +77,7 @@ int main(int argc, char** argv) {
     renderer.start(argc, argv);
     QApplication app(argc, argv);
     kiesSceneGraph(renderer);
-    QApplication::setApplicationName("zegwerk");
-    QApplication::setApplicationDisplayName("Zegwerk");
+    zetAppIdentiteit();
     QApplication::setQuitOnLastWindowClosed(false);
     zetQtTaal();
 
@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
     registreerMerkLettertype();
     // The desktop's look, motion and compositing, followed from here on.
     BureaubladBronnen bureaublad;
+    // The tray menu and Qt's dialogs in that look too.
+    WidgetHuisstijl widgetHuisstijl;
     AfsluitSignalen signalen;
     QtPlanner planner;
     QtUiterlijk uiterlijk;
@@ -205,13 +207,17 @@ int main(int argc, char** argv) {
                                                              : std::optional<std::string>(ZEGWERK_BUILD),
         });
     };
+    // Asked once launching is done, when the tray item exists. An item over D-Bus has its host; Qt's
+    // own question would make a tray icon of its own for it, which waits on the watcher.
+    Systeemvakitem* vak = nullptr;
     Levensloop delegate(maakRegelaar, planner, maakUpdates,
-                        [] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+                        [&vak] { return (vak && vak->sni()) || QSystemTrayIcon::isSystemTrayAvailable(); });
 
     Systeemvakitem item(delegate.regelaar(), [&updates](MenuActie actie) {
         if (actie == MenuActie::zoekUpdates && updates) updates->zoekNaarUpdates();
         if (actie == MenuActie::stoppen) QCoreApplication::quit();
     });
+    vak = &item;
 
     if (instantie)
         QObject::connect(&*instantie, &EenInstantie::heropenGevraagd, [&delegate]() { delegate.heropen(); });

@@ -32,9 +32,15 @@ bool bureaubladDonker(const BureaubladSignalen& s) {
     if (s.portaalKleurschema == 2u) return false;
     if (s.gnomeKleurschema == "prefer-dark") return true;
     if (s.gnomeKleurschema == "prefer-light") return false;
-    if (s.gnomeGtkThema) {
-        // "Adwaita-dark", "Arc-Dark", "Yaru:dark", "Materia-dark-compact".
-        const std::string t = klein(*s.gnomeGtkThema);
+    // The theme in effect, not every theme named somewhere: the stored GNOME key is left behind by
+    // desktops that tell GTK their theme through XSETTINGS.
+    const std::optional<std::string>& thema = s.gtkThemaOmgeving ? s.gtkThemaOmgeving
+                                              : s.xsettingsThema ? s.xsettingsThema
+                                                                 : s.gnomeGtkThema;
+    if (thema) {
+        // "Adwaita-dark", "Arc-Dark", "Yaru:dark", "Materia-dark-compact". A light name decides nothing:
+        // KDE names its dark colour scheme's GTK theme "Breeze" and says dark through the palette.
+        const std::string t = klein(*thema);
         for (std::string_view teken : {"-dark", ":dark", "_dark"})
             if (t.find(teken) != std::string::npos) return true;
     }

@@ -1,6 +1,7 @@
 // What the desktop says about itself that the views follow: its look (dark or light), whether it asks
 // for less motion, and whether a compositing manager draws translucent windows. The decisions are plain
-// functions; the sources (the desktop portal, GNOME's settings, the X server) feed one shared state.
+// functions; the sources (the desktop portal, GNOME's settings, the X server's settings manager, the
+// environment) feed one shared state.
 #pragma once
 
 #include <QColor>
@@ -24,13 +25,19 @@ struct BureaubladSignalen {
     std::optional<std::string> gnomeKleurschema; // "default", "prefer-dark", "prefer-light"
     std::optional<std::string> gnomeGtkThema;    // "Adwaita-dark", …
     std::optional<bool> gnomeAnimaties;          // enable-animations
+    // The XSETTINGS manager's Net/ThemeName: how Xfce, MATE and Cinnamon (and GNOME under X11) tell GTK
+    // programs their theme.
+    std::optional<std::string> xsettingsThema;
+    // GTK_THEME in the environment ("Adwaita:dark"), which overrides every other theme setting of GTK.
+    std::optional<std::string> gtkThemaOmgeving;
     // The Qt platform theme's palette.
     bool paletDonker = false;
     friend bool operator==(const BureaubladSignalen&, const BureaubladSignalen&) = default;
 };
 
-// Dark or light: the portal's explicit choice first, then GNOME's colour scheme, then a GTK theme whose
-// name says dark, then the palette.
+// Dark or light: the portal's explicit choice first, then GNOME's colour scheme, then the GTK theme that
+// GTK programs of this session draw with (GTK_THEME, else the XSETTINGS manager's, else GNOME's key)
+// when its name says dark, then the palette.
 bool bureaubladDonker(const BureaubladSignalen& s);
 
 // Less motion: ZEGWERK_MINDER_BEWEGING ("1" on, "0" off) overrides; else the portal's reduced-motion,

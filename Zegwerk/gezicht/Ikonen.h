@@ -20,6 +20,15 @@ std::optional<QString> ikoonBestand(std::string_view symbool);
 QImage ikoonBeeld(std::string_view symbool, const QColor& kleur, int pixels);
 QIcon ikoon(std::string_view symbool, const QColor& kleur);
 
+// The symbol as a symbolic icon that a tray host colours itself: the strokes widened into one filled
+// outline (hosts that draw symbolic icons fill every shape with their text colour), marked with the
+// text colour class of the desktop's colour scheme, and drawn in `standaard` by a host that colours
+// nothing. Empty for an unknown name.
+QByteArray symbolischIkoon(std::string_view symbool, const QColor& standaard);
+// The application's own icon: the microphone on the brand's dark tile, with the red dot of the word
+// mark; for the window list, the taskbar and window cycling.
+QIcon appIkoon();
+
 // For QML: "image://zegwerkikoon/<symbol>?kleur=<#rrggbb>"; the requested size sets the pixels.
 class IkoonLeverancier : public QQuickImageProvider {
   public:

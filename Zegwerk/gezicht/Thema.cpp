@@ -28,6 +28,44 @@ Rgba kitKleur(KitKleur kleur, bool donker) {
     return donker ? p.donker : p.licht;
 }
 
+QPalette huisPalet(bool donker) {
+    auto k = [donker](KitKleur kleur) { return kitKleur(kleur, donker).qkleur(); };
+    const QColor tekst = k(KitKleur::tekst), zacht = k(KitKleur::tekstZacht), gedempt = k(KitKleur::gedempt);
+    const QColor basis = k(KitKleur::basis), kaart = k(KitKleur::kaart), scheiding = k(KitKleur::scheiding);
+    // Links and the focus in the blue of the settings window's focus ring.
+    const QColor link = donker ? QColor(0x5c, 0xa8, 0xff) : QColor(0x1a, 0x66, 0xe0);
+    // A button stands apart from the window: on the dark base the card colour is too close to it.
+    const QColor knop = donker ? scheiding : kaart;
+    QPalette p;
+    for (QPalette::ColorGroup groep : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool uit = groep == QPalette::Disabled;
+        // Disabled entries in the tray menu carry the status and the hold key: readable, only softer.
+        const QColor voorgrond = uit ? zacht : tekst;
+        p.setColor(groep, QPalette::Window, basis);
+        p.setColor(groep, QPalette::WindowText, voorgrond);
+        p.setColor(groep, QPalette::Base, kaart);
+        p.setColor(groep, QPalette::AlternateBase, scheiding);
+        p.setColor(groep, QPalette::Text, voorgrond);
+        p.setColor(groep, QPalette::PlaceholderText, uit ? gedempt : zacht);
+        p.setColor(groep, QPalette::Button, knop);
+        p.setColor(groep, QPalette::ButtonText, voorgrond);
+        p.setColor(groep, QPalette::BrightText, basis);
+        p.setColor(groep, QPalette::ToolTipBase, kaart);
+        p.setColor(groep, QPalette::ToolTipText, tekst);
+        p.setColor(groep, QPalette::Highlight, uit ? scheiding : tekst);
+        p.setColor(groep, QPalette::HighlightedText, uit ? zacht : basis);
+        p.setColor(groep, QPalette::Link, link);
+        p.setColor(groep, QPalette::LinkVisited, link);
+        // The bevel colours, from the window's towards the text's.
+        p.setColor(groep, QPalette::Light, donker ? scheiding.lighter(130) : basis);
+        p.setColor(groep, QPalette::Midlight, donker ? scheiding : kaart);
+        p.setColor(groep, QPalette::Mid, donker ? scheiding : scheiding.darker(110));
+        p.setColor(groep, QPalette::Dark, donker ? kaart : gedempt);
+        p.setColor(groep, QPalette::Shadow, donker ? QColor(0, 0, 0) : zacht);
+    }
+    return p;
+}
+
 namespace {
 
 ZegwerkThema maak(bool donker) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
 #include <array>
 #include <string>
@@ -24,6 +25,12 @@ enum class KitKleur { tekst, tekstZacht, gedempt, basis, kaart, scheiding, rood,
 
 // The colour under a look; every look other than dark takes the light value.
 Rgba kitKleur(KitKleur kleur, bool donker);
+
+// Qt's own widgets (the tray menu, the app picker, the dialogs) in the house colours of a look: the
+// window in the base colour, fields and buttons in the card colour, a selection filled with the text
+// colour as the sidebar does it; every role of every group set, so nothing of the desktop's palette
+// shows through.
+QPalette huisPalet(bool donker);
 
 struct ZegwerkThema {
     bool isDonker = false;

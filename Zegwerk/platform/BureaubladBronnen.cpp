@@ -17,6 +17,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace zegwerk::app {
 
@@ -32,7 +37,64 @@ QVariant uitgepakt(QVariant v) {
     return v;
 }
 
+xcb_atom_t atoom(xcb_connection_t* c, const std::string& naam) {
+    auto* a =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(naam.size()), naam.c_str()), nullptr);
+    const xcb_atom_t uit = a ? a->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(a);
+    return uit;
+}
+
 } // namespace
+
+std::optional<std::string> xsettingsTekst(std::string_view data, std::string_view naam) {
+    // A byte order, a serial, the number of settings, then each setting: its type, name and serial, and
+    // an integer, a string or a colour; names and strings padded to four bytes.
+    if (data.size() < 12) return std::nullopt;
+    const bool msbEerst = data[0] != 0;
+    auto getal = [&](std::size_t plek, int bytes) {
+        std::uint32_t uit = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const auto b =
+                std::uint32_t(std::uint8_t(data[plek + std::size_t(msbEerst ? i : bytes - 1 - i)]));
+            uit = (uit << 8) | b;
+        }
+        return uit;
+    };
+    auto opVier = [](std::size_t n) { return (n + 3) & ~std::size_t(3); };
+    const std::uint32_t aantal = getal(8, 4);
+    std::size_t p = 12;
+    for (std::uint32_t i = 0; i < aantal; ++i) {
+        if (p + 4 > data.size()) return std::nullopt;
+        const auto soort = std::uint8_t(data[p]);
+        const std::size_t naamLengte = getal(p + 2, 2);
+        p += 4;
+        if (naamLengte > data.size() - p) return std::nullopt;
+        const std::string_view deze = data.substr(p, naamLengte);
+        p += opVier(naamLengte) + 4;
+        if (p > data.size()) return std::nullopt;
+        switch (soort) {
+        case 0: // integer
+            p += 4;
+            break;
+        case 1: { // string
+            if (p + 4 > data.size()) return std::nullopt;
+            const std::size_t lengte = getal(p, 4);
+            p += 4;
+            if (lengte > data.size() - p) return std::nullopt;
+            if (deze == naam) return std::string(data.substr(p, lengte));
+            p += opVier(lengte);
+            break;
+        }
+        case 2: // colour
+            p += 8;
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
 
 struct BureaubladBronnen::Gnome {
     GSettings* instellingen = nullptr;
@@ -43,6 +105,15 @@ struct BureaubladBronnen::Gnome {
             g_signal_handler_disconnect(instellingen, melding);
             g_object_unref(instellingen);
         }
+    }
+};
+
+struct BureaubladBronnen::Xsettings {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t wortel = XCB_WINDOW_NONE, eigenaar = XCB_WINDOW_NONE;
+    xcb_atom_t selectie = XCB_ATOM_NONE, instellingen = XCB_ATOM_NONE, manager = XCB_ATOM_NONE;
+    ~Xsettings() {
+        if (c) xcb_disconnect(c);
     }
 };
 
@@ -59,6 +130,9 @@ BureaubladBronnen::BureaubladBronnen() {
     qDBusRegisterMetaType<PortaalWaarden>();
     // Known by name before QtDBus matches the slot below.
     qRegisterMetaType<QDBusVariant>();
+    // Our own environment: it does not change while we run.
+    if (const QByteArray thema = qgetenv("GTK_THEME"); !thema.isEmpty())
+        overig_.gtkThemaOmgeving = thema.toStdString();
     leesGnome();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
@@ -71,11 +145,13 @@ BureaubladBronnen::BureaubladBronnen() {
         leesPortaal();
     }
     volgSamenstelling();
+    volgXsettings();
     publiceer();
 }
 
 BureaubladBronnen::~BureaubladBronnen() {
     x11Melder_.reset();
+    xsettingsMelder_.reset();
 }
 
 void BureaubladBronnen::neemPortaalWaarde(BureaubladSignalen& s, const QString& naamruimte,
@@ -160,6 +236,8 @@ void BureaubladBronnen::publiceer() {
     if (!s.gnomeKleurschema) s.gnomeKleurschema = gnome_.gnomeKleurschema;
     if (!s.gnomeGtkThema) s.gnomeGtkThema = gnome_.gnomeGtkThema;
     if (!s.gnomeAnimaties) s.gnomeAnimaties = gnome_.gnomeAnimaties;
+    s.xsettingsThema = overig_.xsettingsThema;
+    s.gtkThemaOmgeving = overig_.gtkThemaOmgeving;
     s.paletDonker = Bureaublad::gedeeld().signalen().paletDonker;
     Bureaublad::gedeeld().zetSignalen(s);
 }
@@ -195,6 +273,109 @@ void BureaubladBronnen::controleerSamenstelling() {
     while (XPending(dpy)) {
         XEvent e;
         XNextEvent(dpy, &e);
+    }
+}
+
+void BureaubladBronnen::volgXsettings() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
+    // A connection of our own (xcb: a manager's window that vanishes meanwhile is an error to ignore,
+    // not one that ends the program), so the manager's events come to us and not into Qt's queue.
+    auto x = std::make_unique<Xsettings>();
+    int scherm = 0;
+    x->c = xcb_connect(nullptr, &scherm);
+    if (xcb_connection_has_error(x->c)) return;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(x->c));
+    for (int i = 0; i < scherm && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) return;
+    x->wortel = it.data->root;
+    x->selectie = atoom(x->c, "_XSETTINGS_S" + std::to_string(scherm));
+    x->instellingen = atoom(x->c, "_XSETTINGS_SETTINGS");
+    x->manager = atoom(x->c, "MANAGER");
+    // A manager that takes the selection says so on the root window.
+    const std::uint32_t masker = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x->c, x->wortel, XCB_CW_EVENT_MASK, &masker);
+    xsettings_ = std::move(x);
+    xsettingsMelder_ =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(xsettings_->c), QSocketNotifier::Read);
+    connect(xsettingsMelder_.get(), &QSocketNotifier::activated, this, &BureaubladBronnen::verwerkXsettings);
+    zoekXsettingsEigenaar();
+    verwerkXsettings();
+}
+
+void BureaubladBronnen::zoekXsettingsEigenaar() {
+    Xsettings& x = *xsettings_;
+    auto* antwoord = xcb_get_selection_owner_reply(x.c, xcb_get_selection_owner(x.c, x.selectie), nullptr);
+    x.eigenaar = antwoord ? antwoord->owner : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(antwoord);
+    if (x.eigenaar != XCB_WINDOW_NONE) {
+        // Before reading, so no change between the two goes unseen.
+        const std::uint32_t masker = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(x.c, x.eigenaar, XCB_CW_EVENT_MASK, &masker);
+    }
+    leesXsettings();
+}
+
+void BureaubladBronnen::leesXsettings() {
+    Xsettings& x = *xsettings_;
+    std::optional<std::string> thema;
+    if (x.eigenaar != XCB_WINDOW_NONE) {
+        // At most 256 KiB; a manager's settings are a few hundred bytes.
+        auto* antwoord = xcb_get_property_reply(
+            x.c,
+            xcb_get_property(x.c, 0, x.eigenaar, x.instellingen, XCB_GET_PROPERTY_TYPE_ANY, 0, 64 * 1024),
+            nullptr);
+        if (antwoord && antwoord->format == 8)
+            thema =
+                xsettingsTekst(std::string_view(static_cast<const char*>(xcb_get_property_value(antwoord)),
+                                                std::size_t(xcb_get_property_value_length(antwoord))),
+                               "Net/ThemeName");
+        std::free(antwoord);
+    }
+    if (thema && thema->empty()) thema.reset();
+    if (thema == overig_.xsettingsThema) return;
+    overig_.xsettingsThema = thema;
+    publiceer();
+}
+
+void BureaubladBronnen::verwerkXsettings() {
+    Xsettings& x = *xsettings_;
+    if (xcb_connection_has_error(x.c)) {
+        xsettingsMelder_->setEnabled(false);
+        return;
+    }
+    bool zoek = false, lees = false;
+    auto neem = [&](xcb_generic_event_t* e) {
+        switch (e->response_type & 0x7f) {
+        case XCB_CLIENT_MESSAGE: {
+            const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+            if (m->type == x.manager && m->format == 32 && m->data.data32[1] == x.selectie) zoek = true;
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            if (reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window == x.eigenaar) zoek = true;
+            break;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            if (p->window == x.eigenaar && p->atom == x.instellingen) lees = true;
+            break;
+        }
+        default: // errors about a manager's window that has gone, and the root's own changes
+            break;
+        }
+        std::free(e);
+    };
+    while (xcb_generic_event_t* e = xcb_poll_for_event(x.c))
+        neem(e);
+    while (zoek || lees) {
+        if (zoek)
+            zoekXsettingsEigenaar();
+        else
+            leesXsettings();
+        zoek = lees = false;
+        // The answers may have brought events along, which the socket no longer announces.
+        while (xcb_generic_event_t* e = xcb_poll_for_queued_event(x.c))
+            neem(e);
     }
 }
 

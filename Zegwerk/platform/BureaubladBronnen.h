@@ -1,7 +1,7 @@
 // The desktop's own word on its look, motion and compositing, kept current in Bureaublad::gedeeld():
 // the XDG desktop portal's Settings (read without waiting, followed by its change signal), GNOME's
-// interface settings where the portal does not give them, and the X server's compositing-manager
-// selection.
+// interface settings where the portal does not give them, the XSETTINGS manager's theme, GTK_THEME, and
+// the X server's compositing-manager selection.
 #pragma once
 
 #include "gezicht/Bureaublad.h"
@@ -12,12 +12,19 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace zegwerk::app {
 
 inline constexpr char portaalDienst[] = "org.freedesktop.portal.Desktop";
 inline constexpr char portaalPad[] = "/org/freedesktop/portal/desktop";
 inline constexpr char portaalInstellingen[] = "org.freedesktop.portal.Settings";
+
+// A string setting from the contents of an XSETTINGS manager's _XSETTINGS_SETTINGS property; none when
+// it is not there or the data break off before it.
+std::optional<std::string> xsettingsTekst(std::string_view data, std::string_view naam);
 
 class BureaubladBronnen : public QObject {
     Q_OBJECT
@@ -40,14 +47,22 @@ class BureaubladBronnen : public QObject {
     void publiceer();
     void volgSamenstelling();
     void controleerSamenstelling();
+    void volgXsettings();
+    void verwerkXsettings();
+    void zoekXsettingsEigenaar();
+    void leesXsettings();
 
     BureaubladSignalen portaal_; // only the fields the portal gave
     BureaubladSignalen gnome_;   // GNOME's keys read directly
+    BureaubladSignalen overig_;  // XSETTINGS and the environment
     struct Gnome;
     std::unique_ptr<Gnome> gnomeBron_;
     struct X11;
     std::unique_ptr<X11> x11_;
     std::unique_ptr<QSocketNotifier> x11Melder_;
+    struct Xsettings;
+    std::unique_ptr<Xsettings> xsettings_;
+    std::unique_ptr<QSocketNotifier> xsettingsMelder_;
 };
 
 } // namespace zegwerk::app

@@ -16,8 +16,10 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// Above every other window and active, so the question is seen at once.
+// Above every other window and active, so the question is seen at once; modal from the start, since
+// exec() makes a window modal only when it shows it.
 void naarVoren(QWidget& venster) {
+    venster.setWindowModality(Qt::ApplicationModal);
     venster.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     venster.show();
     venster.raise();

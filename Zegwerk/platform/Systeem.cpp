@@ -2,6 +2,7 @@
 
 #include "Basis/Lokalisatie.h"
 #include "gezicht/Bureaublad.h"
+#include "gezicht/Ikonen.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,6 +20,14 @@ namespace zegwerk::app {
 
 bool QtUiterlijk::systeemIsDonker() const {
     return Bureaublad::gedeeld().donker();
+}
+
+void zetAppIdentiteit() {
+    // Before the first window: the window class is taken from it then.
+    QGuiApplication::setApplicationName(QStringLiteral("zegwerk"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zegwerk"));
+    QGuiApplication::setWindowIcon(appIkoon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("zegwerk"));
 }
 
 QString zetQtTaal() {

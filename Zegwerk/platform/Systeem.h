@@ -32,4 +32,9 @@ class AfsluitSignalen : public QObject {
 // catalogue may be missing, which leaves its texts English.
 QString zetQtTaal();
 
+// The application as the taskbar and window cycling show its windows: its own icon on every window
+// (_NET_WM_ICON), and the names that tie the windows to a desktop entry "zegwerk.desktop" where one is
+// installed (the window class "zegwerk"; the desktop file name for the portal and Wayland).
+void zetAppIdentiteit();
+
 } // namespace zegwerk::app

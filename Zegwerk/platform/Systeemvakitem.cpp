@@ -1,15 +1,22 @@
 #include "platform/Systeemvakitem.h"
 
+#include "Opslag/Constanten.h"
 #include "Regelaar/Teksten.h"
 #include "gezicht/Ikonen.h"
+#include "platform/StatusNotifier.h"
 
 #include "gezicht/Bureaublad.h"
 #include "gezicht/Thema.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 
@@ -36,6 +43,15 @@ double luminantie(const QColor& c) {
 double contrast(const QColor& a, const QColor& b) {
     const double la = luminantie(a), lb = luminantie(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Asked of the bus itself, which answers at once, within a bound all the same.
+bool wachterAanwezig(const QDBusConnection& bus) {
+    QDBusMessage vraag = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                        "org.freedesktop.DBus", "NameHasOwner");
+    vraag << QString(sniWachter);
+    const QDBusMessage antwoord = bus.call(vraag, QDBus::Block, 1000);
+    return antwoord.type() == QDBusMessage::ReplyMessage && antwoord.arguments().value(0).toBool();
 }
 
 } // namespace
@@ -94,29 +110,79 @@ QIcon Systeemvakitem::symbool(const std::string& naam, const QColor& kleur) {
     return beeld.isNull() ? ikoon("mic", kleur) : beeld;
 }
 
-Systeemvakitem::Systeemvakitem(Regelaar& regelaar, std::function<void(MenuActie)> appActie)
-    : regelaar_(regelaar), appActie_(std::move(appActie)) {
-    tray_.setContextMenu(&menu_);
+Systeemvakitem::Systeemvakitem(Regelaar& regelaar, std::function<void(MenuActie)> appActie,
+                               QDBusConnection bus)
+    : regelaar_(regelaar), appActie_(std::move(appActie)), bus_(std::move(bus)) {
     connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap) { planVernieuwing(); });
-    // A plain click opens the menu as well, as on a menu bar.
-    connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reden) {
-        if (reden == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
-    });
+    if (bus_.isConnected()) {
+        // A panel that starts after us (as at login) takes the icon over D-Bus from then on.
+        auto* wachter =
+            new QDBusServiceWatcher(sniWachter, bus_, QDBusServiceWatcher::WatchForRegistration, this);
+        connect(wachter, &QDBusServiceWatcher::serviceRegistered, this, &Systeemvakitem::neemSni);
+        if (wachterAanwezig(bus_)) neemSni();
+    }
+    if (!sni_) maakTray();
     vernieuw();
-    tray_.show();
+    if (tray_) tray_->show();
     // The look can change, and the host places the icon only after it is shown: look again then.
     connect(&Bureaublad::gedeeld(), &Bureaublad::uiterlijkGewijzigd, this, &Systeemvakitem::planVernieuwing);
     QTimer::singleShot(1000, this, &Systeemvakitem::planVernieuwing);
+}
+
+Systeemvakitem::~Systeemvakitem() = default;
+
+void Systeemvakitem::maakTray() {
+    tray_ = std::make_unique<QSystemTrayIcon>();
+    // Qt's menu for an embedded icon; a host over D-Bus gets the same entries as data.
+    tray_->setContextMenu(&menu_);
+    // A plain click opens the menu as well, as on a menu bar.
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reden) {
+        if (reden == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
+    });
+}
+
+void Systeemvakitem::neemSni() {
+    // Once: the item announces itself again to a watcher that restarts.
+    if (sni_) return;
+    if (const auto map = mappen::runtimeMap()) {
+        // A folder named "icons", as hosts expect of an icon folder.
+        const QString pad = QString::fromStdString((*map / "icons").string());
+        if (QDir().mkpath(pad)) iconenMap_ = pad;
+    }
+    sni_ = std::make_unique<StatusNotifierItem>(
+        bus_, iconenMap_,
+        StatusNotifierItem::Onderdelen{.kies = [this](const MenuRegel& regel) { kies(regel); },
+                                       .toonMenu = [this](QPoint plek) { menu_.popup(plek); }});
+    tray_.reset();
+    // Drawn again for the host, and perhaps in another colour now that no panel can be seen.
+    icoonNaam_.clear();
+    planVernieuwing();
+}
+
+QString Systeemvakitem::sniIcoon(const std::string& naam, const QColor& kleur) {
+    if (iconenMap_.isEmpty()) return {};
+    const std::string symbool = ikoonBestand(naam) ? naam : "mic";
+    // One file per symbol and colour, so a host that keeps icons by name never shows a stale one.
+    const QString icoon =
+        QStringLiteral("zegwerk-%1-%2-symbolic")
+            .arg(QFileInfo(*ikoonBestand(symbool)).baseName(), kleur.name(QColor::HexRgb).mid(1));
+    if (geschreven_.count(icoon)) return icoon;
+    QSaveFile f(iconenMap_ + "/" + icoon + ".svg");
+    if (!f.open(QIODevice::WriteOnly) || f.write(symbolischIkoon(symbool, kleur)) < 0 || !f.commit())
+        return {};
+    geschreven_.insert(icoon);
+    return icoon;
 }
 
 QColor Systeemvakitem::icoonKleur() const {
     SysteemvakOmgeving o;
     o.bureaubladDonker = Bureaublad::gedeeld().donker();
     o.altijdDonkerPaneel = qgetenv("XDG_CURRENT_DESKTOP").contains("GNOME");
-    if (QGuiApplication::platformName() == "xcb") {
+    // A host over D-Bus draws the icon where we cannot see; an XEmbed host beside it is not the one.
+    if (!sni_ && QGuiApplication::platformName() == "xcb") {
         o.hostVoorgrond = systeemvakHostVoorgrond();
         // Only an embedded icon has a place on screen; a host over D-Bus draws it where we cannot see.
-        if (!o.hostVoorgrond) o.paneelAchtergrond = paneelKleurRond(tray_.geometry());
+        if (!o.hostVoorgrond && tray_) o.paneelAchtergrond = paneelKleurRond(tray_->geometry());
     }
     return systeemvakKleur(o);
 }
@@ -137,12 +203,18 @@ void Systeemvakitem::vernieuw() {
     if (kleur != icoonKleur_ || naam != icoonNaam_) {
         icoonKleur_ = kleur;
         icoonNaam_ = naam;
-        tray_.setIcon(symbool(naam, kleur));
+        const QIcon beeld = symbool(naam, kleur);
+        if (tray_) tray_->setIcon(beeld);
+        if (sni_) sni_->zetIcoon(sniIcoon(naam, kleur), beeld);
     }
-    tray_.setToolTip(QString::fromStdString(appTekst("Zegwerk: %@", {regelaar_.statusTekst()})));
+    const QString tip = QString::fromStdString(appTekst("Zegwerk: %@", {regelaar_.statusTekst()}));
+    if (tray_) tray_->setToolTip(tip);
+    if (sni_) sni_->zetTooltip(tip);
 
+    const std::vector<MenuRegel> regels = menuInhoud(regelaar_);
+    if (sni_) sni_->zetMenu(regels);
     menu_.clear();
-    for (const MenuRegel& regel : menuInhoud(regelaar_)) {
+    for (const MenuRegel& regel : regels) {
         switch (regel.soort) {
         case MenuRegel::Soort::scheiding:
             menu_.addSeparator();

@@ -1,16 +1,21 @@
 // The menu-bar item on Linux: a tray icon with the controller's menu, rebuilt from the plain menu model
-// whenever the controller changes.
+// whenever the controller changes. Where a StatusNotifier watcher runs (KDE Plasma, the AppIndicator
+// hosts, Xfce's and others' plugins) it is our own item over D-Bus, with an icon the host colours
+// itself; elsewhere Qt's tray icon, embedded in the panel (XEmbed).
 #pragma once
 
 #include "Regelaar/MenuInhoud.h"
 
+#include <QDBusConnection>
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 
 namespace zegwerk::app {
 
@@ -31,20 +36,32 @@ std::optional<QColor> systeemvakHostVoorgrond();
 // The panel's colour at the corners of the icon's place on screen, when most of them agree.
 std::optional<QColor> paneelKleurRond(const QRect& icoon);
 
+class StatusNotifierItem;
+
 class Systeemvakitem : public QObject {
   public:
-    // `appActie` receives the entries that belong to the application itself (updates, quit).
-    Systeemvakitem(Regelaar& regelaar, std::function<void(MenuActie)> appActie);
+    // `appActie` receives the entries that belong to the application itself (updates, quit). `bus` is
+    // where a StatusNotifier watcher is looked for.
+    Systeemvakitem(Regelaar& regelaar, std::function<void(MenuActie)> appActie,
+                   QDBusConnection bus = QDBusConnection::sessionBus());
+    ~Systeemvakitem() override;
 
     QMenu& menu() { return menu_; }
-    QSystemTrayIcon& icoon() { return tray_; }
+    // Qt's embedded icon; none while the item goes over D-Bus.
+    QSystemTrayIcon* icoon() { return tray_.get(); }
     // Rebuilds the menu and the icon now.
     void vernieuw();
 
     // The tray picture for one of the controller's symbol names.
     static QIcon symbool(const std::string& naam, const QColor& kleur);
+    // The item over D-Bus while a StatusNotifier watcher runs; none on the XEmbed path.
+    StatusNotifierItem* sni() const { return sni_.get(); }
 
   private:
+    void neemSni();
+    void maakTray();
+    // Writes the symbolic icon into the folder the host is given, once; answers its name.
+    QString sniIcoon(const std::string& naam, const QColor& kleur);
     void planVernieuwing();
     QColor icoonKleur() const;
     void kies(const MenuRegel& regel);
@@ -52,10 +69,15 @@ class Systeemvakitem : public QObject {
     Regelaar& regelaar_;
     std::function<void(MenuActie)> appActie_;
     QMenu menu_;
-    QSystemTrayIcon tray_;
+    // Made only for an embedded icon: with a watcher about, Qt's own would ask it over D-Bus and wait.
+    std::unique_ptr<QSystemTrayIcon> tray_;
     bool vernieuwingGepland_ = false;
     QColor icoonKleur_;
     std::string icoonNaam_;
+    QDBusConnection bus_;
+    std::unique_ptr<StatusNotifierItem> sni_;
+    QString iconenMap_;
+    std::set<QString> geschreven_;
 };
 
 } // namespace zegwerk::app

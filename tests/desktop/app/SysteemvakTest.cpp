@@ -1,6 +1,8 @@
 // The tray menu as Qt builds it from the model, with a picture of each state.
 #include "Afdruk.h"
 #include "fakes/Nep.h"
+#include "gezicht/Bureaublad.h"
+#include "gezicht/WidgetHuisstijl.h"
 #include "platform/Systeemvakitem.h"
 
 #include <QApplication>
@@ -59,12 +61,17 @@ struct Menu : ::testing::Test {
         return nullptr;
     }
 
-    // Shows the menu, keeps a picture of it beside the test program and checks it holds something.
-    void fotografeer(const QString& naam) {
+    QImage menuBeeld(QAction* aangewezen = nullptr) {
         item->menu().popup(QPoint(10, 10));
         QApplication::processEvents();
+        if (aangewezen) item->menu().setActiveAction(aangewezen);
         QImage beeld = item->menu().grab().toImage();
         item->menu().hide();
+        return beeld;
+    }
+    // Shows the menu, keeps a picture of it beside the test program and checks it holds something.
+    void fotografeer(const QString& naam) {
+        const QImage beeld = menuBeeld();
         ASSERT_FALSE(beeld.isNull());
         EXPECT_GT(beeld.height(), 100);
         ASSERT_TRUE(beeld.save(proef::afdrukPad("menu-" + naam)));
@@ -93,7 +100,7 @@ TEST_F(Menu, InRust) {
     // No key is shown that would do nothing outside the open menu.
     for (QAction* a : item->menu().actions())
         EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
-    EXPECT_EQ(item->icoon().toolTip(), "Zegwerk: Klaar");
+    EXPECT_EQ(item->icoon()->toolTip(), "Zegwerk: Klaar");
     fotografeer("rust");
 }
 
@@ -105,7 +112,7 @@ TEST_F(Menu, VolgtDeRegelaar) {
     EXPECT_FALSE(actie("Start dicteren"));
     EXPECT_TRUE(actie("Stop en verwerk"));
     EXPECT_TRUE(actie("Annuleer opname"));
-    EXPECT_EQ(item->icoon().toolTip(), "Zegwerk: Neemt op");
+    EXPECT_EQ(item->icoon()->toolTip(), "Zegwerk: Neemt op");
     fotografeer("opname");
 }
 
@@ -131,6 +138,45 @@ TEST_F(Menu, EenKeuzeGaatNaarRegelaarOfApp) {
     actie("Zoek naar updates...")->trigger();
     actie("Stop Zegwerk")->trigger();
     EXPECT_EQ(appActies, (std::vector<MenuActie>{MenuActie::zoekUpdates, MenuActie::stoppen}));
+}
+
+// Qt's menu in the house colours of the look, not in the light palette Qt brings along.
+TEST_F(Menu, InDeLookVanHetBureaublad) {
+    WidgetHuisstijl huisstijl;
+    const BureaubladSignalen vooraf = Bureaublad::gedeeld().signalen();
+    regelaar->zetLaatsteDictaat(Regelaar::LaatsteDictaat{"ruw", "Morgen om tien uur bellen", Stijl::los});
+    item->vernieuw();
+    for (bool donker : {false, true}) {
+        SCOPED_TRACE(donker ? "donker" : "licht");
+        BureaubladSignalen look;
+        look.portaalKleurschema = donker ? 1u : 2u;
+        Bureaublad::gedeeld().zetSignalen(look);
+        ASSERT_EQ(Bureaublad::gedeeld().donker(), donker);
+        const QImage beeld = menuBeeld();
+        ASSERT_FALSE(beeld.isNull());
+        beeld.save(proef::afdrukPad(QString("menu-") + (donker ? "donker" : "licht")));
+        const QColor achter = proef::hoofdkleur(beeld);
+        EXPECT_EQ(achter.lightness() < 128, donker) << achter.name().toStdString();
+        EXPECT_GE(proef::sterksteContrast(beeld, achter), 12);
+        // The lines that cannot be chosen say what the program does and which key to hold: softer, but
+        // readable.
+        for (const QString& tekst : {QString("Klaar"), QString("Houd Rechter Alt (AltGr) ingedrukt")}) {
+            QAction* regel = actie(tekst);
+            ASSERT_TRUE(regel);
+            EXPECT_FALSE(regel->isEnabled());
+            const QImage rij = beeld.copy(item->menu().actionGeometry(regel));
+            EXPECT_GE(proef::sterksteContrast(rij, achter), 4.5) << tekst.toStdString();
+        }
+        // The entry under the pointer is filled with the text colour, as the sidebar's chosen page.
+        QAction* start = actie("Start dicteren");
+        const QImage aangewezen = menuBeeld(start);
+        aangewezen.save(proef::afdrukPad(QString("menu-aangewezen-") + (donker ? "donker" : "licht")));
+        const QImage rij = aangewezen.copy(item->menu().actionGeometry(start));
+        const QColor vulling = proef::hoofdkleur(rij);
+        EXPECT_EQ(vulling.lightness() > 128, donker) << vulling.name().toStdString();
+        EXPECT_GE(proef::sterksteContrast(rij, vulling), 12);
+    }
+    Bureaublad::gedeeld().zetSignalen(vooraf);
 }
 
 TEST(MenuSymbool, ElkSymboolIsEenPlaatje) {

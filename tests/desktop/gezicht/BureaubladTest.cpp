@@ -22,8 +22,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <variant>
 
 using namespace zegwerk;
 using namespace zegwerk::app;
@@ -90,6 +95,38 @@ TEST(BureaubladLook, BronnenInVolgorde) {
              s.paletDonker = true;
          }),
          true},
+        {"XSETTINGS donker", met([](auto& s) { s.xsettingsThema = "Adwaita-dark"; }), true},
+        {"XSETTINGS licht boven een achtergebleven donker GNOME-thema", met([](auto& s) {
+             s.xsettingsThema = "Greybird";
+             s.gnomeGtkThema = "Adwaita-dark";
+         }),
+         false},
+        {"XSETTINGS licht, donker palet", met([](auto& s) {
+             s.xsettingsThema = "Breeze";
+             s.paletDonker = true;
+         }),
+         true},
+        {"GTK_THEME donker boven licht XSETTINGS", met([](auto& s) {
+             s.gtkThemaOmgeving = "Adwaita:dark";
+             s.xsettingsThema = "Adwaita";
+         }),
+         true},
+        {"GTK_THEME licht boven donker XSETTINGS", met([](auto& s) {
+             s.gtkThemaOmgeving = "Adwaita";
+             s.xsettingsThema = "Adwaita-dark";
+         }),
+         false},
+        {"portaal licht boven donker XSETTINGS en GTK_THEME", met([](auto& s) {
+             s.portaalKleurschema = 2;
+             s.xsettingsThema = "Adwaita-dark";
+             s.gtkThemaOmgeving = "Adwaita:dark";
+         }),
+         false},
+        {"GNOME licht boven GTK_THEME donker", met([](auto& s) {
+             s.gnomeKleurschema = "prefer-light";
+             s.gtkThemaOmgeving = "Adwaita:dark";
+         }),
+         false},
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
@@ -240,6 +277,205 @@ TEST(BureaubladPortaal, LookEnBewegingVolgenHetPortaalTerwijlDeAppDraait) {
     bus.unregisterService(portaalDienst);
     bus.unregisterObject(portaalPad);
     QDBusConnection::disconnectFromBus("nep-portaal");
+}
+
+namespace {
+
+// An XSETTINGS manager's settings as it writes them in its property.
+struct XInstelling {
+    std::string naam;
+    std::variant<std::int32_t, std::string, std::array<std::uint16_t, 4>> waarde;
+};
+
+std::string xsettingsData(const std::vector<XInstelling>& instellingen, bool msbEerst = false) {
+    std::string d;
+    auto getal = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            const int schuif = 8 * (msbEerst ? bytes - 1 - i : i);
+            d.push_back(char((v >> schuif) & 0xff));
+        }
+    };
+    auto opVier = [&] {
+        while (d.size() % 4)
+            d.push_back('\0');
+    };
+    d.push_back(msbEerst ? 1 : 0);
+    d.append(3, '\0');
+    getal(7, 4); // serial
+    getal(std::uint32_t(instellingen.size()), 4);
+    for (const XInstelling& i : instellingen) {
+        d.push_back(char(i.waarde.index()));
+        d.push_back('\0');
+        getal(std::uint32_t(i.naam.size()), 2);
+        d += i.naam;
+        opVier();
+        getal(3, 4); // last change
+        if (auto* n = std::get_if<std::int32_t>(&i.waarde)) getal(std::uint32_t(*n), 4);
+        if (auto* t = std::get_if<std::string>(&i.waarde)) {
+            getal(std::uint32_t(t->size()), 4);
+            d += *t;
+            opVier();
+        }
+        if (auto* k = std::get_if<std::array<std::uint16_t, 4>>(&i.waarde))
+            for (std::uint16_t c : *k)
+                getal(c, 2);
+    }
+    return d;
+}
+
+const std::vector<XInstelling> xfce = {
+    {"Net/DoubleClickTime", std::int32_t(400)},
+    {"Gtk/ColorPalette", std::string("black:white:gray50")},
+    {"Gtk/CursorThemeColor", std::array<std::uint16_t, 4>{0xffff, 0, 0, 0xffff}},
+    {"Net/ThemeName", std::string("Greybird-dark")},
+    {"Net/IconThemeName", std::string("elementary-xfce-dark")},
+};
+
+} // namespace
+
+TEST(BureaubladXsettings, ThemaUitDeEigenschap) {
+    const std::string heel = xsettingsData(xfce);
+    const std::string afgebroken = heel.substr(0, heel.find("Greybird") + 3);
+    std::string teLang = xsettingsData({{"Net/ThemeName", std::string("Adwaita")}});
+    teLang[teLang.size() - 12] = char(0x7f); // the string's length, far past the end
+    std::string vreemdeSoort = xsettingsData({{"Net/ThemeName", std::string("Adwaita")}});
+    vreemdeSoort[12] = 9;
+    std::string teVeel = xsettingsData({{"Net/IconThemeName", std::string("Adwaita")}});
+    teVeel[8] = char(0xff); // the number of settings
+    struct Geval {
+        const char* naam;
+        std::string data;
+        std::optional<std::string> thema;
+    };
+    const Geval gevallen[] = {
+        {"tussen getallen, kleuren en andere teksten", heel, "Greybird-dark"},
+        {"grootste byte eerst", xsettingsData(xfce, true), "Greybird-dark"},
+        {"naam met een lengte van precies vier", xsettingsData({{"Net/ThemeName", std::string("Arc!")}}),
+         "Arc!"},
+        {"lege naam", xsettingsData({{"Net/ThemeName", std::string()}}), ""},
+        {"niet gezet", xsettingsData({{"Net/IconThemeName", std::string("Adwaita")}}), std::nullopt},
+        {"geen instellingen", xsettingsData({}), std::nullopt},
+        {"leeg", "", std::nullopt},
+        {"afgebroken in de waarde", afgebroken, std::nullopt},
+        {"afgebroken in de kop", heel.substr(0, 9), std::nullopt},
+        {"lengte voorbij het einde", teLang, std::nullopt},
+        {"onbekende soort", vreemdeSoort, std::nullopt},
+        {"meer instellingen beloofd dan er zijn", teVeel, std::nullopt},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        EXPECT_EQ(xsettingsTekst(g.data, "Net/ThemeName"), g.thema);
+    }
+}
+
+namespace {
+
+// A settings manager as Xfce's, MATE's and Cinnamon's daemons are: it owns _XSETTINGS_S<screen> with a
+// window of its own, announces itself on the root window and keeps its settings in a property there.
+class NepXsettingsBeheerder {
+  public:
+    NepXsettingsBeheerder() {
+        int scherm = 0;
+        c_ = xcb_connect(nullptr, &scherm);
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
+        for (int i = 0; i < scherm; ++i)
+            xcb_screen_next(&it);
+        wortel_ = it.data->root;
+        selectie_ = atoom("_XSETTINGS_S" + std::to_string(scherm));
+        eigenschap_ = atoom("_XSETTINGS_SETTINGS");
+        manager_ = atoom("MANAGER");
+    }
+    ~NepXsettingsBeheerder() { xcb_disconnect(c_); }
+    bool selectieVrij() {
+        auto* a = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selectie_), nullptr);
+        const bool vrij = a && a->owner == XCB_WINDOW_NONE;
+        std::free(a);
+        return vrij;
+    }
+    void neem(const std::string& thema) {
+        venster_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, venster_, wortel_, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        zet(thema);
+        xcb_set_selection_owner(c_, venster_, selectie_, XCB_CURRENT_TIME);
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = wortel_;
+        m.type = manager_;
+        m.data.data32[0] = XCB_CURRENT_TIME;
+        m.data.data32[1] = selectie_;
+        m.data.data32[2] = venster_;
+        xcb_send_event(c_, 0, wortel_, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&m));
+        xcb_flush(c_);
+    }
+    void zet(const std::string& thema) {
+        const std::string data =
+            xsettingsData({{"Net/DoubleClickTime", std::int32_t(400)}, {"Net/ThemeName", thema}});
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, venster_, eigenschap_, eigenschap_, 8,
+                            std::uint32_t(data.size()), data.data());
+        xcb_flush(c_);
+    }
+    // The daemon ends: its window goes, and with it the selection.
+    void stop() {
+        xcb_destroy_window(c_, venster_);
+        xcb_flush(c_);
+    }
+
+  private:
+    xcb_atom_t atoom(const std::string& naam) {
+        auto* a = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(naam.size()), naam.c_str()),
+                                        nullptr);
+        const xcb_atom_t uit = a->atom;
+        std::free(a);
+        return uit;
+    }
+    xcb_connection_t* c_;
+    xcb_window_t wortel_ = 0, venster_ = 0;
+    xcb_atom_t selectie_ = 0, eigenschap_ = 0, manager_ = 0;
+};
+
+} // namespace
+
+TEST(BureaubladXsettings, LookVolgtDeBeheerderEnGtkThemeTerwijlDeAppDraait) {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    NepXsettingsBeheerder beheerder;
+    if (!beheerder.selectieVrij()) GTEST_SKIP() << "the display has a settings manager of its own";
+    BureaubladHerstel herstel;
+    qunsetenv("GTK_THEME");
+    QtUiterlijk uiterlijk;
+    {
+        BureaubladBronnen bronnen;
+        ASSERT_FALSE(uiterlijk.systeemIsDonker()) << "Xvfb without a manager draws light";
+
+        // The manager starts after the application, as a session's daemons may.
+        beheerder.neem("Adwaita-dark");
+        ASSERT_TRUE(wachtTot([&] { return uiterlijk.systeemIsDonker(); }));
+        EXPECT_EQ(Bureaublad::gedeeld().signalen().xsettingsThema, "Adwaita-dark");
+        // The user picks another theme in the desktop's settings, twice.
+        beheerder.zet("Greybird");
+        ASSERT_TRUE(wachtTot([&] { return !uiterlijk.systeemIsDonker(); }));
+        beheerder.zet("Arc-Dark");
+        ASSERT_TRUE(wachtTot([&] { return uiterlijk.systeemIsDonker(); }));
+        // The daemon ends: nothing says dark any more.
+        beheerder.stop();
+        ASSERT_TRUE(wachtTot([&] { return !uiterlijk.systeemIsDonker(); }));
+        EXPECT_FALSE(Bureaublad::gedeeld().signalen().xsettingsThema);
+        // A new one takes over.
+        beheerder.neem("Yaru-dark");
+        ASSERT_TRUE(wachtTot([&] { return uiterlijk.systeemIsDonker(); }));
+        beheerder.zet("Yaru");
+        ASSERT_TRUE(wachtTot([&] { return !uiterlijk.systeemIsDonker(); }));
+    }
+    // Started with GTK_THEME: it overrides the manager's light theme, as it does for GTK programs.
+    qputenv("GTK_THEME", "Adwaita:dark");
+    {
+        BureaubladBronnen bronnen;
+        EXPECT_TRUE(uiterlijk.systeemIsDonker());
+        EXPECT_EQ(Bureaublad::gedeeld().signalen().gtkThemaOmgeving, "Adwaita:dark");
+    }
+    qunsetenv("GTK_THEME");
+    beheerder.stop();
 }
 
 namespace {

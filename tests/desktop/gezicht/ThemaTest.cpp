@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QPainter>
 #include <QResource>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,71 @@ TEST(Ikonen, ElkSymboolHeeftEenTekening) {
     }
     EXPECT_FALSE(ikoonBestand("bestaat.niet"));
     EXPECT_TRUE(ikoonBeeld("bestaat.niet", Qt::black, 32).isNull());
+}
+
+namespace {
+
+QImage teken(const QByteArray& svg, int px) {
+    QSvgRenderer r(svg);
+    QImage beeld(px, px, QImage::Format_ARGB32_Premultiplied);
+    beeld.fill(Qt::transparent);
+    QPainter p(&beeld);
+    r.render(&p);
+    return beeld;
+}
+
+} // namespace
+
+// The tray symbols as a host colours them: one filled shape in the text colour class, covering what the
+// line drawing covers.
+TEST(Ikonen, SymbolischGelijkAanDeLijntekening) {
+    QImage vel(4 * 56, 3 * 56, QImage::Format_ARGB32_Premultiplied);
+    vel.fill(QColor(30, 31, 34));
+    QPainter p(&vel);
+    int kolom = 0;
+    for (const char* naam : {"mic", "mic.slash", "waveform.circle.fill", "ellipsis.circle"}) {
+        SCOPED_TRACE(naam);
+        const QByteArray svg = symbolischIkoon(naam, QColor(255, 0, 0));
+        ASSERT_FALSE(svg.isEmpty());
+        EXPECT_TRUE(svg.startsWith("<!-- @license lucide")) << "the licence goes along";
+        EXPECT_TRUE(svg.contains("id=\"current-color-scheme\""));
+        EXPECT_TRUE(svg.contains(".ColorScheme-Text { color:#ff0000; }"));
+        EXPECT_TRUE(svg.contains("class=\"ColorScheme-Text\" fill=\"currentColor\""));
+        // A host that fills every shape with its colour would fill a stroke's inside.
+        EXPECT_FALSE(svg.contains("stroke"));
+
+        const QImage lijn = ikoonBeeld(naam, QColor(255, 0, 0), 48);
+        const QImage vorm = teken(svg, 48);
+        // Edge pixels may differ by their anti-aliasing; the ink as a whole may not.
+        long inkt = 0, verschil = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                inkt += qAlpha(lijn.pixel(x, y));
+                verschil += std::abs(qAlpha(lijn.pixel(x, y)) - qAlpha(vorm.pixel(x, y)));
+                if (qAlpha(vorm.pixel(x, y)) == 255)
+                    EXPECT_EQ(QColor(vorm.pixel(x, y)).rgb(), QColor(255, 0, 0).rgb());
+            }
+        EXPECT_GT(inkt, 150 * 255);
+        EXPECT_LT(verschil, inkt / 20) << verschil << " of " << inkt;
+
+        // As the desktop's colour scheme recolours it.
+        QByteArray gekleurd = svg;
+        gekleurd.replace("color:#ff0000", "color:#fcfcfc");
+        const QImage plasma = teken(gekleurd, 48);
+        p.drawImage(kolom * 56 + 4, 4, lijn);
+        p.drawImage(kolom * 56 + 4, 60, vorm);
+        p.drawImage(kolom * 56 + 4, 116, plasma);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x)
+                if (qAlpha(plasma.pixel(x, y)) == 255)
+                    EXPECT_EQ(QColor(plasma.pixel(x, y)).rgb(), QColor(252, 252, 252).rgb());
+        ++kolom;
+    }
+    p.end();
+    QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
+    EXPECT_TRUE(
+        vel.scaled(vel.size() * 2).save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/symbolen-symbolisch.png"));
+    EXPECT_TRUE(symbolischIkoon("bestaat.niet", Qt::black).isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Regelbreuk.h"
 #include "Verwerking/HerkenningsFout.h"
 #include "Wachten.h"
+#include "gezicht/WidgetHuisstijl.h"
 #include "instellingen/PaginaOnderdelen.h"
 #include "instellingen/Venster.h"
 #include "platform/Sessie.h"
@@ -299,7 +300,9 @@ TEST_F(Paginas, AppKiezerInHetNederlandsMetZoeken) {
     schrijf("firefox-esr.desktop", "Name=Firefox ESR\nIcon=firefox-esr\n");
     schrijf("thunderbird.desktop", "Name=Thunderbird\nIcon=thunderbird\n");
     schrijf("geany.desktop", "Name=Geany\n");
+    WidgetHuisstijl huisstijl;
     for (bool donker : {false, true}) {
+        SCOPED_TRACE(donker ? "donker" : "licht");
         proef::zetLook(donker);
         AppKiezer kiezer(geinstalleerdeApps({apps}));
         kiezer.show();
@@ -308,8 +311,17 @@ TEST_F(Paginas, AppKiezerInHetNederlandsMetZoeken) {
         EXPECT_EQ(kiezer.weergave()->count(), 5);
         EXPECT_EQ(kiezer.weergave()->item(0)->text(), "Bestanden");
         wacht(100);
-        EXPECT_TRUE(
-            kiezer.grab().save(proef::afdrukPad(QString("app-kiezer-") + (donker ? "donker" : "licht"))));
+        const QImage beeld = kiezer.grab().toImage();
+        EXPECT_TRUE(beeld.save(proef::afdrukPad(QString("app-kiezer-") + (donker ? "donker" : "licht"))));
+        // The list, the field and the window in the look, the names readable on them.
+        const QColor achter = proef::hoofdkleur(beeld);
+        EXPECT_EQ(achter.lightness() < 128, donker) << achter.name().toStdString();
+        const QImage lijst = kiezer.weergave()->grab().toImage();
+        EXPECT_EQ(proef::hoofdkleur(lijst).lightness() < 128, donker);
+        const QRect geany = kiezer.weergave()->visualItemRect(kiezer.weergave()->item(2));
+        EXPECT_GE(proef::sterksteContrast(lijst.copy(geany.translated(kiezer.weergave()->viewport()->pos())),
+                                          proef::hoofdkleur(lijst)),
+                  12);
         kiezer.zoekVeld()->setText("tek");
         EXPECT_EQ(kiezer.weergave()->count(), 1);
         ASSERT_TRUE(kiezer.gekozen());
@@ -335,6 +347,7 @@ TEST_F(Paginas, UitlegBijToetsenbordenEnPlakken) {
         for (const char* jargon : {"XTest", "XInput2", "AT-SPI"})
             EXPECT_EQ(uitleg->tekst.find(jargon), std::string::npos) << anker << ": " << jargon;
     }
+    WidgetHuisstijl huisstijl;
     for (bool donker : {false, true}) {
         proef::zetLook(donker);
         for (const char* anker : {"Privacy_ListenEvent", "Privacy_Accessibility"}) {
@@ -353,8 +366,10 @@ TEST_F(Paginas, UitlegBijToetsenbordenEnPlakken) {
                                                         label->contentsRect().width(), QTextOption::WordWrap);
             EXPECT_TRUE(proef::slechteBreuken(regels).isEmpty())
                 << anker << ": " << proef::slechteBreuken(regels).join(" / ").toStdString();
-            EXPECT_TRUE(venster->grab().save(
+            const QImage beeld = venster->grab().toImage();
+            EXPECT_TRUE(beeld.save(
                 proef::afdrukPad(QString("uitleg-%1-%2").arg(anker, donker ? "donker" : "licht"))));
+            EXPECT_EQ(proef::hoofdkleur(beeld).lightness() < 128, donker) << anker;
             venster->close();
             wacht(50);
         }

@@ -9,12 +9,14 @@
 #include "Wachten.h"
 #include "gezicht/Gezicht.h"
 #include "platform/SneltoetsenX11.h"
+#include "platform/Systeem.h"
 #include "regelaar/Opzet.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QPainter>
 #include <QPalette>
 #include <QProcess>
 #include <QQmlComponent>
@@ -28,8 +30,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 // After the test framework: Xlib's macros would clash with its names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -164,6 +168,84 @@ TEST_F(Venster, AfdrukkenVanElkePaginaEnDeKitInBeideLooks) {
         wacht(150);
         EXPECT_TRUE(galerij.grabWindow().save(proef::afdrukPad("kit-" + look)));
     }
+}
+
+namespace {
+
+// A window property as the window manager reads it: its items, 32-bit ones as longs.
+std::vector<unsigned long> eigenschap(Display* dpy, unsigned long venster, const char* naam, Atom soort,
+                                      std::string* tekst = nullptr) {
+    Atom type = 0;
+    int formaat = 0;
+    unsigned long aantal = 0, rest = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> uit;
+    if (XGetWindowProperty(dpy, venster, XInternAtom(dpy, naam, False), 0, 1 << 20, False, soort, &type,
+                           &formaat, &aantal, &rest, &data) == Success &&
+        data) {
+        if (formaat == 32)
+            uit.assign(reinterpret_cast<unsigned long*>(data),
+                       reinterpret_cast<unsigned long*>(data) + aantal);
+        if (formaat == 8 && tekst) tekst->assign(reinterpret_cast<char*>(data), aantal);
+        XFree(data);
+    }
+    return uit;
+}
+
+} // namespace
+
+// In the taskbar and in window cycling the window shows the application's own icon and names its
+// desktop entry, instead of a generic window.
+TEST_F(Venster, EigenIcoonEnNaamVoorDeTaakbalk) {
+    zetAppIdentiteit();
+    toon();
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_TRUE(dpy);
+    const auto icoon = eigenschap(dpy, v->venster()->winId(), "_NET_WM_ICON", XA_CARDINAL);
+    std::string klasse;
+    eigenschap(dpy, v->venster()->winId(), "WM_CLASS", XA_STRING, &klasse);
+    XCloseDisplay(dpy);
+    // The class, after the instance (the program's file name): taskbars find "zegwerk.desktop" by it.
+    const auto nul = klasse.find('\0');
+    ASSERT_NE(nul, std::string::npos);
+    EXPECT_EQ(klasse.substr(nul + 1), std::string("zegwerk\0", 8));
+
+    // Width, height and ARGB pixels, one size after the other.
+    std::map<int, QImage> maten;
+    for (std::size_t i = 0; i + 2 <= icoon.size();) {
+        const auto b = icoon[i], h = icoon[i + 1];
+        if (b == 0 || h == 0 || i + 2 + b * h > icoon.size()) break;
+        QImage beeld(int(b), int(h), QImage::Format_ARGB32);
+        for (unsigned long p = 0; p < b * h; ++p)
+            beeld.setPixel(int(p % b), int(p / b), QRgb(icoon[i + 2 + p]));
+        maten[int(b)] = beeld;
+        i += 2 + b * h;
+    }
+    for (int maat : {16, 32, 48})
+        EXPECT_TRUE(maten.count(maat)) << maat;
+    ASSERT_TRUE(maten.count(48));
+    // The dark tile, the light microphone on it and the word mark's red dot.
+    const QImage& b = maten[48];
+    const QColor tegel(b.pixel(4, 24)), punt(b.pixel(40, 40));
+    EXPECT_LT(tegel.lightness(), 40) << tegel.name().toStdString();
+    EXPECT_GT(proef::sterksteContrast(b.copy(12, 6, 24, 32), tegel), 10);
+    EXPECT_GT(punt.red(), 180) << punt.name().toStdString();
+    EXPECT_LT(punt.green(), 90) << punt.name().toStdString();
+
+    QImage vel(8 + 2 * 300, 8 + 2 * 56, QImage::Format_ARGB32);
+    QPainter p(&vel);
+    p.fillRect(0, 0, vel.width(), vel.height() / 2, proef::achtergrond(false));
+    p.fillRect(0, vel.height() / 2, vel.width(), vel.height() / 2, proef::achtergrond(true));
+    for (int rij = 0; rij < 2; ++rij) {
+        int x = 4;
+        for (const auto& [maat, beeld] : maten) {
+            if (maat > 48) continue;
+            p.drawImage(x, 4 + rij * (vel.height() / 2), beeld);
+            x += maat + 8;
+        }
+    }
+    p.end();
+    EXPECT_TRUE(vel.save(proef::afdrukPad("app-icoon")));
 }
 
 // The two pop-ups of the kit as a user opens them: an explanation and a picker's menu.

@@ -1,0 +1,349 @@
+#include "platform/StatusNotifier.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <QtEndian>
+
+namespace zegwerk::app {
+
+QDBusArgument& operator<<(QDBusArgument& a, const SniBeeld& b) {
+    a.beginStructure();
+    a << b.breedte << b.hoogte << b.argb;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, SniBeeld& b) {
+    a.beginStructure();
+    a >> b.breedte >> b.hoogte >> b.argb;
+    a.endStructure();
+    return a;
+}
+QDBusArgument& operator<<(QDBusArgument& a, const SniTooltip& t) {
+    a.beginStructure();
+    a << t.icoon << t.beelden << t.titel << t.tekst;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, SniTooltip& t) {
+    a.beginStructure();
+    a >> t.icoon >> t.beelden >> t.titel >> t.tekst;
+    a.endStructure();
+    return a;
+}
+QDBusArgument& operator<<(QDBusArgument& a, const DbusMenuItem& m) {
+    a.beginStructure();
+    a << m.id << m.eigenschappen;
+    // The entries below as variants, each holding the same structure.
+    a.beginArray(QMetaType::fromType<QDBusVariant>());
+    for (const DbusMenuItem& kind : m.kinderen)
+        a << QDBusVariant(QVariant::fromValue(kind));
+    a.endArray();
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, DbusMenuItem& m) {
+    a.beginStructure();
+    a >> m.id >> m.eigenschappen;
+    m.kinderen.clear();
+    a.beginArray();
+    while (!a.atEnd()) {
+        QDBusVariant v;
+        a >> v;
+        m.kinderen.push_back(qdbus_cast<DbusMenuItem>(v.variant()));
+    }
+    a.endArray();
+    a.endStructure();
+    return a;
+}
+QDBusArgument& operator<<(QDBusArgument& a, const DbusMenuEigenschappen& e) {
+    a.beginStructure();
+    a << e.id << e.eigenschappen;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, DbusMenuEigenschappen& e) {
+    a.beginStructure();
+    a >> e.id >> e.eigenschappen;
+    a.endStructure();
+    return a;
+}
+QDBusArgument& operator<<(QDBusArgument& a, const DbusMenuVerwijderd& v) {
+    a.beginStructure();
+    a << v.id << v.namen;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, DbusMenuVerwijderd& v) {
+    a.beginStructure();
+    a >> v.id >> v.namen;
+    a.endStructure();
+    return a;
+}
+QDBusArgument& operator<<(QDBusArgument& a, const DbusMenuGebeurtenis& g) {
+    a.beginStructure();
+    a << g.id << g.soort << g.data << g.tijd;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument& operator>>(const QDBusArgument& a, DbusMenuGebeurtenis& g) {
+    a.beginStructure();
+    a >> g.id >> g.soort >> g.data >> g.tijd;
+    a.endStructure();
+    return a;
+}
+
+void registreerSniTypen() {
+    static const bool gedaan = [] {
+        qDBusRegisterMetaType<SniBeeld>();
+        qDBusRegisterMetaType<SniBeelden>();
+        qDBusRegisterMetaType<SniTooltip>();
+        qDBusRegisterMetaType<DbusMenuItem>();
+        qDBusRegisterMetaType<DbusMenuEigenschappen>();
+        qDBusRegisterMetaType<DbusMenuEigenschappenLijst>();
+        qDBusRegisterMetaType<DbusMenuVerwijderd>();
+        qDBusRegisterMetaType<DbusMenuVerwijderdLijst>();
+        qDBusRegisterMetaType<DbusMenuGebeurtenis>();
+        qDBusRegisterMetaType<DbusMenuGebeurtenissen>();
+        return true;
+    }();
+    (void)gedaan;
+}
+
+SniBeelden sniBeelden(const QIcon& icoon) {
+    SniBeelden uit;
+    for (int px : {16, 22, 24, 32, 48}) {
+        const QImage beeld = icoon.pixmap(px, px).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (beeld.isNull()) continue;
+        SniBeeld b{beeld.width(), beeld.height(), QByteArray(beeld.width() * beeld.height() * 4, '\0')};
+        auto* doel = reinterpret_cast<quint32*>(b.argb.data());
+        for (int y = 0; y < beeld.height(); ++y) {
+            const auto* rij = reinterpret_cast<const quint32*>(beeld.constScanLine(y));
+            for (int x = 0; x < beeld.width(); ++x)
+                *doel++ = qToBigEndian(rij[x]);
+        }
+        uit.push_back(std::move(b));
+    }
+    return uit;
+}
+
+QString dbusMenuLabel(const std::string& titel) {
+    return QString::fromStdString(titel).replace('_', "__");
+}
+
+namespace {
+
+int volgnummer = 0;
+
+QVariantMap eigenschappenVan(const MenuRegel& r) {
+    QVariantMap e;
+    switch (r.soort) {
+    case MenuRegel::Soort::scheiding:
+        e["type"] = QStringLiteral("separator");
+        break;
+    case MenuRegel::Soort::tekst:
+        e["label"] = dbusMenuLabel(r.titel);
+        e["enabled"] = false;
+        break;
+    case MenuRegel::Soort::knop:
+        e["label"] = dbusMenuLabel(r.titel);
+        break;
+    case MenuRegel::Soort::schakelaar:
+        e["label"] = dbusMenuLabel(r.titel);
+        e["toggle-type"] = QStringLiteral("checkmark");
+        e["toggle-state"] = r.aangevinkt ? 1 : 0;
+        break;
+    }
+    return e;
+}
+
+QVariantMap gefilterd(QVariantMap e, const QStringList& namen) {
+    if (namen.isEmpty()) return e;
+    for (auto it = e.begin(); it != e.end();)
+        it = namen.contains(it.key()) ? std::next(it) : e.erase(it);
+    return e;
+}
+
+} // namespace
+
+StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QString iconenMap, Onderdelen onderdelen)
+    : bus_(std::move(bus)), iconenMap_(std::move(iconenMap)), onderdelen_(std::move(onderdelen)) {
+    registreerSniTypen();
+    dienst_ = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+                  .arg(QCoreApplication::applicationPid())
+                  .arg(++volgnummer);
+    auto* item = new QObject(this);
+    new SniAdaptor(*this, item);
+    auto* menu = new QObject(this);
+    new DbusMenuAdaptor(*this, menu);
+    bus_.registerObject(sniPad, item, QDBusConnection::ExportAdaptors);
+    bus_.registerObject(sniMenuPad, menu, QDBusConnection::ExportAdaptors);
+    bus_.registerService(dienst_);
+    // A panel that starts (again) after us brings a new watcher, which knows nothing of us yet.
+    auto* wachter =
+        new QDBusServiceWatcher(sniWachter, bus_, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(wachter, &QDBusServiceWatcher::serviceRegistered, this, &StatusNotifierItem::meldAan);
+    meldAan();
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+    // The name going away is what tells the host the item is gone.
+    bus_.unregisterService(dienst_);
+    bus_.unregisterObject(sniPad);
+    bus_.unregisterObject(sniMenuPad);
+}
+
+void StatusNotifierItem::meldAan() {
+    QDBusMessage vraag =
+        QDBusMessage::createMethodCall(sniWachter, sniWachterPad, sniWachter, "RegisterStatusNotifierItem");
+    vraag << dienst_;
+    vraag.setAutoStartService(false);
+    auto* wachter = new QDBusPendingCallWatcher(bus_.asyncCall(vraag, 5000), this);
+    connect(wachter, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        aangemeld_ = !w->isError();
+    });
+}
+
+void StatusNotifierItem::zetIcoon(const QString& naam, const QIcon& beelden) {
+    if (naam == icoonNaam_ && beelden.cacheKey() == icoonSleutel_) return;
+    icoonNaam_ = naam;
+    icoonSleutel_ = beelden.cacheKey();
+    beelden_ = sniBeelden(beelden);
+    emit icoonGewijzigd();
+}
+
+void StatusNotifierItem::zetTooltip(const QString& titel) {
+    if (titel == tooltip_) return;
+    tooltip_ = titel;
+    emit tooltipGewijzigd();
+}
+
+SniTooltip StatusNotifierItem::tooltip() const {
+    return {QString(), {}, tooltip_, QString()};
+}
+
+void StatusNotifierItem::zetMenu(const std::vector<MenuRegel>& regels) {
+    if (regels == regels_ && revisie_ > 0) return;
+    regels_ = regels;
+    // Fresh ids: a click on an entry of a menu the host has not yet replaced reaches nothing.
+    eersteId_ = volgendeId_;
+    volgendeId_ += int(regels_.size());
+    ++revisie_;
+    emit menuGewijzigd(revisie_);
+}
+
+QList<int> StatusNotifierItem::ids() const {
+    QList<int> uit;
+    for (std::size_t i = 0; i < regels_.size(); ++i)
+        uit.push_back(eersteId_ + int(i));
+    return uit;
+}
+
+std::optional<QVariantMap> StatusNotifierItem::eigenschappen(int id, const QStringList& namen) const {
+    if (id == 0) return gefilterd({{QStringLiteral("children-display"), QStringLiteral("submenu")}}, namen);
+    const int plek = id - eersteId_;
+    if (plek < 0 || plek >= int(regels_.size())) return std::nullopt;
+    return gefilterd(eigenschappenVan(regels_[std::size_t(plek)]), namen);
+}
+
+DbusMenuItem StatusNotifierItem::indeling(int id, int diepte, const QStringList& namen) const {
+    DbusMenuItem uit;
+    uit.id = id;
+    uit.eigenschappen = eigenschappen(id, namen).value_or(QVariantMap());
+    if (id == 0 && diepte != 0)
+        for (int kind : ids())
+            uit.kinderen.push_back({kind, eigenschappen(kind, namen).value_or(QVariantMap()), {}});
+    return uit;
+}
+
+bool StatusNotifierItem::gebeurtenis(int id, const QString& soort) {
+    const int plek = id - eersteId_;
+    if (id == 0 || plek < 0 || plek >= int(regels_.size())) return false;
+    if (soort != QLatin1String("clicked")) return true;
+    const MenuRegel regel = regels_[std::size_t(plek)];
+    if (regel.soort == MenuRegel::Soort::scheiding || regel.soort == MenuRegel::Soort::tekst) return true;
+    // Later, not inside the host's call: the entry may open a dialog that waits for the user.
+    QTimer::singleShot(0, this, [this, regel] {
+        if (onderdelen_.kies) onderdelen_.kies(regel);
+    });
+    return true;
+}
+
+void StatusNotifierItem::vraagMenu(QPoint plek) {
+    QTimer::singleShot(0, this, [this, plek] {
+        if (onderdelen_.toonMenu) onderdelen_.toonMenu(plek);
+    });
+}
+
+SniAdaptor::SniAdaptor(StatusNotifierItem& item, QObject* ouder) : QDBusAbstractAdaptor(ouder), item_(item) {
+    connect(&item_, &StatusNotifierItem::icoonGewijzigd, this, &SniAdaptor::NewIcon);
+    connect(&item_, &StatusNotifierItem::tooltipGewijzigd, this, &SniAdaptor::NewToolTip);
+}
+
+void SniAdaptor::ContextMenu(int x, int y) {
+    item_.vraagMenu(QPoint(x, y));
+}
+
+void SniAdaptor::Activate(int x, int y) {
+    // Hosts that open the menu themselves never ask; the others get ours.
+    item_.vraagMenu(QPoint(x, y));
+}
+
+void SniAdaptor::SecondaryActivate(int, int) {}
+
+void SniAdaptor::Scroll(int, const QString&) {}
+
+DbusMenuAdaptor::DbusMenuAdaptor(StatusNotifierItem& item, QObject* ouder)
+    : QDBusAbstractAdaptor(ouder), item_(item) {
+    connect(&item_, &StatusNotifierItem::menuGewijzigd, this,
+            [this](uint revisie) { emit LayoutUpdated(revisie, 0); });
+}
+
+uint DbusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
+                                DbusMenuItem& layout) {
+    layout = item_.indeling(parentId, recursionDepth, propertyNames);
+    return item_.revisie();
+}
+
+DbusMenuEigenschappenLijst DbusMenuAdaptor::GetGroupProperties(const QList<int>& ids,
+                                                               const QStringList& propertyNames) {
+    DbusMenuEigenschappenLijst uit;
+    for (int id : ids.isEmpty() ? item_.ids() : ids)
+        if (auto e = item_.eigenschappen(id, propertyNames)) uit.push_back({id, *e});
+    return uit;
+}
+
+QDBusVariant DbusMenuAdaptor::GetProperty(int id, const QString& name) {
+    return QDBusVariant(item_.eigenschappen(id, {name}).value_or(QVariantMap()).value(name));
+}
+
+void DbusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
+    item_.gebeurtenis(id, eventId);
+}
+
+QList<int> DbusMenuAdaptor::EventGroup(const DbusMenuGebeurtenissen& events) {
+    QList<int> onbekend;
+    for (const DbusMenuGebeurtenis& g : events)
+        if (!item_.gebeurtenis(g.id, g.soort)) onbekend.push_back(g.id);
+    return onbekend;
+}
+
+bool DbusMenuAdaptor::AboutToShow(int) {
+    // The menu is always current: the host already has every change.
+    return false;
+}
+
+QList<int> DbusMenuAdaptor::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
+    const QList<int> bekend = item_.ids();
+    for (int id : ids)
+        if (id != 0 && !bekend.contains(id)) idErrors.push_back(id);
+    return {};
+}
+
+} // namespace zegwerk::app

@@ -1,0 +1,325 @@
+// The tray item over D-Bus against a stand-in panel on the session bus: the watcher it announces itself
+// to and a host that reads it as Plasma's and the AppIndicator hosts do, its icon drawn as they draw it
+// on a dark and a light panel.
+#include "platform/StatusNotifier.h"
+#include "Afdruk.h"
+#include "Wachten.h"
+#include "fakes/Nep.h"
+#include "gezicht/Bureaublad.h"
+#include "platform/Systeemvakitem.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVirtualObject>
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <gtest/gtest.h>
+
+using namespace zegwerk;
+using namespace zegwerk::app;
+
+using proef::wacht;
+using proef::wachtTot;
+
+namespace {
+
+// org.kde.StatusNotifierWatcher as a panel runs it.
+class NepWachter : public QDBusVirtualObject {
+  public:
+    QStringList aangemeld;
+
+    QString introspect(const QString&) const override {
+        return R"(<interface name="org.kde.StatusNotifierWatcher">
+  <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
+  <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+</interface>)";
+    }
+    bool handleMessage(const QDBusMessage& vraag, const QDBusConnection& bus) override {
+        if (vraag.member() == "RegisterStatusNotifierItem") {
+            aangemeld << vraag.arguments().value(0).toString();
+            bus.send(vraag.createReply());
+            return true;
+        }
+        if (vraag.interface() == "org.freedesktop.DBus.Properties" && vraag.member() == "Get") {
+            bus.send(vraag.createReply(QVariant::fromValue(QDBusVariant(true))));
+            return true;
+        }
+        return false;
+    }
+};
+
+// The panel: its watcher, and the host's reading of the items, each on a connection of its own.
+class NepPaneel : public QObject {
+    Q_OBJECT
+
+  public:
+    NepPaneel() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "nep-paneel")) {
+        registreerSniTypen();
+    }
+    ~NepPaneel() override {
+        stop();
+        QDBusConnection::disconnectFromBus("nep-paneel");
+    }
+    bool start() {
+        return bus_.registerVirtualObject(sniWachterPad, &wachter) && bus_.registerService(sniWachter);
+    }
+    void stop() {
+        bus_.unregisterService(sniWachter);
+        bus_.unregisterObject(sniWachterPad);
+    }
+
+    // A call to the item, answered while this thread's event loop runs (the item lives on it too).
+    QDBusMessage vraag(const QString& dienst, const char* pad, const char* interface, const char* methode,
+                       const QVariantList& argumenten = {}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(dienst, pad, interface, methode);
+        m.setArguments(argumenten);
+        QDBusPendingCall antwoord = bus_.asyncCall(m, 5000);
+        EXPECT_TRUE(wachtTot([&] { return antwoord.isFinished(); }));
+        return antwoord.reply();
+    }
+    QVariantMap eigenschappen(const QString& dienst) {
+        const QDBusMessage a = vraag(dienst, sniPad, "org.freedesktop.DBus.Properties", "GetAll",
+                                     {QString("org.kde.StatusNotifierItem")});
+        QVariantMap uit;
+        if (a.type() == QDBusMessage::ReplyMessage) a.arguments().value(0).value<QDBusArgument>() >> uit;
+        return uit;
+    }
+    DbusMenuItem indeling(const QString& dienst, uint* revisie = nullptr) {
+        const QDBusMessage a =
+            vraag(dienst, sniMenuPad, "com.canonical.dbusmenu", "GetLayout", {0, -1, QStringList()});
+        EXPECT_EQ(a.type(), QDBusMessage::ReplyMessage) << a.errorMessage().toStdString();
+        if (revisie) *revisie = a.arguments().value(0).toUInt();
+        return qdbus_cast<DbusMenuItem>(a.arguments().value(1));
+    }
+    void klik(const QString& dienst, int id) {
+        vraag(dienst, sniMenuPad, "com.canonical.dbusmenu", "Event",
+              {id, QString("clicked"), QVariant::fromValue(QDBusVariant(QString())), 0u});
+    }
+    // The item's signals, counted as a host that redraws on them.
+    void volg(const QString& dienst) {
+        bus_.connect(dienst, sniPad, "org.kde.StatusNotifierItem", "NewIcon", this, SLOT(nieuwIcoon()));
+        bus_.connect(dienst, sniPad, "org.kde.StatusNotifierItem", "NewToolTip", this, SLOT(nieuweTooltip()));
+        bus_.connect(dienst, sniMenuPad, "com.canonical.dbusmenu", "LayoutUpdated", this,
+                     SLOT(nieuweIndeling(uint, int)));
+    }
+
+    NepWachter wachter;
+    int iconen = 0, tooltips = 0, indelingen = 0;
+
+  public slots:
+    void nieuwIcoon() { ++iconen; }
+    void nieuweTooltip() { ++tooltips; }
+    void nieuweIndeling(uint, int) { ++indelingen; }
+
+  private:
+    QDBusConnection bus_;
+};
+
+QString label(const DbusMenuItem& m) {
+    return m.eigenschappen.value("label").toString();
+}
+
+const DbusMenuItem* zoek(const DbusMenuItem& wortel, const QString& tekst) {
+    for (const DbusMenuItem& k : wortel.kinderen)
+        if (label(k) == tekst) return &k;
+    return nullptr;
+}
+
+struct Sni : ::testing::Test {
+    nep::VirtueleKlok klok;
+    nep::NepToestemmingen toestemmingen;
+    nep::NepOpnemers opnemers;
+    nep::NepUiterlijk uiterlijk;
+    std::shared_ptr<StandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
+    std::unique_ptr<Regelaar> regelaar;
+    std::vector<MenuActie> appActies;
+    BureaubladSignalen vooraf = Bureaublad::gedeeld().signalen();
+    std::unique_ptr<NepPaneel> paneel;
+
+    void SetUp() override {
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+        if (QDBusConnection::sessionBus().interface()->isServiceRegistered(sniWachter))
+            GTEST_SKIP() << "a panel of this session holds the watcher; the tests want a bus of their own";
+        toestemmingen.nu = nep::NepToestemmingen::alles();
+        regelaar = std::make_unique<Regelaar>(
+            nep::nepOnderdelen(klok, toestemmingen, opnemers, uiterlijk, standaard));
+        regelaar->opstarten();
+        paneel = std::make_unique<NepPaneel>();
+    }
+    void TearDown() override { Bureaublad::gedeeld().zetSignalen(vooraf); }
+    std::unique_ptr<Systeemvakitem> maakItem() {
+        return std::make_unique<Systeemvakitem>(*regelaar, [this](MenuActie a) { appActies.push_back(a); });
+    }
+    static void zetLook(bool donker) {
+        BureaubladSignalen s;
+        s.portaalKleurschema = donker ? 1u : 2u;
+        Bureaublad::gedeeld().zetSignalen(s);
+    }
+};
+
+} // namespace
+
+TEST_F(Sni, EigenschappenEnMenuVoorDeHost) {
+    ASSERT_TRUE(paneel->start());
+    auto item = maakItem();
+    ASSERT_TRUE(item->sni()) << "a watcher runs: the item goes over D-Bus";
+    const QString dienst = item->sni()->dienst();
+    ASSERT_TRUE(wachtTot([&] { return paneel->wachter.aangemeld.contains(dienst); }));
+    EXPECT_TRUE(wachtTot([&] { return item->sni()->aangemeld(); }));
+    EXPECT_FALSE(item->icoon()) << "no second icon through XEmbed";
+    paneel->volg(dienst);
+
+    QVariantMap e = paneel->eigenschappen(dienst);
+    const std::pair<const char*, QVariant> vast[] = {
+        {"Title", QString("Zegwerk")}, {"Id", QString("zegwerk")}, {"Category", QString("ApplicationStatus")},
+        {"Status", QString("Active")}, {"ItemIsMenu", true},       {"WindowId", 0},
+    };
+    for (const auto& [naam, waarde] : vast)
+        EXPECT_EQ(e.value(naam), waarde) << naam;
+    EXPECT_EQ(e.value("Menu").value<QDBusObjectPath>().path(), "/MenuBar");
+    // The icon by name, in the folder given with it, as a host colours it itself.
+    const QString map = e.value("IconThemePath").toString();
+    const QString naam = e.value("IconName").toString();
+    EXPECT_TRUE(map.endsWith("/icons")) << map.toStdString();
+    EXPECT_TRUE(naam.startsWith("zegwerk-mic-") && naam.endsWith("-symbolic")) << naam.toStdString();
+    QFile svg(map + "/" + naam + ".svg");
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly)) << svg.fileName().toStdString();
+    EXPECT_TRUE(svg.readAll().contains("class=\"ColorScheme-Text\""));
+    // Pictures as well, for hosts that take no names.
+    const auto beelden = qdbus_cast<SniBeelden>(e.value("IconPixmap"));
+    ASSERT_FALSE(beelden.isEmpty());
+    for (const SniBeeld& b : beelden)
+        EXPECT_EQ(b.argb.size(), b.breedte * b.hoogte * 4);
+    EXPECT_EQ(qdbus_cast<SniTooltip>(e.value("ToolTip")).titel, "Zegwerk: Klaar");
+
+    // The menu: the model's entries, the lines that only tell cannot be chosen, the switches ticked.
+    uint revisie = 0;
+    DbusMenuItem wortel = paneel->indeling(dienst, &revisie);
+    EXPECT_EQ(wortel.eigenschappen.value("children-display"), "submenu");
+    const auto regels = menuInhoud(*regelaar);
+    ASSERT_EQ(wortel.kinderen.size(), qsizetype(regels.size()));
+    for (std::size_t i = 0; i < regels.size(); ++i) {
+        const DbusMenuItem& kind = wortel.kinderen[qsizetype(i)];
+        SCOPED_TRACE(regels[i].titel);
+        if (regels[i].soort == MenuRegel::Soort::scheiding) {
+            EXPECT_EQ(kind.eigenschappen.value("type"), "separator");
+            continue;
+        }
+        EXPECT_EQ(label(kind), QString::fromStdString(regels[i].titel));
+        EXPECT_EQ(kind.eigenschappen.value("enabled", true).toBool(),
+                  regels[i].soort != MenuRegel::Soort::tekst);
+    }
+    const DbusMenuItem* balk = zoek(wortel, "Toon balkje");
+    ASSERT_TRUE(balk);
+    EXPECT_EQ(balk->eigenschappen.value("toggle-type"), "checkmark");
+    EXPECT_EQ(balk->eigenschappen.value("toggle-state"), 1);
+
+    // A click in the host's menu reaches the controller; the host is told to read the menu again.
+    const int balkId = balk->id;
+    paneel->klik(dienst, balkId);
+    ASSERT_TRUE(wachtTot([&] { return !regelaar->toonBalk(); }));
+    ASSERT_TRUE(wachtTot([&] { return paneel->indelingen > 0; }));
+    uint nieuweRevisie = 0;
+    wortel = paneel->indeling(dienst, &nieuweRevisie);
+    EXPECT_GT(nieuweRevisie, revisie);
+    EXPECT_EQ(zoek(wortel, "Toon balkje")->eigenschappen.value("toggle-state"), 0);
+    // A click on an entry of the menu the host had before reaches nothing.
+    paneel->klik(dienst, balkId);
+    wacht(100);
+    EXPECT_FALSE(regelaar->toonBalk());
+    paneel->klik(dienst, zoek(wortel, "Stop Zegwerk")->id);
+    ASSERT_TRUE(wachtTot([&] { return !appActies.empty(); }));
+    EXPECT_EQ(appActies, std::vector<MenuActie>{MenuActie::stoppen});
+
+    // Recording: another icon and another tip, announced.
+    regelaar->zetToestand(Regelaar::Toestand::neemtOp);
+    ASSERT_TRUE(wachtTot([&] { return paneel->iconen > 0 && paneel->tooltips > 0; }));
+    e = paneel->eigenschappen(dienst);
+    EXPECT_TRUE(e.value("IconName").toString().startsWith("zegwerk-audio-waveform-"));
+    EXPECT_TRUE(QFile::exists(map + "/" + e.value("IconName").toString() + ".svg"));
+    EXPECT_EQ(qdbus_cast<SniTooltip>(e.value("ToolTip")).titel, "Zegwerk: Neemt op");
+    // The item leaves with the program.
+    item.reset();
+    EXPECT_EQ(paneel
+                  ->vraag(dienst, sniPad, "org.freedesktop.DBus.Properties", "GetAll",
+                          {QString("org.kde.StatusNotifierItem")})
+                  .type(),
+              QDBusMessage::ErrorMessage);
+}
+
+TEST_F(Sni, EenPaneelDatLaterStartNeemtHetIcoonOver) {
+    auto item = maakItem();
+    EXPECT_FALSE(item->sni()) << "no watcher: the icon is embedded";
+    ASSERT_TRUE(item->icoon());
+    EXPECT_TRUE(item->icoon()->isVisible());
+    // The panel starts after the program, as at login.
+    ASSERT_TRUE(paneel->start());
+    ASSERT_TRUE(wachtTot([&] { return item->sni() != nullptr; }));
+    const QString dienst = item->sni()->dienst();
+    ASSERT_TRUE(wachtTot([&] { return paneel->wachter.aangemeld.contains(dienst); }));
+    EXPECT_FALSE(item->icoon());
+    EXPECT_EQ(paneel->eigenschappen(dienst).value("Title"), "Zegwerk");
+    // The panel restarts: the new watcher hears of the item as well.
+    paneel->stop();
+    paneel->wachter.aangemeld.clear();
+    ASSERT_TRUE(paneel->start());
+    ASSERT_TRUE(wachtTot([&] { return paneel->wachter.aangemeld.contains(dienst); }));
+    EXPECT_EQ(item->sni()->dienst(), dienst);
+}
+
+// The icon as hosts draw it: Plasma puts its panel's text colour into the colour scheme's style, the
+// GTK-based hosts fill every shape with their foreground. Legible on a dark and a light panel, whatever
+// the application's own look.
+TEST_F(Sni, LeesbaarOpDonkerEnLichtPaneelInBeideLooks) {
+    ASSERT_TRUE(paneel->start());
+    auto item = maakItem();
+    ASSERT_TRUE(item->sni());
+    const QString dienst = item->sni()->dienst();
+    struct Paneel {
+        const char* naam;
+        QColor achter, tekst;
+    };
+    // Breeze's dark and light panel.
+    const Paneel panelen[] = {{"donker", QColor(0x31, 0x36, 0x3b), QColor(0xfc, 0xfc, 0xfc)},
+                              {"licht", QColor(0xef, 0xf0, 0xf1), QColor(0x23, 0x26, 0x29)}};
+    const int px = 22, vak = 30;
+    QImage vel(2 * 2 * vak, 2 * vak, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&vel);
+    for (bool donker : {false, true}) {
+        SCOPED_TRACE(donker ? "look donker" : "look licht");
+        zetLook(donker);
+        item->vernieuw();
+        const QVariantMap e = paneel->eigenschappen(dienst);
+        QFile f(e.value("IconThemePath").toString() + "/" + e.value("IconName").toString() + ".svg");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray svg = f.readAll();
+        const int standaard = svg.indexOf("color:#");
+        ASSERT_GT(standaard, 0);
+        for (int i = 0; i < 2; ++i) {
+            const Paneel& paneel = panelen[i];
+            SCOPED_TRACE(paneel.naam);
+            QByteArray plasma = svg, gtk = svg;
+            plasma.replace(standaard + 6, 7, paneel.tekst.name().toLatin1());
+            gtk.replace("currentColor", paneel.tekst.name().toLatin1());
+            for (int host = 0; host < 2; ++host) {
+                QImage beeld(px, px, QImage::Format_ARGB32_Premultiplied);
+                beeld.fill(paneel.achter);
+                QPainter q(&beeld);
+                QSvgRenderer(host == 0 ? plasma : gtk).render(&q);
+                q.end();
+                EXPECT_GE(proef::sterksteContrast(beeld, paneel.achter), 7) << (host == 0 ? "plasma" : "gtk");
+                const QRect plek((i * 2 + host) * vak, donker * vak, vak, vak);
+                p.fillRect(plek, paneel.achter);
+                p.drawImage(plek.topLeft() + QPoint(4, 4), beeld);
+            }
+        }
+    }
+    p.end();
+    EXPECT_TRUE(vel.scaled(vel.size() * 4).save(proef::afdrukPad("sni-panelen")));
+}
+
+#include "StatusNotifierTest.moc"
