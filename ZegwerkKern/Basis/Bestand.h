@@ -23,9 +23,16 @@ struct Gelezen {
     std::string bytes;
 };
 
-// Reads a regular file of at most `maximum` bytes, following symbolic links. Never blocks on a FIFO
-// and never reads an endless device.
-Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum);
+struct Leesvoorwaarden {
+    // Off: a symbolic link at the path counts as unsuitable.
+    bool volgKoppeling = true;
+    // Only a file of this user that nobody else may read or write counts; any other is unsuitable.
+    bool alleenPrive = false;
+};
+
+// Reads a regular file of at most `maximum` bytes, following symbolic links unless told not to. Never
+// blocks on a FIFO and never reads an endless device.
+Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum, Leesvoorwaarden voorwaarden = {});
 
 // The path that a write replacing the file at `pad` should rename onto: the target when `pad` is a
 // symbolic link to a regular file (or to nothing yet), so the link stays; otherwise `pad` itself.

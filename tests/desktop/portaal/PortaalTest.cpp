@@ -15,11 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace zegwerk::app {
@@ -354,6 +358,35 @@ TEST_F(PortaalVoorkantTest, EersteStartVraagtTweedeStartGebruiktHetHerstelToken)
     EXPECT_TRUE(tweede.klembordAan());
 }
 
+// Something at the token's place that is no file of ours must not hold up the start: it is read on the
+// main thread at every start.
+TEST_F(PortaalVoorkantTest, EenFifoOpDeTokenplekHoudtDeStartNietOp) {
+    fs::create_directories(token.parent_path());
+    ASSERT_EQ(mkfifo(token.c_str(), 0600), 0);
+    // Should the read wait for a writer after all, a writer comes by, so the test ends with a failure
+    // instead of hanging.
+    std::atomic<bool> klaar{false};
+    std::thread redder([&] {
+        for (int i = 0; i < 300 && !klaar; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (klaar) return;
+        const int fd = ::open(token.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    QElapsedTimer tijd;
+    tijd.start();
+    PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
+    const PortaalBediening::Stand stand = start(bediening);
+    const qint64 ms = tijd.elapsed();
+    klaar = true;
+    redder.join();
+    EXPECT_EQ(stand, PortaalBediening::Stand::actief);
+    EXPECT_LT(ms, 1000);
+    // No token was handed in, and the new one took the FIFO's place.
+    EXPECT_TRUE(v().value("tokens_gezien").toArray().at(0).isNull());
+    EXPECT_EQ(bestandInhoud(token), "herstel-1\n");
+}
+
 TEST_F(PortaalVoorkantTest, EenWeigeringWordtNietOpnieuwGevraagdEnVerwijdertHetToken) {
     ASSERT_TRUE(PortaalBediening::bewaarToken(token, "verlopen"));
     bus.proef(voorkantNaam, "ZetWeigeren", {true});
@@ -600,6 +633,49 @@ TEST(PortaalToken, AlleenEenEigenPriveBestandTelt) {
     // Nor is a token that is no line of text written.
     EXPECT_FALSE(PortaalBediening::bewaarToken(bestand, "met\nregel"));
     EXPECT_FALSE(PortaalBediening::bewaarToken(bestand, ""));
+}
+
+// Where the token is kept may already hold something: a folder there is moved out of the way (else the
+// desktop asks at every start), and a state folder the user linked elsewhere keeps its target's mode.
+TEST(PortaalToken, BewarenRuimtEenMapOpEnLaatEenGekoppeldeMapMet) {
+    QTemporaryDir tijdelijk;
+    const fs::path basis = tijdelijk.path().toStdString();
+    struct Geval {
+        const char* naam;
+        std::function<void(const fs::path& bestand)> maak;
+    };
+    const std::vector<Geval> gevallen{
+        {"lege map", [](const fs::path& b) { fs::create_directories(b); }},
+        {"volle map",
+         [](const fs::path& b) {
+             fs::create_directories(b);
+             std::ofstream(b / "iets") << "iets";
+         }},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        const fs::path map = basis / g.naam / "zegwerk";
+        const fs::path bestand = map / "portaal-herstel";
+        fs::create_directories(map);
+        g.maak(bestand);
+        EXPECT_TRUE(PortaalBediening::bewaarToken(bestand, "abc-123"));
+        EXPECT_EQ(PortaalBediening::leesToken(bestand), "abc-123");
+    }
+
+    const fs::path doel = basis / "elders";
+    fs::create_directories(doel);
+    ASSERT_EQ(chmod(doel.c_str(), 0755), 0);
+    const fs::path staat = basis / "staat";
+    fs::create_directories(staat);
+    fs::create_directory_symlink(doel, staat / "zegwerk");
+    const fs::path bestand = staat / "zegwerk" / "portaal-herstel";
+    ASSERT_TRUE(PortaalBediening::bewaarToken(bestand, "abc-123"));
+    EXPECT_EQ(PortaalBediening::leesToken(bestand), "abc-123");
+    struct stat info {};
+    ASSERT_EQ(stat(doel.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    ASSERT_EQ(stat(bestand.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(PortaalSneltoetsen, GewensteToetsen) {
