@@ -132,8 +132,9 @@ class Opnemer {
 class Opnemers {
   public:
     virtual ~Opnemers() = default;
-    // Deletes recording files left by an earlier run; answers how many.
-    virtual int ruimOudeOpnamesOp() = 0;
+    // Deletes recording files left by an earlier run (one per dictation that never finished); answers
+    // when each was last written.
+    virtual std::vector<Datum> ruimOudeOpnamesOp() = 0;
     virtual std::unique_ptr<Opnemer> maak() = 0;
 };
 

@@ -7,7 +7,11 @@
 #include "Verwerking/CurlTransport.h"
 #include "Verwerking/KetenBouwer.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace zegwerk::app {
 
@@ -30,6 +34,17 @@ namespace {
 
 constexpr double toestemmingPoll = 2.0;
 constexpr double meldingDuur = 4.0;
+
+// A moment as the user reads it in a notice: the time of day, with the day when it is not today.
+std::string tijdstip(Datum moment, Datum nu) {
+    const QDateTime wanneer = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(moment.ms)).toLocalTime();
+    const QDateTime vandaag = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(nu.ms)).toLocalTime();
+    const QLocale nederlands(QLocale::Dutch, QLocale::Netherlands);
+    return nederlands
+        .toString(wanneer,
+                  wanneer.date() == vandaag.date() ? QStringLiteral("HH:mm") : QStringLiteral("d MMM HH:mm"))
+        .toStdString();
+}
 
 // A switch in the application's defaults: true unless a Boolean false is stored.
 bool schakelaar(const StandaardOpslag& standaard, std::string_view sleutel) {
@@ -115,12 +130,25 @@ Regelaar::~Regelaar() {
 }
 
 void Regelaar::opstarten() {
-    int verwijderd = opnemers_.ruimOudeOpnamesOp();
+    // A recording left behind is a dictation that a crash cut short. It is deleted unheard, and the user
+    // hears once that it is gone.
+    const std::vector<Datum> verwijderd = opnemers_.ruimOudeOpnamesOp();
     zetLogregels(opslag_->logboek());
     log("Zegwerk gestart (" + motor::omschrijving(instellingen_.motor) + ", houdtoets " +
         houdtoetsNaam(bureaubladInstellingen_.houdToets) + ")");
-    if (verwijderd > 0) log(std::to_string(verwijderd) + " achtergebleven opname(s) verwijderd");
+    if (!verwijderd.empty()) log(std::to_string(verwijderd.size()) + " achtergebleven opname(s) verwijderd");
     log("Toestemmingen bij start: " + toestemmingen_.samenvatting());
+    if (!verwijderd.empty() && notificaties_) {
+        const std::string wanneer =
+            tijdstip(*std::max_element(verwijderd.begin(), verwijderd.end()), planner_.nu());
+        notificaties_->toon(
+            appTekst("Dictaat niet afgemaakt"),
+            verwijderd.size() == 1
+                ? appTekst("Je dictaat van %@ kon niet worden afgemaakt en is verwijderd.", {wanneer})
+                : appTekst("%lld dictaten konden niet worden afgemaakt en zijn verwijderd; het laatste was "
+                           "van %@.",
+                           {static_cast<int64_t>(verwijderd.size()), wanneer}));
+    }
     // An address the user set but that was refused: say so once, or the only sign is "not reachable".
     for (const auto& g : configuratie::serverkeuze().geweigerd) {
         log("Serveradres uit " + g.bron + " genegeerd (" + g.adres + "): " + g.reden);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zegwerk::app::nep {
@@ -192,16 +193,12 @@ class NepOpnemer : public Opnemer {
 
 class NepOpnemers : public Opnemers {
   public:
-    int achtergebleven = 0;
+    std::vector<Datum> achtergebleven; // recordings an earlier run left, by when each was last written
     // Scripts each new recorder before the controller gets it.
     std::function<void(NepOpnemerStaat&)> instellen;
     std::vector<std::shared_ptr<NepOpnemerStaat>> staten;
 
-    int ruimOudeOpnamesOp() override {
-        int n = achtergebleven;
-        achtergebleven = 0;
-        return n;
-    }
+    std::vector<Datum> ruimOudeOpnamesOp() override { return std::exchange(achtergebleven, {}); }
     std::unique_ptr<Opnemer> maak() override {
         auto s = std::make_shared<NepOpnemerStaat>();
         if (instellen) instellen(*s);
