@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
                                                                [&updates] { return updates.get(); }),
             .logger = std::make_unique<Journaal>(),
             .maakMonitor =
-                [&planner, &kandidaten](HoudToets toets) {
+                [&planner, &kandidaten, sessie](HoudToets toets) {
                     return std::make_unique<LinuxSneltoetsMonitor>(
                         toets, LinuxSneltoetsMonitor::Onderdelen{
                                    .planner = planner,
@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
                                    .maakMonitor = kandidaten.maakMonitor,
                                    .wissel = kandidaten.maakWissel(),
                                    .maakPortaal = kandidaten.maakPortaal,
+                                   .x11AlleenXWayland = sessie == Sessiesoort::wayland,
                                });
                 },
             .sync = KernSync::vanDeApp(configuratie::lees().value_or(Json::object()), planner),

@@ -229,15 +229,30 @@ std::string Regelaar::statusTekst() const {
 std::optional<std::string> Regelaar::sneltoetsRegels() const {
     std::vector<std::string> regels;
     if (bureaubladInstellingen_.houdToets != HoudToets::uit) {
+        // What a press will really do: the key the desktop bound rather than the one asked for, and where
+        // the route sees it.
+        const std::string eigen = houdtoetsNaam(bureaubladInstellingen_.houdToets);
         if (houdtoetsMechanisme_ == SneltoetsMonitor::Mechanisme::geen)
             regels.push_back(appTekst("Houdtoets wacht op toegang tot het toetsenbord"));
         else if (!houdtoetsZichtbaar())
             regels.push_back(appTekst("Fn is via X11 niet te zien: kies een andere houdtoets"));
-        else if (const std::string toets = monitor_->bureaubladToets(); !toets.empty())
-            regels.push_back(appTekst("Houd %@ ingedrukt", {toets}));
         else
-            regels.push_back(
-                appTekst("Houd %@ ingedrukt", {houdtoetsNaam(bureaubladInstellingen_.houdToets)}));
+            switch (monitor_->bereik()) {
+            case SneltoetsMonitor::Bereik::alleenX11Vensters:
+                regels.push_back(appTekst("Houd %@ ingedrukt (alleen in X11-vensters)", {eigen}));
+                break;
+            case SneltoetsMonitor::Bereik::wachtOpBureaublad:
+                regels.push_back(appTekst("Houdtoets wacht op het bureaublad"));
+                break;
+            case SneltoetsMonitor::Bereik::geenToets:
+                regels.push_back(appTekst("Houdtoets: kies een toets bij de sneltoetsen van je bureaublad"));
+                break;
+            case SneltoetsMonitor::Bereik::overal: {
+                const std::string toets = monitor_->bureaubladToets();
+                regels.push_back(appTekst("Houd %@ ingedrukt", {toets.empty() ? eigen : toets}));
+                break;
+            }
+            }
     }
     if (bureaubladInstellingen_.wisselSneltoets)
         regels.push_back(appTekst("%@ aan/uit", {sneltoetsNaam(*bureaubladInstellingen_.wisselSneltoets)}));

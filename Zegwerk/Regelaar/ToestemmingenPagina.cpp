@@ -56,20 +56,36 @@ QVariantList ToestemmingenPagina::rijen() const {
 }
 
 QString ToestemmingenPagina::houdtoetsTekst() const {
+    using Bereik = SneltoetsMonitor::Bereik;
     switch (regelaar_.houdtoetsMechanisme()) {
     case SneltoetsMonitor::Mechanisme::geen:
         return t("Houdtoets is nog niet actief.");
     case SneltoetsMonitor::Mechanisme::evdev:
         return t("Houdtoets is actief (via de toetsenborden, evdev).");
     case SneltoetsMonitor::Mechanisme::x11:
+        if (regelaar_.monitor().bereik() == Bereik::alleenX11Vensters)
+            return t("Houdtoets werkt alleen in X11-vensters.");
         return t("Houdtoets is actief (via X11).");
     case SneltoetsMonitor::Mechanisme::portaal:
+        switch (regelaar_.monitor().bereik()) {
+        case Bereik::wachtOpBureaublad:
+            return t("Houdtoets wacht op het bureaublad.");
+        case Bereik::geenToets:
+            return t("Het bureaublad gaf de houdtoets nog geen toets.");
+        case Bereik::overal:
+        case Bereik::alleenX11Vensters:
+            break;
+        }
+        if (const std::string toets = regelaar_.monitor().bureaubladToets(); !toets.empty())
+            return QString::fromStdString(
+                appTekst("Houdtoets is actief: %@ (via de sneltoetsen van het bureaublad).", {toets}));
         return t("Houdtoets is actief (via de sneltoetsen van het bureaublad).");
     }
     return {};
 }
 
 QString ToestemmingenPagina::houdtoetsUitleg() const {
+    using Bereik = SneltoetsMonitor::Bereik;
     switch (regelaar_.houdtoetsMechanisme()) {
     case SneltoetsMonitor::Mechanisme::geen:
         if (!acties_.wayland) return {};
@@ -77,8 +93,23 @@ QString ToestemmingenPagina::houdtoetsUitleg() const {
                  "sneltoetsen van het bureaublad, als het portaal die aanbiedt. Tot dan start je een dictaat "
                  "vanuit het menu van Zegwerk.");
     case SneltoetsMonitor::Mechanisme::x11:
-        return acties_.wayland ? t("Alleen zolang een X11-venster de focus heeft.") : QString();
+        if (regelaar_.monitor().bereik() != Bereik::alleenX11Vensters) return {};
+        return t(
+            "Wayland-programma's geven hun toetsen niet door aan X11. Zet je gebruiker in de groep input "
+            "(zie Toetsenborden lezen hierboven), dan ziet Zegwerk de houdtoets in elk venster.");
     case SneltoetsMonitor::Mechanisme::portaal:
+        switch (regelaar_.monitor().bereik()) {
+        case Bereik::wachtOpBureaublad:
+            return t(
+                "Zegwerk vroeg het bureaublad om een sneltoets; het bureaublad kan je eerst iets vragen.");
+        case Bereik::geenToets:
+            return t(
+                "Kies er een in de instellingen van je bureaublad, bij de sneltoetsen onder Zegwerk. Tot "
+                "dan start je een dictaat vanuit het menu van Zegwerk.");
+        case Bereik::overal:
+        case Bereik::alleenX11Vensters:
+            break;
+        }
         return t("Welke toets het is, kies je in de instellingen van je bureaublad.");
     case SneltoetsMonitor::Mechanisme::evdev:
         break;

@@ -111,6 +111,7 @@ class NepMonitor : public SneltoetsMonitor {
     std::string bureaubladToets() const override {
         return mechanisme_ == Mechanisme::portaal ? gebondenToets : std::string();
     }
+    Bereik bereik() const override { return bereikNu; }
 
     // The desktop withdraws its global shortcuts, as a portal may at any time.
     void trekSneltoetsenIn();
@@ -119,6 +120,7 @@ class NepMonitor : public SneltoetsMonitor {
     bool wisselBezet = false;           // the system refuses every hot key
     bool bureaubladSneltoetsen = false; // a Wayland desktop's global shortcuts, taken before X11
     std::string gebondenToets;          // the key the desktop bound there, as it names it
+    Bereik bereikNu = Bereik::overal;   // where the route sees the hold key
     std::vector<std::string> aanroepen;
     std::function<void(const std::string&)> bijAanroep; // sees each call as it happens
 

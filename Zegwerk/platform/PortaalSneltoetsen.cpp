@@ -106,6 +106,9 @@ PortaalSneltoetsen::PortaalSneltoetsen(QDBusConnection bus) : bus_(std::move(bus
                  SLOT(geactiveerd(QDBusMessage)));
     bus_.connect(portaal::dienst, portaal::pad, interfaceNaam, QStringLiteral("Deactivated"), this,
                  SLOT(gedeactiveerd(QDBusMessage)));
+    // The user may give the shortcuts other keys in the desktop's settings (or a first one).
+    bus_.connect(portaal::dienst, portaal::pad, interfaceNaam, QStringLiteral("ShortcutsChanged"), this,
+                 SLOT(sneltoetsenGewijzigd(QDBusMessage)));
 }
 
 PortaalSneltoetsen::~PortaalSneltoetsen() {
@@ -192,19 +195,31 @@ void PortaalSneltoetsen::bind() {
                 return;
             }
             toetsen_.clear();
-            const QVariant gebonden = resultaten.value(QStringLiteral("shortcuts"));
-            if (gebonden.canConvert<QDBusArgument>()) {
-                for (const PortaalSneltoets& s :
-                     qdbus_cast<QList<PortaalSneltoets>>(gebonden.value<QDBusArgument>()))
-                    toetsen_.insert(s.id, s.eigenschappen.value(QStringLiteral("trigger_description")));
-            }
-            log("Sneltoetsen vastgelegd via het portaal (houdtoets: " +
-                (toetsVan(houdtoetsId).isEmpty() ? std::string("nog geen toets")
-                                                 : toetsVan(houdtoetsId).toStdString()) +
-                ")");
+            neemToetsenOver(resultaten.value(QStringLiteral("shortcuts")));
+            log("Sneltoetsen vastgelegd via het portaal (houdtoets: " + houdtoetsVoorLog() + ")");
             zet(Stand::actief);
         },
         tijdslimietMs);
+}
+
+void PortaalSneltoetsen::neemToetsenOver(const QVariant& lijst) {
+    if (!lijst.canConvert<QDBusArgument>()) return;
+    for (const PortaalSneltoets& s : qdbus_cast<QList<PortaalSneltoets>>(lijst.value<QDBusArgument>()))
+        toetsen_.insert(s.id, s.eigenschappen.value(QStringLiteral("trigger_description")));
+}
+
+std::string PortaalSneltoetsen::houdtoetsVoorLog() const {
+    const QString toets = toetsVan(houdtoetsId);
+    return toets.isEmpty() ? std::string("nog geen toets") : toets.toStdString();
+}
+
+void PortaalSneltoetsen::sneltoetsenGewijzigd(const QDBusMessage& bericht) {
+    const QVariantList argumenten = bericht.arguments();
+    if (argumenten.size() < 2 || stand_ != Stand::actief || padTekst(argumenten.at(0)) != sessie_) return;
+    neemToetsenOver(argumenten.at(1));
+    log("Het bureaublad legde de sneltoetsen anders vast (houdtoets: " + houdtoetsVoorLog() + ")");
+    // The same state with another key: the menu line and the permissions page follow.
+    emit standGewijzigd(stand_);
 }
 
 void PortaalSneltoetsen::herbind() {

@@ -73,12 +73,14 @@ class PortaalSneltoetsen : public QObject {
     static QString gewensteToets(const zegwerk::Toetscombinatie& combinatie);
 
   signals:
-    // Every change of the state but the owner's own stop().
+    // Every change of the state but the owner's own stop(), and a key the desktop bound anew while the
+    // shortcuts are on (the same state again).
     void standGewijzigd(zegwerk::app::PortaalSneltoetsen::Stand stand);
 
   private slots:
     void geactiveerd(const QDBusMessage& bericht);
     void gedeactiveerd(const QDBusMessage& bericht);
+    void sneltoetsenGewijzigd(const QDBusMessage& bericht);
     void gesloten();
 
   private:
@@ -87,6 +89,9 @@ class PortaalSneltoetsen : public QObject {
     void maakSessie();
     void bind();
     void herbind();
+    // The keys of a list of shortcuts as the portal hands it (a(sa{sv})).
+    void neemToetsenOver(const QVariant& lijst);
+    std::string houdtoetsVoorLog() const;
     void zet(Stand nieuw);
     void log(const std::string& regel);
 

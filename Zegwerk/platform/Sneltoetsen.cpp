@@ -1,5 +1,6 @@
 #include "platform/Sneltoetsen.h"
 
+#include "Basis/Tekst.h"
 #include "Regelaar/Toetsnamen.h"
 
 #include <cassert>
@@ -47,7 +48,8 @@ std::string LinuxSneltoetsMonitor::routeTekst(Mechanisme m) {
 LinuxSneltoetsMonitor::LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen o)
     : planner_(o.planner), klok_(std::move(o.klok)), maakEvdev_(std::move(o.maakEvdev)),
       maakMonitor_(std::move(o.maakMonitor)), wissel_(std::move(o.wissel)),
-      maakPortaal_(std::move(o.maakPortaal)), herkenner_(kernHoudToets(houdToets)),
+      maakPortaal_(std::move(o.maakPortaal)), x11AlleenXWayland_(o.x11AlleenXWayland),
+      herkenner_(kernHoudToets(houdToets)),
       laatsteEvdevGebeurtenis_(-std::numeric_limits<double>::infinity()),
       hoofdthread_(std::this_thread::get_id()), zelf_(std::make_shared<LinuxSneltoetsMonitor*>(this)) {}
 
@@ -104,6 +106,9 @@ void LinuxSneltoetsMonitor::zetMechanisme(Mechanisme nieuw) {
                 ? "Houdtoets niet actief: geen leestoegang tot /dev/input en geen sneltoetsen van het "
                   "bureaublad"
                 : "Houdtoets niet actief: geen leestoegang tot /dev/input en geen X11-scherm");
+    else if (nieuw == Mechanisme::x11 && x11AlleenXWayland_)
+        log("Houdtoets actief via " + routeTekst(nieuw) +
+            ", maar alleen zolang een X11-venster de focus heeft");
     else
         log("Houdtoets actief via " + routeTekst(nieuw));
 }
@@ -193,9 +198,23 @@ void LinuxSneltoetsMonitor::portaalAan() {
 std::string LinuxSneltoetsMonitor::bureaubladToets() const {
     if (mechanisme_ != Mechanisme::portaal || !portaal_) return {};
     // The desktop's words: kept short for the menu line.
-    std::string naam = portaal_->gebondenToets();
-    if (naam.size() > 40) naam.clear();
-    return naam;
+    const std::string naam = portaal_->gebondenToets();
+    if (tekst::aantalTekens(naam) <= 40) return naam;
+    return tekst::eersteTekens(naam, 39) + "…";
+}
+
+SneltoetsMonitor::Bereik LinuxSneltoetsMonitor::bereik() const {
+    switch (mechanisme_) {
+    case Mechanisme::x11:
+        return x11AlleenXWayland_ ? Bereik::alleenX11Vensters : Bereik::overal;
+    case Mechanisme::portaal:
+        if (!portaal_ || !portaal_->aan()) return Bereik::wachtOpBureaublad;
+        return portaal_->gebondenToets().empty() ? Bereik::geenToets : Bereik::overal;
+    case Mechanisme::geen:
+    case Mechanisme::evdev:
+        break;
+    }
+    return Bereik::overal;
 }
 
 void LinuxSneltoetsMonitor::verwerkPortaal(const ToetsGebeurtenis& g) {

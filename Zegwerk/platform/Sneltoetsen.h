@@ -73,6 +73,8 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
         // Taken when evdev cannot read the keyboards, before the X11 route, which sees only XWayland
         // windows in such a session.
         std::function<std::unique_ptr<Toetsluisteraar>(zegwerk::HoudToets)> maakPortaal;
+        // A Wayland session: the X11 route sees the keys only while an XWayland window has the focus.
+        bool x11AlleenXWayland = false;
     };
 
     LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen onderdelen);
@@ -85,6 +87,7 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     void stop() override;
     Mechanisme mechanisme() const override { return mechanisme_; }
     std::string bureaubladToets() const override;
+    Bereik bereik() const override;
 
     // For tests and the permissions page's explanation.
     bool evdevMislukt() const { return evdevMislukt_; }
@@ -133,6 +136,7 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     std::function<std::unique_ptr<Toetsluisteraar>(zegwerk::HoudToets)> maakPortaal_;
     std::unique_ptr<Toetsluisteraar> portaal_;
     bool portaalMislukt_ = false;
+    bool x11AlleenXWayland_ = false;
     // The permissions of the last pasAan, to choose again when a route goes away on its own.
     bool invoermonitoring_ = false;
     std::unique_ptr<Wekker> vangnet_;

@@ -260,6 +260,35 @@ TEST_F(PortaalEchteVoorkantTest, HoudtoetsWordtAlleenGebondenAlsDeMonitorHemVraa
     EXPECT_EQ(terugval->geregistreerd, 0);
 }
 
+// A desktop may bind the hold key's shortcut to no key (KDE does until the user chooses one): the
+// monitor says so instead of naming the key it asked for, and follows once the user gives the shortcut a
+// key in the desktop's settings.
+TEST_F(PortaalEchteVoorkantTest, HoudtoetsZonderToetsTotDeGebruikerEenToetsKiest) {
+    using B = SneltoetsMonitor::Bereik;
+    bus.proef(achterkantNaam, "ZetGeenToets", {true});
+    PortaalSneltoetsen portaal(bus.bus());
+    std::vector<std::string> regels;
+    portaal.opLog = [&](const std::string& r) { regels.push_back(r); };
+    QtPlanner planner;
+    auto monitor = portaalMonitor(planner, portaal);
+    int gewijzigd = 0;
+    monitor->opMechanismeGewijzigd = [&] { ++gewijzigd; };
+    monitor->pasAan(false, false);
+    ASSERT_EQ(monitor->mechanisme(), SneltoetsMonitor::Mechanisme::portaal);
+    EXPECT_EQ(monitor->bereik(), B::wachtOpBureaublad);
+    ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::actief; }));
+    EXPECT_EQ(monitor->bereik(), B::geenToets);
+    EXPECT_EQ(monitor->bureaubladToets(), "");
+    EXPECT_EQ(regels.back(), "Sneltoetsen vastgelegd via het portaal (houdtoets: nog geen toets)");
+
+    const int eerder = gewijzigd;
+    bus.proef(achterkantNaam, "WijsToe", {"houdtoets", "Right Alt"});
+    ASSERT_TRUE(wachtTot([&] { return monitor->bereik() == B::overal; }));
+    EXPECT_EQ(monitor->bureaubladToets(), "Right Alt");
+    EXPECT_GT(gewijzigd, eerder);
+    EXPECT_EQ(regels.back(), "Het bureaublad legde de sneltoetsen anders vast (houdtoets: Right Alt)");
+}
+
 TEST_F(PortaalEchteVoorkantTest, BedieningStuurtHetPlakakkoordInEvdevCodes) {
     const fs::path token = bus.map("staat/zegwerk/portaal-herstel").toStdString();
     std::vector<std::string> regels;

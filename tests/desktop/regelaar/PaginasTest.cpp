@@ -148,6 +148,61 @@ TEST_F(RegelaarTest, ToestemmingenPaginaInEenWaylandSessie) {
     EXPECT_EQ(r.sneltoetsRegels(), "Houdtoets wacht op toegang tot het toetsenbord");
 }
 
+// The tray's line and the permissions page say what a press of the hold key will really do: the key the
+// desktop bound, that it bound none yet and where the user sets one, or that only X11 windows see it and
+// what helps.
+TEST_F(RegelaarTest, HoudtoetsregelEnToestemmingenZeggenWatEenDrukDoet) {
+    using M = SneltoetsMonitor::Mechanisme;
+    using B = SneltoetsMonitor::Bereik;
+    struct Geval {
+        const char* naam;
+        M route;
+        B bereik;
+        std::string gebonden; // as the desktop names the key it bound
+        std::string menu;
+        std::string tekst;
+        std::string uitleg; // a part of the explanation; empty: none
+    };
+    const std::vector<Geval> gevallen{
+        {"toetsenborden", M::evdev, B::overal, "", "Houd Rechter Alt (AltGr) ingedrukt",
+         "Houdtoets is actief (via de toetsenborden, evdev).", ""},
+        {"X11-sessie", M::x11, B::overal, "", "Houd Rechter Alt (AltGr) ingedrukt",
+         "Houdtoets is actief (via X11).", ""},
+        {"X11 onder Wayland", M::x11, B::alleenX11Vensters, "",
+         "Houd Rechter Alt (AltGr) ingedrukt (alleen in X11-vensters)",
+         "Houdtoets werkt alleen in X11-vensters.", "groep input"},
+        {"bureaublad bond een toets", M::portaal, B::overal, "Right Alt", "Houd Right Alt ingedrukt",
+         "Houdtoets is actief: Right Alt (via de sneltoetsen van het bureaublad).",
+         "instellingen van je bureaublad"},
+        {"bureaublad bond geen toets", M::portaal, B::geenToets, "",
+         "Houdtoets: kies een toets bij de sneltoetsen van je bureaublad",
+         "Het bureaublad gaf de houdtoets nog geen toets.", "bij de sneltoetsen onder Zegwerk"},
+        {"bureaublad antwoordt nog niet", M::portaal, B::wachtOpBureaublad, "",
+         "Houdtoets wacht op het bureaublad", "Houdtoets wacht op het bureaublad.", "vroeg het bureaublad"},
+        {"geen route", M::geen, B::overal, "", "Houdtoets wacht op toegang tot het toetsenbord",
+         "Houdtoets is nog niet actief.", "groep input"},
+    };
+    auto& r = maak();
+    r.opstarten();
+    ToestemmingenPagina pagina(r, {.wayland = true});
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        toestemmingen.nu = {Stand::toegestaan, g.route == M::evdev ? Stand::toegestaan : Stand::geweigerd,
+                            g.route == M::x11};
+        monitor->bureaubladSneltoetsen = g.route == M::portaal;
+        monitor->bereikNu = g.bereik;
+        monitor->gebondenToets = g.gebonden;
+        r.verversToestemmingen();
+        ASSERT_EQ(r.houdtoetsMechanisme(), g.route);
+        EXPECT_EQ(r.sneltoetsRegels(), g.menu);
+        EXPECT_EQ(pagina.houdtoetsTekst().toStdString(), g.tekst);
+        if (g.uitleg.empty())
+            EXPECT_TRUE(pagina.houdtoetsUitleg().isEmpty());
+        else
+            EXPECT_THAT(pagina.houdtoetsUitleg().toStdString(), ::testing::HasSubstr(g.uitleg));
+    }
+}
+
 namespace {
 
 // Sends to the stand-in instead of the relay's address; the rest is the real transport.
