@@ -167,6 +167,9 @@ class Plakker {
     }
     // Replaces the clipboard by the text as plain text that stays (no marker, nothing restored later).
     virtual void zetOpKlembord(const std::string& tekst) = 0;
+    // Tries again, without waiting, the routes that could not be made at start (a desktop portal may come
+    // up seconds after the application); one made now carries the pastes from then on.
+    virtual void probeerRoutesOpnieuw() {}
 };
 
 // Modal dialogs of the controller; each brings the application to the front first.

@@ -118,6 +118,8 @@ void Regelaar::startDictaat(Bron bron) {
     }
 
     dictaatInstellingen_ = instellingen_;
+    // A paste route that was missing at start may be there by the time this dictation is delivered.
+    if (plakker_) plakker_->probeerRoutesOpnieuw();
     std::optional<DesktopPlakDoel> doel = plakker_ ? plakker_->huidigPlakDoel() : std::nullopt;
     zetDictaatStijl(stijlVoorVenster(doel ? doel->bundleId : std::nullopt, dictaatInstellingen_));
     const std::optional<AudioFormaat> formaat = motor::audioFormaat(dictaatInstellingen_.motor);
@@ -462,6 +464,7 @@ void Regelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
     // The text is in memory now; the file goes before the paste, which may wait behind earlier ones.
     verwijderAudio(opname);
     if (!plakker_) return;
+    plakker_->probeerRoutesOpnieuw();
 
     // The field that has the focus now is read off the main thread; the decision follows its answer.
     QPointer<Regelaar> zwak(this);

@@ -38,6 +38,8 @@ QVariantList ToestemmingenPagina::rijen() const {
     if (nu.invoermonitoring == Stand::geweigerd)
         invoerStand = "Staat uit: je gebruiker staat niet in de groep input. In die groep kan elk programma "
                       "van je gebruiker alle toetsenborden lezen; Sta toe legt uit hoe en wat dat betekent.";
+    // A Wayland session's paste route may come later (a desktop portal that starts late).
+    const auto plak = acties_.plakRij ? acties_.plakRij() : std::pair<std::string, std::string>();
     return {
         rij(1, "Microfoon", "Om op te nemen terwijl je de sneltoets vasthoudt.",
             nu.microfoon == Stand::toegestaan),
@@ -45,13 +47,13 @@ QVariantList ToestemmingenPagina::rijen() const {
             "Om de houdtoets in elk programma te zien, ook Fn. Zegwerk leest daarvoor zelf de toetsenborden "
             "en let alleen op de houdtoets, nooit op wat je typt.",
             nu.invoermonitoring == Stand::toegestaan, invoerStand),
-        acties_.plakTitel.empty()
+        plak.first.empty()
             ? rij(3, "Plakken via X11",
                   "Om in andere programma's te plakken: Zegwerk drukt dan zelf Ctrl+V in. Dat kan in een "
                   "X11-sessie, waar Zegwerk ook de houdtoets ziet als de toetsenborden niet te lezen zijn. "
                   "Zonder zet Zegwerk de tekst op het klembord en plak je zelf.",
                   nu.toegankelijkheid)
-            : rij(3, acties_.plakTitel, acties_.plakUitleg, nu.toegankelijkheid),
+            : rij(3, plak.first, plak.second, nu.toegankelijkheid),
     };
 }
 

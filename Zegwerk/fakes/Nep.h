@@ -332,6 +332,8 @@ class NepPlakker : public Plakker {
     void zetOpKlembord(const std::string& tekst) override { opKlembord.push_back(tekst); }
     std::vector<bool> herstel;     // the restore flag of each paste
     std::function<void()> bijPlak; // runs when a paste begins, before the target check
+    int routesGezocht = 0;
+    void probeerRoutesOpnieuw() override { ++routesGezocht; }
     void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
               std::function<void(Uitkomst)> klaar) override {
         herstel.push_back(herstelKlembord);

@@ -121,16 +121,23 @@ std::optional<KlembordInhoud> leesAlles(QDBusConnection bus, const QString& sess
 
 // The session.
 
-bool PortaalBediening::beschikbaar(QDBusConnection bus, int tijdslimietMs) {
-    if (!bus.isConnected()) return false;
+QDBusMessage PortaalBediening::beschikbaarVraag() {
     QDBusMessage vraag = QDBusMessage::createMethodCall(portaal::dienst, portaal::pad,
                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
                                                         QStringLiteral("Get"));
     vraag << QString::fromLatin1(bedieningInterface) << QStringLiteral("AvailableDeviceTypes");
-    const QDBusMessage antwoord = bus.call(vraag, QDBus::Block, tijdslimietMs);
+    return vraag;
+}
+
+bool PortaalBediening::beschikbaarAntwoord(const QDBusMessage& antwoord) {
     if (antwoord.type() != QDBusMessage::ReplyMessage || antwoord.arguments().isEmpty()) return false;
     return qdbus_cast<QDBusVariant>(antwoord.arguments().constFirst()).variant().toUInt() &
            apparaatToetsenbord;
+}
+
+bool PortaalBediening::beschikbaar(QDBusConnection bus, int tijdslimietMs) {
+    if (!bus.isConnected()) return false;
+    return beschikbaarAntwoord(bus.call(beschikbaarVraag(), QDBus::Block, tijdslimietMs));
 }
 
 std::optional<std::filesystem::path> PortaalBediening::standaardTokenBestand() {

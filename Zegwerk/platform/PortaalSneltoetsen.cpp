@@ -5,6 +5,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusServiceWatcher>
 #include <QStringList>
 
 namespace zegwerk::app {
@@ -109,6 +110,17 @@ PortaalSneltoetsen::PortaalSneltoetsen(QDBusConnection bus) : bus_(std::move(bus
     // The user may give the shortcuts other keys in the desktop's settings (or a first one).
     bus_.connect(portaal::dienst, portaal::pad, interfaceNaam, QStringLiteral("ShortcutsChanged"), this,
                  SLOT(sneltoetsenGewijzigd(QDBusMessage)));
+    // A portal that was not there (or failed) may come up later: at login it can take seconds.
+    auto* wachter = new QDBusServiceWatcher(QString::fromLatin1(portaal::dienst), bus_,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(wachter, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& nieuw) {
+                if (nieuw.isEmpty() || stand_ != Stand::onbeschikbaar || geweigerd_) return;
+                stand_ = Stand::uit;
+                ++kans_;
+                log("Het portaal van het bureaublad is er nu: de sneltoetsen worden opnieuw gevraagd");
+                emit opnieuwMogelijk();
+            });
 }
 
 PortaalSneltoetsen::~PortaalSneltoetsen() {
@@ -187,8 +199,9 @@ void PortaalSneltoetsen::bind() {
         [this, generatie](portaal::Antwoord a, const QVariantMap& resultaten) {
             if (generatie != generatie_) return;
             if (a != portaal::Antwoord::gelukt) {
-                log(a == portaal::Antwoord::geannuleerd ? "Sneltoetsen via het portaal geweigerd"
-                                                        : "Sneltoetsen via het portaal niet vastgelegd");
+                geweigerd_ = a == portaal::Antwoord::geannuleerd;
+                log(geweigerd_ ? "Sneltoetsen via het portaal geweigerd"
+                               : "Sneltoetsen via het portaal niet vastgelegd");
                 portaal::sluitSessie(bus_, sessie_);
                 sessie_.clear();
                 zet(Stand::onbeschikbaar);
@@ -393,9 +406,18 @@ void PortaalWissel::verwijder() {
 
 PortaalWisselMetTerugval::PortaalWisselMetTerugval(PortaalSneltoetsen& portaal,
                                                    std::unique_ptr<WisselRegistratie> terugval)
-    : portaal_(portaal), viaPortaal_(portaal), terugval_(std::move(terugval)) {}
+    : portaal_(portaal), viaPortaal_(portaal), terugval_(std::move(terugval)) {
+    // Back to the portal's shortcut once the portal comes up after all.
+    kansVerbinding_ = QObject::connect(&portaal_, &PortaalSneltoetsen::opnieuwMogelijk, &portaal_, [this] {
+        if (!terugvalGeregistreerd_ || !combinatie_) return;
+        const zegwerk::Toetscombinatie combinatie = *combinatie_;
+        const std::function<void()> opIngedrukt = opIngedrukt_;
+        registreer(combinatie, opIngedrukt);
+    });
+}
 
 PortaalWisselMetTerugval::~PortaalWisselMetTerugval() {
+    QObject::disconnect(kansVerbinding_);
     verwijder();
 }
 
@@ -403,6 +425,8 @@ bool PortaalWisselMetTerugval::registreer(const zegwerk::Toetscombinatie& combin
                                           std::function<void()> opIngedrukt) {
     using Stand = PortaalSneltoetsen::Stand;
     verwijder();
+    combinatie_ = combinatie;
+    opIngedrukt_ = opIngedrukt;
     auto terugval = [this, combinatie, opIngedrukt] {
         terugvalGeregistreerd_ = terugval_ && terugval_->registreer(combinatie, opIngedrukt);
         return terugvalGeregistreerd_;
@@ -421,6 +445,8 @@ bool PortaalWisselMetTerugval::registreer(const zegwerk::Toetscombinatie& combin
 }
 
 void PortaalWisselMetTerugval::verwijder() {
+    combinatie_.reset();
+    opIngedrukt_ = {};
     QObject::disconnect(standVerbinding_);
     viaPortaal_.verwijder();
     if (terugvalGeregistreerd_ && terugval_) terugval_->verwijder();

@@ -49,7 +49,7 @@ LinuxSneltoetsMonitor::LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen o)
     : planner_(o.planner), klok_(std::move(o.klok)), maakEvdev_(std::move(o.maakEvdev)),
       maakMonitor_(std::move(o.maakMonitor)), wissel_(std::move(o.wissel)),
       maakPortaal_(std::move(o.maakPortaal)), x11AlleenXWayland_(o.x11AlleenXWayland),
-      herkenner_(kernHoudToets(houdToets)),
+      portaalKans_(std::move(o.portaalKans)), herkenner_(kernHoudToets(houdToets)),
       laatsteEvdevGebeurtenis_(-std::numeric_limits<double>::infinity()),
       hoofdthread_(std::this_thread::get_id()), zelf_(std::make_shared<LinuxSneltoetsMonitor*>(this)) {}
 
@@ -170,8 +170,18 @@ void LinuxSneltoetsMonitor::monitorsUit() {
     monitor_.reset();
 }
 
+void LinuxSneltoetsMonitor::portaalMisluktNu() {
+    portaalMislukt_ = true;
+    mislukteKans_ = portaalKans_ ? portaalKans_() : 0;
+}
+
 void LinuxSneltoetsMonitor::portaalAan() {
-    if (portaal_ || portaalMislukt_ || !maakPortaal_) return;
+    if (portaal_ || !maakPortaal_) return;
+    // Refused, withdrawn or not there: tried again only once the portal came up anew.
+    if (portaalMislukt_) {
+        if (!portaalKans_ || portaalKans_() == mislukteKans_) return;
+        portaalMislukt_ = false;
+    }
     std::unique_ptr<Toetsluisteraar> p = maakPortaal_(herkenner_.toets);
     if (!p) return;
     std::weak_ptr<LinuxSneltoetsMonitor*> zwak = zelf_;
@@ -189,7 +199,7 @@ void LinuxSneltoetsMonitor::portaalAan() {
         },
     };
     if (!p->start(std::move(ontvanger))) {
-        portaalMislukt_ = true;
+        portaalMisluktNu();
         return;
     }
     portaal_ = std::move(p);
@@ -233,7 +243,7 @@ void LinuxSneltoetsMonitor::portaalUitgevallen(Toetsluisteraar::Uitval reden) {
         LinuxSneltoetsMonitor& m = **z;
         m.portaal_->stop();
         m.portaal_.reset();
-        m.portaalMislukt_ = true;
+        m.portaalMisluktNu();
         m.log("De sneltoetsen van het bureaublad zijn niet (meer) beschikbaar");
         const Mechanisme vorige = m.mechanisme_;
         m.kiesMechanisme();

@@ -75,6 +75,9 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
         std::function<std::unique_ptr<Toetsluisteraar>(zegwerk::HoudToets)> maakPortaal;
         // A Wayland session: the X11 route sees the keys only while an XWayland window has the focus.
         bool x11AlleenXWayland = false;
+        // Grows when the desktop's shortcuts are worth trying again after they failed (the portal came up
+        // late); empty: never again in this run.
+        std::function<unsigned()> portaalKans = {};
     };
 
     LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen onderdelen);
@@ -137,6 +140,9 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     std::unique_ptr<Toetsluisteraar> portaal_;
     bool portaalMislukt_ = false;
     bool x11AlleenXWayland_ = false;
+    std::function<unsigned()> portaalKans_;
+    unsigned mislukteKans_ = 0; // the chance the portal failed in
+    void portaalMisluktNu();
     // The permissions of the last pasAan, to choose again when a route goes away on its own.
     bool invoermonitoring_ = false;
     std::unique_ptr<Wekker> vangnet_;

@@ -6,7 +6,9 @@
 #include "Regelaar/KlembordPlakker.h"
 #include "platform/PortaalBediening.h"
 #include "platform/PortaalSneltoetsen.h"
+#include "platform/Portaalwacht.h"
 #include "platform/QtPlanner.h"
+#include "platform/Routekeuze.h"
 #include "platform/Sneltoetsen.h"
 
 #include <QJsonArray>
@@ -66,7 +68,8 @@ struct TelWissel : WisselRegistratie {
     void verwijder() override {}
 };
 
-// A monitor whose only hold-key route is the portal's (no keyboards to read, no X11).
+// A monitor whose only hold-key route is the portal's (no keyboards to read, no X11), which it tries
+// again when the portal comes up anew, as the application's does.
 std::unique_ptr<LinuxSneltoetsMonitor> portaalMonitor(QtPlanner& planner, PortaalSneltoetsen& portaal,
                                                       std::unique_ptr<WisselRegistratie> wissel = {}) {
     return std::make_unique<LinuxSneltoetsMonitor>(
@@ -79,30 +82,38 @@ std::unique_ptr<LinuxSneltoetsMonitor> portaalMonitor(QtPlanner& planner, Portaa
                                       .maakPortaal =
                                           [&portaal](zegwerk::HoudToets t) {
                                               return std::make_unique<PortaalHoudtoetsLuisteraar>(portaal, t);
-                                          }});
+                                          },
+                                      .portaalKans = [&portaal] { return portaal.kans(); }});
 }
 
-// The real frontend with the stand-in backend behind it.
+bool echtPortaalKan() {
+    return access(proef::echteVoorkant, X_OK) == 0 && proef::pythonKlaar();
+}
+
+// The real frontend on the bus, with the stand-in backend behind it.
+void startEchtPortaal(proef::Proefbus& bus) {
+    ASSERT_TRUE(bus.klaar());
+    QFile portaal(bus.map("portalen/proef.portal"));
+    ASSERT_TRUE(QDir().mkpath(bus.map("portalen")));
+    ASSERT_TRUE(portaal.open(QIODevice::WriteOnly));
+    portaal.write("[portal]\nDBusName=org.freedesktop.impl.portal.desktop.proef\n"
+                  "Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;"
+                  "org.freedesktop.impl.portal.RemoteDesktop;\nUseIn=proef\n");
+    portaal.close();
+    // The backend first: the frontend reads its properties (the device types) once, at its start.
+    ASSERT_TRUE(bus.start(proef::python, {ZEGWERK_PORTAAL_PROEF "/proef_achterkant.py"}, {}, true));
+    QProcessEnvironment omgeving;
+    omgeving.insert("XDG_CURRENT_DESKTOP", "proef");
+    omgeving.insert("XDG_DESKTOP_PORTAL_DIR", bus.map("portalen"));
+    ASSERT_TRUE(bus.start(proef::echteVoorkant, {}, omgeving));
+    ASSERT_TRUE(bus.wachtOpNaam(voorkantNaam));
+}
+
 class PortaalEchteVoorkantTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (access(proef::echteVoorkant, X_OK) != 0) GTEST_SKIP() << "xdg-desktop-portal ontbreekt";
-        if (!proef::pythonKlaar()) GTEST_SKIP() << "python3-dbus of python3-gi ontbreekt";
-        ASSERT_TRUE(bus.klaar());
-        QFile portaal(bus.map("portalen/proef.portal"));
-        ASSERT_TRUE(QDir().mkpath(bus.map("portalen")));
-        ASSERT_TRUE(portaal.open(QIODevice::WriteOnly));
-        portaal.write("[portal]\nDBusName=org.freedesktop.impl.portal.desktop.proef\n"
-                      "Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;"
-                      "org.freedesktop.impl.portal.RemoteDesktop;\nUseIn=proef\n");
-        portaal.close();
-        // The backend first: the frontend reads its properties (the device types) once, at its start.
-        ASSERT_TRUE(bus.start(proef::python, {ZEGWERK_PORTAAL_PROEF "/proef_achterkant.py"}, {}, true));
-        QProcessEnvironment omgeving;
-        omgeving.insert("XDG_CURRENT_DESKTOP", "proef");
-        omgeving.insert("XDG_DESKTOP_PORTAL_DIR", bus.map("portalen"));
-        ASSERT_TRUE(bus.start(proef::echteVoorkant, {}, omgeving));
-        ASSERT_TRUE(bus.wachtOpNaam(voorkantNaam));
+        if (!echtPortaalKan()) GTEST_SKIP() << "xdg-desktop-portal, python3-dbus of python3-gi ontbreekt";
+        startEchtPortaal(bus);
     }
 
     proef::Proefbus bus;
@@ -343,7 +354,8 @@ class PortaalVoorkantTest : public ::testing::Test {
     void SetUp() override {
         if (!proef::pythonKlaar()) GTEST_SKIP() << "python3-dbus of python3-gi ontbreekt";
         ASSERT_TRUE(bus.klaar());
-        ASSERT_TRUE(bus.start(proef::python, {ZEGWERK_PORTAAL_PROEF "/proef_voorkant.py"}, {}, true));
+        ASSERT_TRUE(bus.start(proef::python, QStringList{ZEGWERK_PORTAAL_PROEF "/proef_voorkant.py"} + opties,
+                              {}, true));
         token = bus.map("staat/zegwerk/portaal-herstel").toStdString();
     }
 
@@ -358,6 +370,7 @@ class PortaalVoorkantTest : public ::testing::Test {
 
     proef::Proefbus bus;
     fs::path token;
+    QStringList opties; // for the stand-in
 };
 
 TEST_F(PortaalVoorkantTest, EersteStartVraagtTweedeStartGebruiktHetHerstelToken) {
@@ -618,6 +631,103 @@ TEST_F(PortaalVoorkantTest, ZonderSneltoetsenGaanHoudtoetsEnWisselHunAndereWeg) 
     // Registering again goes straight to the other way.
     ASSERT_TRUE(monitor.registreerWissel(wisselCombinatie()));
     EXPECT_EQ(terugval->geregistreerd, 2);
+}
+
+// A portal that owned its name but answered only after the start's bound: no new owner comes to hear of,
+// so the next dictation asks again, without waiting, and once the portal answers the paste and the
+// clipboard go through it.
+class TraagPortaalTest : public PortaalVoorkantTest {
+  protected:
+    TraagPortaalTest() { opties = {"--traag-eerste", "1.5"}; }
+};
+
+TEST_F(TraagPortaalTest, WordtBijHetVolgendeDictaatOpnieuwGevraagd) {
+    Portaalwacht wacht({.bus = bus.bus(), .tokenBestand = token});
+    QElapsedTimer tijd;
+    tijd.start();
+    EXPECT_FALSE(wacht.vraagNu());
+    EXPECT_LT(tijd.elapsed(), 1000);
+    // Only the portal can send keys here, as on KWin and GNOME; who has the focus is not asked.
+    Routekandidaten k = standaardKandidaten(Sessiesoort::wayland, {}, nullptr, &wacht);
+    std::erase_if(k.plak, [](const auto& c) { return c.route != PlakRoute::portaal; });
+    std::erase_if(k.klembord, [](const auto& c) { return c.route == KlembordRoute::dataControl; });
+    k.doel.clear();
+    Plakroutes routes(Sessiesoort::wayland, std::move(k), &wacht);
+    std::vector<std::string> gewijzigd;
+    routes.opGewijzigd = [&] { gewijzigd.push_back(routes.keuze().logregel()); };
+    EXPECT_EQ(routes.keuze().logregel(),
+              "Sessie Wayland: plakken via geen route, klembord via X11, doel via geen route");
+    EXPECT_FALSE(routes.toegang().vertrouwd());
+
+    routes.probeerOpnieuw(); // as a dictation does at its start and at its delivery
+    EXPECT_TRUE(gewijzigd.empty()) << "the question waits for nothing";
+    ASSERT_TRUE(wachtTot([&] { return !gewijzigd.empty(); }));
+    EXPECT_EQ(gewijzigd,
+              std::vector<std::string>{"Sessie Wayland: plakken via portaal RemoteDesktop, klembord "
+                                       "via portaal RemoteDesktop, doel via geen route"});
+    EXPECT_TRUE(routes.toegang().vertrouwd());
+    ASSERT_TRUE(wachtTot([&] { return wacht.bediening()->stand() == PortaalBediening::Stand::actief; }));
+
+    QtPlanner planner;
+    KlembordPlakker plakker(planner, routes.klembord(), routes.toegang());
+    bus.proef(voorkantNaam, "ZetDoelPlakt", {true});
+    std::optional<Plakker::Uitkomst> uitkomst;
+    plakker.plak(
+        "Hallo wereld", false, [] { return true; }, [&](Plakker::Uitkomst u) { uitkomst = u; });
+    ASSERT_TRUE(wachtTot([&] { return uitkomst.has_value(); }));
+    EXPECT_EQ(*uitkomst, Plakker::Uitkomst::verstuurd);
+    EXPECT_EQ(toetsen(v()), controlV);
+    const QJsonArray geplakt = v().value("geplakt").toArray();
+    ASSERT_EQ(geplakt.size(), 1);
+    EXPECT_EQ(geplakt.at(0).toArray().at(1).toString(), "Hallo wereld");
+
+    // Nothing missing any more: asked again, nothing changes.
+    routes.probeerOpnieuw();
+    proef::draai(100);
+    EXPECT_EQ(gewijzigd.size(), 1u);
+}
+
+// At login the portal may come only after the application asked for the desktop's shortcuts: the hold
+// key and the toggle fell back (here: to nothing, and to the X11 grab), and both go through the portal
+// once it takes its name.
+TEST(PortaalLaat, EenPortaalDatLaterKomtDraagtDeSneltoetsen) {
+    if (!echtPortaalKan()) GTEST_SKIP() << "xdg-desktop-portal, python3-dbus of python3-gi ontbreekt";
+    proef::Proefbus bus;
+    ASSERT_TRUE(bus.klaar());
+    PortaalSneltoetsen portaal(bus.bus());
+    auto eigen = std::make_unique<TelWissel>();
+    TelWissel* terugval = eigen.get();
+    QtPlanner planner;
+    auto monitor = portaalMonitor(planner, portaal,
+                                  std::make_unique<PortaalWisselMetTerugval>(portaal, std::move(eigen)));
+    std::vector<HoudActie> acties;
+    int wissels = 0;
+    monitor->opHoudActie = [&](HoudActie a) { acties.push_back(a); };
+    monitor->opWissel = [&] { ++wissels; };
+    ASSERT_TRUE(monitor->registreerWissel(wisselCombinatie()));
+    monitor->pasAan(false, false);
+    ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::onbeschikbaar; }));
+    monitor->pasAan(false, false);
+    EXPECT_EQ(monitor->mechanisme(), SneltoetsMonitor::Mechanisme::geen);
+    EXPECT_EQ(terugval->geregistreerd, 1);
+    // Still nothing there: the poll does not ask again.
+    monitor->pasAan(false, false);
+    EXPECT_EQ(portaal.stand(), PortaalSneltoetsen::Stand::onbeschikbaar);
+
+    ASSERT_NO_FATAL_FAILURE(startEchtPortaal(bus));
+    ASSERT_TRUE(wachtTot([&] { return portaal.kans() == 1; }));
+    monitor->pasAan(false, false); // the permission poll, within two seconds
+    EXPECT_EQ(monitor->mechanisme(), SneltoetsMonitor::Mechanisme::portaal);
+    ASSERT_TRUE(wachtTot([&] {
+        return portaal.stand() == PortaalSneltoetsen::Stand::actief && monitor->bureaubladToets() == "Alt_R";
+    }));
+    bus.proef(achterkantNaam, "Druk", {"houdtoets"});
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
+    EXPECT_EQ(acties.front(), HoudActie::begin);
+    bus.proef(achterkantNaam, "Los", {"houdtoets"});
+    bus.proef(achterkantNaam, "Druk", {"wissel"});
+    ASSERT_TRUE(wachtTot([&] { return wissels == 1; }));
+    monitor->stop();
 }
 
 // The token file is read only when it is plainly ours.

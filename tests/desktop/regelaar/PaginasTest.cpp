@@ -118,20 +118,18 @@ TEST_F(RegelaarTest, ToestemmingenPaginaVolgtDeRegelaar) {
     pagina.vraagMeldingen(); // nothing wired: nothing happens
 }
 
-// A Wayland session: the paste row names the route the session offers, and the hold key's line follows
-// the desktop's shortcuts when the desktop withdraws them later.
+// A Wayland session: the paste row names the route the session offers, also one that came only after
+// the start, and the hold key's line follows the desktop's shortcuts when the desktop withdraws them.
 TEST_F(RegelaarTest, ToestemmingenPaginaInEenWaylandSessie) {
     toestemmingen.nu = {Stand::toegestaan, Stand::geweigerd, false};
     auto& r = maak();
     monitor->bureaubladSneltoetsen = true;
     monitor->gebondenToets = "Right Alt";
     r.opstarten();
-    ToestemmingenPagina pagina(
-        r,
-        {.wayland = true, .plakTitel = "Plakken via het bureaublad", .plakUitleg = "Via Extern bedienen."});
-    const QVariantMap plakken = kaart(pagina.rijen().at(2));
-    EXPECT_EQ(plakken["titel"], "Plakken via het bureaublad");
-    EXPECT_EQ(plakken["uitleg"], "Via Extern bedienen.");
+    std::pair<std::string, std::string> plakRij{"Plakken", "Geen weg om te plakken."};
+    ToestemmingenPagina pagina(r, {.wayland = true, .plakRij = [&] { return plakRij; }});
+    EXPECT_EQ(kaart(pagina.rijen().at(2))["titel"], "Plakken");
+    EXPECT_FALSE(kaart(pagina.rijen().at(2))["klaar"].toBool());
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::portaal);
     EXPECT_THAT(pagina.houdtoetsTekst().toStdString(),
                 ::testing::HasSubstr("sneltoetsen van het bureaublad"));
@@ -146,6 +144,18 @@ TEST_F(RegelaarTest, ToestemmingenPaginaInEenWaylandSessie) {
     EXPECT_EQ(pagina.houdtoetsTekst(), "Houdtoets is nog niet actief.");
     EXPECT_THAT(pagina.houdtoetsUitleg().toStdString(), ::testing::HasSubstr("groep input"));
     EXPECT_EQ(r.sneltoetsRegels(), "Houdtoets wacht op toegang tot het toetsenbord");
+
+    // The desktop's portal came up after the start: the application reads the permissions again, and the
+    // paste row follows.
+    gewijzigd = 0;
+    plakRij = {"Plakken via het bureaublad", "Via Extern bedienen."};
+    toestemmingen.nu.toegankelijkheid = true;
+    r.verversToestemmingen();
+    EXPECT_GE(gewijzigd, 1);
+    const QVariantMap plakken = kaart(pagina.rijen().at(2));
+    EXPECT_EQ(plakken["titel"], "Plakken via het bureaublad");
+    EXPECT_EQ(plakken["uitleg"], "Via Extern bedienen.");
+    EXPECT_TRUE(plakken["klaar"].toBool());
 }
 
 // The tray's line and the permissions page say what a press of the hold key will really do: the key the

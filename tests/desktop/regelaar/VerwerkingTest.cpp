@@ -197,6 +197,20 @@ TEST_F(Verwerking, LeveringNaarWatHetBureaubladOverDeFocusZegt) {
     }
 }
 
+// A paste route the desktop offers only after the start (a portal that comes up late) is looked for at
+// each dictation's start and, at the latest, before its delivery.
+TEST_F(Verwerking, RoutesWordenBijStartEnVoorDeLeveringGezocht) {
+    auto& r = klaarVoorDictaat();
+    r.verwerkHoudActie(HoudActie::begin);
+    EXPECT_EQ(plakker.routesGezocht, 1);
+    int bijHetPlakken = 0;
+    plakker.bijPlak = [&] { bijHetPlakken = plakker.routesGezocht; };
+    r.verwerkHoudActie(HoudActie::einde);
+    ASSERT_TRUE(wachtTotKlaar());
+    EXPECT_EQ(bijHetPlakken, 2);
+    EXPECT_THAT(plakker.geplakt, ElementsAre(dictaat));
+}
+
 TEST_F(Verwerking, ZonderToegankelijkheidAlleenOpHetKlembord) {
     plakker.uitkomst = Plakker::Uitkomst::opKlembord;
     auto& r = dicteer();
