@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     AudioOpnemers opnemers;
     // Each route as the session offers it; X11 keeps XTest, its clipboard and its active window. The
     // desktop's global shortcuts are asked for only when a route needs them; a desktop without them
-    // answers with an error, not a wait. The portal's remote desktop is asked for at start within a
-    // short bound, and again whenever the portal comes up later.
+    // answers with an error, not a wait. The portal's remote desktop is asked for when a route needs it:
+    // at start within a short bound, and again when the portal comes up later.
     std::unique_ptr<PortaalSneltoetsen> sneltoetsen;
     std::unique_ptr<Portaalwacht> portaalwacht;
     if (sessie == Sessiesoort::wayland) {
@@ -130,7 +130,6 @@ int main(int argc, char** argv) {
             PortaalBediening::Onderdelen o;
             if (auto bestand = PortaalBediening::standaardTokenBestand()) o.tokenBestand = *bestand;
             portaalwacht = std::make_unique<Portaalwacht>(std::move(o));
-            portaalwacht->vraagNu();
         }
     }
     Plakroutes routes(sessie,

@@ -9,23 +9,27 @@
 namespace zegwerk::app {
 
 Portaalwacht::Portaalwacht(PortaalBediening::Onderdelen onderdelen) : onderdelen_(std::move(onderdelen)) {
-    // A portal that takes its name after the start (or again, after a restart) is asked at once.
+    // Watched from the start, so a portal that takes its name while the first question waits is heard.
     auto* wachter = new QDBusServiceWatcher(QString::fromLatin1(portaal::dienst), onderdelen_.bus,
                                             QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(wachter, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& nieuw) {
-                if (!nieuw.isEmpty()) vraagOpnieuw();
+                if (!nieuw.isEmpty()) emit verschenen();
             });
 }
 
 Portaalwacht::~Portaalwacht() = default;
 
-bool Portaalwacht::vraagNu(int tijdslimietMs) {
-    if (!bediening_ && PortaalBediening::beschikbaar(onderdelen_.bus, tijdslimietMs)) maak();
-    return bediening_ != nullptr;
+PortaalBediening* Portaalwacht::bediening() {
+    if (!gevraagd_) {
+        gevraagd_ = true;
+        if (!bediening_ && PortaalBediening::beschikbaar(onderdelen_.bus, startTijdslimietMs)) maak();
+    }
+    return bediening_.get();
 }
 
 void Portaalwacht::vraagOpnieuw() {
+    gevraagd_ = true;
     if (bediening_ || vraagLoopt_ || !onderdelen_.bus.isConnected()) return;
     vraagLoopt_ = true;
     auto* kijker = new QDBusPendingCallWatcher(

@@ -1,7 +1,8 @@
 // The desktop portal's remote desktop for pasting, made once the portal says it offers a keyboard. A
 // portal may come up seconds after the application: one that the application's own question started
-// took over 4 s on KWin and GNOME. So a "no" at start is not final: the question is asked again,
-// without waiting, when the portal's bus name gets a new owner and whenever `vraagOpnieuw` is called.
+// took over 4 s on KWin and GNOME. So a "no" at start is not final: whoever still needs the portal asks
+// again, without waiting, when its bus name gets a new owner (`verschenen`) or at a later moment. The
+// session is only made when a route asks for it: starting it may show the user a dialog.
 #pragma once
 
 #include "platform/PortaalBediening.h"
@@ -25,16 +26,18 @@ class Portaalwacht : public QObject {
     explicit Portaalwacht(PortaalBediening::Onderdelen onderdelen);
     ~Portaalwacht() override;
 
-    // The session once the portal offered a keyboard (started at once); null before.
-    PortaalBediening* bediening() const { return bediening_.get(); }
-    // Asks and waits at most `tijdslimietMs`; true when the session was made.
-    bool vraagNu(int tijdslimietMs = startTijdslimietMs);
+    // The session when the portal offers one (started when made). The first call asks and waits at most
+    // `startTijdslimietMs`, as the routes are chosen at start; later calls never wait: null until a later
+    // question got a yes.
+    PortaalBediening* bediening();
     // Asks without waiting; nothing when the session exists or a question is on its way.
     void vraagOpnieuw();
 
     std::function<void(const std::string&)> opLog;
 
   signals:
+    // The portal's bus name got a new owner: a portal that came up late, or anew.
+    void verschenen();
     // The session was made after a later question.
     void beschikbaar();
 
@@ -43,6 +46,7 @@ class Portaalwacht : public QObject {
 
     PortaalBediening::Onderdelen onderdelen_;
     std::unique_ptr<PortaalBediening> bediening_;
+    bool gevraagd_ = false;
     bool vraagLoopt_ = false;
 };
 

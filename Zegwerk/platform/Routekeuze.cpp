@@ -115,13 +115,20 @@ Plakroutes::Plakroutes(Sessiesoort sessie, Routekandidaten kandidaten, Portaalwa
     klembord_ = std::make_unique<Wisselklembord>(std::move(delen.klembord));
     toegang_ = std::move(delen.toegang);
     wayland_ = delen.wayland;
-    if (portaal_) connect(portaal_, &Portaalwacht::beschikbaar, this, [this] { probeerOpnieuw(); });
+    if (portaal_) {
+        connect(portaal_, &Portaalwacht::verschenen, this, [this] { probeerOpnieuw(); });
+        connect(portaal_, &Portaalwacht::beschikbaar, this, [this] { probeerOpnieuw(); });
+    }
 }
 
 Plakroutes::~Plakroutes() = default;
 
 void Plakroutes::probeerOpnieuw() {
     if (keuze_.sessie != Sessiesoort::wayland) return;
+    if (keuze_.plak != PlakRoute::geen && keuze_.klembord != KlembordRoute::x11) return;
+    // The portal may bring what is missing: asked again without waiting (its maker below then never
+    // waits either), and its answer, when it comes, tries once more.
+    if (portaal_) portaal_->vraagOpnieuw();
     bool anders = false;
     if (keuze_.plak == PlakRoute::geen && wayland_) {
         auto zender = kiesEerste(kandidaten_.plak, PlakRoute::geen);
@@ -142,10 +149,6 @@ void Plakroutes::probeerOpnieuw() {
             }
         }
     }
-    // Still something missing that the portal may bring: it is asked again, and its answer comes back here.
-    if (portaal_ && !portaal_->bediening() &&
-        (keuze_.plak == PlakRoute::geen || keuze_.klembord == KlembordRoute::x11))
-        portaal_->vraagOpnieuw();
     if (anders && opGewijzigd) opGewijzigd();
 }
 

@@ -645,7 +645,7 @@ TEST_F(TraagPortaalTest, WordtBijHetVolgendeDictaatOpnieuwGevraagd) {
     Portaalwacht wacht({.bus = bus.bus(), .tokenBestand = token});
     QElapsedTimer tijd;
     tijd.start();
-    EXPECT_FALSE(wacht.vraagNu());
+    EXPECT_FALSE(wacht.bediening());
     EXPECT_LT(tijd.elapsed(), 1000);
     // Only the portal can send keys here, as on KWin and GNOME; who has the focus is not asked.
     Routekandidaten k = standaardKandidaten(Sessiesoort::wayland, {}, nullptr, &wacht);

@@ -268,7 +268,7 @@ TEST_F(WaylandPlakken, EenPortaalDatLaterKomtPlaktHetVolgendeDictaat) {
                           .klembord = false});
     QElapsedTimer tijd;
     tijd.start();
-    EXPECT_FALSE(portaal.vraagNu()) << "het portaal was er al";
+    EXPECT_FALSE(portaal.bediening()) << "het portaal was er al";
     EXPECT_LT(tijd.elapsed(), 1500);
     // Only the portal can send keys here, as on KWin and GNOME.
     Routekandidaten k =
