@@ -26,7 +26,9 @@
 #include "platform/Inlogitem.h"
 #include "platform/Journaal.h"
 #include "platform/Meldingen.h"
+#include "platform/PortaalBediening.h"
 #include "platform/PortaalSneltoetsen.h"
+#include "platform/Portaalwacht.h"
 #include "platform/QtPlanner.h"
 #include "platform/Routekeuze.h"
 #include "platform/Sessie.h"
@@ -38,6 +40,7 @@
 #include "platform/ToestemmingenLinux.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -120,15 +123,26 @@ int main(int argc, char** argv) {
     AudioOpnemers opnemers;
     // Each route as the session offers it; X11 keeps XTest, its clipboard and its active window. The
     // desktop's global shortcuts are asked for only when a route needs them; a desktop without them
-    // answers with an error, not a wait.
+    // answers with an error, not a wait. The portal's remote desktop is asked for when a route needs it:
+    // at start within a short bound, and again when the portal comes up later.
     std::unique_ptr<PortaalSneltoetsen> sneltoetsen;
-    if (sessie == Sessiesoort::wayland) sneltoetsen = std::make_unique<PortaalSneltoetsen>();
-    Routekandidaten kandidaten = standaardKandidaten(sessie, sessieOmgeving, sneltoetsen.get());
-    Plakonderdelen plakdelen = kiesPlakonderdelen(sessie, kandidaten);
+    std::unique_ptr<Portaalwacht> portaalwacht;
+    if (sessie == Sessiesoort::wayland) {
+        sneltoetsen = std::make_unique<PortaalSneltoetsen>();
+        if (QDBusConnection::sessionBus().isConnected()) {
+            PortaalBediening::Onderdelen o;
+            if (auto bestand = PortaalBediening::standaardTokenBestand()) o.tokenBestand = *bestand;
+            portaalwacht = std::make_unique<Portaalwacht>(std::move(o));
+        }
+    }
+    Plakroutes routes(sessie,
+                      standaardKandidaten(sessie, sessieOmgeving, sneltoetsen.get(), portaalwacht.get()),
+                      portaalwacht.get());
+    const Routekandidaten& kandidaten = routes.kandidaten();
     if (sessie == Sessiesoort::wayland)
-        toestemmingen.zetPlakkenMogelijk(
-            [toegang = plakdelen.toegang.get()] { return toegang->vertrouwd(); });
-    KlembordPlakker plakker(planner, *plakdelen.klembord, *plakdelen.toegang);
+        toestemmingen.zetPlakkenMogelijk([&routes] { return routes.toegang().vertrouwd(); });
+    KlembordPlakker plakker(planner, routes.klembord(), routes.toegang());
+    plakker.opRoutesZoeken = [&routes] { routes.probeerOpnieuw(); };
     // What the settings pages need of the desktop: notifications, a folder for the relaunch, the build.
     {
         const auto runtime = mappen::runtimeMap();
@@ -140,8 +154,9 @@ int main(int argc, char** argv) {
                                                         ? std::nullopt
                                                         : std::optional<std::string_view>(ZEGWERK_BUILD)),
              .wayland = sessie == Sessiesoort::wayland,
-             .plakTitel = plakdelen.keuze.plakTitel(),
-             .plakUitleg = plakdelen.keuze.plakUitleg()});
+             .plakRij = [&routes] {
+                 return std::pair(routes.keuze().plakTitel(), routes.keuze().plakUitleg());
+             }});
     }
 
     std::shared_ptr<StandaardOpslag> standaard =
@@ -167,7 +182,7 @@ int main(int argc, char** argv) {
                                                                [&updates] { return updates.get(); }),
             .logger = std::make_unique<Journaal>(),
             .maakMonitor =
-                [&planner, &kandidaten](HoudToets toets) {
+                [&planner, &kandidaten, sessie, portaal = sneltoetsen.get()](HoudToets toets) {
                     return std::make_unique<LinuxSneltoetsMonitor>(
                         toets, LinuxSneltoetsMonitor::Onderdelen{
                                    .planner = planner,
@@ -176,6 +191,10 @@ int main(int argc, char** argv) {
                                    .maakMonitor = kandidaten.maakMonitor,
                                    .wissel = kandidaten.maakWissel(),
                                    .maakPortaal = kandidaten.maakPortaal,
+                                   .x11AlleenXWayland = sessie == Sessiesoort::wayland,
+                                   .portaalKans = portaal ? std::function<unsigned()>(
+                                                                [portaal] { return portaal->kans(); })
+                                                          : nullptr,
                                });
                 },
             .sync = KernSync::vanDeApp(configuratie::lees().value_or(Json::object()), planner,
@@ -225,8 +244,15 @@ int main(int argc, char** argv) {
 
     if (sneltoetsen)
         sneltoetsen->opLog = [&delegate](const std::string& regel) { delegate.regelaar().log(regel); };
+    if (portaalwacht)
+        portaalwacht->opLog = [&delegate](const std::string& regel) { delegate.regelaar().log(regel); };
+    // A route that came later: logged like the one at start, and the permissions follow at once.
+    routes.opGewijzigd = [&delegate, &routes] {
+        delegate.regelaar().log(routes.keuze().logregel());
+        delegate.regelaar().verversToestemmingen();
+    };
     delegate.opgestart(herstart == HerstartStap::doorgaan);
-    delegate.regelaar().log(plakdelen.keuze.logregel());
+    delegate.regelaar().log(routes.keuze().logregel());
     updates = std::make_unique<Updatebediening>(
         *delegate.updates(), versieTekst(ZEGWERK_VERSIE, std::string_view(ZEGWERK_BUILD).empty()
                                                              ? std::nullopt

@@ -63,7 +63,7 @@ void lever(BankEngine& e, double seconden) {
 class BankOpnemers final : public Opnemers {
   public:
     explicit BankOpnemers(std::filesystem::path map) : map_(std::move(map)) {}
-    int ruimOudeOpnamesOp() override { return 0; }
+    std::vector<Datum> ruimOudeOpnamesOp() override { return {}; }
     std::unique_ptr<Opnemer> maak() override {
         AudioOpnemer::Omgeving o;
         o.map = map_;

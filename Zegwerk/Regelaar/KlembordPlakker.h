@@ -88,6 +88,11 @@ class KlembordPlakker final : public Plakker {
     void leesPlakDoel(std::function<void(std::optional<DesktopPlakDoel>)> klaar) override;
     // Behind the pastes still running or waiting, so it cannot overtake a text a target has yet to fetch.
     void zetOpKlembord(const std::string& tekst) override;
+    void probeerRoutesOpnieuw() override {
+        if (opRoutesZoeken) opRoutesZoeken();
+    }
+    // What tries the routes again; the application's route choice sets it.
+    std::function<void()> opRoutesZoeken;
 
     // A paste is running or waiting.
     bool isBezig() const { return bezig_ || !rij_.empty(); }

@@ -67,6 +67,13 @@ class SneltoetsMonitor {
   public:
     // `portaal`: the desktop's global shortcuts (Wayland), which report the hold key's press and release.
     enum class Mechanisme { geen, evdev, x11, portaal };
+    // Where the current route sees the hold key, when that is not simply wherever the focus is.
+    enum class Bereik {
+        overal,
+        alleenX11Vensters, // the X server's keys in a Wayland session: only while an X11 window has the focus
+        wachtOpBureaublad, // the desktop's shortcuts are asked for and the desktop has not answered yet
+        geenToets, // the desktop gave the hold key's shortcut no key (yet); the user chooses one there
+    };
 
     virtual ~SneltoetsMonitor() = default;
     // Chooses the hold-key route for the permissions given.
@@ -81,6 +88,7 @@ class SneltoetsMonitor {
     // On the desktop's shortcuts route, the key the desktop bound for the hold key, as it names it; empty
     // elsewhere or while unknown.
     virtual std::string bureaubladToets() const { return {}; }
+    virtual Bereik bereik() const { return Bereik::overal; }
 
     std::function<void(HoudActie)> opHoudActie;
     std::function<void()> opWissel;
@@ -132,8 +140,9 @@ class Opnemer {
 class Opnemers {
   public:
     virtual ~Opnemers() = default;
-    // Deletes recording files left by an earlier run; answers how many.
-    virtual int ruimOudeOpnamesOp() = 0;
+    // Deletes recording files left by an earlier run (one per dictation that never finished); answers
+    // when each was last written.
+    virtual std::vector<Datum> ruimOudeOpnamesOp() = 0;
     virtual std::unique_ptr<Opnemer> maak() = 0;
 };
 
@@ -158,6 +167,9 @@ class Plakker {
     }
     // Replaces the clipboard by the text as plain text that stays (no marker, nothing restored later).
     virtual void zetOpKlembord(const std::string& tekst) = 0;
+    // Tries again, without waiting, the routes that could not be made at start (a desktop portal may come
+    // up seconds after the application); one made now carries the pastes from then on.
+    virtual void probeerRoutesOpnieuw() {}
 };
 
 // Modal dialogs of the controller; each brings the application to the front first.

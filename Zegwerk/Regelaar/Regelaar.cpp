@@ -5,7 +5,11 @@
 #include "Verwerking/CurlTransport.h"
 #include "Verwerking/KetenBouwer.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace zegwerk::app {
 
@@ -13,6 +17,17 @@ namespace {
 
 constexpr double toestemmingPoll = 2.0;
 constexpr double meldingDuur = 4.0;
+
+// A moment as the user reads it in a notice: the time of day, with the day when it is not today.
+std::string tijdstip(Datum moment, Datum nu) {
+    const QDateTime wanneer = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(moment.ms)).toLocalTime();
+    const QDateTime vandaag = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(nu.ms)).toLocalTime();
+    const QLocale nederlands(QLocale::Dutch, QLocale::Netherlands);
+    return nederlands
+        .toString(wanneer,
+                  wanneer.date() == vandaag.date() ? QStringLiteral("HH:mm") : QStringLiteral("d MMM HH:mm"))
+        .toStdString();
+}
 
 } // namespace
 
@@ -92,12 +107,25 @@ Regelaar::~Regelaar() {
 }
 
 void Regelaar::opstarten() {
-    int verwijderd = opnemers_.ruimOudeOpnamesOp();
+    // A recording left behind is a dictation that a crash cut short. It is deleted unheard, and the user
+    // hears once that it is gone.
+    const std::vector<Datum> verwijderd = opnemers_.ruimOudeOpnamesOp();
     zetLogregels(opslag_->logboek());
     log("Zegwerk gestart (" + motor::omschrijving(instellingen_.motor) + ", houdtoets " +
         houdtoetsNaam(bureaubladInstellingen_.houdToets) + ")");
-    if (verwijderd > 0) log(std::to_string(verwijderd) + " achtergebleven opname(s) verwijderd");
+    if (!verwijderd.empty()) log(std::to_string(verwijderd.size()) + " achtergebleven opname(s) verwijderd");
     log("Toestemmingen bij start: " + toestemmingen_.samenvatting());
+    if (!verwijderd.empty() && notificaties_) {
+        const std::string wanneer =
+            tijdstip(*std::max_element(verwijderd.begin(), verwijderd.end()), planner_.nu());
+        notificaties_->toon(
+            appTekst("Dictaat niet afgemaakt"),
+            verwijderd.size() == 1
+                ? appTekst("Je dictaat van %@ kon niet worden afgemaakt en is verwijderd.", {wanneer})
+                : appTekst("%lld dictaten konden niet worden afgemaakt en zijn verwijderd; het laatste was "
+                           "van %@.",
+                           {static_cast<int64_t>(verwijderd.size()), wanneer}));
+    }
     // An address the user set but that was refused: say so once, or the only sign is "not reachable".
     for (const auto& g : configuratie::serverkeuze().geweigerd) {
         log("Serveradres uit " + g.bron + " genegeerd (" + g.adres + "): " + g.reden);
@@ -178,15 +206,30 @@ std::string Regelaar::statusTekst() const {
 std::optional<std::string> Regelaar::sneltoetsRegels() const {
     std::vector<std::string> regels;
     if (bureaubladInstellingen_.houdToets != HoudToets::uit) {
+        // What a press will really do: the key the desktop bound rather than the one asked for, and where
+        // the route sees it.
+        const std::string eigen = houdtoetsNaam(bureaubladInstellingen_.houdToets);
         if (houdtoetsMechanisme_ == SneltoetsMonitor::Mechanisme::geen)
             regels.push_back(appTekst("Houdtoets wacht op toegang tot het toetsenbord"));
         else if (!houdtoetsZichtbaar())
             regels.push_back(appTekst("Fn is via X11 niet te zien: kies een andere houdtoets"));
-        else if (const std::string toets = monitor_->bureaubladToets(); !toets.empty())
-            regels.push_back(appTekst("Houd %@ ingedrukt", {toets}));
         else
-            regels.push_back(
-                appTekst("Houd %@ ingedrukt", {houdtoetsNaam(bureaubladInstellingen_.houdToets)}));
+            switch (monitor_->bereik()) {
+            case SneltoetsMonitor::Bereik::alleenX11Vensters:
+                regels.push_back(appTekst("Houd %@ ingedrukt (alleen in X11-vensters)", {eigen}));
+                break;
+            case SneltoetsMonitor::Bereik::wachtOpBureaublad:
+                regels.push_back(appTekst("Houdtoets wacht op het bureaublad"));
+                break;
+            case SneltoetsMonitor::Bereik::geenToets:
+                regels.push_back(appTekst("Houdtoets: kies een toets bij de sneltoetsen van je bureaublad"));
+                break;
+            case SneltoetsMonitor::Bereik::overal: {
+                const std::string toets = monitor_->bureaubladToets();
+                regels.push_back(appTekst("Houd %@ ingedrukt", {toets.empty() ? eigen : toets}));
+                break;
+            }
+            }
     }
     if (bureaubladInstellingen_.wisselSneltoets)
         regels.push_back(appTekst("%@ aan/uit", {sneltoetsNaam(*bureaubladInstellingen_.wisselSneltoets)}));

@@ -202,6 +202,7 @@ class Regelaar : public QObject {
     InstellingenVenster& venster() { return *venster_; }
     OpnameIndicator& indicator() { return *indicator_; }
     SneltoetsMonitor& monitor() { return *monitor_; }
+    const SneltoetsMonitor& monitor() const { return *monitor_; }
     GedeeldeOpslag& opslag() { return *opslag_; }
     Achtergrond& achtergrond() { return *achtergrond_; }
     const std::shared_ptr<Sleutelkluis>& kluis() const { return kluis_; }

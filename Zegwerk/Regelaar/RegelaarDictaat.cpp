@@ -48,14 +48,29 @@ std::string decimalen(double waarde, int aantal) {
     return s;
 }
 
-std::string_view redenTekst(PlakReden reden) {
+// The paste decision at delivery. Where the desktop names no focused window at either moment (no
+// compositor that tells, an application that AT-SPI does not know) there is nothing to compare, so the
+// text goes where the focus is, as when no field was read at the start. Named at one moment only, it
+// may have moved: the core's decision keeps the text on the clipboard then.
+PlakBeslissing beslisLevering(const std::optional<DesktopPlakDoel>& start,
+                              const std::optional<DesktopPlakDoel>& nu) {
+    if (!start && !nu) return PlakBeslissing::plakken();
+    return DesktopPlakDoel::beslis(start, nu);
+}
+
+// The log line of a text that went to the clipboard instead of being pasted.
+std::string nietGeplaktRegel(PlakReden reden, bool bijDeStartGezien) {
     switch (reden) {
     case PlakReden::onbekendDoel:
-        return "doel onbekend";
+        return std::string("Niet geplakt: Zegwerk zag ") +
+               (bijDeStartGezien ? "bij het plakken" : "bij de start") +
+               " niet welk veld de focus had, dus staat de tekst op het klembord";
     case PlakReden::andereApp:
-        return "andere app";
+        return "Niet geplakt: de focus lag op een andere app dan bij de start, dus staat de tekst op het "
+               "klembord";
     case PlakReden::anderVeld:
-        return "ander veld";
+        return "Niet geplakt: de focus lag op een ander veld dan bij de start, dus staat de tekst op het "
+               "klembord";
     }
     return {};
 }
@@ -103,6 +118,8 @@ void Regelaar::startDictaat(Bron bron) {
     }
 
     dictaatInstellingen_ = instellingen_;
+    // A paste route that was missing at start may be there by the time this dictation is delivered.
+    if (plakker_) plakker_->probeerRoutesOpnieuw();
     std::optional<DesktopPlakDoel> doel = plakker_ ? plakker_->huidigPlakDoel() : std::nullopt;
     zetDictaatStijl(stijlVoorVenster(doel ? doel->bundleId : std::nullopt, dictaatInstellingen_));
     const std::optional<AudioFormaat> formaat = motor::audioFormaat(dictaatInstellingen_.motor);
@@ -447,6 +464,7 @@ void Regelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
     // The text is in memory now; the file goes before the paste, which may wait behind earlier ones.
     verwijderAudio(opname);
     if (!plakker_) return;
+    plakker_->probeerRoutesOpnieuw();
 
     // The field that has the focus now is read off the main thread; the decision follows its answer.
     QPointer<Regelaar> zwak(this);
@@ -458,16 +476,19 @@ void Regelaar::succes(KetenResultaat r, const Opname& opname, Stijl stijl,
 
 void Regelaar::lever(std::string tekst, const std::optional<DesktopPlakDoel>& doel,
                      const std::optional<DesktopPlakDoel>& nu) {
-    const PlakBeslissing besluit = DesktopPlakDoel::beslis(doel, nu);
+    const PlakBeslissing besluit = beslisLevering(doel, nu);
     if (!besluit.isPlakken()) {
+        const PlakReden reden = *besluit.reden();
         plakker_->zetOpKlembord(tekst);
-        log("Niet geplakt (" + std::string(redenTekst(*besluit.reden())) +
-            " dan bij de start): tekst op het klembord gezet");
+        log(nietGeplaktRegel(reden, doel.has_value()));
         toonMelding(appTekst("Tekst staat op je klembord. Plak met Ctrl+V."), false);
         if (notificaties_)
             notificaties_->toon(
                 appTekst("Tekst staat op je klembord"),
-                appTekst("Je wisselde van app of veld tijdens het verwerken. Plak met Ctrl+V waar je wilt."));
+                reden == PlakReden::onbekendDoel
+                    ? appTekst("Zegwerk kon niet zien welk veld de focus had. Plak met Ctrl+V waar je wilt.")
+                    : appTekst("Je wisselde van app of veld tijdens het verwerken. Plak met Ctrl+V waar je "
+                               "wilt."));
         return;
     }
 
@@ -525,7 +546,7 @@ void Regelaar::controleerToestemming(std::optional<ToestemmingsDoel> doel) const
 
 bool Regelaar::doelKloptNog(const std::optional<DesktopPlakDoel>& start) {
     if (!plakker_) return false;
-    return DesktopPlakDoel::beslis(start, plakker_->huidigPlakDoel()).isPlakken();
+    return beslisLevering(start, plakker_->huidigPlakDoel()).isPlakken();
 }
 
 void Regelaar::verwijderAudio(const Opname& opname) {

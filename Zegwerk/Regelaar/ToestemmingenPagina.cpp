@@ -42,6 +42,8 @@ QVariantList ToestemmingenPagina::rijen() const {
     if (nu.invoermonitoring == Stand::geweigerd)
         invoerStand = "Staat uit: je gebruiker staat niet in de groep input. In die groep kan elk programma "
                       "van je gebruiker alle toetsenborden lezen; Sta toe legt uit hoe en wat dat betekent.";
+    // A Wayland session's paste route may come later (a desktop portal that starts late).
+    const auto plak = acties_.plakRij ? acties_.plakRij() : std::pair<std::string, std::string>();
     return {
         rij(1, "Microfoon", "Om op te nemen terwijl je de sneltoets vasthoudt.",
             nu.microfoon == Stand::toegestaan),
@@ -49,31 +51,47 @@ QVariantList ToestemmingenPagina::rijen() const {
             "Om de houdtoets in elk programma te zien, ook Fn. Zegwerk leest daarvoor zelf de toetsenborden "
             "en let alleen op de houdtoets, nooit op wat je typt.",
             nu.invoermonitoring == Stand::toegestaan, invoerStand),
-        acties_.plakTitel.empty()
+        plak.first.empty()
             ? rij(3, "Plakken via X11",
                   "Om in andere programma's te plakken: Zegwerk drukt dan zelf Ctrl+V in. Dat kan in een "
                   "X11-sessie, waar Zegwerk ook de houdtoets ziet als de toetsenborden niet te lezen zijn. "
                   "Zonder zet Zegwerk de tekst op het klembord en plak je zelf.",
                   nu.toegankelijkheid)
-            : rij(3, acties_.plakTitel, acties_.plakUitleg, nu.toegankelijkheid),
+            : rij(3, plak.first, plak.second, nu.toegankelijkheid),
     };
 }
 
 QString ToestemmingenPagina::houdtoetsTekst() const {
+    using Bereik = SneltoetsMonitor::Bereik;
     switch (regelaar_.houdtoetsMechanisme()) {
     case SneltoetsMonitor::Mechanisme::geen:
         return t("Houdtoets is nog niet actief.");
     case SneltoetsMonitor::Mechanisme::evdev:
         return t("Houdtoets is actief (via de toetsenborden, evdev).");
     case SneltoetsMonitor::Mechanisme::x11:
+        if (regelaar_.monitor().bereik() == Bereik::alleenX11Vensters)
+            return t("Houdtoets werkt alleen in X11-vensters.");
         return t("Houdtoets is actief (via X11).");
     case SneltoetsMonitor::Mechanisme::portaal:
+        switch (regelaar_.monitor().bereik()) {
+        case Bereik::wachtOpBureaublad:
+            return t("Houdtoets wacht op het bureaublad.");
+        case Bereik::geenToets:
+            return t("Het bureaublad gaf de houdtoets nog geen toets.");
+        case Bereik::overal:
+        case Bereik::alleenX11Vensters:
+            break;
+        }
+        if (const std::string toets = regelaar_.monitor().bureaubladToets(); !toets.empty())
+            return QString::fromStdString(
+                appTekst("Houdtoets is actief: %@ (via de sneltoetsen van het bureaublad).", {toets}));
         return t("Houdtoets is actief (via de sneltoetsen van het bureaublad).");
     }
     return {};
 }
 
 QString ToestemmingenPagina::houdtoetsUitleg() const {
+    using Bereik = SneltoetsMonitor::Bereik;
     switch (regelaar_.houdtoetsMechanisme()) {
     case SneltoetsMonitor::Mechanisme::geen:
         if (!acties_.wayland) return {};
@@ -81,8 +99,23 @@ QString ToestemmingenPagina::houdtoetsUitleg() const {
                  "sneltoetsen van het bureaublad, als het portaal die aanbiedt. Tot dan start je een dictaat "
                  "vanuit het menu van Zegwerk.");
     case SneltoetsMonitor::Mechanisme::x11:
-        return acties_.wayland ? t("Alleen zolang een X11-venster de focus heeft.") : QString();
+        if (regelaar_.monitor().bereik() != Bereik::alleenX11Vensters) return {};
+        return t(
+            "Wayland-programma's geven hun toetsen niet door aan X11. Zet je gebruiker in de groep input "
+            "(zie Toetsenborden lezen hierboven), dan ziet Zegwerk de houdtoets in elk venster.");
     case SneltoetsMonitor::Mechanisme::portaal:
+        switch (regelaar_.monitor().bereik()) {
+        case Bereik::wachtOpBureaublad:
+            return t(
+                "Zegwerk vroeg het bureaublad om een sneltoets; het bureaublad kan je eerst iets vragen.");
+        case Bereik::geenToets:
+            return t(
+                "Kies er een in de instellingen van je bureaublad, bij de sneltoetsen onder Zegwerk. Tot "
+                "dan start je een dictaat vanuit het menu van Zegwerk.");
+        case Bereik::overal:
+        case Bereik::alleenX11Vensters:
+            break;
+        }
         return t("Welke toets het is, kies je in de instellingen van je bureaublad.");
     case SneltoetsMonitor::Mechanisme::evdev:
         break;

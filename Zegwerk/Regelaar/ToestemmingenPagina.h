@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace zegwerk::app {
 
@@ -29,11 +30,10 @@ class ToestemmingenPagina : public PaginaModel {
         std::function<void()> vraagMeldingen;
         // Starts a new instance and ends this one once it runs; this one stays when that fails.
         std::function<void()> herstart;
-        // A Wayland session: its hold-key routes, and the paste row's words (the route that runs, or
-        // what to do when none can).
+        // A Wayland session: its hold-key routes, and the paste row's words as the route is now (title
+        // and explanation: the route that runs, or what to do when none can). Without it the X11 row.
         bool wayland = false;
-        std::string plakTitel;
-        std::string plakUitleg;
+        std::function<std::pair<std::string, std::string>()> plakRij;
     };
 
     ToestemmingenPagina(Regelaar& regelaar, Acties acties, QObject* ouder = nullptr);

@@ -304,11 +304,11 @@ bool AudioOpnemer::invoerIsBluetooth() {
     return engine_->invoerIsBluetooth();
 }
 
-int AudioOpnemer::ruimOudeOpnamesOp() {
+std::vector<Datum> AudioOpnemer::ruimOudeOpnamesOp() {
     return ruimOudeOpnamesOp(opnamemap::standaard());
 }
 
-int AudioOpnemer::ruimOudeOpnamesOp(const std::filesystem::path& map) {
+std::vector<Datum> AudioOpnemer::ruimOudeOpnamesOp(const std::filesystem::path& map) {
     return opnamemap::ruimOp(map);
 }
 

@@ -79,9 +79,9 @@ class AudioOpnemer {
     FormaatBesluit herstartNaWijziging();
     bool invoerIsBluetooth();
 
-    // Deletes leftover recordings; returns how many went.
-    static int ruimOudeOpnamesOp();
-    static int ruimOudeOpnamesOp(const std::filesystem::path& map);
+    // Deletes leftover recordings; returns when each that went was last written.
+    static std::vector<Datum> ruimOudeOpnamesOp();
+    static std::vector<Datum> ruimOudeOpnamesOp(const std::filesystem::path& map);
 
   private:
     InvoerFormaat wachtOpInvoerFormaat();

@@ -48,14 +48,20 @@ int maakBestand(const fs::path& pad) {
     return fd;
 }
 
-int ruimOp(const fs::path& map) {
+std::vector<Datum> ruimOp(const fs::path& map) {
     std::error_code ec;
     fs::directory_iterator it(map, ec);
-    if (ec) return 0;
-    int verwijderd = 0;
+    std::vector<Datum> verwijderd;
+    if (ec) return verwijderd;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::path& pad = it->path();
-        if (pad.filename().string().starts_with(voorvoegsel) && ::unlink(pad.c_str()) == 0) ++verwijderd;
+        if (!pad.filename().string().starts_with(voorvoegsel)) continue;
+        struct stat st {};
+        const bool gezien = ::lstat(pad.c_str(), &st) == 0;
+        if (::unlink(pad.c_str()) != 0) continue;
+        verwijderd.push_back(gezien ? Datum{static_cast<double>(st.st_mtim.tv_sec) * 1000.0 +
+                                            static_cast<double>(st.st_mtim.tv_nsec) / 1e6}
+                                    : Datum::nu());
     }
     return verwijderd;
 }

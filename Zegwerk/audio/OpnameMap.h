@@ -3,7 +3,10 @@
 // only this user can read (0600).
 #pragma once
 
+#include "Basis/Tijd.h"
+
 #include <filesystem>
+#include <vector>
 
 namespace zegwerk::opnamemap {
 
@@ -20,7 +23,7 @@ void zekerPrive(const std::filesystem::path& map);
 int maakBestand(const std::filesystem::path& pad);
 
 // Deletes every entry whose name begins with "zegwerk-opname-"; a folder that cannot be listed counts as
-// empty. Returns how many deletions succeeded.
-int ruimOp(const std::filesystem::path& map);
+// empty. Returns, for each deletion that succeeded, when that recording was last written.
+std::vector<Datum> ruimOp(const std::filesystem::path& map);
 
 } // namespace zegwerk::opnamemap

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zegwerk::app::nep {
@@ -110,6 +111,7 @@ class NepMonitor : public SneltoetsMonitor {
     std::string bureaubladToets() const override {
         return mechanisme_ == Mechanisme::portaal ? gebondenToets : std::string();
     }
+    Bereik bereik() const override { return bereikNu; }
 
     // The desktop withdraws its global shortcuts, as a portal may at any time.
     void trekSneltoetsenIn();
@@ -118,6 +120,7 @@ class NepMonitor : public SneltoetsMonitor {
     bool wisselBezet = false;           // the system refuses every hot key
     bool bureaubladSneltoetsen = false; // a Wayland desktop's global shortcuts, taken before X11
     std::string gebondenToets;          // the key the desktop bound there, as it names it
+    Bereik bereikNu = Bereik::overal;   // where the route sees the hold key
     std::vector<std::string> aanroepen;
     std::function<void(const std::string&)> bijAanroep; // sees each call as it happens
 
@@ -192,16 +195,12 @@ class NepOpnemer : public Opnemer {
 
 class NepOpnemers : public Opnemers {
   public:
-    int achtergebleven = 0;
+    std::vector<Datum> achtergebleven; // recordings an earlier run left, by when each was last written
     // Scripts each new recorder before the controller gets it.
     std::function<void(NepOpnemerStaat&)> instellen;
     std::vector<std::shared_ptr<NepOpnemerStaat>> staten;
 
-    int ruimOudeOpnamesOp() override {
-        int n = achtergebleven;
-        achtergebleven = 0;
-        return n;
-    }
+    std::vector<Datum> ruimOudeOpnamesOp() override { return std::exchange(achtergebleven, {}); }
     std::unique_ptr<Opnemer> maak() override {
         auto s = std::make_shared<NepOpnemerStaat>();
         if (instellen) instellen(*s);
@@ -333,6 +332,8 @@ class NepPlakker : public Plakker {
     void zetOpKlembord(const std::string& tekst) override { opKlembord.push_back(tekst); }
     std::vector<bool> herstel;     // the restore flag of each paste
     std::function<void()> bijPlak; // runs when a paste begins, before the target check
+    int routesGezocht = 0;
+    void probeerRoutesOpnieuw() override { ++routesGezocht; }
     void plak(std::string tekst, bool herstelKlembord, std::function<bool()> doelKlopt,
               std::function<void(Uitkomst)> klaar) override {
         herstel.push_back(herstelKlembord);

@@ -191,8 +191,7 @@ QObject* maakToestemmingen(Regelaar& regelaar, const PaginaOnderdelen& o, QObjec
                                  });
              },
          .wayland = o.wayland,
-         .plakTitel = o.plakTitel,
-         .plakUitleg = o.plakUitleg},
+         .plakRij = o.plakRij},
         ouder);
 }
 

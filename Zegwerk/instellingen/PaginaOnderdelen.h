@@ -66,10 +66,10 @@ struct PaginaOnderdelen {
     std::string build; // "1.4 (27)"
     // How the feedback page's report leaves the process; empty: over the network (curl).
     std::function<std::shared_ptr<HTTPTransport>()> feedbackTransport = {};
-    // A Wayland session's paste route in words for the permissions page; empty in an X11 session.
+    // A Wayland session's paste route in words for the permissions page, as it is when the page asks
+    // (title, explanation); empty in an X11 session.
     bool wayland = false;
-    std::string plakTitel = {};
-    std::string plakUitleg = {};
+    std::function<std::pair<std::string, std::string>()> plakRij = {};
 };
 
 // What the application hands every page, set once at start-up (empty until then).

@@ -54,7 +54,7 @@ class AudioDictaatOpnemer final : public Opnemer {
 
 class AudioOpnemers : public Opnemers {
   public:
-    int ruimOudeOpnamesOp() override { return AudioOpnemer::ruimOudeOpnamesOp(); }
+    std::vector<Datum> ruimOudeOpnamesOp() override { return AudioOpnemer::ruimOudeOpnamesOp(); }
     std::unique_ptr<Opnemer> maak() override { return std::make_unique<AudioDictaatOpnemer>(); }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/PortaalBediening.h"
 
+#include "Basis/Bestand.h"
 #include "platform/Hoofdthread.h"
 #include "platform/PortaalVerzoek.h"
 
@@ -120,16 +121,23 @@ std::optional<KlembordInhoud> leesAlles(QDBusConnection bus, const QString& sess
 
 // The session.
 
-bool PortaalBediening::beschikbaar(QDBusConnection bus, int tijdslimietMs) {
-    if (!bus.isConnected()) return false;
+QDBusMessage PortaalBediening::beschikbaarVraag() {
     QDBusMessage vraag = QDBusMessage::createMethodCall(portaal::dienst, portaal::pad,
                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
                                                         QStringLiteral("Get"));
     vraag << QString::fromLatin1(bedieningInterface) << QStringLiteral("AvailableDeviceTypes");
-    const QDBusMessage antwoord = bus.call(vraag, QDBus::Block, tijdslimietMs);
+    return vraag;
+}
+
+bool PortaalBediening::beschikbaarAntwoord(const QDBusMessage& antwoord) {
     if (antwoord.type() != QDBusMessage::ReplyMessage || antwoord.arguments().isEmpty()) return false;
     return qdbus_cast<QDBusVariant>(antwoord.arguments().constFirst()).variant().toUInt() &
            apparaatToetsenbord;
+}
+
+bool PortaalBediening::beschikbaar(QDBusConnection bus, int tijdslimietMs) {
+    if (!bus.isConnected()) return false;
+    return beschikbaarAntwoord(bus.call(beschikbaarVraag(), QDBus::Block, tijdslimietMs));
 }
 
 std::optional<std::filesystem::path> PortaalBediening::standaardTokenBestand() {
@@ -144,18 +152,12 @@ std::optional<std::filesystem::path> PortaalBediening::standaardTokenBestand() {
 }
 
 std::optional<std::string> PortaalBediening::leesToken(const std::filesystem::path& bestand) {
-    const int fd = ::open(bestand.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::string inhoud;
-    // Only our own regular file, and never one that others could have written.
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid() &&
-        (info.st_mode & 0077) == 0 && info.st_size <= static_cast<off_t>(maximaleTokenLengte) + 1) {
-        inhoud.resize(static_cast<std::size_t>(info.st_size));
-        const ssize_t n = ::read(fd, inhoud.data(), inhoud.size());
-        inhoud.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    }
-    ::close(fd);
+    // Read on the main thread at every start: whatever sits at the path (a FIFO, a link, someone else's
+    // file) must neither hold the read nor count.
+    auto gelezen =
+        bestand::leesGewoon(bestand, maximaleTokenLengte + 1, {.volgKoppeling = false, .alleenPrive = true});
+    if (gelezen.staat != bestand::Gelezen::Staat::gelezen) return std::nullopt;
+    std::string inhoud = std::move(gelezen.bytes);
     while (!inhoud.empty() && inhoud.back() == '\n')
         inhoud.pop_back();
     if (!geldigToken(inhoud)) return std::nullopt;
@@ -166,16 +168,32 @@ bool PortaalBediening::bewaarToken(const std::filesystem::path& bestand, const s
     if (!geldigToken(token)) return false;
     std::error_code fout;
     const std::filesystem::path map = bestand.parent_path();
-    std::filesystem::create_directories(map, fout);
-    if (fout || ::chmod(map.c_str(), 0700) != 0) return false;
+    std::filesystem::create_directories(map.parent_path(), fout);
+    if (fout || (::mkdir(map.c_str(), 0700) != 0 && errno != EEXIST)) return false;
+    // Our own folder is closed to others; a folder the user linked elsewhere keeps the mode the user gave
+    // its target (the token file itself is private either way).
+    struct stat info {};
+    if (::lstat(map.c_str(), &info) != 0) return false;
+    if (S_ISDIR(info.st_mode)) {
+        if (info.st_uid != ::getuid()) return false;
+        if ((info.st_mode & 0077) != 0 && ::chmod(map.c_str(), 0700) != 0) return false;
+    } else if (!S_ISLNK(info.st_mode) || !std::filesystem::is_directory(map, fout)) {
+        return false;
+    }
+    // A folder at the token's place would refuse every rename, and the desktop would ask at every start.
+    if (::lstat(bestand.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::rmdir(bestand.c_str()) != 0) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+        if (::rename(bestand.c_str(), (bestand.string() + ".opzij-" + std::to_string(ms)).c_str()) != 0)
+            return false;
+    }
     const std::filesystem::path nieuw = bestand.string() + ".nieuw";
     ::unlink(nieuw.c_str());
     const int fd = ::open(nieuw.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     const std::string regel = token + "\n";
-    bool goed = ::fchmod(fd, 0600) == 0 &&
-                ::write(fd, regel.data(), regel.size()) == static_cast<ssize_t>(regel.size()) &&
-                ::fsync(fd) == 0;
+    bool goed = ::fchmod(fd, 0600) == 0 && bestand::schrijfAlles(fd, regel) && ::fsync(fd) == 0;
     goed = ::close(fd) == 0 && goed;
     if (goed && ::rename(nieuw.c_str(), bestand.c_str()) == 0) return true;
     ::unlink(nieuw.c_str());

@@ -86,6 +86,9 @@ class PortaalBediening : public QObject {
     // Whether the desktop's portal offers a remote desktop with a keyboard; asks and waits at most
     // `tijdslimietMs` (for the choice of routes at start).
     static bool beschikbaar(QDBusConnection bus, int tijdslimietMs = 500);
+    // The same question as a message, for asking without waiting, and what its answer says.
+    static QDBusMessage beschikbaarVraag();
+    static bool beschikbaarAntwoord(const QDBusMessage& antwoord);
 
     // The file for the restore token: $XDG_STATE_HOME/zegwerk/portaal-herstel (or under
     // ~/.local/state); none without a home.

@@ -5,6 +5,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusServiceWatcher>
 #include <QStringList>
 
 namespace zegwerk::app {
@@ -106,6 +107,20 @@ PortaalSneltoetsen::PortaalSneltoetsen(QDBusConnection bus) : bus_(std::move(bus
                  SLOT(geactiveerd(QDBusMessage)));
     bus_.connect(portaal::dienst, portaal::pad, interfaceNaam, QStringLiteral("Deactivated"), this,
                  SLOT(gedeactiveerd(QDBusMessage)));
+    // The user may give the shortcuts other keys in the desktop's settings (or a first one).
+    bus_.connect(portaal::dienst, portaal::pad, interfaceNaam, QStringLiteral("ShortcutsChanged"), this,
+                 SLOT(sneltoetsenGewijzigd(QDBusMessage)));
+    // A portal that was not there (or failed) may come up later: at login it can take seconds.
+    auto* wachter = new QDBusServiceWatcher(QString::fromLatin1(portaal::dienst), bus_,
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(wachter, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& nieuw) {
+                if (nieuw.isEmpty() || stand_ != Stand::onbeschikbaar || geweigerd_) return;
+                stand_ = Stand::uit;
+                ++kans_;
+                log("Het portaal van het bureaublad is er nu: de sneltoetsen worden opnieuw gevraagd");
+                emit opnieuwMogelijk();
+            });
 }
 
 PortaalSneltoetsen::~PortaalSneltoetsen() {
@@ -184,27 +199,40 @@ void PortaalSneltoetsen::bind() {
         [this, generatie](portaal::Antwoord a, const QVariantMap& resultaten) {
             if (generatie != generatie_) return;
             if (a != portaal::Antwoord::gelukt) {
-                log(a == portaal::Antwoord::geannuleerd ? "Sneltoetsen via het portaal geweigerd"
-                                                        : "Sneltoetsen via het portaal niet vastgelegd");
+                geweigerd_ = a == portaal::Antwoord::geannuleerd;
+                log(geweigerd_ ? "Sneltoetsen via het portaal geweigerd"
+                               : "Sneltoetsen via het portaal niet vastgelegd");
                 portaal::sluitSessie(bus_, sessie_);
                 sessie_.clear();
                 zet(Stand::onbeschikbaar);
                 return;
             }
             toetsen_.clear();
-            const QVariant gebonden = resultaten.value(QStringLiteral("shortcuts"));
-            if (gebonden.canConvert<QDBusArgument>()) {
-                for (const PortaalSneltoets& s :
-                     qdbus_cast<QList<PortaalSneltoets>>(gebonden.value<QDBusArgument>()))
-                    toetsen_.insert(s.id, s.eigenschappen.value(QStringLiteral("trigger_description")));
-            }
-            log("Sneltoetsen vastgelegd via het portaal (houdtoets: " +
-                (toetsVan(houdtoetsId).isEmpty() ? std::string("nog geen toets")
-                                                 : toetsVan(houdtoetsId).toStdString()) +
-                ")");
+            neemToetsenOver(resultaten.value(QStringLiteral("shortcuts")));
+            log("Sneltoetsen vastgelegd via het portaal (houdtoets: " + houdtoetsVoorLog() + ")");
             zet(Stand::actief);
         },
         tijdslimietMs);
+}
+
+void PortaalSneltoetsen::neemToetsenOver(const QVariant& lijst) {
+    if (!lijst.canConvert<QDBusArgument>()) return;
+    for (const PortaalSneltoets& s : qdbus_cast<QList<PortaalSneltoets>>(lijst.value<QDBusArgument>()))
+        toetsen_.insert(s.id, s.eigenschappen.value(QStringLiteral("trigger_description")));
+}
+
+std::string PortaalSneltoetsen::houdtoetsVoorLog() const {
+    const QString toets = toetsVan(houdtoetsId);
+    return toets.isEmpty() ? std::string("nog geen toets") : toets.toStdString();
+}
+
+void PortaalSneltoetsen::sneltoetsenGewijzigd(const QDBusMessage& bericht) {
+    const QVariantList argumenten = bericht.arguments();
+    if (argumenten.size() < 2 || stand_ != Stand::actief || padTekst(argumenten.at(0)) != sessie_) return;
+    neemToetsenOver(argumenten.at(1));
+    log("Het bureaublad legde de sneltoetsen anders vast (houdtoets: " + houdtoetsVoorLog() + ")");
+    // The same state with another key: the menu line and the permissions page follow.
+    emit standGewijzigd(stand_);
 }
 
 void PortaalSneltoetsen::herbind() {
@@ -378,9 +406,18 @@ void PortaalWissel::verwijder() {
 
 PortaalWisselMetTerugval::PortaalWisselMetTerugval(PortaalSneltoetsen& portaal,
                                                    std::unique_ptr<WisselRegistratie> terugval)
-    : portaal_(portaal), viaPortaal_(portaal), terugval_(std::move(terugval)) {}
+    : portaal_(portaal), viaPortaal_(portaal), terugval_(std::move(terugval)) {
+    // Back to the portal's shortcut once the portal comes up after all.
+    kansVerbinding_ = QObject::connect(&portaal_, &PortaalSneltoetsen::opnieuwMogelijk, &portaal_, [this] {
+        if (!terugvalGeregistreerd_ || !combinatie_) return;
+        const zegwerk::Toetscombinatie combinatie = *combinatie_;
+        const std::function<void()> opIngedrukt = opIngedrukt_;
+        registreer(combinatie, opIngedrukt);
+    });
+}
 
 PortaalWisselMetTerugval::~PortaalWisselMetTerugval() {
+    QObject::disconnect(kansVerbinding_);
     verwijder();
 }
 
@@ -388,6 +425,8 @@ bool PortaalWisselMetTerugval::registreer(const zegwerk::Toetscombinatie& combin
                                           std::function<void()> opIngedrukt) {
     using Stand = PortaalSneltoetsen::Stand;
     verwijder();
+    combinatie_ = combinatie;
+    opIngedrukt_ = opIngedrukt;
     auto terugval = [this, combinatie, opIngedrukt] {
         terugvalGeregistreerd_ = terugval_ && terugval_->registreer(combinatie, opIngedrukt);
         return terugvalGeregistreerd_;
@@ -406,6 +445,8 @@ bool PortaalWisselMetTerugval::registreer(const zegwerk::Toetscombinatie& combin
 }
 
 void PortaalWisselMetTerugval::verwijder() {
+    combinatie_.reset();
+    opIngedrukt_ = {};
     QObject::disconnect(standVerbinding_);
     viaPortaal_.verwijder();
     if (terugvalGeregistreerd_ && terugval_) terugval_->verwijder();

@@ -60,6 +60,9 @@ class PortaalSneltoetsen : public QObject {
     // The key the desktop shows for a shortcut after binding ("Alt_R", "Ctrl+Alt+D"), for the
     // permissions page and the tray; empty when unknown.
     QString toetsVan(const QString& id) const { return toetsen_.value(id).toString(); }
+    // Counts the times the shortcuts became worth asking for again after the portal failed: its bus name
+    // got a new owner (a portal that came up late, or anew). A refusal by the user is not asked again.
+    unsigned kans() const { return kans_; }
 
     // The hold key's press (true) and release (false), and the toggle shortcut's press; on the main
     // thread.
@@ -73,12 +76,16 @@ class PortaalSneltoetsen : public QObject {
     static QString gewensteToets(const zegwerk::Toetscombinatie& combinatie);
 
   signals:
-    // Every change of the state but the owner's own stop().
+    // Every change of the state but the owner's own stop(), and a key the desktop bound anew while the
+    // shortcuts are on (the same state again).
     void standGewijzigd(zegwerk::app::PortaalSneltoetsen::Stand stand);
+    // A new chance after a failure (see `kans`); the state is `uit` again.
+    void opnieuwMogelijk();
 
   private slots:
     void geactiveerd(const QDBusMessage& bericht);
     void gedeactiveerd(const QDBusMessage& bericht);
+    void sneltoetsenGewijzigd(const QDBusMessage& bericht);
     void gesloten();
 
   private:
@@ -87,6 +94,9 @@ class PortaalSneltoetsen : public QObject {
     void maakSessie();
     void bind();
     void herbind();
+    // The keys of a list of shortcuts as the portal hands it (a(sa{sv})).
+    void neemToetsenOver(const QVariant& lijst);
+    std::string houdtoetsVoorLog() const;
     void zet(Stand nieuw);
     void log(const std::string& regel);
 
@@ -99,6 +109,8 @@ class PortaalSneltoetsen : public QObject {
     QVariantMap toetsen_;
     // Answers of an older session (one closed for a rebind) must not touch this one.
     unsigned generatie_ = 0;
+    bool geweigerd_ = false; // the user said no
+    unsigned kans_ = 0;
 };
 
 // The hold key's route through the portal, as the monitor's listener: the bound shortcut's press and
@@ -160,7 +172,11 @@ class PortaalWisselMetTerugval final : public WisselRegistratie {
     PortaalWissel viaPortaal_;
     std::unique_ptr<WisselRegistratie> terugval_;
     QMetaObject::Connection standVerbinding_;
+    QMetaObject::Connection kansVerbinding_;
     bool terugvalGeregistreerd_ = false;
+    // What is registered, for going back to the portal when it comes up after all.
+    std::optional<zegwerk::Toetscombinatie> combinatie_;
+    std::function<void()> opIngedrukt_;
 };
 
 } // namespace zegwerk::app

@@ -3,36 +3,18 @@
 #include "platform/DataControlKlembord.h"
 #include "platform/PortaalBediening.h"
 #include "platform/PortaalSneltoetsen.h"
+#include "platform/Portaalwacht.h"
 #include "platform/SneltoetsenX11.h"
 #include "platform/Systeemklembord.h"
-#include "platform/Toetsvertaling.h"
 #include "platform/WaylandDoel.h"
 #include "platform/WaylandToegang.h"
 #include "platform/WaylandToetsen.h"
 #include "platform/WaylandVerbinding.h"
 #include "platform/X11Toegang.h"
 
-#include <QDBusConnection>
-
 namespace zegwerk::app {
 
 namespace {
-
-// The desktop portal's remote desktop session (GNOME, KDE): one for the whole run, started the first
-// time a route asks for it; the restore token spares the user the question at later starts.
-PortaalBediening* portaalBediening() {
-    static PortaalBediening* bediening = []() -> PortaalBediening* {
-        if (!PortaalBediening::beschikbaar(QDBusConnection::sessionBus())) return nullptr;
-        PortaalBediening::Onderdelen o;
-        if (auto bestand = PortaalBediening::standaardTokenBestand()) o.tokenBestand = *bestand;
-        auto* b = new PortaalBediening(std::move(o));
-        // Keys we send must not reach our own hold-key recogniser.
-        b->opEigenToets = [] { markeerEigenToetsen(); };
-        b->start();
-        return b;
-    }();
-    return bediening;
-}
 
 class PortaalZender final : public Toetsenzender {
   public:
@@ -46,7 +28,7 @@ class PortaalZender final : public Toetsenzender {
 } // namespace
 
 Routekandidaten standaardKandidaten(Sessiesoort sessie, const SessieOmgeving& omgeving,
-                                    PortaalSneltoetsen* sneltoetsen) {
+                                    PortaalSneltoetsen* sneltoetsen, Portaalwacht* portaal) {
     Routekandidaten k;
     k.maakMonitor = [] { return std::make_unique<X11Luisteraar>(); };
     k.maakWissel = [] { return std::make_unique<X11Wissel>(); };
@@ -65,9 +47,11 @@ Routekandidaten standaardKandidaten(Sessiesoort sessie, const SessieOmgeving& om
     k.plak = {
         {PlakRoute::virtueelToetsenbord,
          [] { return VirtueelToetsenbord::maak(WaylandVerbinding::gedeeld()); }},
+        // The desktop portal's remote desktop session (GNOME, KDE), once the portal offers one; the
+        // restore token spares the user the question at later starts.
         {PlakRoute::portaal,
-         []() -> std::unique_ptr<Toetsenzender> {
-             auto* b = portaalBediening();
+         [portaal]() -> std::unique_ptr<Toetsenzender> {
+             PortaalBediening* b = portaal ? portaal->bediening() : nullptr;
              return b ? std::make_unique<PortaalZender>(*b) : nullptr;
          }},
         {PlakRoute::uinput, [] { return UinputToetsen::maak(); }},
@@ -78,8 +62,8 @@ Routekandidaten standaardKandidaten(Sessiesoort sessie, const SessieOmgeving& om
     // After data control, before the X11 clipboard (which reaches Wayland programs only while an XWayland
     // window has the focus).
     k.klembord.insert(k.klembord.begin() + 1,
-                      {KlembordRoute::portaal, []() -> std::unique_ptr<PlakKlembord> {
-                           auto* b = portaalBediening();
+                      {KlembordRoute::portaal, [portaal]() -> std::unique_ptr<PlakKlembord> {
+                           PortaalBediening* b = portaal ? portaal->bediening() : nullptr;
                            if (!b) return nullptr;
                            return std::make_unique<PortaalKlembord>(*b, std::make_unique<Systeemklembord>());
                        }});
@@ -108,8 +92,64 @@ Plakonderdelen kiesPlakonderdelen(Sessiesoort sessie, const Routekandidaten& kan
     auto doel = kiesEerste(kandidaten.doel, DoelRoute::geen);
     uit.keuze.plak = zender.route;
     uit.keuze.doel = doel.route;
-    uit.toegang = std::make_unique<WaylandToegang>(std::move(zender.uitvoering), std::move(doel.uitvoering));
+    auto toegang = std::make_unique<WaylandToegang>(std::move(zender.uitvoering), std::move(doel.uitvoering));
+    uit.wayland = toegang.get();
+    uit.toegang = std::move(toegang);
     return uit;
+}
+
+void Wisselklembord::vervang(std::unique_ptr<PlakKlembord> nieuw) {
+    // Far above: a count of the old clipboard is no count of the new one, whatever either does next.
+    constexpr int64_t afstand = int64_t(1) << 32;
+    tellerBasis_ = wijzigingsteller() + afstand - nieuw->wijzigingsteller();
+    selectieBasis_ = selectieteller() + afstand - nieuw->selectieteller();
+    leesBasis_ = leesbeurten() - nieuw->leesbeurten();
+    vorige_.push_back(std::move(huidig_));
+    huidig_ = std::move(nieuw);
+}
+
+Plakroutes::Plakroutes(Sessiesoort sessie, Routekandidaten kandidaten, Portaalwacht* portaal)
+    : kandidaten_(std::move(kandidaten)), portaal_(portaal) {
+    Plakonderdelen delen = kiesPlakonderdelen(sessie, kandidaten_);
+    keuze_ = delen.keuze;
+    klembord_ = std::make_unique<Wisselklembord>(std::move(delen.klembord));
+    toegang_ = std::move(delen.toegang);
+    wayland_ = delen.wayland;
+    if (portaal_) {
+        connect(portaal_, &Portaalwacht::verschenen, this, [this] { probeerOpnieuw(); });
+        connect(portaal_, &Portaalwacht::beschikbaar, this, [this] { probeerOpnieuw(); });
+    }
+}
+
+Plakroutes::~Plakroutes() = default;
+
+void Plakroutes::probeerOpnieuw() {
+    if (keuze_.sessie != Sessiesoort::wayland) return;
+    if (keuze_.plak != PlakRoute::geen && keuze_.klembord != KlembordRoute::x11) return;
+    // The portal may bring what is missing: asked again without waiting (its maker below then never
+    // waits either), and its answer, when it comes, tries once more.
+    if (portaal_) portaal_->vraagOpnieuw();
+    bool anders = false;
+    if (keuze_.plak == PlakRoute::geen && wayland_) {
+        auto zender = kiesEerste(kandidaten_.plak, PlakRoute::geen);
+        if (zender.uitvoering) {
+            wayland_->zetZender(std::move(zender.uitvoering));
+            keuze_.plak = zender.route;
+            anders = true;
+        }
+    }
+    if (keuze_.klembord == KlembordRoute::x11) {
+        for (const auto& k : kandidaten_.klembord) {
+            if (k.route == KlembordRoute::x11) break;
+            if (auto nieuw = k.maak ? k.maak() : nullptr) {
+                klembord_->vervang(std::move(nieuw));
+                keuze_.klembord = k.route;
+                anders = true;
+                break;
+            }
+        }
+    }
+    if (anders && opGewijzigd) opGewijzigd();
 }
 
 } // namespace zegwerk::app

@@ -1,5 +1,6 @@
 #include "platform/Sneltoetsen.h"
 
+#include "Basis/Tekst.h"
 #include "Regelaar/Toetsnamen.h"
 
 #include <cassert>
@@ -47,7 +48,8 @@ std::string LinuxSneltoetsMonitor::routeTekst(Mechanisme m) {
 LinuxSneltoetsMonitor::LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen o)
     : planner_(o.planner), klok_(std::move(o.klok)), maakEvdev_(std::move(o.maakEvdev)),
       maakMonitor_(std::move(o.maakMonitor)), wissel_(std::move(o.wissel)),
-      maakPortaal_(std::move(o.maakPortaal)), herkenner_(kernHoudToets(houdToets)),
+      maakPortaal_(std::move(o.maakPortaal)), x11AlleenXWayland_(o.x11AlleenXWayland),
+      portaalKans_(std::move(o.portaalKans)), herkenner_(kernHoudToets(houdToets)),
       laatsteEvdevGebeurtenis_(-std::numeric_limits<double>::infinity()),
       hoofdthread_(std::this_thread::get_id()), zelf_(std::make_shared<LinuxSneltoetsMonitor*>(this)) {}
 
@@ -104,6 +106,9 @@ void LinuxSneltoetsMonitor::zetMechanisme(Mechanisme nieuw) {
                 ? "Houdtoets niet actief: geen leestoegang tot /dev/input en geen sneltoetsen van het "
                   "bureaublad"
                 : "Houdtoets niet actief: geen leestoegang tot /dev/input en geen X11-scherm");
+    else if (nieuw == Mechanisme::x11 && x11AlleenXWayland_)
+        log("Houdtoets actief via " + routeTekst(nieuw) +
+            ", maar alleen zolang een X11-venster de focus heeft");
     else
         log("Houdtoets actief via " + routeTekst(nieuw));
 }
@@ -165,8 +170,18 @@ void LinuxSneltoetsMonitor::monitorsUit() {
     monitor_.reset();
 }
 
+void LinuxSneltoetsMonitor::portaalMisluktNu() {
+    portaalMislukt_ = true;
+    mislukteKans_ = portaalKans_ ? portaalKans_() : 0;
+}
+
 void LinuxSneltoetsMonitor::portaalAan() {
-    if (portaal_ || portaalMislukt_ || !maakPortaal_) return;
+    if (portaal_ || !maakPortaal_) return;
+    // Refused, withdrawn or not there: tried again only once the portal came up anew.
+    if (portaalMislukt_) {
+        if (!portaalKans_ || portaalKans_() == mislukteKans_) return;
+        portaalMislukt_ = false;
+    }
     std::unique_ptr<Toetsluisteraar> p = maakPortaal_(herkenner_.toets);
     if (!p) return;
     std::weak_ptr<LinuxSneltoetsMonitor*> zwak = zelf_;
@@ -184,7 +199,7 @@ void LinuxSneltoetsMonitor::portaalAan() {
         },
     };
     if (!p->start(std::move(ontvanger))) {
-        portaalMislukt_ = true;
+        portaalMisluktNu();
         return;
     }
     portaal_ = std::move(p);
@@ -193,9 +208,23 @@ void LinuxSneltoetsMonitor::portaalAan() {
 std::string LinuxSneltoetsMonitor::bureaubladToets() const {
     if (mechanisme_ != Mechanisme::portaal || !portaal_) return {};
     // The desktop's words: kept short for the menu line.
-    std::string naam = portaal_->gebondenToets();
-    if (naam.size() > 40) naam.clear();
-    return naam;
+    const std::string naam = portaal_->gebondenToets();
+    if (tekst::aantalTekens(naam) <= 40) return naam;
+    return tekst::eersteTekens(naam, 39) + "…";
+}
+
+SneltoetsMonitor::Bereik LinuxSneltoetsMonitor::bereik() const {
+    switch (mechanisme_) {
+    case Mechanisme::x11:
+        return x11AlleenXWayland_ ? Bereik::alleenX11Vensters : Bereik::overal;
+    case Mechanisme::portaal:
+        if (!portaal_ || !portaal_->aan()) return Bereik::wachtOpBureaublad;
+        return portaal_->gebondenToets().empty() ? Bereik::geenToets : Bereik::overal;
+    case Mechanisme::geen:
+    case Mechanisme::evdev:
+        break;
+    }
+    return Bereik::overal;
 }
 
 void LinuxSneltoetsMonitor::verwerkPortaal(const ToetsGebeurtenis& g) {
@@ -214,7 +243,7 @@ void LinuxSneltoetsMonitor::portaalUitgevallen(Toetsluisteraar::Uitval reden) {
         LinuxSneltoetsMonitor& m = **z;
         m.portaal_->stop();
         m.portaal_.reset();
-        m.portaalMislukt_ = true;
+        m.portaalMisluktNu();
         m.log("De sneltoetsen van het bureaublad zijn niet (meer) beschikbaar");
         const Mechanisme vorige = m.mechanisme_;
         m.kiesMechanisme();

@@ -73,6 +73,11 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
         // Taken when evdev cannot read the keyboards, before the X11 route, which sees only XWayland
         // windows in such a session.
         std::function<std::unique_ptr<Toetsluisteraar>(zegwerk::HoudToets)> maakPortaal;
+        // A Wayland session: the X11 route sees the keys only while an XWayland window has the focus.
+        bool x11AlleenXWayland = false;
+        // Grows when the desktop's shortcuts are worth trying again after they failed (the portal came up
+        // late); empty: never again in this run.
+        std::function<unsigned()> portaalKans = {};
     };
 
     LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen onderdelen);
@@ -85,6 +90,7 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     void stop() override;
     Mechanisme mechanisme() const override { return mechanisme_; }
     std::string bureaubladToets() const override;
+    Bereik bereik() const override;
 
     // For tests and the permissions page's explanation.
     bool evdevMislukt() const { return evdevMislukt_; }
@@ -133,6 +139,10 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     std::function<std::unique_ptr<Toetsluisteraar>(zegwerk::HoudToets)> maakPortaal_;
     std::unique_ptr<Toetsluisteraar> portaal_;
     bool portaalMislukt_ = false;
+    bool x11AlleenXWayland_ = false;
+    std::function<unsigned()> portaalKans_;
+    unsigned mislukteKans_ = 0; // the chance the portal failed in
+    void portaalMisluktNu();
     // The permissions of the last pasAan, to choose again when a route goes away on its own.
     bool invoermonitoring_ = false;
     std::unique_ptr<Wekker> vangnet_;

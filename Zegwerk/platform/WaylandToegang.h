@@ -17,6 +17,8 @@ class WaylandToegang final : public PlakToegang {
     WaylandToegang(std::unique_ptr<Toetsenzender> zender, std::unique_ptr<Doelbron> doel);
 
     bool vertrouwd() override { return zender_ != nullptr; }
+    // A route for the chord that became possible later (a desktop portal that came up late).
+    void zetZender(std::unique_ptr<Toetsenzender> zender) { zender_ = std::move(zender); }
     std::optional<DesktopPlakDoel> huidigPlakDoel() override;
     void leesVeld(int32_t procesId, std::function<void(std::optional<FocusVeld>)> klaar) override;
     void stuurPlaktoets() override;

@@ -20,11 +20,12 @@ bool schrijfAlles(int fd, std::string_view data) {
     return true;
 }
 
-Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum) {
+Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum, Leesvoorwaarden voorwaarden) {
     using S = Gelezen::Staat;
     Gelezen uit;
     // Non-blocking, so opening a FIFO returns at once instead of waiting for a writer.
-    const int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
+                                           (voorwaarden.volgKoppeling ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         uit.staat = errno == ENOENT                    ? S::afwezig
                     : errno == ELOOP || errno == ENXIO ? S::ongeschikt
@@ -37,7 +38,9 @@ Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum) {
         uit.staat = S::leesfout;
         return uit;
     }
-    if (!S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > maximum) {
+    const bool prive = st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
+    if (!S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > maximum ||
+        (voorwaarden.alleenPrive && !prive)) {
         ::close(fd);
         uit.staat = S::ongeschikt;
         return uit;

@@ -24,9 +24,16 @@ struct Gelezen {
     std::string bytes;
 };
 
-// Reads a regular file of at most `maximum` bytes, following symbolic links. Never blocks on a FIFO
-// and never reads an endless device.
-Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum);
+struct Leesvoorwaarden {
+    // Off: a symbolic link at the path counts as unsuitable.
+    bool volgKoppeling = true;
+    // Only a file of this user that nobody else may read or write counts; any other is unsuitable.
+    bool alleenPrive = false;
+};
+
+// Reads a regular file of at most `maximum` bytes, following symbolic links unless told not to. Never
+// blocks on a FIFO and never reads an endless device.
+Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum, Leesvoorwaarden voorwaarden = {});
 
 // New contents for the file at `doel`, which replace it whole: a reader sees the old file or the new one,
 // never half of one, also after a power cut. The data goes to a new temporary file beside `doel`, named

@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::string_view voorvoegsel = "resultaat-";
 // A result is far smaller; anything bigger is not ours.
-constexpr off_t grootsteBestand = 64 * 1024 * 1024;
+constexpr std::size_t grootsteBestand = 64 * 1024 * 1024;
 
 bool isVers(Datum tijd, Datum nu) {
     double leeftijd = nu.secondenSinds(tijd);
@@ -39,34 +39,10 @@ std::string naam(std::string_view idTekst, std::string_view extensie) {
 }
 
 std::optional<std::string> lees(const fs::path& pad) {
-    // Without blocking: a FIFO under a result's name would otherwise hold the open until someone writes.
-    int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > grootsteBestand) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    const int vlaggen = ::fcntl(fd, F_GETFL);
-    if (vlaggen >= 0) ::fcntl(fd, F_SETFL, vlaggen & ~O_NONBLOCK);
-    std::string data;
-    char buf[8192];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
-        if (data.size() > static_cast<std::size_t>(grootsteBestand)) {
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return data;
+    // A FIFO under a result's name must not hold the read until someone writes; a link is not ours.
+    auto gelezen = bestand::leesGewoon(pad, grootsteBestand, {.volgKoppeling = false});
+    if (gelezen.staat != bestand::Gelezen::Staat::gelezen) return std::nullopt;
+    return std::move(gelezen.bytes);
 }
 
 // Whether `pad` still names the file open as `fd`.

@@ -452,7 +452,7 @@ TEST_F(Opnemer, OudeOpnamesOpruimen) {
     o->rondAf();
     o->begin(AudioFormaat::wav);
     o->rondAf();
-    EXPECT_EQ(AudioOpnemer::ruimOudeOpnamesOp(map.pad()), 2);
+    EXPECT_EQ(AudioOpnemer::ruimOudeOpnamesOp(map.pad()).size(), 2u);
     EXPECT_TRUE(map.bestanden().empty());
 }
 

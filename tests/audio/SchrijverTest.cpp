@@ -5,6 +5,7 @@
 #include "OpnameMap.h"
 #include "Ruisonderdrukker.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -227,13 +228,18 @@ TEST(OpnameMap, OpruimenTeltAlleenGeslaagdeVerwijderingen) {
     opnamemap::zekerPrive(map.pad());
     for (auto naam : {"zegwerk-opname-A.m4a", "zegwerk-opname-B.wav", "zegwerk-opnameC.m4a", "ander.m4a"})
         std::ofstream(map.pad() / naam) << "x";
+    // Each one's time is when it was last written: when the dictation it held was cut short.
+    const timespec tijden[2] = {{1'700'000'000, 0}, {1'700'000'000, 500'000'000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (map.pad() / "zegwerk-opname-A.m4a").c_str(), tijden, 0), 0);
     // An entry that cannot be unlinked (a folder) is skipped without counting.
     std::filesystem::create_directory(map.pad() / "zegwerk-opname-map");
-    EXPECT_EQ(opnamemap::ruimOp(map.pad()), 2);
+    const std::vector<Datum> verwijderd = opnamemap::ruimOp(map.pad());
+    EXPECT_EQ(verwijderd.size(), 2u);
+    EXPECT_NE(std::find(verwijderd.begin(), verwijderd.end(), Datum{1'700'000'000'500.0}), verwijderd.end());
     EXPECT_TRUE(std::filesystem::exists(map.pad() / "zegwerk-opnameC.m4a"));
     EXPECT_TRUE(std::filesystem::exists(map.pad() / "ander.m4a"));
     EXPECT_FALSE(std::filesystem::exists(map.pad() / "zegwerk-opname-A.m4a"));
-    EXPECT_EQ(opnamemap::ruimOp(map.pad() / "bestaat-niet"), 0);
+    EXPECT_TRUE(opnamemap::ruimOp(map.pad() / "bestaat-niet").empty());
 }
 
 TEST(Ruisonderdrukker, BlokkenVanHoogstensTwintigMilliseconden) {

@@ -263,8 +263,9 @@ TEST_F(Geheel, EenAnderProgrammaTijdensHetVerwerkenKrijgtHetKlembord) {
     std::optional<Doelveld> ander;
     ASSERT_NO_FATAL_FAILURE(startDoelveld(ander));
 
-    ASSERT_TRUE(
-        wachtOpRegel("Niet geplakt (andere app dan bij de start): tekst op het klembord gezet", 30000))
+    ASSERT_TRUE(wachtOpRegel(
+        "Niet geplakt: de focus lag op een andere app dan bij de start, dus staat de tekst op het klembord",
+        30000))
         << ::testing::PrintToString(logboek());
     EXPECT_TRUE(wachtOp([&] { return ander->klembord().tekst == std::optional<std::string>(schoon); }))
         << "the text is not on the clipboard";

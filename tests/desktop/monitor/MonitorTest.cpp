@@ -25,6 +25,7 @@ const std::string tapDoof =
 
 struct Bron {
     bool startGelukt = true;
+    bool levert = true; // a one-key source has its answer (the desktop bound the shortcut)
     int gemaakt = 0;
     int aangezet = 0;
     bool gestart = false;
@@ -57,7 +58,7 @@ class NepLuisteraar : public Toetsluisteraar {
         b_.gestart = false;
         b_.ontvanger = {};
     }
-    bool aan() const override { return b_.gestart; }
+    bool aan() const override { return b_.gestart && b_.levert; }
     void zetAan() override { ++b_.aangezet; }
     ToetsVlaggen huidigeVlaggen() const override { return ToetsVlaggen(b_.vlaggen); }
     void zetHoudtoets(zegwerk::HoudToets t) override { b_.houdtoetsen.push_back(t); }
@@ -110,6 +111,7 @@ class MonitorTest : public ::testing::Test {
     nep::VirtueleKlok klok;
     Bron evdev, monitorBron, portaalBron;
     bool metPortaal = false; // a Wayland desktop with global shortcuts
+    bool wayland = false;    // X11's keys reach only XWayland windows
     Wissel wissel;
     std::vector<std::string> regels;
     std::vector<HoudActie> acties;
@@ -138,6 +140,7 @@ class MonitorTest : public ::testing::Test {
                     return std::unique_ptr<Toetsluisteraar>(std::make_unique<NepLuisteraar>(portaalBron));
                 })
                                           : nullptr,
+                .x11AlleenXWayland = wayland,
             });
         monitor->opLog = [this](const std::string& r) { regels.push_back(r); };
         monitor->opHoudActie = [this](HoudActie a) { acties.push_back(a); };
@@ -224,6 +227,53 @@ TEST_F(MonitorTest, PortaalRouteNaEvdevEnVoorX11) {
                                      "sneltoetsen van het bureaublad");
         }
     }
+}
+
+// Where the route sees the hold key: under Wayland X11 only sees X11 windows; the desktop's shortcuts
+// work only once the desktop answered, and only with a key it bound.
+TEST_F(MonitorTest, BereikVanDeRoute) {
+    using B = SneltoetsMonitor::Bereik;
+    struct Geval {
+        const char* naam;
+        bool wayland, portaal, levert;
+        std::string gebonden;
+        M route;
+        B bereik;
+        std::string toets;
+    };
+    const std::string lang(45, 'x');
+    const std::vector<Geval> gevallen{
+        {"X11-sessie", false, false, true, "", M::x11, B::overal, ""},
+        {"X11 onder Wayland", true, false, true, "", M::x11, B::alleenX11Vensters, ""},
+        {"bureaublad antwoordt nog niet", true, true, false, "", M::portaal, B::wachtOpBureaublad, ""},
+        {"bureaublad bond geen toets", true, true, true, "", M::portaal, B::geenToets, ""},
+        {"bureaublad bond een toets", true, true, true, "Right Alt", M::portaal, B::overal, "Right Alt"},
+        {"een lange naam wordt ingekort", true, true, true, lang, M::portaal, B::overal,
+         std::string(39, 'x') + "…"},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        monitorBron = {};
+        portaalBron = {};
+        regels.clear();
+        wayland = g.wayland;
+        metPortaal = g.portaal;
+        portaalBron.levert = g.levert;
+        portaalBron.gebonden = g.gebonden;
+        maak();
+        monitor->pasAan(false, true);
+        EXPECT_EQ(monitor->mechanisme(), g.route);
+        EXPECT_EQ(monitor->bereik(), g.bereik);
+        EXPECT_EQ(monitor->bureaubladToets(), g.toets);
+    }
+    // The log says it too.
+    wayland = true;
+    metPortaal = false;
+    regels.clear();
+    maak();
+    monitor->pasAan(false, true);
+    EXPECT_EQ(regels, std::vector<std::string>{"Houdtoets actief via X11 (XInput2), maar alleen zolang een "
+                                               "X11-venster de focus heeft"});
 }
 
 TEST_F(MonitorTest, PortaalDrijftDeHoudtoetsTotHetBureaubladHemIntrekt) {

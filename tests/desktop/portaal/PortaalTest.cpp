@@ -6,7 +6,9 @@
 #include "Regelaar/KlembordPlakker.h"
 #include "platform/PortaalBediening.h"
 #include "platform/PortaalSneltoetsen.h"
+#include "platform/Portaalwacht.h"
 #include "platform/QtPlanner.h"
+#include "platform/Routekeuze.h"
 #include "platform/Sneltoetsen.h"
 
 #include <QJsonArray>
@@ -15,11 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace zegwerk::app {
@@ -62,7 +68,8 @@ struct TelWissel : WisselRegistratie {
     void verwijder() override {}
 };
 
-// A monitor whose only hold-key route is the portal's (no keyboards to read, no X11).
+// A monitor whose only hold-key route is the portal's (no keyboards to read, no X11), which it tries
+// again when the portal comes up anew, as the application's does.
 std::unique_ptr<LinuxSneltoetsMonitor> portaalMonitor(QtPlanner& planner, PortaalSneltoetsen& portaal,
                                                       std::unique_ptr<WisselRegistratie> wissel = {}) {
     return std::make_unique<LinuxSneltoetsMonitor>(
@@ -75,30 +82,38 @@ std::unique_ptr<LinuxSneltoetsMonitor> portaalMonitor(QtPlanner& planner, Portaa
                                       .maakPortaal =
                                           [&portaal](zegwerk::HoudToets t) {
                                               return std::make_unique<PortaalHoudtoetsLuisteraar>(portaal, t);
-                                          }});
+                                          },
+                                      .portaalKans = [&portaal] { return portaal.kans(); }});
 }
 
-// The real frontend with the stand-in backend behind it.
+bool echtPortaalKan() {
+    return access(proef::echteVoorkant, X_OK) == 0 && proef::pythonKlaar();
+}
+
+// The real frontend on the bus, with the stand-in backend behind it.
+void startEchtPortaal(proef::Proefbus& bus) {
+    ASSERT_TRUE(bus.klaar());
+    QFile portaal(bus.map("portalen/proef.portal"));
+    ASSERT_TRUE(QDir().mkpath(bus.map("portalen")));
+    ASSERT_TRUE(portaal.open(QIODevice::WriteOnly));
+    portaal.write("[portal]\nDBusName=org.freedesktop.impl.portal.desktop.proef\n"
+                  "Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;"
+                  "org.freedesktop.impl.portal.RemoteDesktop;\nUseIn=proef\n");
+    portaal.close();
+    // The backend first: the frontend reads its properties (the device types) once, at its start.
+    ASSERT_TRUE(bus.start(proef::python, {ZEGWERK_PORTAAL_PROEF "/proef_achterkant.py"}, {}, true));
+    QProcessEnvironment omgeving;
+    omgeving.insert("XDG_CURRENT_DESKTOP", "proef");
+    omgeving.insert("XDG_DESKTOP_PORTAL_DIR", bus.map("portalen"));
+    ASSERT_TRUE(bus.start(proef::echteVoorkant, {}, omgeving));
+    ASSERT_TRUE(bus.wachtOpNaam(voorkantNaam));
+}
+
 class PortaalEchteVoorkantTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (access(proef::echteVoorkant, X_OK) != 0) GTEST_SKIP() << "xdg-desktop-portal ontbreekt";
-        if (!proef::pythonKlaar()) GTEST_SKIP() << "python3-dbus of python3-gi ontbreekt";
-        ASSERT_TRUE(bus.klaar());
-        QFile portaal(bus.map("portalen/proef.portal"));
-        ASSERT_TRUE(QDir().mkpath(bus.map("portalen")));
-        ASSERT_TRUE(portaal.open(QIODevice::WriteOnly));
-        portaal.write("[portal]\nDBusName=org.freedesktop.impl.portal.desktop.proef\n"
-                      "Interfaces=org.freedesktop.impl.portal.GlobalShortcuts;"
-                      "org.freedesktop.impl.portal.RemoteDesktop;\nUseIn=proef\n");
-        portaal.close();
-        // The backend first: the frontend reads its properties (the device types) once, at its start.
-        ASSERT_TRUE(bus.start(proef::python, {ZEGWERK_PORTAAL_PROEF "/proef_achterkant.py"}, {}, true));
-        QProcessEnvironment omgeving;
-        omgeving.insert("XDG_CURRENT_DESKTOP", "proef");
-        omgeving.insert("XDG_DESKTOP_PORTAL_DIR", bus.map("portalen"));
-        ASSERT_TRUE(bus.start(proef::echteVoorkant, {}, omgeving));
-        ASSERT_TRUE(bus.wachtOpNaam(voorkantNaam));
+        if (!echtPortaalKan()) GTEST_SKIP() << "xdg-desktop-portal, python3-dbus of python3-gi ontbreekt";
+        startEchtPortaal(bus);
     }
 
     proef::Proefbus bus;
@@ -256,6 +271,35 @@ TEST_F(PortaalEchteVoorkantTest, HoudtoetsWordtAlleenGebondenAlsDeMonitorHemVraa
     EXPECT_EQ(terugval->geregistreerd, 0);
 }
 
+// A desktop may bind the hold key's shortcut to no key (KDE does until the user chooses one): the
+// monitor says so instead of naming the key it asked for, and follows once the user gives the shortcut a
+// key in the desktop's settings.
+TEST_F(PortaalEchteVoorkantTest, HoudtoetsZonderToetsTotDeGebruikerEenToetsKiest) {
+    using B = SneltoetsMonitor::Bereik;
+    bus.proef(achterkantNaam, "ZetGeenToets", {true});
+    PortaalSneltoetsen portaal(bus.bus());
+    std::vector<std::string> regels;
+    portaal.opLog = [&](const std::string& r) { regels.push_back(r); };
+    QtPlanner planner;
+    auto monitor = portaalMonitor(planner, portaal);
+    int gewijzigd = 0;
+    monitor->opMechanismeGewijzigd = [&] { ++gewijzigd; };
+    monitor->pasAan(false, false);
+    ASSERT_EQ(monitor->mechanisme(), SneltoetsMonitor::Mechanisme::portaal);
+    EXPECT_EQ(monitor->bereik(), B::wachtOpBureaublad);
+    ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::actief; }));
+    EXPECT_EQ(monitor->bereik(), B::geenToets);
+    EXPECT_EQ(monitor->bureaubladToets(), "");
+    EXPECT_EQ(regels.back(), "Sneltoetsen vastgelegd via het portaal (houdtoets: nog geen toets)");
+
+    const int eerder = gewijzigd;
+    bus.proef(achterkantNaam, "WijsToe", {"houdtoets", "Right Alt"});
+    ASSERT_TRUE(wachtTot([&] { return monitor->bereik() == B::overal; }));
+    EXPECT_EQ(monitor->bureaubladToets(), "Right Alt");
+    EXPECT_GT(gewijzigd, eerder);
+    EXPECT_EQ(regels.back(), "Het bureaublad legde de sneltoetsen anders vast (houdtoets: Right Alt)");
+}
+
 TEST_F(PortaalEchteVoorkantTest, BedieningStuurtHetPlakakkoordInEvdevCodes) {
     const fs::path token = bus.map("staat/zegwerk/portaal-herstel").toStdString();
     std::vector<std::string> regels;
@@ -310,7 +354,8 @@ class PortaalVoorkantTest : public ::testing::Test {
     void SetUp() override {
         if (!proef::pythonKlaar()) GTEST_SKIP() << "python3-dbus of python3-gi ontbreekt";
         ASSERT_TRUE(bus.klaar());
-        ASSERT_TRUE(bus.start(proef::python, {ZEGWERK_PORTAAL_PROEF "/proef_voorkant.py"}, {}, true));
+        ASSERT_TRUE(bus.start(proef::python, QStringList{ZEGWERK_PORTAAL_PROEF "/proef_voorkant.py"} + opties,
+                              {}, true));
         token = bus.map("staat/zegwerk/portaal-herstel").toStdString();
     }
 
@@ -325,6 +370,7 @@ class PortaalVoorkantTest : public ::testing::Test {
 
     proef::Proefbus bus;
     fs::path token;
+    QStringList opties; // for the stand-in
 };
 
 TEST_F(PortaalVoorkantTest, EersteStartVraagtTweedeStartGebruiktHetHerstelToken) {
@@ -352,6 +398,35 @@ TEST_F(PortaalVoorkantTest, EersteStartVraagtTweedeStartGebruiktHetHerstelToken)
     EXPECT_EQ(gezien.at(1).toString(), "herstel-1");
     EXPECT_EQ(bestandInhoud(token), "herstel-2\n");
     EXPECT_TRUE(tweede.klembordAan());
+}
+
+// Something at the token's place that is no file of ours must not hold up the start: it is read on the
+// main thread at every start.
+TEST_F(PortaalVoorkantTest, EenFifoOpDeTokenplekHoudtDeStartNietOp) {
+    fs::create_directories(token.parent_path());
+    ASSERT_EQ(mkfifo(token.c_str(), 0600), 0);
+    // Should the read wait for a writer after all, a writer comes by, so the test ends with a failure
+    // instead of hanging.
+    std::atomic<bool> klaar{false};
+    std::thread redder([&] {
+        for (int i = 0; i < 300 && !klaar; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (klaar) return;
+        const int fd = ::open(token.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    QElapsedTimer tijd;
+    tijd.start();
+    PortaalBediening bediening({.bus = bus.bus(), .tokenBestand = token});
+    const PortaalBediening::Stand stand = start(bediening);
+    const qint64 ms = tijd.elapsed();
+    klaar = true;
+    redder.join();
+    EXPECT_EQ(stand, PortaalBediening::Stand::actief);
+    EXPECT_LT(ms, 1000);
+    // No token was handed in, and the new one took the FIFO's place.
+    EXPECT_TRUE(v().value("tokens_gezien").toArray().at(0).isNull());
+    EXPECT_EQ(bestandInhoud(token), "herstel-1\n");
 }
 
 TEST_F(PortaalVoorkantTest, EenWeigeringWordtNietOpnieuwGevraagdEnVerwijdertHetToken) {
@@ -558,6 +633,103 @@ TEST_F(PortaalVoorkantTest, ZonderSneltoetsenGaanHoudtoetsEnWisselHunAndereWeg) 
     EXPECT_EQ(terugval->geregistreerd, 2);
 }
 
+// A portal that owned its name but answered only after the start's bound: no new owner comes to hear of,
+// so the next dictation asks again, without waiting, and once the portal answers the paste and the
+// clipboard go through it.
+class TraagPortaalTest : public PortaalVoorkantTest {
+  protected:
+    TraagPortaalTest() { opties = {"--traag-eerste", "1.5"}; }
+};
+
+TEST_F(TraagPortaalTest, WordtBijHetVolgendeDictaatOpnieuwGevraagd) {
+    Portaalwacht wacht({.bus = bus.bus(), .tokenBestand = token});
+    QElapsedTimer tijd;
+    tijd.start();
+    EXPECT_FALSE(wacht.bediening());
+    EXPECT_LT(tijd.elapsed(), 1000);
+    // Only the portal can send keys here, as on KWin and GNOME; who has the focus is not asked.
+    Routekandidaten k = standaardKandidaten(Sessiesoort::wayland, {}, nullptr, &wacht);
+    std::erase_if(k.plak, [](const auto& c) { return c.route != PlakRoute::portaal; });
+    std::erase_if(k.klembord, [](const auto& c) { return c.route == KlembordRoute::dataControl; });
+    k.doel.clear();
+    Plakroutes routes(Sessiesoort::wayland, std::move(k), &wacht);
+    std::vector<std::string> gewijzigd;
+    routes.opGewijzigd = [&] { gewijzigd.push_back(routes.keuze().logregel()); };
+    EXPECT_EQ(routes.keuze().logregel(),
+              "Sessie Wayland: plakken via geen route, klembord via X11, doel via geen route");
+    EXPECT_FALSE(routes.toegang().vertrouwd());
+
+    routes.probeerOpnieuw(); // as a dictation does at its start and at its delivery
+    EXPECT_TRUE(gewijzigd.empty()) << "the question waits for nothing";
+    ASSERT_TRUE(wachtTot([&] { return !gewijzigd.empty(); }));
+    EXPECT_EQ(gewijzigd,
+              std::vector<std::string>{"Sessie Wayland: plakken via portaal RemoteDesktop, klembord "
+                                       "via portaal RemoteDesktop, doel via geen route"});
+    EXPECT_TRUE(routes.toegang().vertrouwd());
+    ASSERT_TRUE(wachtTot([&] { return wacht.bediening()->stand() == PortaalBediening::Stand::actief; }));
+
+    QtPlanner planner;
+    KlembordPlakker plakker(planner, routes.klembord(), routes.toegang());
+    bus.proef(voorkantNaam, "ZetDoelPlakt", {true});
+    std::optional<Plakker::Uitkomst> uitkomst;
+    plakker.plak(
+        "Hallo wereld", false, [] { return true; }, [&](Plakker::Uitkomst u) { uitkomst = u; });
+    ASSERT_TRUE(wachtTot([&] { return uitkomst.has_value(); }));
+    EXPECT_EQ(*uitkomst, Plakker::Uitkomst::verstuurd);
+    EXPECT_EQ(toetsen(v()), controlV);
+    const QJsonArray geplakt = v().value("geplakt").toArray();
+    ASSERT_EQ(geplakt.size(), 1);
+    EXPECT_EQ(geplakt.at(0).toArray().at(1).toString(), "Hallo wereld");
+
+    // Nothing missing any more: asked again, nothing changes.
+    routes.probeerOpnieuw();
+    proef::draai(100);
+    EXPECT_EQ(gewijzigd.size(), 1u);
+}
+
+// At login the portal may come only after the application asked for the desktop's shortcuts: the hold
+// key and the toggle fell back (here: to nothing, and to the X11 grab), and both go through the portal
+// once it takes its name.
+TEST(PortaalLaat, EenPortaalDatLaterKomtDraagtDeSneltoetsen) {
+    if (!echtPortaalKan()) GTEST_SKIP() << "xdg-desktop-portal, python3-dbus of python3-gi ontbreekt";
+    proef::Proefbus bus;
+    ASSERT_TRUE(bus.klaar());
+    PortaalSneltoetsen portaal(bus.bus());
+    auto eigen = std::make_unique<TelWissel>();
+    TelWissel* terugval = eigen.get();
+    QtPlanner planner;
+    auto monitor = portaalMonitor(planner, portaal,
+                                  std::make_unique<PortaalWisselMetTerugval>(portaal, std::move(eigen)));
+    std::vector<HoudActie> acties;
+    int wissels = 0;
+    monitor->opHoudActie = [&](HoudActie a) { acties.push_back(a); };
+    monitor->opWissel = [&] { ++wissels; };
+    ASSERT_TRUE(monitor->registreerWissel(wisselCombinatie()));
+    monitor->pasAan(false, false);
+    ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::onbeschikbaar; }));
+    monitor->pasAan(false, false);
+    EXPECT_EQ(monitor->mechanisme(), SneltoetsMonitor::Mechanisme::geen);
+    EXPECT_EQ(terugval->geregistreerd, 1);
+    // Still nothing there: the poll does not ask again.
+    monitor->pasAan(false, false);
+    EXPECT_EQ(portaal.stand(), PortaalSneltoetsen::Stand::onbeschikbaar);
+
+    ASSERT_NO_FATAL_FAILURE(startEchtPortaal(bus));
+    ASSERT_TRUE(wachtTot([&] { return portaal.kans() == 1; }));
+    monitor->pasAan(false, false); // the permission poll, within two seconds
+    EXPECT_EQ(monitor->mechanisme(), SneltoetsMonitor::Mechanisme::portaal);
+    ASSERT_TRUE(wachtTot([&] {
+        return portaal.stand() == PortaalSneltoetsen::Stand::actief && monitor->bureaubladToets() == "Alt_R";
+    }));
+    bus.proef(achterkantNaam, "Druk", {"houdtoets"});
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
+    EXPECT_EQ(acties.front(), HoudActie::begin);
+    bus.proef(achterkantNaam, "Los", {"houdtoets"});
+    bus.proef(achterkantNaam, "Druk", {"wissel"});
+    ASSERT_TRUE(wachtTot([&] { return wissels == 1; }));
+    monitor->stop();
+}
+
 // The token file is read only when it is plainly ours.
 TEST(PortaalToken, AlleenEenEigenPriveBestandTelt) {
     QTemporaryDir map;
@@ -600,6 +772,49 @@ TEST(PortaalToken, AlleenEenEigenPriveBestandTelt) {
     // Nor is a token that is no line of text written.
     EXPECT_FALSE(PortaalBediening::bewaarToken(bestand, "met\nregel"));
     EXPECT_FALSE(PortaalBediening::bewaarToken(bestand, ""));
+}
+
+// Where the token is kept may already hold something: a folder there is moved out of the way (else the
+// desktop asks at every start), and a state folder the user linked elsewhere keeps its target's mode.
+TEST(PortaalToken, BewarenRuimtEenMapOpEnLaatEenGekoppeldeMapMet) {
+    QTemporaryDir tijdelijk;
+    const fs::path basis = tijdelijk.path().toStdString();
+    struct Geval {
+        const char* naam;
+        std::function<void(const fs::path& bestand)> maak;
+    };
+    const std::vector<Geval> gevallen{
+        {"lege map", [](const fs::path& b) { fs::create_directories(b); }},
+        {"volle map",
+         [](const fs::path& b) {
+             fs::create_directories(b);
+             std::ofstream(b / "iets") << "iets";
+         }},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        const fs::path map = basis / g.naam / "zegwerk";
+        const fs::path bestand = map / "portaal-herstel";
+        fs::create_directories(map);
+        g.maak(bestand);
+        EXPECT_TRUE(PortaalBediening::bewaarToken(bestand, "abc-123"));
+        EXPECT_EQ(PortaalBediening::leesToken(bestand), "abc-123");
+    }
+
+    const fs::path doel = basis / "elders";
+    fs::create_directories(doel);
+    ASSERT_EQ(chmod(doel.c_str(), 0755), 0);
+    const fs::path staat = basis / "staat";
+    fs::create_directories(staat);
+    fs::create_directory_symlink(doel, staat / "zegwerk");
+    const fs::path bestand = staat / "zegwerk" / "portaal-herstel";
+    ASSERT_TRUE(PortaalBediening::bewaarToken(bestand, "abc-123"));
+    EXPECT_EQ(PortaalBediening::leesToken(bestand), "abc-123");
+    struct stat info {};
+    ASSERT_EQ(stat(doel.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    ASSERT_EQ(stat(bestand.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(PortaalSneltoetsen, GewensteToetsen) {

@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -47,13 +48,42 @@ inline bool pythonKlaar() {
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// A service the bus starts by itself on the first call for its name, as a desktop's portal is started.
+struct Activeerbaar {
+    QString naam;
+    QString programma; // the command line, as a service file has it
+};
+
 class Proefbus {
   public:
-    Proefbus() {
+    explicit Proefbus(const std::vector<Activeerbaar>& activeerbaar = {}) {
         naam_ = QStringLiteral("proefbus-%1").arg(++teller());
         auto* bus = nieuwProces();
-        bus->start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
-                                   "--address=unix:path=" + map_.filePath("bus")});
+        // A session bus of its own configuration: the standard one would start the machine's own portal
+        // on the first question for it. This one starts only the services the test names.
+        const QString adres = "unix:path=" + map_.filePath("bus");
+        QDir().mkpath(map_.filePath("diensten"));
+        for (const Activeerbaar& a : activeerbaar) {
+            QFile dienst(map_.filePath("diensten/" + a.naam + ".service"));
+            if (!dienst.open(QIODevice::WriteOnly)) return;
+            dienst.write(("[D-BUS Service]\nName=" + a.naam +
+                          "\nExec=/usr/bin/env DBUS_SESSION_BUS_ADDRESS=" + adres + " " + a.programma + "\n")
+                             .toUtf8());
+        }
+        QFile opzet(map_.filePath("bus.conf"));
+        if (!opzet.open(QIODevice::WriteOnly)) return;
+        opzet.write(("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\" "
+                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig>"
+                     "<type>session</type><listen>" +
+                     adres + "</listen><servicedir>" + map_.filePath("diensten") +
+                     "</servicedir><policy context=\"default\"><allow send_destination=\"*\" "
+                     "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                     "</busconfig>\n")
+                        .toUtf8());
+        opzet.close();
+        const QStringList argumenten{"--config-file=" + map_.filePath("bus.conf"), "--nofork",
+                                     "--print-address=1"};
+        bus->start("dbus-daemon", argumenten);
         if (!bus->waitForReadyRead(5000)) return;
         adres_ = QString::fromUtf8(bus->readLine()).trimmed();
         verbinding_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(adres_, naam_));

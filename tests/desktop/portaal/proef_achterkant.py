@@ -3,7 +3,9 @@
 behind the real xdg-desktop-portal frontend, on the test's private session bus.
 
 It answers every request at once (no dialog), remembers what it was asked, and takes orders from the
-test through nl.zegwerk.Proef: press and release a bound shortcut, and report what happened as JSON.
+test through nl.zegwerk.Proef: press and release a bound shortcut, bind no key (as KDE may until the
+user chooses one), give a shortcut a key as the user would in the desktop's settings, and report what
+happened as JSON.
 """
 import json
 import sys
@@ -58,6 +60,7 @@ class Achterkant(dbus.service.Object):
         self.bus = bus
         self.sessies = {}
         self.snelsessie = None
+        self.geen_toets = False
 
     def nieuwe_sessie(self, pad):
         verslag["sessies"] += 1
@@ -76,9 +79,10 @@ class Achterkant(dbus.service.Object):
         gebonden = []
         for ident, eigen in sneltoetsen:
             gewenst = str(eigen.get("preferred_trigger", ""))
+            beschrijving = "" if self.geen_toets else (gewenst or "geen")
             gebonden.append(dbus.Struct((ident, dbus.Dictionary({
                 "description": eigen.get("description", ""),
-                "trigger_description": dbus.String(gewenst or "geen"),
+                "trigger_description": dbus.String(beschrijving),
             }, signature="sv")), signature="sa{sv}"))
         return dbus.UInt32(0), dbus.Dictionary({"shortcuts": dbus.Array(gebonden, signature="(sa{sv})")},
                                                signature="sv")
@@ -93,6 +97,10 @@ class Achterkant(dbus.service.Object):
 
     @dbus.service.signal(SNELTOETSEN, signature="osta{sv}")
     def Deactivated(self, sessie, ident, tijd, opties):
+        pass
+
+    @dbus.service.signal(SNELTOETSEN, signature="oa(sa{sv})")
+    def ShortcutsChanged(self, sessie, sneltoetsen):
         pass
 
     # RemoteDesktop
@@ -141,6 +149,16 @@ class Achterkant(dbus.service.Object):
     @dbus.service.method("nl.zegwerk.Proef", in_signature="s", out_signature="")
     def Los(self, ident):
         self.Deactivated(self.snelsessie, ident, dbus.UInt64(0), dbus.Dictionary({}, signature="sv"))
+
+    @dbus.service.method("nl.zegwerk.Proef", in_signature="b", out_signature="")
+    def ZetGeenToets(self, aan):
+        self.geen_toets = bool(aan)
+
+    @dbus.service.method("nl.zegwerk.Proef", in_signature="ss", out_signature="")
+    def WijsToe(self, ident, toets):
+        self.ShortcutsChanged(self.snelsessie, dbus.Array([dbus.Struct((ident, dbus.Dictionary({
+            "trigger_description": dbus.String(toets)}, signature="sv")), signature="sa{sv}")],
+            signature="(sa{sv})"))
 
     @dbus.service.method("nl.zegwerk.Proef", in_signature="", out_signature="s")
     def Verslag(self):

@@ -5,8 +5,15 @@ xdg-desktop-portal (1.16) has neither, so these are tested against this stand-in
 
 The "user" agrees at once unless told to refuse; a restore token handed out before is spent on use and
 saves the dialog. A program "copies" and a target "pastes" on the test's orders (nl.zegwerk.Proef); with
-`ZetDoelPlakt` the target fetches the clipboard by itself when Control+V arrives.
+`ZetDoelPlakt` the target fetches the clipboard by itself when Control+V arrives. Each key sent is also
+announced (signal `Toets`), so a test can hand it on to a real compositor.
+
+  proef_voorkant.py [--laat SECONDEN] [--traag-eerste SECONDEN]
+    --laat           takes its bus name only that long after it started (a portal slow to come up)
+    --traag-eerste   answers its first question about its properties only after that long
 """
+import argparse
+import time
 import json
 import os
 import sys
@@ -70,6 +77,7 @@ class Voorkant(dbus.service.Object):
         self.eigenaar = None      # session path that owns the clipboard, or None for another program
         self.serie = 0
         self.lopend = {}          # serial to mime type
+        self.traag_eerste = 0.0
 
     def antwoord(self, afzender, opties, code, resultaten):
         token = str(opties.get("handle_token", "t%d" % self.serie))
@@ -124,6 +132,7 @@ class Voorkant(dbus.service.Object):
             raise dbus.exceptions.DBusException("sessie niet gestart",
                                                 name="org.freedesktop.DBus.Error.AccessDenied")
         verslag["toetsen"].append([int(code), int(stand)])
+        self.Toets(code, stand)
         if code == 29:
             self.ctrl = bool(stand)
         if code == 47 and stand == 1 and self.ctrl and self.doel_plakt:
@@ -189,6 +198,9 @@ class Voorkant(dbus.service.Object):
 
     @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="ss", out_signature="v")
     def Get(self, interface, naam):
+        if self.traag_eerste:
+            time.sleep(self.traag_eerste)
+            self.traag_eerste = 0
         return self.GetAll(interface)[naam]
 
     @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="s", out_signature="a{sv}")
@@ -237,6 +249,20 @@ class Voorkant(dbus.service.Object):
     def Verslag(self):
         return json.dumps(verslag)
 
+    @dbus.service.signal(PROEF, signature="iu")
+    def Toets(self, code, stand):
+        pass
+
 
 if __name__ == "__main__":
-    sys.exit(draai(NAAM, Voorkant))
+    opties = argparse.ArgumentParser()
+    opties.add_argument("--laat", type=float, default=0.0)
+    opties.add_argument("--traag-eerste", type=float, default=0.0)
+    args = opties.parse_args()
+
+    def maak(bus):
+        voorkant = Voorkant(bus)
+        voorkant.traag_eerste = args.traag_eerste
+        return voorkant
+
+    sys.exit(draai(NAAM, maak, args.laat))

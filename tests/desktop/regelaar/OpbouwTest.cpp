@@ -4,6 +4,8 @@
 #include "Basis/JsonHulp.h"
 #include "Regelaar/KernSync.h"
 
+#include <QDateTime>
+
 #include <gmock/gmock.h>
 
 #include <future>
@@ -168,14 +170,55 @@ TEST_F(RegelaarTest, StartregelsInVolgordeVoorDeMonitorVerbondenIs) {
     EXPECT_EQ(systeemLog->regels.size(), 2u);
 }
 
-TEST_F(RegelaarTest, AchtergeblevenOpnamesTussenDeStartregels) {
-    opnemers.achtergebleven = 3;
-    maak().opstarten();
-    auto teksten = logboekTeksten();
-    ASSERT_EQ(teksten.size(), 3u);
-    EXPECT_THAT(teksten[0], HasSubstr("Zegwerk gestart ("));
-    EXPECT_EQ(teksten[1], "3 achtergebleven opname(s) verwijderd");
-    EXPECT_THAT(teksten[2], HasSubstr("Toestemmingen bij start: "));
+// A recording left behind is a dictation that a crash cut short: it is deleted unheard, counted between
+// the start lines, and the user is told once, at that start, that it is gone and from when.
+TEST_F(RegelaarTest, AchtergeblevenOpnamesWordenVerwijderdEnEenKeerGemeld) {
+    // Times in the machine's own zone, on the day the virtual clock stands at, and on a day well before.
+    const QDate vandaag =
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(klok.nu().ms)).toLocalTime().date();
+    auto om = [](QDate dag, int uur, int minuut) {
+        return Datum{static_cast<double>(QDateTime(dag, QTime(uur, minuut)).toMSecsSinceEpoch())};
+    };
+    const QDate eerder(2023, 11, 2);
+    ASSERT_NE(vandaag, eerder);
+    struct Geval {
+        const char* naam;
+        std::vector<Datum> achtergebleven;
+        std::optional<std::string> melding;
+    };
+    const std::vector<Geval> gevallen{
+        {"geen", {}, std::nullopt},
+        {"een van vandaag",
+         {om(vandaag, 14, 32)},
+         "Je dictaat van 14:32 kon niet worden afgemaakt en is verwijderd."},
+        {"een van eerder",
+         {om(eerder, 9, 5)},
+         "Je dictaat van 2 nov. 09:05 kon niet worden afgemaakt en is verwijderd."},
+        {"drie",
+         {om(eerder, 9, 5), om(vandaag, 14, 32), om(vandaag, 8, 0)},
+         "3 dictaten konden niet worden afgemaakt en zijn verwijderd; het laatste was van 14:32."},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        opslag.wisLogboek();
+        notificaties.getoond.clear();
+        opnemers.achtergebleven = g.achtergebleven;
+        maak().opstarten();
+        auto teksten = logboekTeksten();
+        if (!g.melding) {
+            EXPECT_EQ(teksten.size(), 2u);
+            EXPECT_THAT(notificaties.getoond, ::testing::IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(teksten.size(), 3u);
+        EXPECT_THAT(teksten[0], HasSubstr("Zegwerk gestart ("));
+        EXPECT_EQ(teksten[1],
+                  std::to_string(g.achtergebleven.size()) + " achtergebleven opname(s) verwijderd");
+        EXPECT_THAT(teksten[2], HasSubstr("Toestemmingen bij start: "));
+        EXPECT_THAT(notificaties.getoond,
+                    ElementsAre(std::pair<std::string, std::string>("Dictaat niet afgemaakt", *g.melding)));
+        EXPECT_TRUE(opnemers.achtergebleven.empty());
+    }
 }
 
 TEST_F(RegelaarTest, OpstartvolgordeVanDeOnderdelen) {

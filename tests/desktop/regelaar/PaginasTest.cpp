@@ -119,20 +119,18 @@ TEST_F(RegelaarTest, ToestemmingenPaginaVolgtDeRegelaar) {
     pagina.vraagMeldingen(); // nothing wired: nothing happens
 }
 
-// A Wayland session: the paste row names the route the session offers, and the hold key's line follows
-// the desktop's shortcuts when the desktop withdraws them later.
+// A Wayland session: the paste row names the route the session offers, also one that came only after
+// the start, and the hold key's line follows the desktop's shortcuts when the desktop withdraws them.
 TEST_F(RegelaarTest, ToestemmingenPaginaInEenWaylandSessie) {
     toestemmingen.nu = {Stand::toegestaan, Stand::geweigerd, false};
     auto& r = maak();
     monitor->bureaubladSneltoetsen = true;
     monitor->gebondenToets = "Right Alt";
     r.opstarten();
-    ToestemmingenPagina pagina(
-        r,
-        {.wayland = true, .plakTitel = "Plakken via het bureaublad", .plakUitleg = "Via Extern bedienen."});
-    const QVariantMap plakken = kaart(pagina.rijen().at(2));
-    EXPECT_EQ(plakken["titel"], "Plakken via het bureaublad");
-    EXPECT_EQ(plakken["uitleg"], "Via Extern bedienen.");
+    std::pair<std::string, std::string> plakRij{"Plakken", "Geen weg om te plakken."};
+    ToestemmingenPagina pagina(r, {.wayland = true, .plakRij = [&] { return plakRij; }});
+    EXPECT_EQ(kaart(pagina.rijen().at(2))["titel"], "Plakken");
+    EXPECT_FALSE(kaart(pagina.rijen().at(2))["klaar"].toBool());
     EXPECT_EQ(r.houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::portaal);
     EXPECT_THAT(pagina.houdtoetsTekst().toStdString(),
                 ::testing::HasSubstr("sneltoetsen van het bureaublad"));
@@ -147,6 +145,73 @@ TEST_F(RegelaarTest, ToestemmingenPaginaInEenWaylandSessie) {
     EXPECT_EQ(pagina.houdtoetsTekst(), "Houdtoets is nog niet actief.");
     EXPECT_THAT(pagina.houdtoetsUitleg().toStdString(), ::testing::HasSubstr("groep input"));
     EXPECT_EQ(r.sneltoetsRegels(), "Houdtoets wacht op toegang tot het toetsenbord");
+
+    // The desktop's portal came up after the start: the application reads the permissions again, and the
+    // paste row follows.
+    gewijzigd = 0;
+    plakRij = {"Plakken via het bureaublad", "Via Extern bedienen."};
+    toestemmingen.nu.toegankelijkheid = true;
+    r.verversToestemmingen();
+    EXPECT_GE(gewijzigd, 1);
+    const QVariantMap plakken = kaart(pagina.rijen().at(2));
+    EXPECT_EQ(plakken["titel"], "Plakken via het bureaublad");
+    EXPECT_EQ(plakken["uitleg"], "Via Extern bedienen.");
+    EXPECT_TRUE(plakken["klaar"].toBool());
+}
+
+// The tray's line and the permissions page say what a press of the hold key will really do: the key the
+// desktop bound, that it bound none yet and where the user sets one, or that only X11 windows see it and
+// what helps.
+TEST_F(RegelaarTest, HoudtoetsregelEnToestemmingenZeggenWatEenDrukDoet) {
+    using M = SneltoetsMonitor::Mechanisme;
+    using B = SneltoetsMonitor::Bereik;
+    struct Geval {
+        const char* naam;
+        M route;
+        B bereik;
+        std::string gebonden; // as the desktop names the key it bound
+        std::string menu;
+        std::string tekst;
+        std::string uitleg; // a part of the explanation; empty: none
+    };
+    const std::vector<Geval> gevallen{
+        {"toetsenborden", M::evdev, B::overal, "", "Houd Rechter Alt (AltGr) ingedrukt",
+         "Houdtoets is actief (via de toetsenborden, evdev).", ""},
+        {"X11-sessie", M::x11, B::overal, "", "Houd Rechter Alt (AltGr) ingedrukt",
+         "Houdtoets is actief (via X11).", ""},
+        {"X11 onder Wayland", M::x11, B::alleenX11Vensters, "",
+         "Houd Rechter Alt (AltGr) ingedrukt (alleen in X11-vensters)",
+         "Houdtoets werkt alleen in X11-vensters.", "groep input"},
+        {"bureaublad bond een toets", M::portaal, B::overal, "Right Alt", "Houd Right Alt ingedrukt",
+         "Houdtoets is actief: Right Alt (via de sneltoetsen van het bureaublad).",
+         "instellingen van je bureaublad"},
+        {"bureaublad bond geen toets", M::portaal, B::geenToets, "",
+         "Houdtoets: kies een toets bij de sneltoetsen van je bureaublad",
+         "Het bureaublad gaf de houdtoets nog geen toets.", "bij de sneltoetsen onder Zegwerk"},
+        {"bureaublad antwoordt nog niet", M::portaal, B::wachtOpBureaublad, "",
+         "Houdtoets wacht op het bureaublad", "Houdtoets wacht op het bureaublad.", "vroeg het bureaublad"},
+        {"geen route", M::geen, B::overal, "", "Houdtoets wacht op toegang tot het toetsenbord",
+         "Houdtoets is nog niet actief.", "groep input"},
+    };
+    auto& r = maak();
+    r.opstarten();
+    ToestemmingenPagina pagina(r, {.wayland = true});
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        toestemmingen.nu = {Stand::toegestaan, g.route == M::evdev ? Stand::toegestaan : Stand::geweigerd,
+                            g.route == M::x11};
+        monitor->bureaubladSneltoetsen = g.route == M::portaal;
+        monitor->bereikNu = g.bereik;
+        monitor->gebondenToets = g.gebonden;
+        r.verversToestemmingen();
+        ASSERT_EQ(r.houdtoetsMechanisme(), g.route);
+        EXPECT_EQ(r.sneltoetsRegels(), g.menu);
+        EXPECT_EQ(pagina.houdtoetsTekst().toStdString(), g.tekst);
+        if (g.uitleg.empty())
+            EXPECT_TRUE(pagina.houdtoetsUitleg().isEmpty());
+        else
+            EXPECT_THAT(pagina.houdtoetsUitleg().toStdString(), ::testing::HasSubstr(g.uitleg));
+    }
 }
 
 namespace {

@@ -139,42 +139,77 @@ TEST(PlakVeld, EenOngelezenVeldVergelijktAlleenHetVenster) {
     EXPECT_NE(gelezen, zelfdeObjectAnderVenster);
 }
 
-struct DoelGeval {
-    const char* naam;
-    std::optional<DesktopPlakDoel> start;
-    std::optional<DesktopPlakDoel> nu;
-    const char* reden;
-};
-
-class AnderDoel : public Verwerking, public ::testing::WithParamInterface<DoelGeval> {};
-
-TEST_P(AnderDoel, TekstOpHetKlembordMetMelding) {
-    const auto& g = GetParam();
-    plakker.doel = g.start;
-    spraak->antwoord = [this, nu = g.nu](const Opname&, std::stop_token) {
-        plakker.doel = nu; // the user switched while the text was processed
-        return std::string(dictaat);
+// The focused window as the desktop names it at the start and at delivery. Where it names none at
+// either moment there is nothing to compare and the text is pasted; named at one moment only, or
+// another window, the text stays on the clipboard and the user hears why.
+TEST_F(Verwerking, LeveringNaarWatHetBureaubladOverDeFocusZegt) {
+    const std::string wissel =
+        "Je wisselde van app of veld tijdens het verwerken. Plak met Ctrl+V waar je wilt.";
+    const std::string onzichtbaar =
+        "Zegwerk kon niet zien welk veld de focus had. Plak met Ctrl+V waar je wilt.";
+    struct Geval {
+        const char* naam;
+        std::optional<DesktopPlakDoel> start, nu;
+        bool geplakt;
+        std::string logregel;
+        std::optional<std::string> notificatie;
     };
-    auto& r = dicteer();
-    EXPECT_THAT(plakker.geplakt, IsEmpty());
-    EXPECT_THAT(plakker.opKlembord, ElementsAre(dictaat));
-    EXPECT_EQ(logboekTeksten().back(),
-              std::string("Niet geplakt (") + g.reden + " dan bij de start): tekst op het klembord gezet");
-    EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met Ctrl+V.", false}));
-    EXPECT_THAT(notificaties.getoond,
-                ElementsAre(std::pair<std::string, std::string>(
-                    "Tekst staat op je klembord",
-                    "Je wisselde van app of veld tijdens het verwerken. Plak met Ctrl+V waar je wilt.")));
-    EXPECT_EQ(bestandenInMap(), 0u);
+    const std::vector<Geval> gevallen{
+        {"nergens genoemd", std::nullopt, std::nullopt, true, "Ctrl+V verstuurd", std::nullopt},
+        {"alleen bij de start", veld(1), std::nullopt, false,
+         "Niet geplakt: Zegwerk zag bij het plakken niet welk veld de focus had, dus staat de tekst op het "
+         "klembord",
+         onzichtbaar},
+        {"alleen bij het plakken", std::nullopt, veld(1), false,
+         "Niet geplakt: Zegwerk zag bij de start niet welk veld de focus had, dus staat de tekst op het "
+         "klembord",
+         onzichtbaar},
+        {"beide, zelfde veld", veld(1), veld(1), true, "Ctrl+V verstuurd", std::nullopt},
+        {"beide, andere app", veld(1), veld(1, 7), false,
+         "Niet geplakt: de focus lag op een andere app dan bij de start, dus staat de tekst op het klembord",
+         wissel},
+        {"beide, ander veld", veld(1), veld(2), false,
+         "Niet geplakt: de focus lag op een ander veld dan bij de start, dus staat de tekst op het klembord",
+         wissel},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        plakker.geplakt.clear();
+        plakker.opKlembord.clear();
+        notificaties.getoond.clear();
+        plakker.doel = g.start;
+        spraak->antwoord = [this, nu = g.nu](const Opname&, std::stop_token) {
+            plakker.doel = nu; // what the desktop says by the time the text is there
+            return std::string(dictaat);
+        };
+        auto& r = dicteer();
+        EXPECT_EQ(plakker.geplakt.size(), g.geplakt ? 1u : 0u);
+        EXPECT_EQ(plakker.opKlembord.size(), g.geplakt ? 0u : 1u);
+        EXPECT_EQ(logboekTeksten().back(), g.logregel);
+        if (g.notificatie) {
+            EXPECT_EQ(r.melding(), (Melding{"Tekst staat op je klembord. Plak met Ctrl+V.", false}));
+            EXPECT_THAT(notificaties.getoond, ElementsAre(std::pair<std::string, std::string>(
+                                                  "Tekst staat op je klembord", *g.notificatie)));
+        } else {
+            EXPECT_THAT(notificaties.getoond, IsEmpty());
+        }
+        EXPECT_EQ(bestandenInMap(), 0u);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Regelaar, AnderDoel,
-                         ::testing::Values(DoelGeval{"andereApp", veld(1), veld(1, 7), "andere app"},
-                                           DoelGeval{"anderVeld", veld(1), veld(2), "ander veld"},
-                                           DoelGeval{"geenDoelBijStart", std::nullopt, veld(1),
-                                                     "doel onbekend"},
-                                           DoelGeval{"geenDoelNu", veld(1), std::nullopt, "doel onbekend"}),
-                         [](const auto& info) { return std::string(info.param.naam); });
+// A paste route the desktop offers only after the start (a portal that comes up late) is looked for at
+// each dictation's start and, at the latest, before its delivery.
+TEST_F(Verwerking, RoutesWordenBijStartEnVoorDeLeveringGezocht) {
+    auto& r = klaarVoorDictaat();
+    r.verwerkHoudActie(HoudActie::begin);
+    EXPECT_EQ(plakker.routesGezocht, 1);
+    int bijHetPlakken = 0;
+    plakker.bijPlak = [&] { bijHetPlakken = plakker.routesGezocht; };
+    r.verwerkHoudActie(HoudActie::einde);
+    ASSERT_TRUE(wachtTotKlaar());
+    EXPECT_EQ(bijHetPlakken, 2);
+    EXPECT_THAT(plakker.geplakt, ElementsAre(dictaat));
+}
 
 TEST_F(Verwerking, ZonderToegankelijkheidAlleenOpHetKlembord) {
     plakker.uitkomst = Plakker::Uitkomst::opKlembord;

@@ -158,8 +158,7 @@ TEST_F(Paginas, ToestemmingenInEenWaylandSessieZonderRoutes) {
                          .runtimeMap = {},
                          .build = "1.4 (212)",
                          .wayland = true,
-                         .plakTitel = keuze.plakTitel(),
-                         .plakUitleg = keuze.plakUitleg()});
+                         .plakRij = [keuze] { return std::pair(keuze.plakTitel(), keuze.plakUitleg()); }});
     toestemmingen.nu = {Stand::toegestaan, Stand::geweigerd, false};
     for (bool donker : {false, true}) {
         proef::zetLook(donker);

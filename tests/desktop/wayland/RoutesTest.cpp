@@ -103,6 +103,54 @@ TEST(Sessie, ZonderPlakrouteGeenVertrouwenEnGeenVeld) {
               "Sessie Wayland: plakken via geen route, klembord via X11, doel via sway");
 }
 
+namespace {
+
+// A clipboard that only counts.
+struct Telklembord : PlakKlembord {
+    int64_t teller = 0, lezen = 0, hersteld = 0;
+    std::string tekst;
+    int64_t wijzigingsteller() const override { return teller; }
+    KlembordInhoud momentopname() override { return {}; }
+    int64_t schrijf(const std::string& t) override { return zetTekst(t); }
+    void herstel(const KlembordInhoud&) override {
+        ++hersteld;
+        ++teller;
+    }
+    int64_t zetTekst(const std::string& t) override {
+        tekst = t;
+        return ++teller;
+    }
+    int64_t leesbeurten() const override { return lezen; }
+};
+
+} // namespace
+
+// The paster's clipboard stays one object when the route under it changes (a portal that came late). A
+// paste that began on the old route must not restore its saved contents over the new one, whose counts
+// may be anything; the count of reads goes on where it was.
+TEST(Sessie, EenKlembordDatVanRouteWisselt) {
+    auto eerste = std::make_unique<Telklembord>();
+    eerste->lezen = 3;
+    Wisselklembord klembord(std::move(eerste));
+    KlembordTransacties<PlakKlembord> transacties;
+    const int64_t nummer = transacties.begin("dictaat", klembord);
+
+    auto nieuw = std::make_unique<Telklembord>();
+    nieuw->teller = 1; // the very count our write made on the old one
+    Telklembord& tweede = *nieuw;
+    klembord.vervang(std::move(nieuw));
+    transacties.rondAf(nummer, klembord);
+    EXPECT_EQ(tweede.hersteld, 0);
+
+    EXPECT_EQ(klembord.leesbeurten(), 3);
+    tweede.lezen = 1;
+    EXPECT_EQ(klembord.leesbeurten(), 4);
+    const int64_t voor = klembord.wijzigingsteller();
+    klembord.zetTekst("daarna");
+    EXPECT_EQ(tweede.tekst, "daarna");
+    EXPECT_GT(klembord.wijzigingsteller(), voor);
+}
+
 TEST(Sway, FocusUitDeBoom) {
     const std::string boom = R"({"id":1,"type":"root","focused":false,"nodes":[
       {"id":3,"type":"output","focused":false,"nodes":[

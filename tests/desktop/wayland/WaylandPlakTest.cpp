@@ -3,15 +3,22 @@
 // keyboard, data control, sway's IPC). Skips without the test-bed. Texts are compared without printing.
 #include "Regelaar/KlembordPlakker.h"
 #include "Wachten.h"
+#include "platform/Portaalwacht.h"
 #include "platform/QtPlanner.h"
 #include "platform/Routekeuze.h"
 #include "platform/Sessie.h"
 #include "platform/WaylandDoel.h"
+#include "platform/WaylandToetsen.h"
+#include "platform/WaylandVerbinding.h"
+#include "portaal/Proefbus.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -25,8 +32,8 @@
 using namespace zegwerk;
 using namespace zegwerk::app;
 
-using proef::wacht;
-using proef::wachtTot;
+using ::proef::wacht;
+using ::proef::wachtTot;
 
 namespace {
 
@@ -244,6 +251,82 @@ TEST_F(WaylandPlakken, DoelGewijzigdOfGeenRouteLaatDeTekstOpHetKlembord) {
     EXPECT_TRUE(wachtTot([&] { return klembordVanBuiten() == ander; }, 3000));
     wacht(300);
     EXPECT_EQ(doel.tekst(), "") << "er werd toch getypt";
+}
+
+// A desktop portal that takes its bus name only seconds after the application started, as one that the
+// application's own question starts at login (4 s on KWin and GNOME): the paste route it offers is made
+// when it comes, the log line follows, and the first dictation after that is pasted through it.
+TEST_F(WaylandPlakken, EenPortaalDatLaterKomtPlaktHetVolgendeDictaat) {
+    namespace bus = zegwerk::app::proef;
+    if (!bus::pythonKlaar()) GTEST_SKIP() << "python3-dbus of python3-gi ontbreekt";
+    // Started by the bus on the first question for it, and slow to take its name.
+    bus::Proefbus sessie({{"org.freedesktop.portal.Desktop",
+                           QString(bus::python) + " " ZEGWERK_PORTAAL_PROEF "/proef_voorkant.py --laat 2"}});
+    ASSERT_TRUE(sessie.klaar());
+    Portaalwacht portaal({.bus = sessie.bus(),
+                          .tokenBestand = (map.path() + "/portaal-herstel").toStdString(),
+                          .klembord = false});
+    QElapsedTimer tijd;
+    tijd.start();
+    EXPECT_FALSE(portaal.bediening()) << "het portaal was er al";
+    EXPECT_LT(tijd.elapsed(), 1500);
+    // Only the portal can send keys here, as on KWin and GNOME.
+    Routekandidaten k =
+        standaardKandidaten(Sessiesoort::wayland, SessieOmgeving::uitOmgeving(), nullptr, &portaal);
+    std::erase_if(k.plak, [](const auto& c) { return c.route != PlakRoute::portaal; });
+    Plakroutes routes(Sessiesoort::wayland, std::move(k), &portaal);
+    std::vector<std::string> regels;
+    routes.opGewijzigd = [&] { regels.push_back(routes.keuze().logregel()); };
+    EXPECT_EQ(routes.keuze().plak, PlakRoute::geen);
+    EXPECT_FALSE(routes.toegang().vertrouwd());
+
+    Doel doel(Soort::gtk, map.path());
+    ASSERT_TRUE(doel.start());
+    ASSERT_TRUE(wachtTot([&] { return !regels.empty(); }, 15000)) << "het late portaal werd niet gebruikt";
+    EXPECT_EQ(regels,
+              std::vector<std::string>{"Sessie Wayland: plakken via portaal RemoteDesktop, klembord via "
+                                       "data-control (Wayland), doel via sway"});
+    ASSERT_TRUE(wachtTot([&] { return portaal.bediening()->stand() == PortaalBediening::Stand::actief; }));
+    ASSERT_TRUE(wachtTot([&] {
+        auto nu = routes.toegang().huidigPlakDoel();
+        return nu && nu->bundleId == doel.appId().toStdString();
+    })) << "focus niet gezien";
+    ASSERT_TRUE(draai("wl-copy", {QString::fromStdString(oud)}));
+    ASSERT_TRUE(wachtTot([&] { return klembordVanBuiten() == oud; }, 3000));
+
+    // The desktop's side: each Control+V the portal is sent reaches the compositor through a keyboard.
+    auto toetsenbord = VirtueelToetsenbord::maak(WaylandVerbinding::gedeeld());
+    ASSERT_TRUE(toetsenbord);
+    wacht(150);
+    int doorgegeven = 0;
+    auto geefDoor = [&] {
+        const QDBusMessage antwoord = sessie.proef("org.freedesktop.portal.Desktop", "Verslag");
+        const QJsonArray ontvangen =
+            QJsonDocument::fromJson(antwoord.arguments().value(0).toString().toUtf8())
+                .object()
+                .value("toetsen")
+                .toArray();
+        for (; doorgegeven < ontvangen.size(); ++doorgegeven) {
+            const QJsonArray toets = ontvangen.at(doorgegeven).toArray();
+            if (toets.at(0).toInt() == 47 && toets.at(1).toInt() == 1)
+                toetsenbord->stuur(PlakAkkoord::controlV);
+        }
+    };
+
+    KlembordPlakker plakker(planner, routes.klembord(), routes.toegang());
+    std::optional<Plakker::Uitkomst> uitkomst;
+    plakker.plak(
+        dictaat, true, [] { return true; }, [&](Plakker::Uitkomst u) { uitkomst = u; });
+    ASSERT_TRUE(wachtTot(
+        [&] {
+            geefDoor();
+            return uitkomst.has_value();
+        },
+        5000));
+    EXPECT_EQ(*uitkomst, Plakker::Uitkomst::verstuurd) << "het doel haalde de tekst niet op";
+    EXPECT_TRUE(wachtTot([&] { return doel.tekst() == dictaat; }, 5000)) << "tekst niet in het doel";
+    ASSERT_TRUE(wachtTot([&] { return !plakker.isBezig(); }, 5000));
+    EXPECT_TRUE(klembordVanBuiten() == oud) << "oude klembord niet terug";
 }
 
 TEST_F(WaylandPlakken, HetVeldKomtVanAtspi) {
