@@ -51,7 +51,8 @@ TEST(AtspiDraad, VragenGevenDeHoofdlusNietsVanHunVerbinding) {
     omgeving.insert("GDK_BACKEND", "x11");
     gtk.setProcessEnvironment(omgeving);
     gtk.setStandardErrorFile(QProcess::nullDevice());
-    gtk.start("python3", {ZEGWERK_DOEL_GTK, "plakdoel.gtk", map.filePath("veld")});
+    // The system's python3: the one with GTK's bindings (python3-gi).
+    gtk.start("/usr/bin/python3", {ZEGWERK_DOEL_GTK, "plakdoel.gtk", map.filePath("veld")});
     ASSERT_TRUE(wachtOp([&] { return gtk.canReadLine() || gtk.state() == QProcess::NotRunning; }, 20000));
     ASSERT_EQ(gtk.readLine().trimmed(), "klaar");
 
