@@ -7,6 +7,8 @@
 #include "plakker/Doelveld.h"
 #include "platform/AtspiFocus.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -45,10 +47,17 @@ TEST(AtspiDraad, VragenGevenDeHoofdlusNietsVanHunVerbinding) {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "geen X11-scherm";
     Doelveld qt;
     ASSERT_TRUE(qt.start());
+    // The GTK program gets the accessibility bus as its session bus too: on the session bus all tests
+    // share, its start would bring up the desktop portal, whose name a test of the look claims.
+    auto adres = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+    ASSERT_EQ(adres.type(), QDBusMessage::ReplyMessage) << "geen toegankelijkheidsbus";
     QTemporaryDir map;
     QProcess gtk;
     auto omgeving = QProcessEnvironment::systemEnvironment();
     omgeving.insert("GDK_BACKEND", "x11");
+    omgeving.insert("AT_SPI_BUS_ADDRESS", adres.arguments().value(0).toString());
+    omgeving.insert("DBUS_SESSION_BUS_ADDRESS", adres.arguments().value(0).toString());
     gtk.setProcessEnvironment(omgeving);
     gtk.setStandardErrorFile(QProcess::nullDevice());
     // The system's python3: the one with GTK's bindings (python3-gi).
