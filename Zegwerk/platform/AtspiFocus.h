@@ -1,5 +1,4 @@
-// The object with the keyboard focus inside another application, through AT-SPI. Kept apart from the Qt
-// code: the GLib headers behind AT-SPI and Qt's keywords do not mix.
+// The object with the keyboard focus inside another application, through AT-SPI.
 #pragma once
 
 #include "Regelaar/FocusVeld.h"

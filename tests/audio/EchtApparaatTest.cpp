@@ -202,11 +202,13 @@ TEST_F(EchtApparaat, RuisonderdrukkingGeeftEenKanaal) {
     EXPECT_EQ(o->invoerFormaat->sampleRate, 16000);
     ASSERT_TRUE(wachtOpToon(*o));
     o->begin(AudioFormaat::m4a);
+    const auto begin = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(1s);
     auto [opname, fout] = o->rondAf();
+    const double wandklok = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     o->annuleer();
     EXPECT_FALSE(fout) << beschrijving(fout);
-    EXPECT_NEAR(opname.meting.duur(), 1.0, 0.25);
+    EXPECT_NEAR(opname.meting.duur(), wandklok, 0.25);
     auto d = decodeer(*opname.bestand);
     EXPECT_EQ(d.kanalen, 1);
     EXPECT_NEAR(d.duur, opname.meting.duur(), 0.1);
@@ -236,11 +238,18 @@ TEST_F(EchtApparaat, WisselVanInvoerTijdensDeOpname) {
     o->opConfiguratieWijziging = [&] { ++wijzigingen; };
     o->start(false);
     ASSERT_TRUE(wachtOpToon(*o));
+    // The recording's length is held against the moments this test saw, not against fixed figures:
+    // starting pactl alone can take longer than the tolerance on a loaded machine.
+    const auto seconden = [](auto d) { return std::chrono::duration<double>(d).count(); };
+    const auto begin = std::chrono::steady_clock::now();
     o->begin(AudioFormaat::m4a);
+    const auto begonnen = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(1s);
 
+    const auto wissel = std::chrono::steady_clock::now();
     voerUit("pactl set-default-source zegwerk-mic2");
     ASSERT_TRUE(hoofd.wachtEnVoerUit(3s));
+    const auto gemeld = std::chrono::steady_clock::now();
     EXPECT_GE(wijzigingen, 1);
     EXPECT_FALSE(o->engine().isRunning());
     double duurVoor;
@@ -248,15 +257,23 @@ TEST_F(EchtApparaat, WisselVanInvoerTijdensDeOpname) {
         std::lock_guard vast(o->slot);
         duurVoor = o->meting->duur();
     }
-    EXPECT_NEAR(duurVoor, 1.0, 0.35);
+    // Recorded until the switch, which came between the command and its notice.
+    EXPECT_GE(duurVoor, seconden(wissel - begonnen) - 0.35);
+    EXPECT_LE(duurVoor, seconden(gemeld - begin) + 0.35);
+    const auto herstart = std::chrono::steady_clock::now();
     EXPECT_EQ(o->herstartNaWijziging(), FormaatBesluit::ongewijzigd);
+    const auto herstartKlaar = std::chrono::steady_clock::now();
     EXPECT_TRUE(o->engine().isRunning());
     std::this_thread::sleep_for(1s);
+    const auto eind = std::chrono::steady_clock::now();
     auto [opname, fout] = o->rondAf();
+    const auto rondAf = std::chrono::steady_clock::now();
     o->annuleer();
 
     EXPECT_FALSE(fout) << beschrijving(fout);
-    EXPECT_NEAR(opname.meting.duur(), duurVoor + 1.0, 0.35);
+    // And goes on in the same file from the restart to the end.
+    EXPECT_GE(opname.meting.duur(), duurVoor + seconden(eind - herstartKlaar) - 0.35);
+    EXPECT_LE(opname.meting.duur(), duurVoor + seconden(rondAf - herstart) + 0.35);
     auto d = decodeer(*opname.bestand);
     EXPECT_NEAR(d.duur, opname.meting.duur(), 0.1);
     // The first part hears the first microphone, the last part the second.

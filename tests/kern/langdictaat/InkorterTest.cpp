@@ -195,12 +195,11 @@ class InkorterNetwerk : public testing::Test {
   protected:
     StandInServer dienst;
     StandInServer relay;
-    std::shared_ptr<OmleidTransport> transport = std::make_shared<OmleidTransport>(
-        std::vector<std::pair<std::string, std::string>>{
+    std::shared_ptr<OmleidTransport> transport =
+        std::make_shared<OmleidTransport>(std::vector<std::pair<std::string, std::string>>{
             {std::string(aanbieder::openAIBasisAdres), dienst.adres()},
             {std::string(aanbieder::mistralBasisAdres), dienst.adres()},
-            {ZegwerkServer::basisAdres(), relay.adres()}},
-        0.5);
+            {ZegwerkServer::basisAdres(), relay.adres()}});
     const GeheugenSleutelkluis kluis{
         {{Aanbieder::openAI, "sk-proef-openai"}, {Aanbieder::mistral, "sk-proef-mistral"}},
         "zegwerk-proef-token"};
@@ -315,11 +314,13 @@ TEST_F(InkorterNetwerk, Foutstatussen) {
         EXPECT_EQ(d->melding().find("sk-proef"), std::string::npos);
     }
 
-    // A stand-in that answers too late.
+    // A stand-in that answers too late: only once it goes away, so no slow moment can let the answer
+    // beat the time-out.
+    transport->begrens("/v1/chat/completions", 0.5);
     dienst.zet("/v1/chat/completions",
-               GeplandAntwoord::json(200, chatAntwoord("x")).na(std::chrono::seconds(2)));
+               GeplandAntwoord::json(200, chatAntwoord("x")).na(std::chrono::hours(1)));
     relay.zet("/v1/chat/completions",
-              GeplandAntwoord::json(200, chatAntwoord("x")).na(std::chrono::seconds(2)));
+              GeplandAntwoord::json(200, chatAntwoord("x")).na(std::chrono::hours(1)));
     EXPECT_EQ(foutVan([&] { direct.maak(V::korter, origineel, Stijl::neutraal); }),
               HerkenningsFout::timeout(Aanbieder::openAI));
     // The relay had the request: it answered too slowly, and it is the one named.

@@ -76,14 +76,12 @@ struct Omgeving {
     std::shared_ptr<OmleidTransport> transport;
     std::vector<HerkenningsFout> gehoord;
 
-    explicit Omgeving(double maximaleTijdslimiet = 10)
-        : transport(std::make_shared<OmleidTransport>(
-              std::vector<std::pair<std::string, std::string>>{
-                  {std::string(aanbieder::openAIBasisAdres), server.adres()},
-                  {std::string(aanbieder::mistralBasisAdres), server.adres()},
-                  {ZegwerkServer::basisAdres(), server.adres()},
-              },
-              maximaleTijdslimiet)) {}
+    Omgeving()
+        : transport(std::make_shared<OmleidTransport>(std::vector<std::pair<std::string, std::string>>{
+              {std::string(aanbieder::openAIBasisAdres), server.adres()},
+              {std::string(aanbieder::mistralBasisAdres), server.adres()},
+              {ZegwerkServer::basisAdres(), server.adres()},
+          })) {}
 
     ZegwerkKeten maak(const ZegwerkInstellingen& i, const Sleutelkluis& kluis) {
         return KetenBouwer::maak(i, kluis, transport,
@@ -247,10 +245,11 @@ TEST(EindTotEind, Fouten) {
     const std::string limietBody = R"({"fout":"limiet","soort":"dag","weer_mogelijk":")" + weer + "\"}";
     const HerkenningsFout dagLimiet = HerkenningsFout::limietBereikt(
         ZegwerkLimiet{ZegwerkLimiet::Soort::dag, limiet::leesInternetDatum(weer)});
+    // Too late: only once the stand-in goes away, so no slow moment can let the answer beat the time-out.
     GeplandAntwoord traag = transcriptieAntwoord();
-    traag.na(1500ms);
+    traag.na(1h);
     GeplandAntwoord traagChat = chatAntwoord();
-    traagChat.na(1500ms);
+    traagChat.na(1h);
     GeplandAntwoord afgebroken = transcriptieAntwoord();
     afgebroken.breekAfHalverwege = true;
     GeplandAntwoord afgebrokenChat = chatAntwoord();
@@ -328,7 +327,9 @@ TEST(EindTotEind, Fouten) {
     const auto kluis = volleKluis();
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
-        Omgeving o(0.5);
+        Omgeving o;
+        // Only the request that is to time out gets a short limit; the others may be slow.
+        if (g.antwoord.vertraging.count() > 0) o.transport->begrens(g.pad, 0.5);
         o.server.zet(T, transcriptieAntwoord());
         o.server.zet(C, chatAntwoord());
         o.server.zet(g.pad, g.antwoord);

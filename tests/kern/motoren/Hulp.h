@@ -16,8 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,7 +69,9 @@ class NepTransport : public HTTPTransport {
 
 // Sends requests for the given real base addresses to stand-in base addresses, path and everything else
 // unchanged, over the real transport. A request to any other address fails the test. The time-out is
-// capped so that time-out tests stay short; the request as built is kept, uncapped.
+// capped so that no test waits long; a path a test expects to time out can be capped much shorter, so
+// that test stays short while every other request keeps room for a slow, loaded machine. The request as
+// built is kept, uncapped.
 class OmleidTransport : public HTTPTransport {
   public:
     OmleidTransport(std::vector<std::pair<std::string, std::string>> omleidingen,
@@ -80,20 +84,31 @@ class OmleidTransport : public HTTPTransport {
             verzoeken_.push_back(v);
         }
         HTTPVerzoek kopie = v;
-        bool omgeleid = false;
+        std::optional<std::string> pad;
         for (const auto& [echt, standIn] : omleidingen_) {
             if (kopie.adres.rfind(echt + "/", 0) == 0) {
-                kopie.adres = standIn + kopie.adres.substr(echt.size());
-                omgeleid = true;
+                pad = kopie.adres.substr(echt.size());
+                kopie.adres = standIn + *pad;
                 break;
             }
         }
-        if (!omgeleid) {
+        if (!pad) {
             ADD_FAILURE() << "verzoek naar een onverwacht adres";
             throw UrlFout(UrlFout::Code::cannotFindHost);
         }
         kopie.tijdslimiet = std::min(kopie.tijdslimiet, maximum_);
+        {
+            std::lock_guard lock(slot_);
+            if (auto it = korter_.find(pad->substr(0, pad->find('?'))); it != korter_.end())
+                kopie.tijdslimiet = std::min(kopie.tijdslimiet, it->second);
+        }
         return onder_.verstuur(kopie, std::move(stop));
+    }
+
+    // Requests to this path (without the base address) from now on wait at most this long.
+    void begrens(const std::string& pad, double seconden) {
+        std::lock_guard lock(slot_);
+        korter_[pad] = seconden;
     }
 
     std::vector<HTTPVerzoek> verzoeken() const {
@@ -107,6 +122,7 @@ class OmleidTransport : public HTTPTransport {
     CurlTransport onder_;
     mutable std::mutex slot_;
     std::vector<HTTPVerzoek> verzoeken_;
+    std::map<std::string, double> korter_;
 };
 
 inline std::filesystem::path testdata(const std::string& naam) {
