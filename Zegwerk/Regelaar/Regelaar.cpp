@@ -102,8 +102,10 @@ Regelaar::~Regelaar() {
         std::lock_guard vast(gedeeldeToestemming_->slot);
         gedeeldeToestemming_->weg = true;
     }
-    // Jobs first: they may still hand results to this object's planner.
+    // Jobs first: they may still hand results to this object's planner. Then the log book's writer: a
+    // write it fails reports to the system log, which is gone before the writer would be.
     achtergrond_.reset();
+    logboek_.reset();
 }
 
 void Regelaar::opstarten() {

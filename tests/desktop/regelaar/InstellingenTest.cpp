@@ -8,9 +8,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <future>
 #include <map>
+#include <thread>
 
 using namespace zegwerk;
 using namespace zegwerk::app;
@@ -266,6 +268,26 @@ class AlleenLezen : public StandaardOpslag {
     Bewaard uitkomst = false;
 };
 
+// A system log that, called from another thread, says so and takes its time over the line.
+class TraagLog : public SysteemLog {
+  public:
+    explicit TraagLog(std::promise<void>& binnen) : binnen_(binnen) {}
+    bool infoAan() const override { return true; }
+    void info(std::string_view regel) override {
+        if (std::this_thread::get_id() != hoofd_ && !gemeld_.exchange(true)) {
+            binnen_.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        regels_.emplace_back(regel);
+    }
+
+  private:
+    std::promise<void>& binnen_;
+    const std::thread::id hoofd_ = std::this_thread::get_id();
+    std::atomic<bool> gemeld_{false};
+    std::vector<std::string> regels_;
+};
+
 } // namespace
 
 // A settings change or a consent the store could not keep is no silent success: one system-log line
@@ -406,6 +428,18 @@ TEST_F(RegelaarTest, NietBewaardeWijzigingNoemtDeReden) {
     EXPECT_NE(std::find(systeemLog->regels.begin(), systeemLog->regels.end(),
                         "Bewaren mislukt: logregel (het instellingenbestand is vol)"),
               systeemLog->regels.end());
+}
+
+// A log line the store refuses while the controller goes away is still told to a system log that exists:
+// the log book is written behind, on a thread of its own.
+TEST_F(RegelaarTest, EenWeigerendeOpslagBijHetAfsluitenMeldtAanEenBestaandSysteemlog) {
+    std::promise<void> binnen;
+    eigenStandaard = std::make_shared<AlleenLezen>();
+    eigenLog = std::make_unique<TraagLog>(binnen);
+    auto& r = maak();
+    r.opstarten(); // logs its start, written behind; the write fails
+    binnen.get_future().wait();
+    regelaar.reset();
 }
 
 // An address set for the relay but refused is named at start-up, in the log and once to the user.

@@ -49,6 +49,7 @@ class RegelaarTest : public ::testing::Test {
 
     bool metSync = false;
     std::unique_ptr<Sync> eigenSync; // used instead of the fake when set
+    std::unique_ptr<SysteemLog> eigenLog; // likewise
 
     std::unique_ptr<Regelaar> regelaar;
 
@@ -59,6 +60,10 @@ class RegelaarTest : public ::testing::Test {
         balk = static_cast<nep::NepBalk*>(o.balk.get());
         venster = static_cast<nep::NepVenster*>(o.venster.get());
         systeemLog = static_cast<nep::NepLog*>(o.logger.get());
+        if (eigenLog) {
+            o.logger = std::move(eigenLog);
+            systeemLog = nullptr;
+        }
         o.maakMonitor = [this](HoudToets t) {
             auto m = std::make_unique<nep::NepMonitor>(t);
             monitor = m.get();
