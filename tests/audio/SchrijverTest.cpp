@@ -1,6 +1,7 @@
 #include "AudioFout.h"
 #include "AudioSchrijver.h"
 #include "Hulp.h"
+#include "M4a.h"
 #include "Omzetter.h"
 #include "OpnameMap.h"
 #include "Ruisonderdrukker.h"
@@ -85,17 +86,114 @@ TEST(Schrijver, M4aIsAacZestienKiloHertzMonoMetDeJuisteDuur) {
     }
 }
 
-// An encoder program that is missing, ends at once, or ends without saying the file is complete: the
-// recording fails with the writer's message instead of a file that looks whole, and the file is let go.
+// An encoder program that is missing, cannot run, ends at once, ends without saying the file is
+// complete, or says so of a file that is no whole m4a: the recording fails with the writer's message
+// instead of a file that looks whole, and the file is let go. A program that is not there or cannot run
+// is a part missing from the installation.
 TEST(Schrijver, KindDatNietAfmaaktWordtGemeld) {
     auto s = sinusSamples(440, 16000, 0.5, 0.5f);
-    for (const char* programma : {"", "/nonexistent/zegwerk-aac", "/bin/true", "/bin/cat"}) {
-        SCOPED_TRACE(programma);
+    TijdelijkeMap programmas;
+    opnamemap::zekerPrive(programmas.pad());
+    // What a whole recording looks like, for a program that hands out only its first part.
+    const auto heel = programmas.pad() / "heel.m4a";
+    {
+        auto w = maakM4aSchrijver(opnamemap::maakBestand(heel));
+        schrijfInStukken(*w, s, 683);
+        w->sluit();
+    }
+    std::filesystem::resize_file(heel, std::filesystem::file_size(heel) / 2);
+    auto script = [&](const std::string& naam, const std::string& tekst, mode_t modus = 0755) {
+        const auto pad = programmas.pad() / naam;
+        std::ofstream(pad) << "#!/bin/sh\n" << tekst << "\n";
+        ::chmod(pad.c_str(), modus);
+        return pad.string();
+    };
+    // Reads everything, then answers "complete" on the socket (standard input) after its own output.
+    const std::string klaar = "printf '\\000' >&0";
+    struct Geval {
+        std::string programma;
+        bool ontbreekt;
+    };
+    const Geval gevallen[] = {
+        {"", true},
+        {"/nonexistent/zegwerk-aac", true},
+        {script("niet-uitvoerbaar", "exit 0", 0644), true},
+        {"/bin/true", false},
+        {"/bin/cat", false},
+        {script("niets", "cat >/dev/null; " + klaar), false},
+        {script("iets-anders", "cat >/dev/null; printf 'RIFF....WAVEfmt '; " + klaar), false},
+        {script("half", "cat >/dev/null; cat '" + heel.string() + "'; " + klaar), false},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.programma);
         TijdelijkeMap map;
         opnamemap::zekerPrive(map.pad());
         const int fd = opnamemap::maakBestand(map.pad() / "a.m4a");
-        EXPECT_TRUE(meldtFout([&](int f) { return maakM4aSchrijverInKind(f, programma); }, fd, s));
+        bool ontbreekt = false;
+        EXPECT_TRUE(meldtFout(
+            [&](int f) {
+                try {
+                    return maakM4aSchrijverInKind(f, g.programma);
+                } catch (const OntbrekendHulpprogramma&) {
+                    ontbreekt = true;
+                    throw;
+                }
+            },
+            fd, s));
+        EXPECT_EQ(ontbreekt, g.ontbreekt);
         EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+    }
+}
+
+// Only a whole m4a with an AAC sound track passes; every cut or changed part of a good one fails.
+TEST(M4a, AlleenEenVolledigBestandGeldt) {
+    TijdelijkeMap map;
+    opnamemap::zekerPrive(map.pad());
+    const auto pad = map.pad() / "goed.m4a";
+    {
+        auto w = maakM4aSchrijver(opnamemap::maakBestand(pad));
+        auto s = sinusSamples(440, 16000, 1.0, 0.5f);
+        schrijfInStukken(*w, s, 683);
+        w->sluit();
+    }
+    std::ifstream in(pad, std::ios::binary);
+    const std::string goed((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(goed.size(), 1000u);
+    // Every occurrence, as the brand is named twice.
+    auto vervang = [&](const std::string& van, const std::string& naar) {
+        std::string b = goed;
+        EXPECT_NE(b.find(van), std::string::npos) << van;
+        for (auto waar = b.find(van); waar != std::string::npos; waar = b.find(van, waar + naar.size()))
+            b.replace(waar, van.size(), naar);
+        return b;
+    };
+    struct Geval {
+        const char* naam;
+        std::string inhoud;
+        bool geldig;
+    };
+    const Geval gevallen[] = {
+        {"zoals geschreven", goed, true},
+        {"leeg", "", false},
+        {"alleen de kop", goed.substr(0, 32), false},
+        {"zonder het laatste byte", goed.substr(0, goed.size() - 1), false},
+        {"half", goed.substr(0, goed.size() / 2), false},
+        {"een byte te veel", goed + '\0', false},
+        {"ander merk", vervang("M4A ", "qt  "), false},
+        {"geen moov", vervang("moov", "free"), false},
+        {"geen mdat", vervang("mdat", "free"), false},
+        {"geen geluidsspoor", vervang("soun", "vide"), false},
+        {"geen AAC", vervang("mp4a", "Opus"), false},
+        {"WAV", "RIFF....WAVEfmt " + std::string(28, '\0'), false},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        const auto p = map.pad() / "proef.m4a";
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << g.inhoud;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(isVolledigeM4a(fd), g.geldig);
+        ::close(fd);
     }
 }
 
