@@ -128,7 +128,10 @@ TEST_F(Opnemer, AchtenveertigKiloHertzStereoWordtEenMonoM4aVanZestienKiloHertz) 
     EXPECT_EQ(d.sampleRate, 16000);
     EXPECT_EQ(d.kanalen, 1);
     EXPECT_NEAR(d.duur, 2.0, 0.03);
-    EXPECT_NEAR(frequentie(d.samples, 16000, 1600), 440, 2);
+    // Within the recording: the encoder's last frame runs on past its end with a faint hiss.
+    ASSERT_GE(d.samples.size(), 31000u);
+    EXPECT_NEAR(frequentie(std::vector<float>(d.samples.begin(), d.samples.begin() + 31000), 16000, 1600),
+                440, 2);
     EXPECT_NEAR(d.rms(1600, 30000), 0.5 / std::sqrt(2.0), 0.03);
 
     // The file was handed over: the cancel that follows every finish only stops the microphone.

@@ -72,18 +72,42 @@ TEST(Schrijver, M4aIsAacZestienKiloHertzMonoMetDeJuisteDuur) {
         EXPECT_EQ(d.profiel, FF_PROFILE_AAC_LOW);
         EXPECT_EQ(d.sampleRate, 16000);
         EXPECT_EQ(d.kanalen, 1);
-        EXPECT_NEAR(d.bitRate, 32000, 4000);
+        // A tone takes fewer bits than the rate allows.
+        EXPECT_GT(d.bitRate, 8000);
+        EXPECT_LE(d.bitRate, 34000);
         EXPECT_NEAR(d.duur, 2.5, 0.001);
         EXPECT_GE(d.gedecodeerdeDuur(), 2.5);
         EXPECT_LE(d.gedecodeerdeDuur(), 2.5 + 1024.0 / 16000);
         EXPECT_NEAR(d.rms(1600, 38400), 0.5 / std::sqrt(2.0), 0.03);
-        EXPECT_NEAR(frequentie(d.samples, 16000, 1600), 440, 2);
+        // Within the recording: the encoder's last frame runs on past its end with a faint hiss.
+        EXPECT_NEAR(frequentie(std::vector<float>(d.samples.begin(), d.samples.begin() + 40000), 16000, 1600),
+                    440, 2);
         // The container is an m4a (ftyp brand "M4A ").
         std::ifstream f(pad, std::ios::binary);
         char kop[12];
         f.read(kop, 12);
         EXPECT_EQ(std::string(kop + 4, 8), "ftypM4A ");
     }
+}
+
+// A signal that takes every bit it is given (noise) still comes out near 32 kbit/s: the size of an
+// upload stays what it was meant to be.
+TEST(Schrijver, RuisBlijftRondDeDoelBitrate) {
+    TijdelijkeMap map;
+    opnamemap::zekerPrive(map.pad());
+    const auto pad = map.pad() / "ruis.m4a";
+    std::vector<float> ruis(16000 * 4);
+    uint32_t toestand = 12345;
+    for (float& x : ruis) {
+        toestand = toestand * 1664525u + 1013904223u;
+        x = 0.3f * (float(toestand >> 8) / float(1u << 24) * 2 - 1);
+    }
+    auto w = maakM4aInKind(opnamemap::maakBestand(pad));
+    schrijfInStukken(*w, ruis, 683);
+    w->sluit();
+    const auto d = decodeer(pad);
+    EXPECT_GE(d.bitRate, 26000);
+    EXPECT_LE(d.bitRate, 34000);
 }
 
 // An encoder program that is missing, cannot run, ends at once, ends without saying the file is
