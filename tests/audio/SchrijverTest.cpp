@@ -6,6 +6,7 @@
 #include "OpnameMap.h"
 #include "Ruisonderdrukker.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -291,6 +292,27 @@ TEST(Omzetter, AchtenveertigKiloHertzStereoWordtZestienKiloHertzMono) {
     for (size_t i = 1000; i < 15000; ++i)
         som += double(uit[i]) * uit[i];
     EXPECT_NEAR(std::sqrt(som / 14000), 0.8 / std::sqrt(2.0), 0.02);
+}
+
+// Input that is already 16 kHz (what the sound server hands over with noise suppression) goes through
+// as it is, stereo averaged; nothing is held back at the end.
+TEST(Omzetter, ZestienKiloHertzGaatOngewijzigdDoor) {
+    std::vector<float> l(640), r(640), uit(704);
+    for (int i = 0; i < 640; ++i) {
+        l[size_t(i)] = 0.5f * float(std::sin(i * 0.37));
+        r[size_t(i)] = -0.25f * float(std::cos(i * 0.11));
+    }
+    const float* mono[] = {l.data()};
+    Omzetter een(16000, 1);
+    ASSERT_EQ(een.zetOm(mono, 640, uit.data(), een.capaciteitVoor(640)), 640);
+    EXPECT_TRUE(std::equal(l.begin(), l.end(), uit.begin()));
+    EXPECT_EQ(een.leeg(uit.data(), int(uit.size())), 0);
+
+    const float* stereo[] = {l.data(), r.data()};
+    Omzetter twee(16000, 2);
+    ASSERT_EQ(twee.zetOm(stereo, 640, uit.data(), twee.capaciteitVoor(640)), 640);
+    for (int i = 0; i < 640; ++i)
+        EXPECT_FLOAT_EQ(uit[size_t(i)], (l[size_t(i)] + r[size_t(i)]) / 2) << i;
 }
 
 TEST(Omzetter, OnbruikbaarFormaatGeeftFout) {
