@@ -80,6 +80,14 @@ pid_t kindMetNaam(pid_t ouder, const std::string& naam) {
     return 0;
 }
 
+// Whether the process has a library whose file name begins with `naam` mapped.
+bool heeftGeladen(pid_t pid, const std::string& naam) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string regel; std::getline(maps, regel);)
+        if (regel.find("/" + naam) != std::string::npos) return true;
+    return false;
+}
+
 class Geheel : public ::testing::Test {
   protected:
     QTemporaryDir thuis;
@@ -339,6 +347,20 @@ TEST_F(Geheel, EenGestorvenEncoderStoptDeOpnameMeteen) {
     wacht(500);
     EXPECT_EQ(relay->aantal(), 0u);
     EXPECT_EQ(opnamesOver(), 0u);
+}
+
+// The sound server's library (and the codec libraries it brings) is loaded by the first recording, not
+// by the program at rest.
+TEST_F(Geheel, GeluidsbibliotheekPasBijDeEersteOpname) {
+    geefToestemming();
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    const pid_t pid = pid_t(app.processId());
+    EXPECT_FALSE(heeftGeladen(pid, "libpulse.so"));
+    EXPECT_FALSE(heeftGeladen(pid, "libsndfile.so"));
+    houdVast(100);
+    ASSERT_TRUE(wachtOpRegel("Opname geannuleerd (korte tik of toetscombinatie)"))
+        << ::testing::PrintToString(logboek());
+    EXPECT_TRUE(heeftGeladen(pid, "libpulse.so"));
 }
 
 TEST_F(Geheel, KorteTikVerstuurtNiets) {
