@@ -604,9 +604,20 @@ class Bank {
     double los(std::size_t voor) {
         bord_->los(XK_Alt_R);
         const double t0 = seconden();
-        while (relay_->aantal() <= voor && seconden() - t0 < 5)
+        std::size_t gezien = voor;
+        while (seconden() - t0 < 5) {
+            const std::size_t n = relay_->aantal();
+            if (n > gezien) {
+                const double t = seconden();
+                // Another request (the update check) does not count.
+                const auto verzoeken = relay_->verzoeken();
+                for (std::size_t i = gezien; i < n && i < verzoeken.size(); ++i)
+                    if (verzoeken[i].pad == "/v1/audio/transcriptions") return 1000 * (t - t0);
+                gezien = n;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        return relay_->aantal() > voor ? 1000 * (seconden() - t0) : -1;
+        }
+        return -1;
     }
 
     bool meld(const std::string& tekst) {
