@@ -36,12 +36,16 @@ bool is(const Doos& d, const char* type) {
     return std::memcmp(d.type, type, 4) == 0;
 }
 
+// An m4a of the encoder has a handful of boxes on each level; a file with far more is something else,
+// and is not read box by box on the main thread.
+constexpr int maxDozen = 64;
+
 // The boxes in [van, tot), which must end exactly at `tot`; `bezoek` sees each in turn and may stop
 // the walk by returning false. False when a box does not fit or the boxes leave bytes over.
 template <class F> bool loop(int fd, uint64_t van, uint64_t tot, F bezoek) {
     uint64_t waar = van;
-    while (waar < tot) {
-        if (tot - waar < 8) return false;
+    for (int n = 0; waar < tot; ++n) {
+        if (tot - waar < 8 || n == maxDozen) return false;
         unsigned char kop[16];
         if (!lees(fd, waar, kop, 8)) return false;
         uint64_t grootte = be32(kop);

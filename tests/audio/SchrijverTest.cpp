@@ -210,6 +210,18 @@ TEST(M4a, AlleenEenVolledigBestandGeldt) {
         {"geen geluidsspoor", vervang("soun", "vide"), false},
         {"geen AAC", vervang("mp4a", "Opus"), false},
         {"WAV", "RIFF....WAVEfmt " + std::string(28, '\0'), false},
+        // Thousands of empty boxes after the first: nothing the encoder writes, and not read one by one.
+        {"duizenden lege dozen",
+         [&] {
+             const std::size_t ftyp = std::size_t(uint8_t(goed[2])) << 8 | uint8_t(goed[3]);
+             std::string dozen;
+             for (int i = 0; i < 5000; ++i)
+                 dozen += std::string("\0\0\0\x08"
+                                      "free",
+                                      8);
+             return goed.substr(0, ftyp) + dozen + goed.substr(ftyp);
+         }(),
+         false},
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
