@@ -11,4 +11,22 @@ if(TARGET zegwerk AND TARGET plak_doelveld)
   target_compile_definitions(bench_geheel PRIVATE ZEGWERK_APP="$<TARGET_FILE:zegwerk>"
                              ZEGWERK_DOELVELD="$<TARGET_FILE:plak_doelveld>")
   add_dependencies(bench_geheel zegwerk plak_doelveld)
+  # Spoken Dutch for the microphone, made once when the benchmark is built: what a user dictates, with
+  # the pauses and changing level of speech that a tone lacks.
+  find_program(ESPEAK_NG espeak-ng)
+  if(ESPEAK_NG)
+    set(bank_spraak ${CMAKE_CURRENT_BINARY_DIR}/bank-spraak.wav)
+    add_custom_command(OUTPUT ${bank_spraak}
+      COMMAND ${ESPEAK_NG} -v nl -s 160 -w ${bank_spraak}
+              "Beste Anna, dank je wel voor je bericht van gisteren. Ik kom donderdag om half drie naar het \
+kantoor, dan kunnen we het verslag samen doorlopen. Vergeet niet de cijfers van het tweede kwartaal mee te \
+nemen, komma, en stuur de nieuwe planning naar iedereen in het team. Tot dan, groeten, Pieter."
+      VERBATIM)
+    add_custom_target(bank_spraak DEPENDS ${bank_spraak})
+    add_dependencies(bench_geheel bank_spraak)
+  else()
+    message(STATUS "espeak-ng ontbreekt: bench_geheel meet zonder spraak")
+    set(bank_spraak "")
+  endif()
+  target_compile_definitions(bench_geheel PRIVATE ZEGWERK_BANK_SPRAAK="${bank_spraak}")
 endif()

@@ -1,18 +1,25 @@
 // What a dictation costs the whole application, seen from outside: the real program against a stand-in
-// relay on 127.0.0.1, the sound server's virtual microphone fed with a tone in 10 ms blocks, the hold key
-// pressed on the X server's own keyboard device and the text pasted into a second program's field. It
-// reads the CPU time and wake-ups of the process and its children (the encoder) from /proc/<pid>/stat
-// and task/*/status while a recording runs with the bar shown, and its memory (smaps_rollup) at rest, after
-// the first and after the last dictation, once with the renderer the program picks itself and once each with
-// the software and the GL scene graph forced. The program's own choice runs twice: with a stand-in tray host
-// on the session bus, as a user with a tray starts it (nothing open), and without, when it opens its settings
-// window.
+// relay on 127.0.0.1, the sound server's virtual microphone fed in 10 ms blocks, the hold key pressed on
+// the X server's own keyboard device and the text pasted into a second program's field. It reads the CPU
+// time and wake-ups of the process and of its child (the encoder) from /proc/<pid>/stat and
+// task/*/status while a recording runs with the bar shown, and its memory (smaps_rollup) at rest, after
+// the first and after the last dictation, once with the renderer the program picks itself and once each
+// with the software and the GL scene graph forced. The program's own choice runs twice: with a stand-in
+// tray host on the session bus, as a user with a tray starts it (nothing open), and without, when it
+// opens its settings window.
+//
+// The microphone hears two things in turn: a steady 440 Hz tone, and spoken Dutch (a recording made with
+// espeak-ng when the benchmark was built, looped with short pauses), which is what a user dictates: its
+// level changes all the time, so the waveform moves. Each is recorded ZEGWERK_BANK_HERHAAL times (default
+// 3); the tables give the median with the range, and the load average of the machine at the time, since
+// other work on the machine shows up in every figure.
 //
 // Needs a display, a keyring and a sound server: scripts/met-diensten build/release/bench/bench_geheel
-// [dictations, default 100] [seconds of recording for the CPU figure, default 10]; ZEGWERK_BANK_APP names
-// another build of the program to measure, ZEGWERK_BANK_PADEN the runs to make (default all),
-// ZEGWERK_BANK_RUST the seconds from the start to the figure at rest (default 40, after the first update
-// check), ZEGWERK_BANK_KAART a folder for the whole smaps of each moment.
+// [dictations, default 100] [seconds of each measured recording, default 10; 60 for long dictations];
+// ZEGWERK_BANK_APP names another build of the program to measure, ZEGWERK_BANK_PADEN the runs to make
+// (default all), ZEGWERK_BANK_GELUID the sounds ("toon spraak", default both), ZEGWERK_BANK_RUST the
+// seconds from the start to the figure at rest (default 40, after the first update check),
+// ZEGWERK_BANK_KAART a folder for the whole smaps of each moment.
 #include "Opslag/GedeeldeOpslag.h"
 #include "Opslag/StandaardOpslag.h"
 #include "Opslag/Toestemming.h"
@@ -157,53 +164,60 @@ double cpuTijd(qint64 pid) {
     return t;
 }
 
-// Voluntary context switches of every thread: each one is a wait that ended, a wake-up.
-long wissels(qint64 pid) {
-    long n = 0;
+// Each thread of one process by its id: its name, its voluntary context switches (each one a wait that
+// ended: a wake-up) and its CPU ticks.
+struct Draad {
+    std::string naam;
+    long wissels = 0;
+    long ticks = 0;
+};
+std::map<qint64, Draad> draden(qint64 pid) {
+    std::map<qint64, Draad> uit;
     std::error_code ec;
-    for (qint64 p : metKinderen(pid))
-        for (const auto& t :
-             std::filesystem::directory_iterator("/proc/" + std::to_string(p) + "/task", ec)) {
-            std::ifstream in(t.path() / "status");
-            std::string sleutel;
-            long waarde = 0;
-            while (in >> sleutel)
-                if (sleutel == "voluntary_ctxt_switches:" && in >> waarde) n += waarde;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        Draad d;
+        std::ifstream status(t.path() / "status");
+        std::string sleutel;
+        long waarde = 0;
+        while (status >> sleutel) {
+            if (sleutel == "Name:")
+                status >> d.naam;
+            else if (sleutel == "voluntary_ctxt_switches:" && status >> waarde)
+                d.wissels = waarde;
         }
-    return n;
+        std::ifstream stat(t.path() / "stat");
+        std::string regel;
+        std::getline(stat, regel);
+        if (const auto haak = regel.rfind(')'); haak != std::string::npos) {
+            std::istringstream rest(regel.substr(haak + 2));
+            std::string veld;
+            for (int i = 3; i <= 15 && rest >> veld; ++i)
+                if (i == 14 || i == 15) d.ticks += std::stol(veld);
+        }
+        uit[std::stoll(t.path().filename().string())] = d;
+    }
+    return uit;
 }
 
-// Per thread (by name): context switches and CPU ticks, to see where the process spends them.
-std::map<std::string, std::pair<long, long>> perDraad(qint64 pid) {
-    std::map<std::string, std::pair<long, long>> uit;
-    std::error_code ec;
+// The machine's load average over the last minute.
+double belasting() {
+    std::ifstream in("/proc/loadavg");
+    double een = -1;
+    in >> een;
+    return een;
+}
+
+// What the program and its encoder did at one moment, to take differences of.
+struct Stand {
+    double t = 0;
+    std::map<qint64, std::map<qint64, Draad>> processen; // pid → its threads
+};
+Stand stand(qint64 pid) {
+    Stand s;
+    s.t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     for (qint64 p : metKinderen(pid))
-        for (const auto& t :
-             std::filesystem::directory_iterator("/proc/" + std::to_string(p) + "/task", ec)) {
-            std::ifstream status(t.path() / "status");
-            std::string sleutel, naam;
-            long waarde = 0, n = 0;
-            while (status >> sleutel) {
-                if (sleutel == "Name:")
-                    status >> naam;
-                else if (sleutel == "voluntary_ctxt_switches:" && status >> waarde)
-                    n += waarde;
-            }
-            std::ifstream stat(t.path() / "stat");
-            std::string regel;
-            std::getline(stat, regel);
-            long ticks = 0;
-            if (const auto haak = regel.rfind(')'); haak != std::string::npos) {
-                std::istringstream rest(regel.substr(haak + 2));
-                std::string veld;
-                for (int i = 3; i <= 15 && rest >> veld; ++i)
-                    if (i == 14 || i == 15) ticks += std::stol(veld);
-            }
-            auto& d = uit[naam];
-            d.first += n;
-            d.second += ticks;
-        }
-    return uit;
+        s.processen[p] = draden(p);
+    return s;
 }
 
 // The largest resident mappings, to see what rest costs.
@@ -308,18 +322,70 @@ double seconden() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// One measured recording: the key held for the given seconds with a sound playing.
+struct Opnamemeting {
+    std::string geluid;
+    double cpu = 0; // program and encoder, % of one core
+    double cpuProgramma = 0;
+    double cpuKind = 0;  // the encoder
+    double cpuHoofd = 0; // the program's main thread
+    double wekken = 0;   // wake-ups per second of the program and its encoder
+    double wekkenProgramma = 0;
+    double wekkenHoofd = 0;
+    double latentie = -1;  // key release to the first request at the relay, ms
+    double belasting = -1; // load average at the end of the recording
+    std::string draden;    // the busiest threads
+};
+
+Opnamemeting verschil(qint64 pid, const Stand& a, const Stand& b) {
+    Opnamemeting m;
+    const double dt = b.t - a.t;
+    const double tik = double(sysconf(_SC_CLK_TCK));
+    std::vector<std::tuple<double, double, std::string>> rij;
+    for (const auto& [p, threads] : b.processen) {
+        const auto oud = a.processen.find(p);
+        for (const auto& [tid, d] : threads) {
+            Draad van;
+            if (oud != a.processen.end())
+                if (auto w = oud->second.find(tid); w != oud->second.end()) van = w->second;
+            const double cpu = 100.0 * double(d.ticks - van.ticks) / tik / dt;
+            const double wek = double(d.wissels - van.wissels) / dt;
+            m.cpu += cpu;
+            m.wekken += wek;
+            if (p == pid) {
+                m.cpuProgramma += cpu;
+                m.wekkenProgramma += wek;
+            } else {
+                m.cpuKind += cpu;
+            }
+            if (tid == pid) {
+                m.cpuHoofd = cpu;
+                m.wekkenHoofd = wek;
+            }
+            rij.emplace_back(cpu, wek, (p == pid ? "" : "kind:") + d.naam);
+        }
+    }
+    std::sort(rij.rbegin(), rij.rend());
+    char regel[160];
+    for (std::size_t i = 0; i < std::min<std::size_t>(rij.size(), 5); ++i) {
+        std::snprintf(regel, sizeof regel, "%s %.2f %% %.0f/s; ", std::get<2>(rij[i]).c_str(),
+                      std::get<0>(rij[i]), std::get<1>(rij[i]));
+        m.draden += regel;
+    }
+    return m;
+}
+
 struct Uitslag {
     std::string pad;
     std::string renderer;
     Geheugen rust, naEerste, naLaatste;
     std::optional<Geheugen> naSluiten; // at rest once the settings window that was open is closed
     int dictaten = 0;
-    double cpuOpname = -1, cpuRust = -1;
-    double wekkenOpname = -1;
-    std::vector<double> latenties; // key release to the first request at the relay, ms
-    std::string draden;            // the busiest threads while recording
-    std::string eersteDictaat;     // what grew most from rest to after the first dictation
-    std::string inRust;            // the largest resident mappings at rest
+    double cpuRust = -1;
+    std::vector<Opnamemeting> opnames; // the long, measured recordings
+    std::vector<double> latenties;     // key release to the first request at the relay, ms, short ones
+    std::string eersteDictaat;         // what grew most from rest to after the first dictation
+    std::string inRust;                // the largest resident mappings at rest
     bool gelukt = false;
 };
 
@@ -338,17 +404,43 @@ class Bank {
         SecretServiceSleutelkluis().bewaarToegang(token);
         relay_.emplace();
         antwoordDictaat(*relay_);
-        // A tone of ten minutes, fed into the sink the virtual microphone hears, in 10 ms blocks. It must
-        // not end: an idle sink sleeps up to two seconds, and the microphone hears nothing meanwhile.
-        toon_ = map_.path() + "/toon.wav";
-        return QProcess::execute("sox", {"-n", "-r", "16000", "-c", "1", "-b", "16", toon_, "synth", "600",
-                                         "sine", "440", "vol", "0.2"}) == 0 ||
-               meld("sox kon geen toon maken");
+        // Ten minutes of each sound, fed into the sink the virtual microphone hears, in 10 ms blocks. It
+        // must not end: an idle sink sleeps up to two seconds, and the microphone hears nothing meanwhile.
+        geluiden_["toon"] = map_.path() + "/toon.wav";
+        if (QProcess::execute("sox", {"-n", "-r", "16000", "-c", "1", "-b", "16", geluiden_["toon"], "synth",
+                                      "600", "sine", "440", "vol", "0.2"}) != 0)
+            return meld("sox kon geen toon maken");
+        // The spoken sentences with a pause after them, as someone dictating breathes, over and over.
+        if (std::string(ZEGWERK_BANK_SPRAAK).empty()) return meld("gebouwd zonder espeak-ng: geen spraak");
+        geluiden_["spraak"] = map_.path() + "/spraak.wav";
+        if (QProcess::execute("sox", {ZEGWERK_BANK_SPRAAK, "-r", "16000", "-c", "1", "-b", "16",
+                                      geluiden_["spraak"], "pad", "0", "0.8", "repeat", "40"}) != 0)
+            return meld("sox kon de gesproken tekst niet herhalen");
+        return true;
+    }
+
+    // Plays `geluid` into the microphone from now on, in place of what played before.
+    void speel(const std::string& geluid) {
+        if (voeder_.state() != QProcess::NotRunning && speelt_ == geluid) return;
+        stopVoeder();
+        voeder_.setStandardOutputFile(QProcess::nullDevice());
+        voeder_.setStandardErrorFile(QProcess::nullDevice());
+        voeder_.start("paplay", {"--latency-msec=10", "-d", "stil", geluiden_.at(geluid)});
+        voeder_.waitForStarted(5000);
+        speelt_ = geluid;
+        // The sound server takes a moment before the first blocks reach the microphone.
+        wacht(300);
+    }
+    void stopVoeder() {
+        if (voeder_.state() == QProcess::NotRunning) return;
+        voeder_.kill();
+        voeder_.waitForFinished(2000);
     }
 
     // `pad`: the renderer ("eigen": the program's choice); `systeemvak`: with a tray host, so the
     // program opens no window at start.
-    Uitslag meet(const std::string& pad, bool systeemvak, int dictaten, int opnameSeconden) {
+    Uitslag meet(const std::string& pad, bool systeemvak, int dictaten, int opnameSeconden,
+                 const std::vector<std::string>& geluiden, int herhaal) {
         Uitslag u;
         u.pad = pad + (systeemvak ? "+vak" : "");
         if (systeemvak ? !systeemvak_.aan() : (systeemvak_.uit(), false)) {
@@ -438,60 +530,47 @@ class Bank {
             u.cpuRust = 100 * (cpuTijd(pid) - c0) / (seconden() - t0);
         }
 
-        QProcess voeder;
-        voeder.setStandardOutputFile(QProcess::nullDevice());
-        voeder.setStandardErrorFile(QProcess::nullDevice());
-        voeder.start("paplay", {"--latency-msec=10", "-d", "stil", toon_});
-        voeder.waitForStarted(5000);
+        // The long dictations, measured once the bar is open and the microphone runs: each sound in
+        // turn, `herhaal` times. The first of them is the first dictation for the memory figures.
+        bool eerste = true;
+        for (int r = 0; r < herhaal; ++r)
+            for (const std::string& geluid : geluiden) {
+                speel(geluid);
+                const std::size_t voor = relay_->aantal();
+                bord_->druk(XK_Alt_R);
+                wacht(1500);
+                const Stand a = stand(pid);
+                wacht(opnameSeconden * 1000);
+                const Stand b = stand(pid);
+                Opnamemeting m = verschil(pid, a, b);
+                m.geluid = geluid;
+                m.belasting = belasting();
+                m.latentie = los(voor);
+                u.opnames.push_back(m);
+                if (!wachtOp([&] { return relay_->aantal() >= voor + 2; }, 20000)) {
+                    meld("een lang dictaat kwam niet aan");
+                    stopVoeder();
+                    stop();
+                    return u;
+                }
+                wacht(2500);
+                if (eerste) {
+                    u.naEerste = geheugen(pid);
+                    u.eersteDictaat = groei(rustKaart, perBestand(pid));
+                    bewaarKaart(pid, u.pad + "-eerste");
+                    eerste = false;
+                }
+                ++u.dictaten;
+            }
 
-        // The first dictation, long, with the CPU measured once the bar is open and the microphone runs.
-        const std::size_t voor = relay_->aantal();
-        bord_->druk(XK_Alt_R);
-        wacht(1500);
-        {
-            const double c0 = cpuTijd(pid), t0 = seconden();
-            const long w0 = wissels(pid);
-            const auto d0 = perDraad(pid);
-            wacht(opnameSeconden * 1000);
-            const double dt = seconden() - t0;
-            u.cpuOpname = 100 * (cpuTijd(pid) - c0) / dt;
-            u.wekkenOpname = double(wissels(pid) - w0) / dt;
-            std::vector<std::tuple<double, double, std::string>> rij;
-            for (const auto& [naam, d] : perDraad(pid)) {
-                const auto oud = d0.contains(naam) ? d0.at(naam) : std::pair<long, long>{0, 0};
-                rij.emplace_back(100.0 * double(d.second - oud.second) / double(sysconf(_SC_CLK_TCK)) / dt,
-                                 double(d.first - oud.first) / dt, naam);
-            }
-            std::sort(rij.rbegin(), rij.rend());
-            char regel[160];
-            for (std::size_t i = 0; i < std::min<std::size_t>(rij.size(), 5); ++i) {
-                std::snprintf(regel, sizeof regel, "%s %.1f %% %.0f/s; ", std::get<2>(rij[i]).c_str(),
-                              std::get<0>(rij[i]), std::get<1>(rij[i]));
-                u.draden += regel;
-            }
-        }
-        los(u, voor);
-        if (!wachtOp([&] { return relay_->aantal() >= voor + 2; }, 20000)) {
-            meld("het eerste dictaat kwam niet aan");
-            stop();
-            return u;
-        }
-        wacht(2500);
-        u.naEerste = geheugen(pid);
-        u.eersteDictaat = groei(rustKaart, perBestand(pid));
-        bewaarKaart(pid, u.pad + "-eerste");
-        u.dictaten = 1;
-
-        for (int i = 1; i < dictaten; ++i) {
-            // Should the tone have ended all the same.
-            if (voeder.state() == QProcess::NotRunning) {
-                voeder.start("paplay", {"--latency-msec=10", "-d", "stil", toon_});
-                voeder.waitForStarted(5000);
-            }
+        // Short dictations of speech, for the memory after many and the release-to-request time.
+        const int langeDictaten = u.dictaten;
+        for (int i = langeDictaten; i < dictaten; ++i) {
+            speel(geluiden.back());
             const std::size_t n = relay_->aantal();
             bord_->druk(XK_Alt_R);
             wacht(1200);
-            los(u, n);
+            if (const double ms = los(n); ms >= 0) u.latenties.push_back(ms);
             if (!wachtOp([&] { return relay_->aantal() >= n + 2; }, 20000)) {
                 meld("dictaat " + std::to_string(i + 1) + " kwam niet aan; het logboek eindigt met:");
                 // The log holds no dictated text.
@@ -508,8 +587,7 @@ class Bank {
         wacht(2000);
         u.naLaatste = geheugen(pid);
         bewaarKaart(pid, u.pad + "-laatste");
-        voeder.kill();
-        voeder.waitForFinished(2000);
+        stopVoeder();
         stop();
         std::ifstream fouten(foutBestand.toStdString());
         for (std::string r; std::getline(fouten, r);)
@@ -521,13 +599,25 @@ class Bank {
     }
 
   private:
-    // Releases the hold key and waits, spinning, for the first request at the relay.
-    void los(Uitslag& u, std::size_t voor) {
+    // Releases the hold key and waits, spinning, for the first request at the relay: the milliseconds
+    // that took, or -1 when none came within five seconds.
+    double los(std::size_t voor) {
         bord_->los(XK_Alt_R);
         const double t0 = seconden();
-        while (relay_->aantal() <= voor && seconden() - t0 < 5)
+        std::size_t gezien = voor;
+        while (seconden() - t0 < 5) {
+            const std::size_t n = relay_->aantal();
+            if (n > gezien) {
+                const double t = seconden();
+                // Another request (the update check) does not count.
+                const auto verzoeken = relay_->verzoeken();
+                for (std::size_t i = gezien; i < n && i < verzoeken.size(); ++i)
+                    if (verzoeken[i].pad == "/v1/audio/transcriptions") return 1000 * (t - t0);
+                gezien = n;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        if (relay_->aantal() > voor) u.latenties.push_back(1000 * (seconden() - t0));
+        }
+        return -1;
     }
 
     bool meld(const std::string& tekst) {
@@ -537,7 +627,9 @@ class Bank {
 
     QString doelveldPad_;
     QTemporaryDir map_;
-    QString toon_;
+    std::map<std::string, QString> geluiden_; // sound → its file
+    QProcess voeder_;                         // plays into the microphone
+    std::string speelt_;
     std::optional<Toetsenbord> bord_;
     std::optional<StandInServer> relay_;
     StandInSysteemvak systeemvak_;
@@ -549,13 +641,50 @@ double mediaan(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void toon(const Uitslag& u) {
+// "median (lowest–highest)" of one figure over the recordings of one sound.
+std::string spreiding(const std::vector<Opnamemeting>& ms, double Opnamemeting::*veld, const char* formaat) {
+    std::vector<double> v;
+    for (const auto& m : ms)
+        v.push_back(m.*veld);
+    if (v.empty()) return "-";
+    char buf[96];
+    const auto [laag, hoog] = std::minmax_element(v.begin(), v.end());
+    char a[24], b[24], c[24];
+    std::snprintf(a, sizeof a, formaat, mediaan(v));
+    std::snprintf(b, sizeof b, formaat, *laag);
+    std::snprintf(c, sizeof c, formaat, *hoog);
+    if (v.size() == 1)
+        std::snprintf(buf, sizeof buf, "%s", a);
+    else
+        std::snprintf(buf, sizeof buf, "%s (%s-%s)", a, b, c);
+    return buf;
+}
+
+void toonOpnames(const Uitslag& u, const std::vector<std::string>& geluiden) {
+    for (const std::string& geluid : geluiden) {
+        std::vector<Opnamemeting> ms;
+        for (const auto& m : u.opnames)
+            if (m.geluid == geluid) ms.push_back(m);
+        if (ms.empty()) continue;
+        std::printf("%-9s %-6s %2zu | %-17s | %-16s | %-16s | %-16s | %-13s | %-13s | %-19s | %s\n",
+                    u.pad.c_str(), geluid.c_str(), ms.size(),
+                    spreiding(ms, &Opnamemeting::cpu, "%.2f").c_str(),
+                    spreiding(ms, &Opnamemeting::cpuProgramma, "%.2f").c_str(),
+                    spreiding(ms, &Opnamemeting::cpuKind, "%.2f").c_str(),
+                    spreiding(ms, &Opnamemeting::cpuHoofd, "%.2f").c_str(),
+                    spreiding(ms, &Opnamemeting::wekkenProgramma, "%.0f").c_str(),
+                    spreiding(ms, &Opnamemeting::wekkenHoofd, "%.0f").c_str(),
+                    spreiding(ms, &Opnamemeting::latentie, "%.1f").c_str(),
+                    spreiding(ms, &Opnamemeting::belasting, "%.1f").c_str());
+    }
+}
+
+void toonGeheugen(const Uitslag& u) {
     auto mb = [](long kb) { return double(kb) / 1024; };
-    std::printf("%-9s | %5.1f %% | %5.1f %% | %6.0f | %5.1f / %5.1f | %5.1f / %5.1f | %5.1f / %5.1f | %3d | "
-                "%5.1f ms\n",
-                u.pad.c_str(), u.cpuOpname, u.cpuRust, u.wekkenOpname, mb(u.rust.rssKb), mb(u.rust.pssKb),
-                mb(u.naEerste.rssKb), mb(u.naEerste.pssKb), mb(u.naLaatste.rssKb), mb(u.naLaatste.pssKb),
-                u.dictaten, mediaan(u.latenties));
+    std::printf("%-9s | %5.2f %% | %5.1f / %5.1f | %5.1f / %5.1f | %5.1f / %5.1f | %3d | %5.1f ms\n",
+                u.pad.c_str(), u.cpuRust, mb(u.rust.rssKb), mb(u.rust.pssKb), mb(u.naEerste.rssKb),
+                mb(u.naEerste.pssKb), mb(u.naLaatste.rssKb), mb(u.naLaatste.pssKb), u.dictaten,
+                mediaan(u.latenties));
 }
 
 } // namespace
@@ -564,28 +693,57 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int dictaten = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const int opname = argc > 2 ? std::max(2, std::atoi(argv[2])) : 10;
+    const int herhaal = qEnvironmentVariableIsEmpty("ZEGWERK_BANK_HERHAAL")
+                            ? 3
+                            : std::max(1, qEnvironmentVariableIntValue("ZEGWERK_BANK_HERHAAL"));
+    std::vector<std::string> geluiden;
+    for (const QString& g :
+         qEnvironmentVariable("ZEGWERK_BANK_GELUID", "toon spraak").split(' ', Qt::SkipEmptyParts))
+        if (g == "toon" || g == "spraak") geluiden.push_back(g.toStdString());
+    if (geluiden.empty()) geluiden = {"toon", "spraak"};
     Bank bank(ZEGWERK_DOELVELD);
     if (!bank.bereidVoor()) return 1;
+    const double belastingBegin = belasting();
     // ZEGWERK_BANK_PADEN: only the runs named, e.g. "eigen+vak eigen".
     const QStringList paden = qEnvironmentVariable("ZEGWERK_BANK_PADEN").split(' ', Qt::SkipEmptyParts);
     auto kies = [&](const char* naam) { return paden.isEmpty() || paden.contains(naam); };
     std::vector<Uitslag> uitslagen;
-    if (kies("eigen+vak")) uitslagen.push_back(bank.meet("eigen", true, dictaten, opname));
-    if (kies("eigen")) uitslagen.push_back(bank.meet("eigen", false, dictaten, opname));
-    if (kies("software")) uitslagen.push_back(bank.meet("software", false, std::min(dictaten, 10), opname));
-    if (kies("GL")) uitslagen.push_back(bank.meet("GL", false, std::min(dictaten, 10), opname));
+    if (kies("eigen+vak")) uitslagen.push_back(bank.meet("eigen", true, dictaten, opname, geluiden, herhaal));
+    if (kies("eigen")) uitslagen.push_back(bank.meet("eigen", false, dictaten, opname, geluiden, herhaal));
+    if (kies("software"))
+        uitslagen.push_back(bank.meet("software", false, std::min(dictaten, 10), opname, geluiden, 1));
+    if (kies("GL")) uitslagen.push_back(bank.meet("GL", false, std::min(dictaten, 10), opname, geluiden, 1));
     SecretServiceSleutelkluis().wisToegang();
 
+    std::printf("\n%ld cores; load average (1 min) %.1f at the start, %.1f at the end. Figures from a loaded "
+                "machine are high: compare with the load column.\n",
+                sysconf(_SC_NPROCESSORS_ONLN), belastingBegin, belasting());
     std::printf(
-        "\npath      | CPU rec | CPU rest | wakes/s | RSS / PSS rest MB | after 1st MB  | after last MB "
-        "| n   | release->relay\n");
+        "\nWhile recording: %d s of a held key with the bar shown, from 1.5 s after the key went down. CPU "
+        "in %% "
+        "of one core (goal: total at most 2 %% with speech); wake-ups are voluntary context switches per "
+        "second; release->relay is the key's release to the first request at the relay (goal: at most "
+        "15 ms). Median (lowest-highest) of n recordings.\n",
+        opname);
+    std::printf("%-9s %-6s %2s | %-17s | %-16s | %-16s | %-16s | %-13s | %-13s | %-19s | %s\n", "path",
+                "sound", "n", "CPU total %", "program %", "encoder %", "main thread %", "wakes/s prog",
+                "wakes/s main", "release->relay ms", "load");
     int fouten = 0;
     for (const auto& u : uitslagen) {
         if (!u.gelukt) ++fouten;
-        toon(u);
+        toonOpnames(u, geluiden);
     }
     for (const auto& u : uitslagen)
-        std::printf("%s threads while recording (CPU, wake-ups): %s\n", u.pad.c_str(), u.draden.c_str());
+        for (const auto& m : u.opnames)
+            std::printf("%s %s busiest threads (CPU %%, wake-ups/s): %s\n", u.pad.c_str(), m.geluid.c_str(),
+                        m.draden.c_str());
+
+    std::printf("\nAt rest and over %d dictations (the long ones above and short ones of 1.2 s of speech):\n",
+                dictaten);
+    std::printf("path      | CPU rest | RSS / PSS rest MB | after 1st MB  | after last MB | n   | "
+                "release->relay (short)\n");
+    for (const auto& u : uitslagen)
+        toonGeheugen(u);
     for (const auto& u : uitslagen)
         std::printf(
             "%s private (no other process maps them) MB: rest %.1f, after 1st %.1f, after last %.1f\n",

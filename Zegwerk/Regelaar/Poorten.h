@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,13 @@ class SneltoetsMonitor {
 
 // The microphone recorder of one dictation, as the controller drives it. Everything runs on the main
 // thread except what the recorder does on its own audio thread.
+// What Opnemer::begin throws when a part of the installation that recording needs is missing or cannot
+// run: trying again does not help.
+class OnvolledigeInstallatie : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 class Opnemer {
   public:
     struct Afronding {
@@ -117,7 +125,8 @@ class Opnemer {
     // After a failed start: the engine stopped and its tap removed, ready for one more try.
     virtual void stopEngine() = 0;
     virtual bool ruisonderdrukkingActief() const = 0;
-    // Opens the recording file, or only measures without a format; throws on failure.
+    // Opens the recording file, or only measures without a format; throws on failure
+    // (OnvolledigeInstallatie when a program it needs is missing).
     virtual void begin(std::optional<AudioFormaat> formaat) = 0;
     // Completes the file and hands it over; the microphone runs on until annuleer().
     virtual Afronding rondAf() = 0;
@@ -134,6 +143,9 @@ class Opnemer {
     virtual double niveau() = 0;
     // Runs on the main thread after each change of the audio configuration, while this recorder exists.
     virtual void zetOpConfiguratieWijziging(std::function<void()> blok) = 0;
+    // Runs on the main thread once the recording file cannot be written any further (what is recorded
+    // from then on is lost), while this recorder exists.
+    virtual void zetOpSchrijfFout(std::function<void()> blok) = 0;
 };
 
 // The microphone recorder's side that lives beyond one dictation, and the maker of each dictation's own.

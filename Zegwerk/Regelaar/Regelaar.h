@@ -133,6 +133,8 @@ class Regelaar : public QObject {
     void maximumBereikt();
     // A change of the audio configuration, reported by the recorder it happened to.
     void audioGewijzigd(Opnemer& opnemer);
+    // The recorder could not write its file any further.
+    void schrijvenMislukt(Opnemer& opnemer);
 
     // Processing and delivery of a finished recording. `start` is when the recording was stopped.
     void verwerkDictaat(Opname opname, ZegwerkInstellingen instellingen, Stijl stijl,

@@ -157,17 +157,32 @@ void Regelaar::startDictaat(Bron bron) {
         opnemer->begin(formaat);
     } catch (...) {
         auto fout = std::current_exception();
+        bool installatie = false;
+        try {
+            std::rethrow_exception(fout);
+        } catch (const OnvolledigeInstallatie&) {
+            installatie = true;
+        } catch (...) {
+        }
         opnemer->annuleer();
-        toonMelding(appTekst("Opnemen lukte niet. Probeer het opnieuw."), true);
+        // Another try would fail the same way; only installing again mends a missing part.
+        toonMelding(installatie
+                        ? appTekst("Zegwerk is niet volledig geïnstalleerd: het onderdeel om op te nemen "
+                                   "ontbreekt. Installeer Zegwerk opnieuw.")
+                        : appTekst("Opnemen lukte niet. Probeer het opnieuw."),
+                    true);
         log("Audiobestand maken mislukt, dictaat niet gestart: " + beschrijving(fout));
         return;
     }
 
     QPointer<Regelaar> zwak(this);
     Opnemer* deze = opnemer.get();
-    // The recorder runs this only while it exists, so `deze` is alive whenever it runs.
+    // The recorder runs these only while it exists, so `deze` is alive whenever they run.
     opnemer->zetOpConfiguratieWijziging([zwak, deze] {
         if (zwak) zwak->audioGewijzigd(*deze);
+    });
+    opnemer->zetOpSchrijfFout([zwak, deze] {
+        if (zwak) zwak->schrijvenMislukt(*deze);
     });
 
     laatOpnemerGaan();
@@ -316,6 +331,14 @@ void Regelaar::vraagMicrofoon() {
 
 void Regelaar::maximumBereikt() {
     log("Opname gestopt na " + std::to_string(10) + " minuten");
+    stopDictaat();
+}
+
+void Regelaar::schrijvenMislukt(Opnemer& opnemer) {
+    // Nothing more reaches the file: the recording ends now rather than at the release of the key,
+    // possibly minutes later, and the user hears at once that it failed.
+    if (toestand_ != Toestand::neemtOp || opnemer_.get() != &opnemer) return;
+    log("Opname gestopt: het audiobestand kon niet verder worden geschreven");
     stopDictaat();
 }
 

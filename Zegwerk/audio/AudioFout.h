@@ -26,4 +26,11 @@ class AudioSysteemFout : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A program the recorder needs is missing from the installation or cannot be run: trying again does
+// not help, installing again does.
+class OntbrekendHulpprogramma : public AudioSysteemFout {
+  public:
+    using AudioSysteemFout::AudioSysteemFout;
+};
+
 } // namespace zegwerk

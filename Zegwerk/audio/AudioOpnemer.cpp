@@ -121,6 +121,16 @@ void AudioOpnemer::verwerk(const TapBuffer& buffer) {
     niveau = los.niveauDB();
 
     if (!bestand_ || !omzetter_ || schrijfFout_) return;
+    schrijfBuffer(buffer);
+    if (!schrijfFout_) return;
+    // Said once per file: later buffers are no longer written.
+    std::weak_ptr<int> levend = levend_;
+    naarHoofdthread_([this, levend] {
+        if (levend.lock() && opSchrijfFout) opSchrijfFout();
+    });
+}
+
+void AudioOpnemer::schrijfBuffer(const TapBuffer& buffer) {
     if (buffer.sampleRate != omzetter_->sampleRate() || buffer.kanalen != omzetter_->kanalen()) {
         try {
             vervangOmzetter(buffer.sampleRate, buffer.kanalen);

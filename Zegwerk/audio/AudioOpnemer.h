@@ -62,6 +62,9 @@ class AudioOpnemer {
     // Main thread only.
     std::optional<InvoerFormaat> invoerFormaat;
     std::function<void()> opConfiguratieWijziging;
+    // Runs on the main thread once the recording file could not be written any further (the encoder
+    // program went away, the disk is full), while this recorder exists: what follows is lost anyway.
+    std::function<void()> opSchrijfFout;
     bool ruisonderdrukkingActief = false;
     bool ruisonderdrukkingOvergeslagenBluetooth = false;
     bool gevraagdeRuisonderdrukking = false;
@@ -86,6 +89,8 @@ class AudioOpnemer {
   private:
     InvoerFormaat wachtOpInvoerFormaat();
     void verwerk(const TapBuffer& buffer);
+    // Under slot: converts one buffer and writes it to the file.
+    void schrijfBuffer(const TapBuffer& buffer);
     // Under slot. With `afwerken` the converter and encoder are drained first; returns a failure of that.
     std::exception_ptr sluitBestand(bool afwerken);
     // Under slot: drains the old converter into the file and puts a new one for `formaat` in its place.

@@ -126,13 +126,18 @@ class M4aSchrijver final : public AudioSchrijver {
         enc_->sample_fmt = AV_SAMPLE_FMT_FLTP;
         enc_->sample_rate = rate;
         av_channel_layout_default(&enc_->ch_layout, 1);
-        enc_->bit_rate = 32000;
+        // The fast coder lands about a tenth above its nominal rate on speech (and well below it on a
+        // tone): 29 kbit/s nominal gives speech the 32 kbit/s a recording should have.
+        enc_->bit_rate = 29000;
         enc_->time_base = AVRational{1, rate};
         if (fmt_->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         // Without noise substitution the encoder spends a sixth less per second of audio; the stream
-        // stays plain AAC-LC, and speech keeps its own noise instead of a synthetic one.
+        // stays plain AAC-LC, and speech keeps its own noise instead of a synthetic one. The fast coder
+        // spends a third of the default two-loop search (measured on spoken Dutch: 0.35 % of a core
+        // against 1.2 %), and for speech its error is no larger at the same size.
         AVDictionary* keuzes = nullptr;
         av_dict_set(&keuzes, "aac_pns", "0", 0);
+        av_dict_set(&keuzes, "aac_coder", "fast", 0);
         const int geopend = avcodec_open2(enc_, codec, &keuzes);
         av_dict_free(&keuzes);
         if (geopend < 0) faal(geopend);

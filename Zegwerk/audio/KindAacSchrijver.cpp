@@ -1,6 +1,7 @@
 #include "AudioFout.h"
 #include "AudioSchrijver.h"
 #include "Bestandsfd.h"
+#include "M4a.h"
 
 #include <cerrno>
 #include <cstring>
@@ -31,6 +32,20 @@ constexpr int afrondMs = 2000;
     throw AudioSysteemFout("Audiobestand schrijven mislukt: " + wat);
 }
 
+// Failures to start the program that another try cannot mend: it is not there, or not a program.
+bool ontbreekt(int fout) {
+    return fout == ENOENT || fout == EACCES || fout == ENOEXEC || fout == ENOTDIR || fout == ELOOP ||
+           fout == ELIBBAD || fout == ENAMETOOLONG;
+}
+
+// A second, readable descriptor of the file `fd` is open on, to check what the child wrote; -1 when
+// there is none to be had.
+int leesbareKopie(int fd) {
+    const int vlaggen = ::fcntl(fd, F_GETFL);
+    if (vlaggen >= 0 && (vlaggen & O_ACCMODE) == O_RDWR) return ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    return ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 // The descriptor itself, or a copy numbered 3 or higher in its place.
 int bovenStandaard(int fd) {
     if (fd > 2) return fd;
@@ -52,7 +67,8 @@ class KindAacSchrijver final : public AudioSchrijver {
     KindAacSchrijver(int fd, const std::string& programma) {
         if (programma.empty()) {
             bestandsfd::sluit(fd);
-            faal("het hulpprogramma zegwerk-aac ontbreekt");
+            throw OntbrekendHulpprogramma("Audiobestand schrijven mislukt: het hulpprogramma zegwerk-aac "
+                                          "ontbreekt");
         }
         int paar[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paar) != 0) {
@@ -66,6 +82,7 @@ class KindAacSchrijver final : public AudioSchrijver {
         // 0 or 1 here, and the child's own 0 and 1 would be set from the wrong one.
         kind = bovenStandaard(kind);
         fd = bovenStandaard(fd);
+        lees_ = leesbareKopie(fd);
         // Room for a few seconds of samples, so the child's start never holds up the sound thread.
         const int ruimte = 1 << 20;
         ::setsockopt(sok_, SOL_SOCKET, SO_SNDBUF, &ruimte, sizeof ruimte);
@@ -82,12 +99,18 @@ class KindAacSchrijver final : public AudioSchrijver {
         if (r != 0) {
             pid_ = -1;
             bestandsfd::sluit(sok_);
-            faal("zegwerk-aac start niet (" + std::string(std::strerror(r)) + ")");
+            bestandsfd::sluit(lees_);
+            const std::string wat = "zegwerk-aac start niet (" + std::string(std::strerror(r)) + ")";
+            if (ontbreekt(r)) throw OntbrekendHulpprogramma("Audiobestand schrijven mislukt: " + wat);
+            faal(wat);
         }
         wachtrij_.reserve(2 * batch); // no allocation on the sound thread after this
     }
 
-    ~KindAacSchrijver() override { stop(); }
+    ~KindAacSchrijver() override {
+        stop();
+        bestandsfd::sluit(lees_);
+    }
 
     void schrijf(const float* samples, int aantal) override {
         if (sok_ < 0) faal("het bestand is al gesloten");
@@ -107,6 +130,10 @@ class KindAacSchrijver final : public AudioSchrijver {
         stop();
         if (!antwoord) faal("zegwerk-aac maakte het bestand niet af");
         if (status != 0) faal("zegwerk-aac meldt een fout");
+        // A child that says it is done proves nothing about the file: only a whole m4a is a recording.
+        const bool heel = lees_ < 0 || isVolledigeM4a(lees_);
+        bestandsfd::sluit(lees_);
+        if (!heel) faal("zegwerk-aac maakte geen volledig m4a-bestand");
     }
 
   private:
@@ -143,6 +170,7 @@ class KindAacSchrijver final : public AudioSchrijver {
     }
 
     int sok_ = -1;
+    int lees_ = -1; // the file, to check at the end
     pid_t pid_ = -1;
     std::vector<float> wachtrij_;
 };

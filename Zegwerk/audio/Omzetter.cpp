@@ -15,6 +15,8 @@ Omzetter::Omzetter(double sampleRate, int kanalen) : sampleRate_(sampleRate), ka
     if (rate <= 0 || rate > 1'000'000 || kanalen <= 0 || kanalen > 64)
         throw AudioSysteemFout("Geen omzetter voor " + std::to_string(rate) + " Hz, " +
                                std::to_string(kanalen) + " kanalen");
+    // Already the target rate (the sound server converts for noise suppression): nothing to filter.
+    if (rate == doelRate) return;
     int fout = RESAMPLER_ERR_SUCCESS;
     staat_ = speex_resampler_init(1, static_cast<spx_uint32_t>(rate), doelRate,
                                   SPEEX_RESAMPLER_QUALITY_DEFAULT, &fout);
@@ -27,7 +29,7 @@ Omzetter::Omzetter(double sampleRate, int kanalen) : sampleRate_(sampleRate), ka
 }
 
 Omzetter::~Omzetter() {
-    speex_resampler_destroy(staat_);
+    if (staat_) speex_resampler_destroy(staat_);
 }
 
 int Omzetter::capaciteitVoor(int frames) const {
@@ -35,6 +37,11 @@ int Omzetter::capaciteitVoor(int frames) const {
 }
 
 int Omzetter::verwerk(const float* in, int frames, float* uit, int capaciteit) {
+    if (!staat_) {
+        const int n = std::min(frames, capaciteit);
+        std::copy(in, in + std::max(n, 0), uit);
+        return std::max(n, 0);
+    }
     int geschreven = 0;
     while (frames > 0 && geschreven < capaciteit) {
         spx_uint32_t inLengte = static_cast<spx_uint32_t>(frames);
@@ -66,6 +73,7 @@ int Omzetter::zetOm(const float* const* kanalen, int frames, float* uit, int cap
 }
 
 int Omzetter::leeg(float* uit, int capaciteit) {
+    if (!staat_) return 0;
     // Silence as long as the filter's reach carries the last real samples out.
     const int latentie = speex_resampler_get_input_latency(staat_);
     const std::vector<float> stilte(static_cast<std::size_t>(std::max(latentie, 0)), 0.0f);

@@ -43,7 +43,7 @@ void zekerPrive(const fs::path& map) {
 }
 
 int maakBestand(const fs::path& pad) {
-    int fd = ::open(pad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = ::open(pad.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) throw AudioSysteemFout("Audiobestand maken mislukt: " + std::string(std::strerror(errno)));
     return fd;
 }

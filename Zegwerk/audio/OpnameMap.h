@@ -18,8 +18,8 @@ std::filesystem::path standaard();
 // user; a folder of ours that others may enter is closed again. Throws AudioSysteemFout.
 void zekerPrive(const std::filesystem::path& map);
 
-// Creates a new file that must not exist yet, readable and writable by this user only, and returns its
-// open descriptor. Throws AudioSysteemFout.
+// Creates a new file that must not exist yet, readable and writable by this user only, and returns a
+// descriptor open for reading and writing (what was written can be checked). Throws AudioSysteemFout.
 int maakBestand(const std::filesystem::path& pad);
 
 // Deletes every entry whose name begins with "zegwerk-opname-"; a folder that cannot be listed counts as

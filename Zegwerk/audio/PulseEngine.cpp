@@ -1,6 +1,7 @@
 #include "PulseEngine.h"
 
 #include "AudioFout.h"
+#include "PulseBieb.h"
 #include "PulseLus.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <pulse/pulseaudio.h>
 
 namespace zegwerk {
+
+using pulse::pa;
 
 namespace {
 
@@ -49,8 +52,8 @@ struct ServerAntwoord {
 };
 
 bool isBluetooth(const pa_proplist* p) {
-    const char* bus = pa_proplist_gets(p, PA_PROP_DEVICE_BUS);
-    const char* api = pa_proplist_gets(p, PA_PROP_DEVICE_API);
+    const char* bus = pa().pa_proplist_gets(p, PA_PROP_DEVICE_BUS);
+    const char* api = pa().pa_proplist_gets(p, PA_PROP_DEVICE_API);
     return (bus && std::strcmp(bus, "bluetooth") == 0) || (api && std::strncmp(api, "bluez", 5) == 0);
 }
 
@@ -75,8 +78,9 @@ void wekOp(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* lus) {
 template <class F> bool wachtTot(PulseLus* lus, pa_context* ctx, F klaar) {
     const auto grens = std::chrono::steady_clock::now() + PulseEngine::wachttijd;
     pa_mainloop_api* api = lus->api();
-    pa_time_event* wekker = pa_context_rttime_new(
-        ctx, pa_rtclock_now() + static_cast<pa_usec_t>(PulseEngine::wachttijd.count()) * 1000, &wekOp, lus);
+    pa_time_event* wekker = pa().pa_context_rttime_new(
+        ctx, pa().pa_rtclock_now() + static_cast<pa_usec_t>(PulseEngine::wachttijd.count()) * 1000, &wekOp,
+        lus);
     bool gelukt = true;
     while (!klaar()) {
         if (std::chrono::steady_clock::now() >= grens) {
@@ -92,9 +96,10 @@ template <class F> bool wachtTot(PulseLus* lus, pa_context* ctx, F klaar) {
 // False when the server did not answer in time; the operation is then cancelled.
 bool wacht(PulseLus* lus, pa_context* ctx, pa_operation* o) {
     if (!o) return true;
-    const bool op = wachtTot(lus, ctx, [o] { return pa_operation_get_state(o) != PA_OPERATION_RUNNING; });
-    if (!op) pa_operation_cancel(o);
-    pa_operation_unref(o);
+    const bool op =
+        wachtTot(lus, ctx, [o] { return pa().pa_operation_get_state(o) != PA_OPERATION_RUNNING; });
+    if (!op) pa().pa_operation_cancel(o);
+    pa().pa_operation_unref(o);
     return op;
 }
 
@@ -104,7 +109,7 @@ struct PulseTerugroep {
     static void contextStaat(pa_context* c, void* p) {
         auto* e = static_cast<PulseEngine*>(p);
         // The server went away while recording: the input is gone.
-        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(c)) && e->loopt_) e->stopIntern(true);
+        if (!PA_CONTEXT_IS_GOOD(pa().pa_context_get_state(c)) && e->loopt_) e->stopIntern(true);
         e->lus_->signaal();
     }
 
@@ -138,19 +143,21 @@ struct PulseTerugroep {
         const auto faciliteit = t & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
         const auto soort = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
         if (faciliteit == PA_SUBSCRIPTION_EVENT_SERVER) {
-            if (auto* o = pa_context_get_server_info(c, &serverNaWijziging, e)) pa_operation_unref(o);
+            if (auto* o = pa().pa_context_get_server_info(c, &serverNaWijziging, e))
+                pa().pa_operation_unref(o);
         } else if (faciliteit == PA_SUBSCRIPTION_EVENT_SOURCE && index == e->bron_.index) {
             if (soort == PA_SUBSCRIPTION_EVENT_REMOVE)
                 e->stopIntern(true);
             else if (soort == PA_SUBSCRIPTION_EVENT_CHANGE)
-                if (auto* o = pa_context_get_source_info_by_index(c, index, &bronNaWijziging, e))
-                    pa_operation_unref(o);
+                if (auto* o = pa().pa_context_get_source_info_by_index(c, index, &bronNaWijziging, e))
+                    pa().pa_operation_unref(o);
         }
     }
 
     static void stroomStaat(pa_stream* s, void* p) {
         auto* e = static_cast<PulseEngine*>(p);
-        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s)) && e->loopt_ && s == e->stroom_) e->stopIntern(true);
+        if (!PA_STREAM_IS_GOOD(pa().pa_stream_get_state(s)) && e->loopt_ && s == e->stroom_)
+            e->stopIntern(true);
         e->lus_->signaal();
     }
 
@@ -167,14 +174,14 @@ struct PulseTerugroep {
         while (e->loopt_ && leesbaar > 0) {
             const void* data = nullptr;
             size_t n = 0;
-            if (pa_stream_peek(s, &data, &n) < 0 || n == 0) return;
+            if (pa().pa_stream_peek(s, &data, &n) < 0 || n == 0) return;
             leesbaar -= std::min(n, leesbaar);
             // No data with a size is a hole in the stream; there is nothing to hand on.
             if (data)
                 e->ontvang(
                     static_cast<const float*>(data),
                     static_cast<int>(n / (sizeof(float) * static_cast<size_t>(e->stroomFormaat_.kanalen))));
-            pa_stream_drop(s);
+            pa().pa_stream_drop(s);
         }
     }
 };
@@ -190,10 +197,10 @@ PulseEngine::~PulseEngine() {
         tap_ = nullptr;
         opWijziging_ = nullptr;
         if (ctx_) {
-            pa_context_set_state_callback(ctx_, nullptr, nullptr);
-            pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
-            pa_context_disconnect(ctx_);
-            pa_context_unref(ctx_);
+            pa().pa_context_set_state_callback(ctx_, nullptr, nullptr);
+            pa().pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
+            pa().pa_context_disconnect(ctx_);
+            pa().pa_context_unref(ctx_);
             ctx_ = nullptr;
         }
     }
@@ -207,35 +214,35 @@ bool PulseEngine::verbind() {
         lus_ = std::move(lus);
     }
     Vergrendeld slot(lus_);
-    if (ctx_ && pa_context_get_state(ctx_) == PA_CONTEXT_READY) return true;
+    if (ctx_ && pa().pa_context_get_state(ctx_) == PA_CONTEXT_READY) return true;
     // A server that just hung is not waited for again at once: one start makes several calls.
     if (std::chrono::steady_clock::now() < geenServerTot_) return false;
     if (ctx_) {
         // A context that failed stays failed; a fresh one may find a server that came back.
         ruimStroomOp();
-        pa_context_set_state_callback(ctx_, nullptr, nullptr);
-        pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
-        pa_context_disconnect(ctx_);
-        pa_context_unref(ctx_);
+        pa().pa_context_set_state_callback(ctx_, nullptr, nullptr);
+        pa().pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
+        pa().pa_context_disconnect(ctx_);
+        pa().pa_context_unref(ctx_);
     }
-    ctx_ = pa_context_new(lus_->api(), "Zegwerk");
+    ctx_ = pa().pa_context_new(lus_->api(), "Zegwerk");
     if (!ctx_) return false;
-    pa_context_set_state_callback(ctx_, &PulseTerugroep::contextStaat, this);
+    pa().pa_context_set_state_callback(ctx_, &PulseTerugroep::contextStaat, this);
     // Never start a sound server of our own: without one there is no microphone to record.
-    if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    if (pa().pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
     const bool antwoord = wachtTot(lus_.get(), ctx_, [this] {
-        auto staat = pa_context_get_state(ctx_);
+        auto staat = pa().pa_context_get_state(ctx_);
         return staat == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(staat);
     });
     if (!antwoord) {
         serverHangt();
         return false;
     }
-    if (pa_context_get_state(ctx_) != PA_CONTEXT_READY) return false;
-    pa_context_set_subscribe_callback(ctx_, &PulseTerugroep::abonnement, this);
+    if (pa().pa_context_get_state(ctx_) != PA_CONTEXT_READY) return false;
+    pa().pa_context_set_subscribe_callback(ctx_, &PulseTerugroep::abonnement, this);
     auto masker =
         static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE);
-    if (auto* o = pa_context_subscribe(ctx_, masker, nullptr, nullptr)) pa_operation_unref(o);
+    if (auto* o = pa().pa_context_subscribe(ctx_, masker, nullptr, nullptr)) pa().pa_operation_unref(o);
     return true;
 }
 
@@ -244,10 +251,10 @@ void PulseEngine::serverHangt() {
     geenServerTot_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     if (!ctx_) return;
     ruimStroomOp();
-    pa_context_set_state_callback(ctx_, nullptr, nullptr);
-    pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
-    pa_context_disconnect(ctx_);
-    pa_context_unref(ctx_);
+    pa().pa_context_set_state_callback(ctx_, nullptr, nullptr);
+    pa().pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
+    pa().pa_context_disconnect(ctx_);
+    pa().pa_context_unref(ctx_);
     ctx_ = nullptr;
 }
 
@@ -255,15 +262,16 @@ std::optional<PulseEngine::Bron> PulseEngine::standaardBron() {
     if (!verbind()) return std::nullopt;
     Vergrendeld slot(lus_);
     ServerAntwoord server{lus_.get(), std::nullopt};
-    if (!wacht(lus_.get(), ctx_, pa_context_get_server_info(ctx_, &PulseTerugroep::serverInfo, &server))) {
+    if (!wacht(lus_.get(), ctx_,
+               pa().pa_context_get_server_info(ctx_, &PulseTerugroep::serverInfo, &server))) {
         serverHangt();
         return std::nullopt;
     }
     if (!server.standaardBron) return std::nullopt;
     BronAntwoord bron{lus_.get(), std::nullopt};
     if (!wacht(lus_.get(), ctx_,
-               pa_context_get_source_info_by_name(ctx_, server.standaardBron->c_str(),
-                                                  &PulseTerugroep::bronInfo, &bron))) {
+               pa().pa_context_get_source_info_by_name(ctx_, server.standaardBron->c_str(),
+                                                       &PulseTerugroep::bronInfo, &bron))) {
         serverHangt();
         return std::nullopt;
     }
@@ -317,6 +325,7 @@ bool PulseEngine::invoerIsBluetooth() {
 }
 
 void PulseEngine::start() {
+    if (!pulse::bieb()) throw AudioSysteemFout("De bibliotheek van de geluidsserver (libpulse) ontbreekt");
     if (!verbind()) throw AudioSysteemFout("Geen verbinding met de geluidsserver");
     auto bron = standaardBron();
     if (!bron) throw AudioSysteemFout("Geen invoerapparaat op de geluidsserver");
@@ -329,8 +338,8 @@ void PulseEngine::start() {
     pa_sample_spec monsterFormaat{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(formaat.sampleRate),
                                   static_cast<uint8_t>(formaat.kanalen)};
     pa_channel_map kaart;
-    if (!pa_sample_spec_valid(&monsterFormaat) ||
-        !pa_channel_map_init_extend(&kaart, monsterFormaat.channels, PA_CHANNEL_MAP_DEFAULT))
+    if (!pa().pa_sample_spec_valid(&monsterFormaat) ||
+        !pa().pa_channel_map_init_extend(&kaart, monsterFormaat.channels, PA_CHANNEL_MAP_DEFAULT))
         throw AudioSysteemFout("Invoerformaat niet bruikbaar");
 
     std::unique_ptr<Ruisonderdrukker> ruis;
@@ -340,27 +349,28 @@ void PulseEngine::start() {
         ruis = std::make_unique<Ruisonderdrukker>(static_cast<int>(formaat.sampleRate), frames);
     }
 
-    stroom_ = pa_stream_new(ctx_, "Dictaat", &monsterFormaat, &kaart);
+    stroom_ = pa().pa_stream_new(ctx_, "Dictaat", &monsterFormaat, &kaart);
     if (!stroom_)
         throw AudioSysteemFout("Opnamestroom maken mislukt: " +
-                               std::string(pa_strerror(pa_context_errno(ctx_))));
-    pa_stream_set_state_callback(stroom_, &PulseTerugroep::stroomStaat, this);
-    pa_stream_set_read_callback(stroom_, &PulseTerugroep::stroomLeesbaar, this);
-    pa_stream_set_moved_callback(stroom_, &PulseTerugroep::stroomVerplaatst, this);
+                               std::string(pa().pa_strerror(pa().pa_context_errno(ctx_))));
+    pa().pa_stream_set_state_callback(stroom_, &PulseTerugroep::stroomStaat, this);
+    pa().pa_stream_set_read_callback(stroom_, &PulseTerugroep::stroomLeesbaar, this);
+    pa().pa_stream_set_moved_callback(stroom_, &PulseTerugroep::stroomVerplaatst, this);
 
     // One buffer per fragment: the tap cannot use half a buffer sooner, so smaller fragments would only
     // wake this process more often.
     pa_buffer_attr attr;
     std::memset(&attr, 0xff, sizeof attr);
-    attr.fragsize = static_cast<uint32_t>(frames) * static_cast<uint32_t>(pa_frame_size(&monsterFormaat));
+    attr.fragsize =
+        static_cast<uint32_t>(frames) * static_cast<uint32_t>(pa().pa_frame_size(&monsterFormaat));
     auto vlaggen = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
-    if (pa_stream_connect_record(stroom_, bron->naam.c_str(), &attr, vlaggen) < 0) {
-        std::string fout = pa_strerror(pa_context_errno(ctx_));
+    if (pa().pa_stream_connect_record(stroom_, bron->naam.c_str(), &attr, vlaggen) < 0) {
+        std::string fout = pa().pa_strerror(pa().pa_context_errno(ctx_));
         ruimStroomOp();
         throw AudioSysteemFout("Opname starten mislukt: " + fout);
     }
     const bool antwoord = wachtTot(lus_.get(), ctx_, [this] {
-        auto staat = pa_stream_get_state(stroom_);
+        auto staat = pa().pa_stream_get_state(stroom_);
         return staat == PA_STREAM_READY || !PA_STREAM_IS_GOOD(staat);
     });
     if (!antwoord) {
@@ -368,14 +378,14 @@ void PulseEngine::start() {
         serverHangt();
         throw AudioSysteemFout("Opname starten mislukt: de geluidsserver antwoordt niet");
     }
-    if (pa_stream_get_state(stroom_) != PA_STREAM_READY) {
-        std::string fout = pa_strerror(pa_context_errno(ctx_));
+    if (pa().pa_stream_get_state(stroom_) != PA_STREAM_READY) {
+        std::string fout = pa().pa_strerror(pa().pa_context_errno(ctx_));
         ruimStroomOp();
         throw AudioSysteemFout("Opname starten mislukt: " + fout);
     }
 
     bron_ = *bron;
-    bron_.index = pa_stream_get_device_index(stroom_);
+    bron_.index = pa().pa_stream_get_device_index(stroom_);
     stroomFormaat_ = formaat;
     stroomFrames_ = frames;
     ruis_ = std::move(ruis);
@@ -411,9 +421,9 @@ void PulseEngine::stopIntern(bool melden) {
     bool wasLopend = loopt_.exchange(false);
     if (lus_) lus_->zetBundel(std::chrono::milliseconds(0));
     if (stroom_) {
-        pa_stream_set_read_callback(stroom_, nullptr, nullptr);
-        pa_stream_set_moved_callback(stroom_, nullptr, nullptr);
-        if (pa_stream_get_state(stroom_) == PA_STREAM_READY) pa_stream_disconnect(stroom_);
+        pa().pa_stream_set_read_callback(stroom_, nullptr, nullptr);
+        pa().pa_stream_set_moved_callback(stroom_, nullptr, nullptr);
+        if (pa().pa_stream_get_state(stroom_) == PA_STREAM_READY) pa().pa_stream_disconnect(stroom_);
     }
     verzameld_ = 0;
     ruis_.reset();
@@ -422,12 +432,12 @@ void PulseEngine::stopIntern(bool melden) {
 
 void PulseEngine::ruimStroomOp() {
     if (!stroom_) return;
-    pa_stream_set_state_callback(stroom_, nullptr, nullptr);
-    pa_stream_set_read_callback(stroom_, nullptr, nullptr);
-    pa_stream_set_moved_callback(stroom_, nullptr, nullptr);
-    auto staat = pa_stream_get_state(stroom_);
-    if (staat == PA_STREAM_READY || staat == PA_STREAM_CREATING) pa_stream_disconnect(stroom_);
-    pa_stream_unref(stroom_);
+    pa().pa_stream_set_state_callback(stroom_, nullptr, nullptr);
+    pa().pa_stream_set_read_callback(stroom_, nullptr, nullptr);
+    pa().pa_stream_set_moved_callback(stroom_, nullptr, nullptr);
+    auto staat = pa().pa_stream_get_state(stroom_);
+    if (staat == PA_STREAM_READY || staat == PA_STREAM_CREATING) pa().pa_stream_disconnect(stroom_);
+    pa().pa_stream_unref(stroom_);
     stroom_ = nullptr;
 }
 

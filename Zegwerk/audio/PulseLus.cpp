@@ -1,5 +1,7 @@
 #include "PulseLus.h"
 
+#include "PulseBieb.h"
+
 #include <algorithm>
 #include <poll.h>
 #include <pthread.h>
@@ -7,25 +9,28 @@
 
 namespace zegwerk {
 
+using pulse::pa;
+
 PulseLus::PulseLus() = default;
 
 PulseLus::~PulseLus() {
     if (draad_.joinable()) {
         {
             std::lock_guard slot(slot_);
-            pa_mainloop_quit(lus_, 0);
+            pa().pa_mainloop_quit(lus_, 0);
         }
-        pa_mainloop_wakeup(lus_);
+        pa().pa_mainloop_wakeup(lus_);
         draad_.join();
     }
-    if (lus_) pa_mainloop_free(lus_);
+    if (lus_) pa().pa_mainloop_free(lus_);
 }
 
 bool PulseLus::start() {
     if (draad_.joinable()) return true;
-    if (!lus_) lus_ = pa_mainloop_new();
+    if (!pulse::bieb()) return false;
+    if (!lus_) lus_ = pa().pa_mainloop_new();
     if (!lus_) return false;
-    pa_mainloop_set_poll_func(lus_, &PulseLus::peil, this);
+    pa().pa_mainloop_set_poll_func(lus_, &PulseLus::peil, this);
     try {
         draad_ = std::thread([this] { draai(); });
         pthread_setname_np(draad_.native_handle(), "geluidslus");
@@ -36,19 +41,19 @@ bool PulseLus::start() {
 }
 
 pa_mainloop_api* PulseLus::api() {
-    return pa_mainloop_get_api(lus_);
+    return pa().pa_mainloop_get_api(lus_);
 }
 
 void PulseLus::draai() {
     std::lock_guard slot(slot_);
-    while (pa_mainloop_iterate(lus_, 1, nullptr) >= 0) {
+    while (pa().pa_mainloop_iterate(lus_, 1, nullptr) >= 0) {
     }
 }
 
 void PulseLus::haalIn(std::chrono::milliseconds grens) {
     std::unique_lock slot(slot_);
     inhalen_ = true;
-    pa_mainloop_wakeup(lus_);
+    pa().pa_mainloop_wakeup(lus_);
     wek_.wait_for(slot, grens, [this] { return !inhalen_; });
     inhalen_ = false;
 }

@@ -128,6 +128,7 @@ void NepOpnemer::start(bool ruisonderdrukking) {
 void NepOpnemer::begin(std::optional<AudioFormaat> formaat) {
     s_->aanroepen.push_back("begin");
     if (s_->beginFaalt) throw std::runtime_error("bestand mislukt");
+    if (s_->onvolledigeInstallatie) throw OnvolledigeInstallatie("zegwerk-aac ontbreekt");
     s_->formaat = formaat;
     if (!formaat || s_->map.empty()) return;
     auto pad = s_->map / ("zegwerk-opname-" + Uuid::nieuw().tekst() + "." +

@@ -141,9 +141,10 @@ struct NepOpnemerStaat {
     int startFouten = 0; // this many next starts fail
     bool ruisKan = true; // noise suppression engages when asked for
     bool beginFaalt = false;
-    bool schrijfFout = false;          // rondAf reports a write error
-    double duur = 1.0;                 // seconds recorded so far
-    std::size_t bestandGrootte = 1000; // bytes written into the file by begin()
+    bool onvolledigeInstallatie = false; // begin() finds a helper program missing
+    bool schrijfFout = false;            // rondAf reports a write error
+    double duur = 1.0;                   // seconds recorded so far
+    std::size_t bestandGrootte = 1000;   // bytes written into the file by begin()
     bool loopt = false;
     std::optional<FormaatBesluit> herstart = FormaatBesluit::ongewijzigd; // none: the restart fails
     std::filesystem::path map;                                            // where begin() makes the file
@@ -158,6 +159,7 @@ struct NepOpnemerStaat {
     std::optional<std::filesystem::path> bestand;
     std::optional<AudioFormaat> formaat;
     std::function<void()> opWijziging;
+    std::function<void()> opSchrijfFout;
 };
 
 class NepOpnemer : public Opnemer {
@@ -166,6 +168,7 @@ class NepOpnemer : public Opnemer {
     ~NepOpnemer() override {
         s_->bestaat = false;
         s_->opWijziging = nullptr;
+        s_->opSchrijfFout = nullptr;
     }
     void zetGevraagdeRuisonderdrukking(bool gevraagd, bool overgeslagen) override {
         s_->gevraagd = gevraagd;
@@ -188,6 +191,7 @@ class NepOpnemer : public Opnemer {
     void zetOpConfiguratieWijziging(std::function<void()> blok) override {
         s_->opWijziging = std::move(blok);
     }
+    void zetOpSchrijfFout(std::function<void()> blok) override { s_->opSchrijfFout = std::move(blok); }
 
   private:
     std::shared_ptr<NepOpnemerStaat> s_;

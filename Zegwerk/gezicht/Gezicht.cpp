@@ -54,6 +54,7 @@ QQmlEngine& gezichtEngine() {
             "Zegwerk.Gezicht", 1, 0, "Huisstijl",
             [](QQmlEngine*, QJSEngine*) -> QObject* { return new Huisstijl(); });
         qmlRegisterUncreatableType<GolfModel>("Zegwerk.Gezicht", 1, 0, "GolfModel", "van C++");
+        qmlRegisterType<GolfTerugval>("Zegwerk.Gezicht", 1, 0, "GolfTerugval");
         qmlRegisterUncreatableType<BalkModel>("Zegwerk.Gezicht", 1, 0, "BalkModel", "van C++");
         qmlRegisterUncreatableType<IndicatorModel>("Zegwerk.Gezicht", 1, 0, "IndicatorModel", "van C++");
         qmlRegisterUncreatableType<ZijGloed>("Zegwerk.Gezicht", 1, 0, "ZijGloed", "van C++");

@@ -1,7 +1,15 @@
 #include "gezicht/Golf.h"
 
+#include <QLinearGradient>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace zegwerk::app {
 
@@ -190,7 +198,7 @@ void GolfModel::terugvalStap() {
     terugvalNiveau_ = nieuw;
     getekendeDekking_ = dekking;
     getekend_ = true;
-    emit beeldGewijzigd();
+    emit terugvalBeeldGewijzigd();
 }
 
 QVector4D GolfModel::kleur(int i) const {
@@ -201,6 +209,164 @@ QVector4D GolfModel::kleur(int i) const {
 QColor GolfModel::qkleur(int i) const {
     const auto& c = thema_.golf[i];
     return QColor::fromRgbF(c[0], c[1], c[2], 1.0f);
+}
+
+TerugvalVorm terugvalVorm(QSizeF maat, double schaal, float niveau) {
+    if (schaal <= 0) schaal = 1;
+    const double h = 2 + 0.5 * maat.height() * double(niveau);
+    const double y = (maat.height() - h) / 2;
+    TerugvalVorm v;
+    v.x = maat.width() * 0.05;
+    v.y = y;
+    v.breedte = int(std::ceil(maat.width() * 0.9));
+    v.hoogte = int(std::ceil(h));
+    v.straal = int(std::floor(std::min(std::min(v.breedte, v.hoogte) * 0.5, h / 2)));
+    // Without a soft edge a row is covered when its middle lies inside.
+    v.rij = int(std::ceil(y * schaal - 0.5));
+    v.rijen = int(std::ceil((y + v.hoogte) * schaal - 0.5)) - v.rij;
+    return v;
+}
+
+TerugvalBeeld tekenTerugval(const TerugvalVorm& vorm, double schaal, const std::array<QColor, 4>& kleuren) {
+    if (schaal <= 0) schaal = 1;
+    if (vorm.breedte <= 0 || vorm.hoogte <= 0 || vorm.rijen <= 0) return {};
+    const int x0 = int(std::floor(vorm.x * schaal)) - 1;
+    const int x1 = int(std::ceil((vorm.x + vorm.breedte) * schaal)) + 1;
+    QImage beeld(x1 - x0, vorm.rijen, QImage::Format_ARGB32_Premultiplied);
+    if (beeld.isNull()) return {};
+    beeld.fill(Qt::transparent);
+    QPainter p(&beeld);
+    p.translate(-x0, -vorm.rij);
+    p.scale(schaal, schaal);
+    p.translate(vorm.x, vorm.y);
+    QLinearGradient verloop(QPointF(0, 0), QPointF(vorm.breedte, 0));
+    verloop.setColorAt(0.0, Qt::transparent);
+    for (int i = 0; i < 4; ++i)
+        verloop.setColorAt(0.2 * (i + 1), kleuren[std::size_t(i)]);
+    verloop.setColorAt(1.0, Qt::transparent);
+    p.setPen(Qt::NoPen);
+    p.setBrush(verloop);
+    p.drawRoundedRect(QRectF(0, 0, vorm.breedte, vorm.hoogte), vorm.straal, vorm.straal);
+    p.end();
+    return {beeld, QRectF(x0 / schaal, vorm.rij / schaal, (x1 - x0) / schaal, vorm.rijen / schaal)};
+}
+
+namespace {
+
+// More shapes than a level ever passes through in one size; past this the pictures start over.
+constexpr std::size_t maxPlaatjes = 64;
+
+// The pictures of one item, on the scene graph's side: their textures go with the node, on the thread
+// that renders.
+class TerugvalKnoop : public QSGNode {
+  public:
+    explicit TerugvalKnoop(QSGImageNode* beeld) : beeld(beeld) { appendChildNode(beeld); }
+    ~TerugvalKnoop() override { vergeet(); }
+    TerugvalKnoop(const TerugvalKnoop&) = delete;
+    TerugvalKnoop& operator=(const TerugvalKnoop&) = delete;
+
+    void vergeet() {
+        for (auto& [sleutel, plaatje] : plaatjes)
+            delete plaatje.first;
+        plaatjes.clear();
+    }
+
+    QSGImageNode* beeld;
+    std::map<std::tuple<int, int, int, int>, std::pair<QSGTexture*, QRectF>> plaatjes;
+    int generatie = -1;
+};
+
+} // namespace
+
+GolfTerugval::GolfTerugval(QQuickItem* ouder) : QQuickItem(ouder) {
+    setFlag(ItemHasContents);
+}
+
+GolfTerugval::~GolfTerugval() = default;
+
+void GolfTerugval::zetGolfModel(QObject* model) {
+    auto* golf = qobject_cast<GolfModel*>(model);
+    if (golf == model_) return;
+    for (const auto& v : verbindingen_)
+        disconnect(v);
+    verbindingen_.clear();
+    model_ = golf;
+    if (golf) {
+        verbindingen_.push_back(connect(golf, &GolfModel::terugvalBeeldGewijzigd, this, &GolfTerugval::volg));
+        verbindingen_.push_back(connect(golf, &GolfModel::themaGewijzigd, this, [this] {
+            vergeet();
+            volg();
+        }));
+    }
+    vergeet();
+    volg();
+    emit golfModelGewijzigd();
+}
+
+void GolfTerugval::vergeet() {
+    ++generatie_;
+    vorm_.reset();
+    if (model_)
+        kleuren_ = {model_->terugvalKleur0(), model_->terugvalKleur1(), model_->terugvalKleur2(),
+                    model_->terugvalKleur3()};
+}
+
+void GolfTerugval::volg() {
+    if (!model_) return;
+    setOpacity(model_->terugvalDekking());
+    const TerugvalVorm v = terugvalVorm(size(), schaal_, model_->terugvalNiveau());
+    if (vorm_ && vorm_->zelfde(v)) return;
+    vorm_ = v;
+    update();
+}
+
+void GolfTerugval::geometryChange(const QRectF& nieuw, const QRectF& oud) {
+    QQuickItem::geometryChange(nieuw, oud);
+    if (nieuw.size() == oud.size()) return;
+    vergeet();
+    volg();
+}
+
+void GolfTerugval::itemChange(ItemChange wijziging, const ItemChangeData& data) {
+    QQuickItem::itemChange(wijziging, data);
+    if (wijziging != ItemSceneChange && wijziging != ItemDevicePixelRatioHasChanged) return;
+    const double schaal = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    if (schaal == schaal_) return;
+    schaal_ = schaal;
+    vergeet();
+    volg();
+}
+
+QSGNode* GolfTerugval::updatePaintNode(QSGNode* oud, UpdatePaintNodeData*) {
+    auto* knoop = static_cast<TerugvalKnoop*>(oud);
+    if (!model_ || !vorm_ || width() <= 0 || height() <= 0 || !window()) {
+        delete knoop;
+        return nullptr;
+    }
+    if (!knoop) {
+        QSGImageNode* beeld = window()->createImageNode();
+        beeld->setOwnsTexture(false);
+        knoop = new TerugvalKnoop(beeld);
+    }
+    if (knoop->generatie != generatie_ || knoop->plaatjes.size() >= maxPlaatjes) {
+        knoop->vergeet();
+        knoop->generatie = generatie_;
+    }
+    const auto sleutel = std::tuple{vorm_->rij, vorm_->rijen, vorm_->hoogte, vorm_->straal};
+    auto plaatje = knoop->plaatjes.find(sleutel);
+    if (plaatje == knoop->plaatjes.end()) {
+        TerugvalBeeld b = tekenTerugval(*vorm_, schaal_, kleuren_);
+        ++geschilderd_;
+        QSGTexture* textuur = b.beeld.isNull() ? nullptr : window()->createTextureFromImage(b.beeld);
+        if (!textuur) {
+            delete knoop;
+            return nullptr;
+        }
+        plaatje = knoop->plaatjes.emplace(sleutel, std::pair{textuur, b.vak}).first;
+    }
+    knoop->beeld->setTexture(plaatje->second.first);
+    knoop->beeld->setRect(plaatje->second.second);
+    return knoop;
 }
 
 } // namespace zegwerk::app

@@ -9,12 +9,19 @@
 #endif
 #include "gezicht/Thema.h"
 
+#include <QColor>
+#include <QImage>
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QRectF>
 #include <QVector4D>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zegwerk::app {
 
@@ -39,8 +46,8 @@ class GolfModel : public QObject {
     Q_PROPERTY(QVector4D c2 READ c2 NOTIFY themaGewijzigd)
     Q_PROPERTY(QVector4D c3 READ c3 NOTIFY themaGewijzigd)
     Q_PROPERTY(bool terugval READ terugval NOTIFY terugvalGewijzigd)
-    Q_PROPERTY(float terugvalNiveau READ terugvalNiveau NOTIFY beeldGewijzigd)
-    Q_PROPERTY(float terugvalDekking READ terugvalDekking NOTIFY beeldGewijzigd)
+    Q_PROPERTY(float terugvalNiveau READ terugvalNiveau NOTIFY terugvalBeeldGewijzigd)
+    Q_PROPERTY(float terugvalDekking READ terugvalDekking NOTIFY terugvalBeeldGewijzigd)
     Q_PROPERTY(QColor terugvalKleur0 READ terugvalKleur0 NOTIFY themaGewijzigd)
     Q_PROPERTY(QColor terugvalKleur1 READ terugvalKleur1 NOTIFY themaGewijzigd)
     Q_PROPERTY(QColor terugvalKleur2 READ terugvalKleur2 NOTIFY themaGewijzigd)
@@ -93,7 +100,10 @@ class GolfModel : public QObject {
     QColor terugvalKleur3() const { return qkleur(3); }
 
   signals:
+    // A GPU frame: what the shader reads.
     void beeldGewijzigd();
+    // A step of the painted capsule that changes what it shows.
+    void terugvalBeeldGewijzigd();
     void themaGewijzigd();
     void terugvalGewijzigd();
 
@@ -127,6 +137,75 @@ class GolfModel : public QObject {
     // The one timer that runs while the view draws: 25 per second on the GPU, 20 on the fallback.
     std::unique_ptr<Wekker> wekker_;
     bool wekkerVoorTerugval_ = false;
+};
+
+// The painted capsule for a level on a view of `maat` at `schaal` device pixels per view pixel: 90 % of
+// the width, centred, half its height as corner radius, the four colours in a horizontal gradient that
+// is clear at both ends. It has the shape Qt Quick's software renderer gives a rounded rectangle: whole
+// view pixels of size (rounded up), a whole radius (rounded down), no soft edge; so it moves in whole
+// pixels, and levels that give the same shape give the same picture.
+struct TerugvalVorm {
+    int rij = 0;     // the first row of device pixels it covers
+    int rijen = 0;   // how many rows
+    int breedte = 0; // view pixels
+    int hoogte = 0;
+    int straal = 0;
+    double x = 0, y = 0; // its top-left corner, view pixels
+    // The same pixels: the same rows, size and radius (the rows leave `y` no say in which are covered).
+    bool zelfde(const TerugvalVorm& o) const {
+        return rij == o.rij && rijen == o.rijen && breedte == o.breedte && hoogte == o.hoogte &&
+               straal == o.straal && x == o.x;
+    }
+};
+TerugvalVorm terugvalVorm(QSizeF maat, double schaal, float niveau);
+
+// The picture of one shape: only the rows and columns it covers, in device pixels; `vak` says where it
+// goes in the view.
+struct TerugvalBeeld {
+    QImage beeld;
+    QRectF vak;
+};
+TerugvalBeeld tekenTerugval(const TerugvalVorm& vorm, double schaal, const std::array<QColor, 4>& kleuren);
+
+// The painted capsule where the shader cannot run (the software renderer). It is drawn again only when
+// its shape changes, from a picture made once per shape: a step of the level that leaves the whole
+// pixels as they were costs nothing, and one that changes them a copy of a small picture, where a
+// rectangle item painted its rounded gradient (and made its corner pictures) at every step.
+class GolfTerugval : public QQuickItem {
+    Q_OBJECT
+    Q_PROPERTY(QObject* golfModel READ golfModelObject WRITE zetGolfModel NOTIFY golfModelGewijzigd)
+
+  public:
+    explicit GolfTerugval(QQuickItem* ouder = nullptr);
+    ~GolfTerugval() override;
+
+    QObject* golfModelObject() const { return model_; }
+    void zetGolfModel(QObject* model);
+    // The shape shown now (for tests).
+    const std::optional<TerugvalVorm>& vorm() const { return vorm_; }
+    // How many pictures were painted (for tests).
+    int geschilderd() const { return geschilderd_; }
+
+  signals:
+    void golfModelGewijzigd();
+
+  protected:
+    QSGNode* updatePaintNode(QSGNode* oud, UpdatePaintNodeData*) override;
+    void geometryChange(const QRectF& nieuw, const QRectF& oud) override;
+    void itemChange(ItemChange wijziging, const ItemChangeData& data) override;
+
+  private:
+    void volg();
+    void vergeet();
+
+    QPointer<GolfModel> model_;
+    std::vector<QMetaObject::Connection> verbindingen_;
+    std::optional<TerugvalVorm> vorm_;
+    double schaal_ = 1;
+    std::array<QColor, 4> kleuren_;
+    // Bumped whenever the pictures made so far no longer fit (size, scale or colours changed).
+    int generatie_ = 0;
+    int geschilderd_ = 0;
 };
 
 } // namespace zegwerk::app

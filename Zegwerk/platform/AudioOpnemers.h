@@ -2,6 +2,7 @@
 // recorder per dictation.
 #pragma once
 
+#include "AudioFout.h"
 #include "AudioOpnemer.h"
 #include "Regelaar/Poorten.h"
 
@@ -28,7 +29,13 @@ class AudioDictaatOpnemer final : public Opnemer {
         a_.engine().verwijderTap();
     }
     bool ruisonderdrukkingActief() const override { return a_.ruisonderdrukkingActief; }
-    void begin(std::optional<AudioFormaat> formaat) override { a_.begin(formaat); }
+    void begin(std::optional<AudioFormaat> formaat) override {
+        try {
+            a_.begin(formaat);
+        } catch (const OntbrekendHulpprogramma& e) {
+            throw OnvolledigeInstallatie(e.what());
+        }
+    }
     Afronding rondAf() override {
         auto r = a_.rondAf();
         return Afronding{std::move(r.opname), r.fout};
@@ -47,6 +54,7 @@ class AudioDictaatOpnemer final : public Opnemer {
     void zetOpConfiguratieWijziging(std::function<void()> blok) override {
         a_.opConfiguratieWijziging = std::move(blok);
     }
+    void zetOpSchrijfFout(std::function<void()> blok) override { a_.opSchrijfFout = std::move(blok); }
 
   private:
     AudioOpnemer a_;

@@ -2,6 +2,10 @@
 #include "Hulp.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/stat.h>
@@ -59,6 +63,33 @@ class Opnemer : public ::testing::Test {
     std::vector<std::function<void()>> gepost;
 };
 
+// The processes this test program started that still exist (also those that ended and wait to be
+// reaped).
+std::vector<pid_t> kindProcessen() {
+    std::vector<pid_t> uit;
+    std::error_code ec;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream in(t.path() / "children");
+        for (pid_t p = 0; in >> p;)
+            uit.push_back(p);
+    }
+    return uit;
+}
+
+// Until the process has ended (it may still wait to be reaped); false after five seconds.
+bool wachtTotBeeindigd(pid_t pid) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string regel;
+        std::getline(in, regel);
+        const auto haak = regel.rfind(')');
+        if (!in || haak == std::string::npos || regel.size() < haak + 3 || regel[haak + 2] == 'Z')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 double niveauVan(AudioOpnemer& o) {
     std::lock_guard vast(o.slot);
     return o.niveau;
@@ -97,7 +128,10 @@ TEST_F(Opnemer, AchtenveertigKiloHertzStereoWordtEenMonoM4aVanZestienKiloHertz) 
     EXPECT_EQ(d.sampleRate, 16000);
     EXPECT_EQ(d.kanalen, 1);
     EXPECT_NEAR(d.duur, 2.0, 0.03);
-    EXPECT_NEAR(frequentie(d.samples, 16000, 1600), 440, 2);
+    // Within the recording: the encoder's last frame runs on past its end with a faint hiss.
+    ASSERT_GE(d.samples.size(), 31000u);
+    EXPECT_NEAR(frequentie(std::vector<float>(d.samples.begin(), d.samples.begin() + 31000), 16000, 1600),
+                440, 2);
     EXPECT_NEAR(d.rms(1600, 30000), 0.5 / std::sqrt(2.0), 0.03);
 
     // The file was handed over: the cancel that follows every finish only stops the microphone.
@@ -199,6 +233,48 @@ TEST_F(Opnemer, SchrijffoutMaaktDeOpnameOnvolledigMetDeVolleDuur) {
     o->begin(AudioFormaat::wav);
     auto tweede = o->rondAf();
     EXPECT_FALSE(tweede.fout);
+}
+
+// The encoder program killed while the user still speaks, or a full disk: the main thread hears of it at
+// the first buffer that cannot be written, once, and not at the end of the recording.
+TEST_F(Opnemer, SchrijffoutWordtMeteenGemeld) {
+    struct Geval {
+        const char* naam;
+        bool doodKind; // the encoder child is killed; else the disk fills up after a second
+    };
+    for (const Geval g : {Geval{"kind gedood", true}, Geval{"schijf vol", false}}) {
+        SCOPED_TRACE(g.naam);
+        gepost.clear();
+        auto schijf = std::make_shared<Schijf>();
+        schijf->ruimte = 16000;
+        auto o =
+            g.doodKind ? maak() : maak([schijf](AudioFormaat, int fd) -> std::unique_ptr<AudioSchrijver> {
+                return std::make_unique<VolleSchijfSchrijver>(maakWavSchrijver(fd), schijf);
+            });
+        int gemeld = 0;
+        o->opSchrijfFout = [&] { ++gemeld; };
+        o->start(false);
+        const auto voor = kindProcessen();
+        o->begin(AudioFormaat::m4a);
+        leverSeconden(*staat, 48000, 2, 0.5, sinus(440, 48000, 0.5f));
+        EXPECT_TRUE(gepost.empty());
+        if (g.doodKind) {
+            std::vector<pid_t> nieuw;
+            for (pid_t p : kindProcessen())
+                if (std::find(voor.begin(), voor.end(), p) == voor.end()) nieuw.push_back(p);
+            ASSERT_EQ(nieuw.size(), 1u);
+            ::kill(nieuw[0], SIGKILL);
+            ASSERT_TRUE(wachtTotBeeindigd(nieuw[0]));
+        }
+        leverSeconden(*staat, 48000, 2, 1.0, sinus(440, 48000, 0.5f));
+        ASSERT_EQ(gepost.size(), 1u);
+        EXPECT_EQ(gemeld, 0); // only on the main thread
+        gepost[0]();
+        EXPECT_EQ(gemeld, 1);
+        leverSeconden(*staat, 48000, 2, 1.0, sinus(440, 48000, 0.5f));
+        EXPECT_EQ(gepost.size(), 1u);
+        EXPECT_TRUE(o->rondAf().opname.onvolledig);
+    }
 }
 
 TEST_F(Opnemer, OnomzetbaarBufferMaaktDeOpnameOnvolledig) {

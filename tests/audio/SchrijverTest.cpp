@@ -1,6 +1,7 @@
 #include "AudioFout.h"
 #include "AudioSchrijver.h"
 #include "Hulp.h"
+#include "M4a.h"
 #include "Omzetter.h"
 #include "OpnameMap.h"
 #include "Ruisonderdrukker.h"
@@ -72,12 +73,16 @@ TEST(Schrijver, M4aIsAacZestienKiloHertzMonoMetDeJuisteDuur) {
         EXPECT_EQ(d.profiel, FF_PROFILE_AAC_LOW);
         EXPECT_EQ(d.sampleRate, 16000);
         EXPECT_EQ(d.kanalen, 1);
-        EXPECT_NEAR(d.bitRate, 32000, 4000);
+        // A tone takes fewer bits than the rate allows.
+        EXPECT_GT(d.bitRate, 8000);
+        EXPECT_LE(d.bitRate, 34000);
         EXPECT_NEAR(d.duur, 2.5, 0.001);
         EXPECT_GE(d.gedecodeerdeDuur(), 2.5);
         EXPECT_LE(d.gedecodeerdeDuur(), 2.5 + 1024.0 / 16000);
         EXPECT_NEAR(d.rms(1600, 38400), 0.5 / std::sqrt(2.0), 0.03);
-        EXPECT_NEAR(frequentie(d.samples, 16000, 1600), 440, 2);
+        // Within the recording: the encoder's last frame runs on past its end with a faint hiss.
+        EXPECT_NEAR(frequentie(std::vector<float>(d.samples.begin(), d.samples.begin() + 40000), 16000, 1600),
+                    440, 2);
         // The container is an m4a (ftyp brand "M4A ").
         std::ifstream f(pad, std::ios::binary);
         char kop[12];
@@ -86,17 +91,146 @@ TEST(Schrijver, M4aIsAacZestienKiloHertzMonoMetDeJuisteDuur) {
     }
 }
 
-// An encoder program that is missing, ends at once, or ends without saying the file is complete: the
-// recording fails with the writer's message instead of a file that looks whole, and the file is let go.
+// A signal that takes every bit it is given (noise) still comes out near 32 kbit/s: the size of an
+// upload stays what it was meant to be.
+TEST(Schrijver, RuisBlijftRondDeDoelBitrate) {
+    TijdelijkeMap map;
+    opnamemap::zekerPrive(map.pad());
+    const auto pad = map.pad() / "ruis.m4a";
+    std::vector<float> ruis(16000 * 4);
+    uint32_t toestand = 12345;
+    for (float& x : ruis) {
+        toestand = toestand * 1664525u + 1013904223u;
+        x = 0.3f * (float(toestand >> 8) / float(1u << 24) * 2 - 1);
+    }
+    auto w = maakM4aInKind(opnamemap::maakBestand(pad));
+    schrijfInStukken(*w, ruis, 683);
+    w->sluit();
+    const auto d = decodeer(pad);
+    EXPECT_GE(d.bitRate, 26000);
+    EXPECT_LE(d.bitRate, 34000);
+}
+
+// An encoder program that is missing, cannot run, ends at once, ends without saying the file is
+// complete, or says so of a file that is no whole m4a: the recording fails with the writer's message
+// instead of a file that looks whole, and the file is let go. A program that is not there or cannot run
+// is a part missing from the installation.
 TEST(Schrijver, KindDatNietAfmaaktWordtGemeld) {
     auto s = sinusSamples(440, 16000, 0.5, 0.5f);
-    for (const char* programma : {"", "/nonexistent/zegwerk-aac", "/bin/true", "/bin/cat"}) {
-        SCOPED_TRACE(programma);
+    TijdelijkeMap programmas;
+    opnamemap::zekerPrive(programmas.pad());
+    // What a whole recording looks like, for a program that hands out only its first part.
+    const auto heel = programmas.pad() / "heel.m4a";
+    {
+        auto w = maakM4aSchrijver(opnamemap::maakBestand(heel));
+        schrijfInStukken(*w, s, 683);
+        w->sluit();
+    }
+    std::filesystem::resize_file(heel, std::filesystem::file_size(heel) / 2);
+    auto script = [&](const std::string& naam, const std::string& tekst, mode_t modus = 0755) {
+        const auto pad = programmas.pad() / naam;
+        std::ofstream(pad) << "#!/bin/sh\n" << tekst << "\n";
+        ::chmod(pad.c_str(), modus);
+        return pad.string();
+    };
+    // Reads everything, then answers "complete" on the socket (standard input) after its own output.
+    const std::string klaar = "printf '\\000' >&0";
+    struct Geval {
+        std::string programma;
+        bool ontbreekt;
+    };
+    const Geval gevallen[] = {
+        {"", true},
+        {"/nonexistent/zegwerk-aac", true},
+        {script("niet-uitvoerbaar", "exit 0", 0644), true},
+        {"/bin/true", false},
+        {"/bin/cat", false},
+        {script("niets", "cat >/dev/null; " + klaar), false},
+        {script("iets-anders", "cat >/dev/null; printf 'RIFF....WAVEfmt '; " + klaar), false},
+        {script("half", "cat >/dev/null; cat '" + heel.string() + "'; " + klaar), false},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.programma);
         TijdelijkeMap map;
         opnamemap::zekerPrive(map.pad());
         const int fd = opnamemap::maakBestand(map.pad() / "a.m4a");
-        EXPECT_TRUE(meldtFout([&](int f) { return maakM4aSchrijverInKind(f, programma); }, fd, s));
+        bool ontbreekt = false;
+        EXPECT_TRUE(meldtFout(
+            [&](int f) {
+                try {
+                    return maakM4aSchrijverInKind(f, g.programma);
+                } catch (const OntbrekendHulpprogramma&) {
+                    ontbreekt = true;
+                    throw;
+                }
+            },
+            fd, s));
+        EXPECT_EQ(ontbreekt, g.ontbreekt);
         EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+    }
+}
+
+// Only a whole m4a with an AAC sound track passes; every cut or changed part of a good one fails.
+TEST(M4a, AlleenEenVolledigBestandGeldt) {
+    TijdelijkeMap map;
+    opnamemap::zekerPrive(map.pad());
+    const auto pad = map.pad() / "goed.m4a";
+    {
+        auto w = maakM4aSchrijver(opnamemap::maakBestand(pad));
+        auto s = sinusSamples(440, 16000, 1.0, 0.5f);
+        schrijfInStukken(*w, s, 683);
+        w->sluit();
+    }
+    std::ifstream in(pad, std::ios::binary);
+    const std::string goed((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(goed.size(), 1000u);
+    // Every occurrence, as the brand is named twice.
+    auto vervang = [&](const std::string& van, const std::string& naar) {
+        std::string b = goed;
+        EXPECT_NE(b.find(van), std::string::npos) << van;
+        for (auto waar = b.find(van); waar != std::string::npos; waar = b.find(van, waar + naar.size()))
+            b.replace(waar, van.size(), naar);
+        return b;
+    };
+    struct Geval {
+        const char* naam;
+        std::string inhoud;
+        bool geldig;
+    };
+    const Geval gevallen[] = {
+        {"zoals geschreven", goed, true},
+        {"leeg", "", false},
+        {"alleen de kop", goed.substr(0, 32), false},
+        {"zonder het laatste byte", goed.substr(0, goed.size() - 1), false},
+        {"half", goed.substr(0, goed.size() / 2), false},
+        {"een byte te veel", goed + '\0', false},
+        {"ander merk", vervang("M4A ", "qt  "), false},
+        {"geen moov", vervang("moov", "free"), false},
+        {"geen mdat", vervang("mdat", "free"), false},
+        {"geen geluidsspoor", vervang("soun", "vide"), false},
+        {"geen AAC", vervang("mp4a", "Opus"), false},
+        {"WAV", "RIFF....WAVEfmt " + std::string(28, '\0'), false},
+        // Thousands of empty boxes after the first: nothing the encoder writes, and not read one by one.
+        {"duizenden lege dozen",
+         [&] {
+             const std::size_t ftyp = std::size_t(uint8_t(goed[2])) << 8 | uint8_t(goed[3]);
+             std::string dozen;
+             for (int i = 0; i < 5000; ++i)
+                 dozen += std::string("\0\0\0\x08"
+                                      "free",
+                                      8);
+             return goed.substr(0, ftyp) + dozen + goed.substr(ftyp);
+         }(),
+         false},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        const auto p = map.pad() / "proef.m4a";
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << g.inhoud;
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(isVolledigeM4a(fd), g.geldig);
+        ::close(fd);
     }
 }
 
@@ -170,6 +304,27 @@ TEST(Omzetter, AchtenveertigKiloHertzStereoWordtZestienKiloHertzMono) {
     for (size_t i = 1000; i < 15000; ++i)
         som += double(uit[i]) * uit[i];
     EXPECT_NEAR(std::sqrt(som / 14000), 0.8 / std::sqrt(2.0), 0.02);
+}
+
+// Input that is already 16 kHz (what the sound server hands over with noise suppression) goes through
+// as it is, stereo averaged; nothing is held back at the end.
+TEST(Omzetter, ZestienKiloHertzGaatOngewijzigdDoor) {
+    std::vector<float> l(640), r(640), uit(704);
+    for (int i = 0; i < 640; ++i) {
+        l[size_t(i)] = 0.5f * float(std::sin(i * 0.37));
+        r[size_t(i)] = -0.25f * float(std::cos(i * 0.11));
+    }
+    const float* mono[] = {l.data()};
+    Omzetter een(16000, 1);
+    ASSERT_EQ(een.zetOm(mono, 640, uit.data(), een.capaciteitVoor(640)), 640);
+    EXPECT_TRUE(std::equal(l.begin(), l.end(), uit.begin()));
+    EXPECT_EQ(een.leeg(uit.data(), int(uit.size())), 0);
+
+    const float* stereo[] = {l.data(), r.data()};
+    Omzetter twee(16000, 2);
+    ASSERT_EQ(twee.zetOm(stereo, 640, uit.data(), twee.capaciteitVoor(640)), 640);
+    for (int i = 0; i < 640; ++i)
+        EXPECT_FLOAT_EQ(uit[size_t(i)], (l[size_t(i)] + r[size_t(i)]) / 2) << i;
 }
 
 TEST(Omzetter, OnbruikbaarFormaatGeeftFout) {

@@ -1,6 +1,7 @@
 // The waveform: the model's values drawn by the shader, or the painted capsule where the shader cannot
 // run (the software renderer, a failed shader).
 import QtQuick
+import Zegwerk.Gezicht
 
 Item {
     id: vak
@@ -46,22 +47,10 @@ Item {
         onStatusChanged: vak.meldPijplijn()
     }
 
-    Rectangle {
+    // The painted capsule: its pictures made once per height, its height and opacity from the model.
+    GolfTerugval {
+        anchors.fill: parent
         visible: vak.golfModel.terugval
-        x: vak.width * 0.05
-        width: vak.width * 0.9
-        height: 2 + 0.5 * vak.height * vak.golfModel.terugvalNiveau
-        y: (vak.height - height) / 2
-        radius: height / 2
-        opacity: vak.golfModel.terugvalDekking
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0.0; color: "transparent" }
-            GradientStop { position: 0.2; color: vak.golfModel.terugvalKleur0 }
-            GradientStop { position: 0.4; color: vak.golfModel.terugvalKleur1 }
-            GradientStop { position: 0.6; color: vak.golfModel.terugvalKleur2 }
-            GradientStop { position: 0.8; color: vak.golfModel.terugvalKleur3 }
-            GradientStop { position: 1.0; color: "transparent" }
-        }
+        golfModel: vak.golfModel
     }
 }

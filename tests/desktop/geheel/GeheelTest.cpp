@@ -25,7 +25,9 @@
 
 #include <X11/keysym.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +63,29 @@ bool geluidsserver() {
     pactl.setStandardErrorFile(QProcess::nullDevice());
     pactl.start("pactl", {"info"});
     return pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+}
+
+// A child process of `ouder` running the program `naam`; 0 when there is none.
+pid_t kindMetNaam(pid_t ouder, const std::string& naam) {
+    std::error_code ec;
+    for (const auto& t :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(ouder) + "/task", ec)) {
+        std::ifstream kinderen(t.path() / "children");
+        for (pid_t kind = 0; kinderen >> kind;) {
+            std::ifstream comm("/proc/" + std::to_string(kind) + "/comm");
+            std::string gelezen;
+            if (std::getline(comm, gelezen) && gelezen == naam) return kind;
+        }
+    }
+    return 0;
+}
+
+// Whether the process has a library whose file name begins with `naam` mapped.
+bool heeftGeladen(pid_t pid, const std::string& naam) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string regel; std::getline(maps, regel);)
+        if (regel.find("/" + naam) != std::string::npos) return true;
+    return false;
 }
 
 class Geheel : public ::testing::Test {
@@ -297,6 +322,46 @@ TEST_F(Geheel, ServerfoutGeeftMeldingEnDiagnoseEnPlaktNiets) {
     EXPECT_TRUE(doelveld->veld(1).empty());
     EXPECT_FALSE(heeftRegel("Ctrl+V verstuurd"));
     EXPECT_EQ(opnamesOver(), 0u);
+}
+
+// The encoder program killed while the user holds the key: the dictation ends with the failure right
+// away, not when the key comes up, and nothing is sent.
+TEST_F(Geheel, EenGestorvenEncoderStoptDeOpnameMeteen) {
+    geefToestemming();
+    antwoordDictaat(*relay);
+    ASSERT_NO_FATAL_FAILURE(startApp());
+
+    bord->druk(XK_Alt_R);
+    ASSERT_TRUE(wachtOpRegel("Dictaat gestart (", 10000)) << ::testing::PrintToString(logboek());
+    pid_t encoder = 0;
+    ASSERT_TRUE(
+        wachtOp([&] { return (encoder = kindMetNaam(pid_t(app.processId()), "zegwerk-aac")) > 0; }, 5000));
+    wacht(1500);
+    ::kill(encoder, SIGKILL);
+    // The microphone of the test sound server may hold its blocks back for up to two seconds.
+    const bool opTijd = wachtOpRegel("Fout: Opnemen ging mis", 5000);
+    bord->los(XK_Alt_R);
+    EXPECT_TRUE(opTijd) << "the failure came only after the key was let go: "
+                        << ::testing::PrintToString(logboek());
+    ASSERT_TRUE(wachtOp([&] { return opslag().laatsteDiagnose().has_value(); }));
+    EXPECT_EQ(opslag().laatsteDiagnose()->foutcode, "opname-mislukt");
+    wacht(500);
+    EXPECT_EQ(relay->aantal(), 0u);
+    EXPECT_EQ(opnamesOver(), 0u);
+}
+
+// The sound server's library (and the codec libraries it brings) is loaded by the first recording, not
+// by the program at rest.
+TEST_F(Geheel, GeluidsbibliotheekPasBijDeEersteOpname) {
+    geefToestemming();
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    const pid_t pid = pid_t(app.processId());
+    EXPECT_FALSE(heeftGeladen(pid, "libpulse.so"));
+    EXPECT_FALSE(heeftGeladen(pid, "libsndfile.so"));
+    houdVast(100);
+    ASSERT_TRUE(wachtOpRegel("Opname geannuleerd (korte tik of toetscombinatie)"))
+        << ::testing::PrintToString(logboek());
+    EXPECT_TRUE(heeftGeladen(pid, "libpulse.so"));
 }
 
 TEST_F(Geheel, KorteTikVerstuurtNiets) {

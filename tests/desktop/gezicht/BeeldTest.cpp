@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 
@@ -218,6 +220,112 @@ TEST(Golfbeeld, SoftwareRendererToontDeTerugval) {
     EXPECT_EQ(qAlpha(beeld.pixel(140, 2)), 0);
     b.golf.zetGepauzeerd(true);
     EXPECT_FALSE(b.golf.tekent());
+}
+
+// The painted capsule, from pictures made once per shape, looks as the rounded gradient rectangle item
+// that Qt Quick's software renderer paints itself, at every height the level passes through.
+TEST(Golfbeeld, TerugvalZietErUitAlsDeVerlooprechthoek) {
+    if (!proef::metX11()) GTEST_SKIP() << "needs an X display";
+    if (qgetenv("QT_QUICK_BACKEND") != "software") {
+        QProcess kind;
+        auto omgeving = QProcessEnvironment::systemEnvironment();
+        omgeving.insert("QT_QUICK_BACKEND", "software");
+        kind.setProcessEnvironment(omgeving);
+        kind.setProcessChannelMode(QProcess::ForwardedChannels);
+        kind.start(QCoreApplication::applicationFilePath(),
+                   {"--gtest_filter=Golfbeeld.TerugvalZietErUitAlsDeVerlooprechthoek"});
+        ASSERT_TRUE(kind.waitForFinished(60000));
+        EXPECT_EQ(kind.exitCode(), 0);
+        return;
+    }
+    // Above: the rectangle as Qt Quick paints it; below: the waveform's painted capsule.
+    QQmlComponent vergelijking(&gezichtEngine());
+    vergelijking.setData(R"(
+        import QtQuick
+        import Zegwerk.Gezicht
+        Item {
+            width: 280; height: 120
+            property QtObject golf
+            property real hoogte: 4
+            property color c0; property color c1; property color c2; property color c3
+            Rectangle {
+                x: 280 * 0.05; width: 280 * 0.9; height: parent.hoogte; y: (60 - height) / 2
+                radius: height / 2
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: "transparent" }
+                    GradientStop { position: 0.2; color: c0 }
+                    GradientStop { position: 0.4; color: c1 }
+                    GradientStop { position: 0.6; color: c2 }
+                    GradientStop { position: 0.8; color: c3 }
+                    GradientStop { position: 1.0; color: "transparent" }
+                }
+            }
+            GolfTerugval { objectName: "terugval"; y: 60; width: 280; height: 60; golfModel: golf }
+        })",
+                         QUrl("qrc:/vergelijking.qml"));
+    QtPlanner qt;
+    GolfModel golf(qt);
+    float niveau = 0;
+    golf.zetNiveauBron([&] { return niveau; });
+    golf.zetStand(GolfStand::luistert);
+    golf.pijplijnKlaar(false);
+    golf.zetInVenster(true);
+    std::unique_ptr<QObject> wortel(
+        vergelijking.createWithInitialProperties({{"golf", QVariant::fromValue<QObject*>(&golf)},
+                                                  {"c0", golf.terugvalKleur0()},
+                                                  {"c1", golf.terugvalKleur1()},
+                                                  {"c2", golf.terugvalKleur2()},
+                                                  {"c3", golf.terugvalKleur3()}}));
+    ASSERT_TRUE(wortel) << vergelijking.errorString().toStdString();
+    QQuickWindow venster;
+    venster.setColor(Qt::black);
+    venster.resize(280, 120);
+    auto* item = qobject_cast<QQuickItem*>(wortel.get());
+    item->setParentItem(venster.contentItem());
+    venster.show();
+    auto* terugval = item->findChild<GolfTerugval*>("terugval");
+    ASSERT_TRUE(terugval);
+    for (float n : {0.0f, 0.12f, 0.2f, 0.31f, 0.384f, 0.7f, 0.9f}) {
+        SCOPED_TRACE(n);
+        niveau = n;
+        ASSERT_TRUE(wachtTot([&] { return std::abs(golf.terugvalNiveau() - (0.12f + 0.88f * n)) < 0.004f; }));
+        item->setProperty("hoogte", 2 + 0.5 * 60 * golf.terugvalNiveau());
+        wacht(150);
+        const QImage beeld = venster.grabWindow().convertToFormat(QImage::Format_ARGB32);
+        int verschil = 0;
+        long som = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 280; ++x) {
+                const QRgb a = beeld.pixel(x, y), b = beeld.pixel(x, y + 60);
+                for (int k : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                    verschil = std::max(verschil, std::abs(k));
+                    som += std::abs(k);
+                }
+            }
+        if (n == 0.31f) beeld.save(proef::afdrukPad("golf-terugval-vergeleken"));
+        // A pixel on the curve at either end, where the gradient is nearly clear, may fall the other way.
+        EXPECT_LE(verschil, 64) << "the largest difference of one colour channel";
+        EXPECT_LT(double(som) / (280 * 60 * 3), 0.02) << "the mean difference per channel";
+        EXPECT_GT(qRed(beeld.pixel(140, 90)), 100) << "the capsule shows";
+    }
+
+    // A level that moves the capsule by less than changes its whole pixels draws no frame, and a shape
+    // seen before is not painted again.
+    int beelden = 0;
+    QObject::connect(&venster, &QQuickWindow::afterRendering, [&] { ++beelden; });
+    niveau = 0.31f;
+    ASSERT_TRUE(
+        wachtTot([&] { return std::abs(golf.terugvalNiveau() - (0.12f + 0.88f * niveau)) < 0.006f; }));
+    wacht(150);
+    const int geschilderd = terugval->geschilderd();
+    beelden = 0;
+    niveau = 0.302f; // 0.23 pixel lower, the same rows and radius
+    ASSERT_TRUE(
+        wachtTot([&] { return std::abs(golf.terugvalNiveau() - (0.12f + 0.88f * niveau)) < 0.006f; }));
+    wacht(150);
+    EXPECT_EQ(beelden, 0);
+    EXPECT_EQ(terugval->geschilderd(), geschilderd);
 }
 
 TEST(Lettertype, MerkLettertypeInBeeld) {

@@ -158,10 +158,11 @@ TEST_F(Golf, TekentNietVakerDanHetNiveauVerandert) {
     klok.verstrijk(1);
     EXPECT_EQ(beelden, 25);
 
-    // Painted, a settled level leaves the capsule as it is.
+    // Painted, a settled level leaves the capsule as it is, and the shader's values are left alone.
     GolfModel terugval(klok);
-    int geschilderd = 0;
-    QObject::connect(&terugval, &GolfModel::beeldGewijzigd, [&] { ++geschilderd; });
+    int geschilderd = 0, shaderbeelden = 0;
+    QObject::connect(&terugval, &GolfModel::terugvalBeeldGewijzigd, [&] { ++geschilderd; });
+    QObject::connect(&terugval, &GolfModel::beeldGewijzigd, [&] { ++shaderbeelden; });
     terugval.zetNiveauBron([] { return 0.5f; });
     terugval.zetStand(GolfStand::luistert);
     terugval.pijplijnKlaar(false);
@@ -175,6 +176,7 @@ TEST_F(Golf, TekentNietVakerDanHetNiveauVerandert) {
     terugval.zetStand(GolfStand::rust); // fades out, and the opacity changes at once
     klok.verstrijk(0.05);
     EXPECT_GT(geschilderd, nu);
+    EXPECT_EQ(shaderbeelden, 0);
 }
 
 TEST_F(Golf, BeperkteBewegingHoudtDeVorm) {

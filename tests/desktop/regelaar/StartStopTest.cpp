@@ -300,19 +300,40 @@ TEST_F(DictaatTest, StartMisluktZonderNieuwePoging) {
     }
 }
 
+// A file that cannot be made may work at the next press; a program missing from the installation never
+// will, so that message does not ask to try again.
 TEST_F(DictaatTest, BestandMisluktHoudtDeMomentopname) {
-    opnemers.instellen = [&](nep::NepOpnemerStaat& st) { st.beginFaalt = true; };
+    struct Geval {
+        bool installatie;
+        const char* melding;
+        const char* regel;
+    };
+    const Geval gevallen[] = {
+        {false, "Opnemen lukte niet. Probeer het opnieuw.",
+         "Audiobestand maken mislukt, dictaat niet gestart: bestand mislukt"},
+        {true,
+         "Zegwerk is niet volledig geïnstalleerd: het onderdeel om op te nemen ontbreekt. Installeer Zegwerk "
+         "opnieuw.",
+         "Audiobestand maken mislukt, dictaat niet gestart: zegwerk-aac ontbreekt"},
+    };
     auto& r = maak();
     auto s = r.instellingen();
     s.opschonen = false;
     r.pasInstellingenToe(s);
     r.opstarten();
-    r.startDictaat(Bron::wisselsneltoets);
-    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
-    EXPECT_EQ(r.melding(), (Melding{"Opnemen lukte niet. Probeer het opnieuw.", true}));
-    EXPECT_EQ(logboekTeksten().back(), "Audiobestand maken mislukt, dictaat niet gestart: bestand mislukt");
-    EXPECT_EQ(opnemers.laatste().aanroepen.back(), "annuleer");
-    EXPECT_EQ(r.dictaatStijl(), Stijl::neutraal);
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.melding);
+        opnemers.instellen = [&](nep::NepOpnemerStaat& st) {
+            st.beginFaalt = !g.installatie;
+            st.onvolledigeInstallatie = g.installatie;
+        };
+        r.startDictaat(Bron::wisselsneltoets);
+        EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
+        EXPECT_EQ(r.melding(), (Melding{g.melding, true}));
+        EXPECT_EQ(logboekTeksten().back(), g.regel);
+        EXPECT_EQ(opnemers.laatste().aanroepen.back(), "annuleer");
+        EXPECT_EQ(r.dictaatStijl(), Stijl::neutraal);
+    }
 }
 
 TEST_F(DictaatTest, NaTienMinutenStoptDeOpnameEnGaatDeTekstDoor) {

@@ -322,6 +322,53 @@ TEST_F(Verwerking, SchrijffoutTijdensDeOpnameGaatNietDoor) {
     EXPECT_EQ(bestandenInMap(), 0u);
 }
 
+// The encoder went away or the disk filled up while the key is still held: the recording ends at that
+// moment with the failure, not when the key comes up, perhaps minutes later.
+TEST_F(Verwerking, SchrijffoutStoptDeOpnameMeteen) {
+    std::atomic<bool> verstuurd{false};
+    spraak->antwoord = [&](const Opname&, std::stop_token) {
+        verstuurd = true;
+        return std::string(dictaat);
+    };
+    auto& r = klaarVoorDictaat();
+    r.verwerkHoudActie(HoudActie::begin);
+    auto& opnemer = opnemers.laatste();
+    ASSERT_TRUE(opnemer.opSchrijfFout);
+    opnemer.schrijfFout = true;
+    opnemer.opSchrijfFout();
+    EXPECT_NE(r.toestand(), Regelaar::Toestand::neemtOp);
+    EXPECT_THAT(logboekTeksten(),
+                Contains("Opname gestopt: het audiobestand kon niet verder worden geschreven"));
+    EXPECT_THAT(logboekTeksten(), Contains("Schrijven audio mislukt, dictaat gaat niet door: schijf vol"));
+    ASSERT_TRUE(wachtTotKlaar());
+    EXPECT_EQ(r.melding(), (Melding{HerkenningsFout(HerkenningsFout::Geval::opnameMislukt).melding(), true}));
+    EXPECT_FALSE(verstuurd);
+    EXPECT_EQ(opslag.laatsteDiagnose()->foutcode,
+              HerkenningsFout(HerkenningsFout::Geval::opnameMislukt).code());
+    EXPECT_EQ(bestandenInMap(), 0u);
+
+    // Letting go of the key afterwards starts and stops nothing.
+    const auto regels = logboekTeksten().size();
+    r.verwerkHoudActie(HoudActie::einde);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
+    EXPECT_EQ(logboekTeksten().size(), regels);
+}
+
+// A report that comes in just after the key was let go (it was on its way) stops nothing twice.
+TEST_F(Verwerking, SchrijffoutNaHetLoslatenVeranderdNiets) {
+    auto& r = klaarVoorDictaat();
+    r.verwerkHoudActie(HoudActie::begin);
+    auto melden = opnemers.laatste().opSchrijfFout;
+    ASSERT_TRUE(melden);
+    r.verwerkHoudActie(HoudActie::einde);
+    ASSERT_EQ(r.toestand(), Regelaar::Toestand::verwerken);
+    melden();
+    ASSERT_TRUE(wachtTotKlaar());
+    EXPECT_THAT(plakker.geplakt, ElementsAre(dictaat));
+    EXPECT_THAT(logboekTeksten(),
+                Not(Contains("Opname gestopt: het audiobestand kon niet verder worden geschreven")));
+}
+
 TEST_F(Verwerking, ToestemmingIngetrokkenTijdensDeOpnameVerstuurtNiets) {
     std::atomic<bool> gebouwd{false};
     maakKeten = [&, vorige = maakKeten](const ZegwerkInstellingen& s, Sleutelkluis& k) {
