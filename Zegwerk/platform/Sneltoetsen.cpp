@@ -48,10 +48,11 @@ std::string LinuxSneltoetsMonitor::routeTekst(Mechanisme m) {
 LinuxSneltoetsMonitor::LinuxSneltoetsMonitor(HoudToets houdToets, Onderdelen o)
     : planner_(o.planner), klok_(std::move(o.klok)), maakEvdev_(std::move(o.maakEvdev)),
       maakMonitor_(std::move(o.maakMonitor)), wissel_(std::move(o.wissel)),
-      maakPortaal_(std::move(o.maakPortaal)), x11AlleenXWayland_(o.x11AlleenXWayland),
-      portaalKans_(std::move(o.portaalKans)), herkenner_(kernHoudToets(houdToets)),
+      herkenner_(kernHoudToets(houdToets)),
       laatsteEvdevGebeurtenis_(-std::numeric_limits<double>::infinity()),
-      hoofdthread_(std::this_thread::get_id()), zelf_(std::make_shared<LinuxSneltoetsMonitor*>(this)) {}
+      maakPortaal_(std::move(o.maakPortaal)), x11AlleenXWayland_(o.x11AlleenXWayland),
+      portaalKans_(std::move(o.portaalKans)), hoofdthread_(std::this_thread::get_id()),
+      zelf_(std::make_shared<LinuxSneltoetsMonitor*>(this)) {}
 
 LinuxSneltoetsMonitor::~LinuxSneltoetsMonitor() {
     zelf_.reset();

@@ -48,7 +48,7 @@ class RegelaarTest : public ::testing::Test {
     nep::NepSync* sync = nullptr;
 
     bool metSync = false;
-    std::unique_ptr<Sync> eigenSync; // used instead of the fake when set
+    std::unique_ptr<Sync> eigenSync;      // used instead of the fake when set
     std::unique_ptr<SysteemLog> eigenLog; // likewise
 
     std::unique_ptr<Regelaar> regelaar;
