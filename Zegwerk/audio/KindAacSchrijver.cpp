@@ -3,18 +3,24 @@
 #include "Bestandsfd.h"
 #include "M4a.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -24,9 +30,13 @@ namespace zegwerk {
 namespace {
 
 // How long the child may take to take in samples (the sound thread waits), and to finish the file once
-// all are sent (the main thread waits; it takes a few milliseconds).
+// all are sent (the main thread waits; it takes a few milliseconds). A loaded machine can keep the child
+// from its work for longer: while it shows signs of work it gets more time, up to a limit for the main
+// thread, and one that is still starting up gets that too.
 constexpr int innameMs = 3000;
-constexpr int afrondMs = 2000;
+constexpr auto stilMax = std::chrono::milliseconds(2000);
+constexpr auto opstartMax = std::chrono::milliseconds(5000);
+constexpr auto afrondMax = std::chrono::milliseconds(6000);
 
 [[noreturn]] void faal(const std::string& wat) {
     throw AudioSysteemFout("Audiobestand schrijven mislukt: " + wat);
@@ -125,8 +135,7 @@ class KindAacSchrijver final : public AudioSchrijver {
         ::shutdown(sok_, SHUT_WR);
         // The child answers one byte once the file is complete and closed; its exit is reaped aside.
         unsigned char status = 1;
-        pollfd pfd{sok_, POLLIN, 0};
-        const bool antwoord = ::poll(&pfd, 1, afrondMs) > 0 && ::recv(sok_, &status, 1, 0) == 1;
+        const bool antwoord = wachtOpAntwoord(status);
         stop();
         if (!antwoord) faal("zegwerk-aac maakte het bestand niet af");
         if (status != 0) faal("zegwerk-aac meldt een fout");
@@ -138,6 +147,36 @@ class KindAacSchrijver final : public AudioSchrijver {
 
   private:
     static constexpr std::size_t batch = 3200; // 0.2 s at 16 kHz
+    using Klok = std::chrono::steady_clock;
+
+    // Signs of work: fewer bytes waiting for it on the socket, or a longer file.
+    std::pair<long, long> voortgang() const {
+        int wachtend = -1;
+        if (::ioctl(sok_, SIOCOUTQ, &wachtend) != 0) wachtend = -1;
+        struct stat st {};
+        const long grootte = lees_ >= 0 && ::fstat(lees_, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+        return {wachtend, grootte};
+    }
+
+    bool wachtOpAntwoord(unsigned char& status) {
+        const auto begin = Klok::now();
+        const auto uiterst = begin + afrondMax;
+        auto stilTot = std::max(begin + stilMax, gestart_ + opstartMax);
+        auto vorige = voortgang();
+        for (;;) {
+            const auto nu = Klok::now();
+            const auto tot = std::min(stilTot, uiterst);
+            if (nu >= tot) return false;
+            const auto over = std::chrono::duration_cast<std::chrono::milliseconds>(tot - nu).count();
+            pollfd pfd{sok_, POLLIN, 0};
+            const int r = ::poll(&pfd, 1, static_cast<int>(std::min<long long>(over + 1, 100)));
+            if (r < 0 && errno != EINTR) return false;
+            if (r > 0) return ::recv(sok_, &status, 1, 0) == 1;
+            const auto nieuw = voortgang();
+            if (nieuw != vorige) stilTot = std::max(stilTot, Klok::now() + stilMax);
+            vorige = nieuw;
+        }
+    }
 
     void stuurWachtrij() {
         auto* p = reinterpret_cast<const char*>(wachtrij_.data());
@@ -171,6 +210,7 @@ class KindAacSchrijver final : public AudioSchrijver {
 
     int sok_ = -1;
     int lees_ = -1; // the file, to check at the end
+    Klok::time_point gestart_ = Klok::now();
     pid_t pid_ = -1;
     std::vector<float> wachtrij_;
 };

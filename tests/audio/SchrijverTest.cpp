@@ -7,6 +7,7 @@
 #include "Ruisonderdrukker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -167,6 +168,42 @@ TEST(Schrijver, KindDatNietAfmaaktWordtGemeld) {
             fd, s));
         EXPECT_EQ(ontbreekt, g.ontbreekt);
         EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+    }
+}
+
+// A loaded machine can hold up the encoder's start: a child that starts late still finishes the
+// recording, and one that does nothing is given up within a bound.
+TEST(Schrijver, EenTraagKindMaaktHetBestandTochAf) {
+    TijdelijkeMap programmas;
+    opnamemap::zekerPrive(programmas.pad());
+    auto script = [&](const std::string& naam, const std::string& tekst) {
+        const auto pad = programmas.pad() / naam;
+        std::ofstream(pad) << "#!/bin/sh\n" << tekst << "\n";
+        ::chmod(pad.c_str(), 0755);
+        return pad.string();
+    };
+    const std::string echt = ZEGWERK_AAC_PROGRAMMA;
+    struct Geval {
+        std::string programma;
+        bool lukt;
+    };
+    const Geval gevallen[] = {
+        {script("traag-begin", "sleep 3; exec '" + echt + "'"), true},
+        {script("hangt", "exec sleep 60"), false},
+    };
+    const auto s = sinusSamples(440, 16000, 8, 0.5f);
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.programma);
+        TijdelijkeMap map;
+        opnamemap::zekerPrive(map.pad());
+        const auto pad = map.pad() / "a.m4a";
+        const auto begin = std::chrono::steady_clock::now();
+        const bool fout = meldtFout([&](int f) { return maakM4aSchrijverInKind(f, g.programma); },
+                                    opnamemap::maakBestand(pad), s);
+        const double duur = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        EXPECT_EQ(fout, !g.lukt);
+        if (g.lukt) EXPECT_NEAR(decodeer(pad).duur, 8.0, 0.001);
+        EXPECT_LT(duur, 7.5); // the main thread's limit, with room for a slow machine
     }
 }
 
