@@ -235,6 +235,18 @@ void AudioOpnemer::begin(std::optional<AudioFormaat> formaat) {
 }
 
 AudioOpnemer::Afronding AudioOpnemer::rondAf() {
+    // The encoder gets what waits for it first and works on it while the engine catches up: the key's
+    // release is that much sooner a request.
+    {
+        std::lock_guard vast(slot);
+        if (bestand_ && !schrijfFout_) {
+            try {
+                bestand_->spoel();
+            } catch (...) {
+                schrijfFout_ = std::current_exception();
+            }
+        }
+    }
     // The last words are still with the engine while it reads in batches.
     engine_->haalIn();
     std::lock_guard vast(slot);

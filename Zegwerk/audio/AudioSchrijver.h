@@ -11,6 +11,9 @@ class AudioSchrijver {
     virtual ~AudioSchrijver() = default;
     // Adds 16 kHz mono samples. Throws AudioSysteemFout; after a failure the file is not usable.
     virtual void schrijf(const float* samples, int aantal) = 0;
+    // Hands what is held back to the encoder now, so it works on it while the last sound comes in.
+    // Throws AudioSysteemFout.
+    virtual void spoel() {}
     // Writes what is still pending and completes the file; closes it in every case. Throws AudioSysteemFout.
     virtual void sluit() = 0;
 };

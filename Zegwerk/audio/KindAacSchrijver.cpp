@@ -129,6 +129,10 @@ class KindAacSchrijver final : public AudioSchrijver {
         if (wachtrij_.size() >= batch) stuurWachtrij();
     }
 
+    void spoel() override {
+        if (sok_ >= 0) stuurWachtrij();
+    }
+
     void sluit() override {
         if (sok_ < 0) faal("het bestand is al gesloten");
         stuurWachtrij();
