@@ -190,21 +190,23 @@ TEST(Golfbeeld, GpuPixelsVolgenDeKleurfunctie) {
     }
 }
 
+// The renderer is chosen once per process: a case for the software renderer runs again in a process of
+// its own.
+void inSoftwareProces(const char* geval) {
+    QProcess kind;
+    auto omgeving = QProcessEnvironment::systemEnvironment();
+    omgeving.insert("QT_QUICK_BACKEND", "software");
+    kind.setProcessEnvironment(omgeving);
+    kind.setProcessChannelMode(QProcess::ForwardedChannels);
+    kind.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=") + geval});
+    ASSERT_TRUE(kind.waitForFinished(60000));
+    EXPECT_EQ(kind.exitCode(), 0);
+}
+
 TEST(Golfbeeld, SoftwareRendererToontDeTerugval) {
     if (!proef::metX11()) GTEST_SKIP() << "needs an X display";
-    if (qgetenv("QT_QUICK_BACKEND") != "software") {
-        // The renderer is chosen once per process: this case runs again in a process of its own.
-        QProcess kind;
-        auto omgeving = QProcessEnvironment::systemEnvironment();
-        omgeving.insert("QT_QUICK_BACKEND", "software");
-        kind.setProcessEnvironment(omgeving);
-        kind.setProcessChannelMode(QProcess::ForwardedChannels);
-        kind.start(QCoreApplication::applicationFilePath(),
-                   {"--gtest_filter=Golfbeeld.SoftwareRendererToontDeTerugval"});
-        ASSERT_TRUE(kind.waitForFinished(60000));
-        EXPECT_EQ(kind.exitCode(), 0);
-        return;
-    }
+    if (qgetenv("QT_QUICK_BACKEND") != "software")
+        return inSoftwareProces("Golfbeeld.SoftwareRendererToontDeTerugval");
     Golfbeeld b(true, QSize(280, 60));
     b.golf.zetGepauzeerd(false);
     wacht(300);
@@ -226,18 +228,8 @@ TEST(Golfbeeld, SoftwareRendererToontDeTerugval) {
 // that Qt Quick's software renderer paints itself, at every height the level passes through.
 TEST(Golfbeeld, TerugvalZietErUitAlsDeVerlooprechthoek) {
     if (!proef::metX11()) GTEST_SKIP() << "needs an X display";
-    if (qgetenv("QT_QUICK_BACKEND") != "software") {
-        QProcess kind;
-        auto omgeving = QProcessEnvironment::systemEnvironment();
-        omgeving.insert("QT_QUICK_BACKEND", "software");
-        kind.setProcessEnvironment(omgeving);
-        kind.setProcessChannelMode(QProcess::ForwardedChannels);
-        kind.start(QCoreApplication::applicationFilePath(),
-                   {"--gtest_filter=Golfbeeld.TerugvalZietErUitAlsDeVerlooprechthoek"});
-        ASSERT_TRUE(kind.waitForFinished(60000));
-        EXPECT_EQ(kind.exitCode(), 0);
-        return;
-    }
+    if (qgetenv("QT_QUICK_BACKEND") != "software")
+        return inSoftwareProces("Golfbeeld.TerugvalZietErUitAlsDeVerlooprechthoek");
     // Above: the rectangle as Qt Quick paints it; below: the waveform's painted capsule.
     QQmlComponent vergelijking(&gezichtEngine());
     vergelijking.setData(R"(
