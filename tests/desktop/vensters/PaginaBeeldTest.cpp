@@ -41,7 +41,22 @@ using Stand = Toestemmingen::Stand;
 using proef::wacht;
 using proef::wachtTot;
 
-namespace {} // namespace
+namespace {
+
+// Every item under `wortel`, itself included.
+std::vector<QQuickItem*> alleOnder(QQuickItem* wortel) {
+    std::vector<QQuickItem*> uit, open{wortel};
+    while (!open.empty()) {
+        QQuickItem* i = open.back();
+        open.pop_back();
+        uit.push_back(i);
+        for (QQuickItem* k : i->childItems())
+            open.push_back(k);
+    }
+    return uit;
+}
+
+} // namespace
 
 struct Paginas : RegelaarTest {
     std::unique_ptr<QtInstellingenVenster> venster;
@@ -204,12 +219,7 @@ TEST_F(Paginas, LogregelsBrekenNietInEenGetal) {
         QQuickItem* pagina = item("pagina-logboek");
         ASSERT_TRUE(pagina);
         int gezien = 0;
-        std::vector<QQuickItem*> open{pagina};
-        while (!open.empty()) {
-            QQuickItem* i = open.back();
-            open.pop_back();
-            for (QQuickItem* k : i->childItems())
-                open.push_back(k);
+        for (QQuickItem* i : alleOnder(pagina)) {
             if (!QString(i->metaObject()->className()).startsWith("QQuickTextEdit")) continue;
             ++gezien;
             // As the page hands it over: the editor's own text gives no-break spaces back as spaces.
@@ -239,22 +249,12 @@ TEST_F(Paginas, RijenVoorAndereMachinesZienErLevendUit) {
         return d;
     };
     int rijen = 0;
-    std::vector<QQuickItem*> open{pagina};
-    while (!open.empty()) {
-        QQuickItem* i = open.back();
-        open.pop_back();
-        for (QQuickItem* k : i->childItems())
-            open.push_back(k);
+    for (QQuickItem* i : alleOnder(pagina)) {
         if (i->property("uitleg").toString() != "Niet op Linux; blijft staan voor de synchronisatie.")
             continue;
         ++rijen;
         SCOPED_TRACE(i->property("titel").toString().toStdString());
-        std::vector<QQuickItem*> delen{i};
-        while (!delen.empty()) {
-            QQuickItem* d = delen.back();
-            delen.pop_back();
-            for (QQuickItem* k : d->childItems())
-                delen.push_back(k);
+        for (QQuickItem* d : alleOnder(i)) {
             if (!d->isVisible()) continue;
             EXPECT_DOUBLE_EQ(dekking(d), 1.0) << d->metaObject()->className();
             EXPECT_TRUE(d->isEnabled()) << d->metaObject()->className();
