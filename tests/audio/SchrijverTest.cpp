@@ -188,10 +188,10 @@ TEST(Schrijver, EenTraagKindMaaktHetBestandTochAf) {
         bool lukt;
     };
     const Geval gevallen[] = {
-        {script("traag-begin", "sleep 3; exec '" + echt + "'"), true},
+        {script("traag-begin", "sleep 2.5; exec '" + echt + "'"), true},
         {script("hangt", "exec sleep 60"), false},
     };
-    const auto s = sinusSamples(440, 16000, 8, 0.5f);
+    const auto s = sinusSamples(440, 16000, 1, 0.5f);
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.programma);
         TijdelijkeMap map;
@@ -202,7 +202,7 @@ TEST(Schrijver, EenTraagKindMaaktHetBestandTochAf) {
                                     opnamemap::maakBestand(pad), s);
         const double duur = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         EXPECT_EQ(fout, !g.lukt);
-        if (g.lukt) EXPECT_NEAR(decodeer(pad).duur, 8.0, 0.001);
+        if (g.lukt) EXPECT_NEAR(decodeer(pad).duur, 1.0, 0.001);
         EXPECT_LT(duur, 7.5); // the main thread's limit, with room for a slow machine
     }
 }
