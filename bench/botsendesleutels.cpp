@@ -4,7 +4,7 @@
 // Both kinds should cost about the same.
 #include "kern/basis/BotsendeSleutels.h"
 #include "Basis/JsonHulp.h"
-#include "Opslag/Synchronisatie.h"
+#include "SyncPas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,27 +43,8 @@ void Ontleden(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * tekst.size()));
 }
 
-// A valid sync document that carries the keys after its own fields: read, decided on and adopted.
 void SyncPas(benchmark::State& state) {
-    SyncInhoud inhoud = syncInhoud(ZegwerkInstellingen::standaard());
-    inhoud.woorden = {"Zegwerk", "Korbelin"};
-    inhoud.bijgewerkt = Datum{1.6e12};
-    std::string tekst = json::schrijf(inhoud.naarJson());
-    tekst.pop_back(); // the closing brace
-    tekst += ',' + botsend::document(sleutels(state)).substr(1);
-    if (tekst.size() > InstellingenSync::maximumDocument) {
-        state.SkipWithError("document past the cap");
-        return;
-    }
-    auto wolk = std::make_shared<GeheugenWolk>();
-    wolk->schrijfData(tekst, InstellingenSync::sleutel);
-    InstellingenSync sync(wolk, [] { return Datum{1.7e12}; });
-    const ZegwerkInstellingen lokaal = ZegwerkInstellingen::standaard();
-    for (auto _ : state) {
-        auto overnemen = sync.gelijkTrekken(lokaal);
-        if (!overnemen) state.SkipWithError("the cloud copy was not adopted");
-        benchmark::DoNotOptimize(overnemen);
-    }
+    bank::meetSyncPas(state, botsend::document(sleutels(state)));
 }
 
 // The second argument: 1 for colliding keys, 0 for ordinary ones.

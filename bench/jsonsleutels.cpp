@@ -4,7 +4,7 @@
 // cost about double the time.
 #include "Basis/JsonHulp.h"
 #include "Opslag/StandaardOpslag.h"
-#include "Opslag/Synchronisatie.h"
+#include "SyncPas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,11 +27,11 @@ std::string sleutel(int64_t i) {
 // Room for the sync document's own fields.
 constexpr int64_t passend = static_cast<int64_t>((grens - 65536) / 13);
 
-std::string document(int64_t n, const std::string& begin = "{") {
-    std::string uit = begin;
-    uit.reserve(static_cast<std::size_t>(n) * 13 + begin.size() + 2);
+std::string document(int64_t n) {
+    std::string uit = "{";
+    uit.reserve(static_cast<std::size_t>(n) * 13 + 2);
     for (int64_t i = 0; i < n; ++i) {
-        if (i > 0 || begin.size() > 1) uit += ',';
+        if (i > 0) uit += ',';
         uit += '"' + sleutel(i) + "\":1";
     }
     uit += '}';
@@ -69,27 +69,8 @@ void AlleSleutelsOpzoeken(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-// A valid sync document that carries the extra keys after its own: read, decided on and adopted.
 void SyncPas(benchmark::State& state) {
-    SyncInhoud inhoud = syncInhoud(ZegwerkInstellingen::standaard());
-    inhoud.woorden = {"Zegwerk", "Korbelin"};
-    inhoud.bijgewerkt = Datum{1.6e12};
-    std::string eigen = json::schrijf(inhoud.naarJson());
-    eigen.pop_back(); // the closing brace
-    const std::string tekst = document(state.range(0), eigen);
-    if (tekst.size() > InstellingenSync::maximumDocument) {
-        state.SkipWithError("document past the cap");
-        return;
-    }
-    auto wolk = std::make_shared<GeheugenWolk>();
-    wolk->schrijfData(tekst, InstellingenSync::sleutel);
-    InstellingenSync sync(wolk, [] { return Datum{1.7e12}; });
-    const ZegwerkInstellingen lokaal = ZegwerkInstellingen::standaard();
-    for (auto _ : state) {
-        auto overnemen = sync.gelijkTrekken(lokaal);
-        if (!overnemen) state.SkipWithError("the cloud copy was not adopted");
-        benchmark::DoNotOptimize(overnemen);
-    }
+    bank::meetSyncPas(state, document(state.range(0)));
     state.SetComplexityN(state.range(0));
 }
 
