@@ -154,10 +154,15 @@ TEST_F(DelegateTest, DeEersteStartOpentHetVenster) {
 // Two starts over one settings file in a folder that was empty, as the application keeps it.
 TEST_F(DelegateTest, DeTweedeStartOpentNiets) {
     const fs::path map = fs::temp_directory_path() / ("zegwerk-eerste-start-" + Uuid::nieuw().tekst());
+    // The controller's log writer writes into the folder from its own thread: end it first.
     struct Weg {
         fs::path map;
-        ~Weg() { fs::remove_all(map); }
-    } weg{map};
+        std::unique_ptr<Levensloop>& delegate;
+        ~Weg() {
+            delegate.reset();
+            fs::remove_all(map);
+        }
+    } weg{map, delegate};
     const auto bestand =
         std::make_shared<BestandStandaardOpslag>(map / "zegwerk" / "design.korbelin.zegwerk.json");
     eigenStandaard = bestand;
