@@ -67,9 +67,9 @@ HTTPVerzoek VergaderingKlant::verslagVerzoek(const std::vector<Segment>& segment
     return v;
 }
 
-HTTPResultaat VergaderingKlant::verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) const {
+HTTPResultaat VergaderingKlant::verstuur(HTTPVerzoek verzoek, std::stop_token stop) const {
     try {
-        return transport_->verstuur(verzoek, stop);
+        return transport_->verstuur(std::move(verzoek), stop);
     } catch (const UrlFout& f) {
         // The user's own cancellation is no network failure; a transfer cancelled by anything else is.
         if (f.code() == UrlFout::Code::cancelled && stop.stop_requested()) throw;

@@ -86,7 +86,7 @@ class VergaderingKlant {
     static VergaderingFout netwerkFout(const std::exception& fout);
 
   private:
-    HTTPResultaat verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) const;
+    HTTPResultaat verstuur(HTTPVerzoek verzoek, std::stop_token stop) const;
 
     std::string token_;
     std::vector<std::string> woorden_;

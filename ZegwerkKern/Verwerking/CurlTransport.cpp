@@ -237,7 +237,7 @@ UrlFout::Code CurlTransport::code(int curlCode) {
     }
 }
 
-HTTPResultaat CurlTransport::verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) {
+HTTPResultaat CurlTransport::verstuur(HTTPVerzoek verzoek, std::stop_token stop) {
     if (stop.stop_requested()) throw UrlFout(UrlFout::Code::cancelled);
     for (const auto& [naam, waarde] : verzoek.kopregels.alle())
         if (naam.empty() || !veiligeKopregel(naam) || !veiligeKopregel(waarde) ||

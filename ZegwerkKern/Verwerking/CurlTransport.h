@@ -13,7 +13,7 @@ namespace zegwerk {
 class CurlTransport : public HTTPTransport {
   public:
     CurlTransport() = default;
-    HTTPResultaat verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) override;
+    HTTPResultaat verstuur(HTTPVerzoek verzoek, std::stop_token stop) override;
 
     // How a libcurl result code reads as a URL-loading failure; the one place for this mapping.
     static UrlFout::Code code(int curlCode);

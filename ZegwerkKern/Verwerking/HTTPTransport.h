@@ -107,8 +107,9 @@ class HTTPTransport {
     virtual ~HTTPTransport() = default;
     // Sends the request as it stands (method, headers, body and time-out set by the caller) and returns
     // the body and the answer whatever its status. Throws UrlFout when no HTTP answer came, with
-    // `cancelled` when `stop` was requested first.
-    virtual HTTPResultaat verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) = 0;
+    // `cancelled` when `stop` was requested first. Taken by value: a caller done with its request moves
+    // it in, and a recording's body then passes every layer without a copy.
+    virtual HTTPResultaat verstuur(HTTPVerzoek verzoek, std::stop_token stop) = 0;
 };
 
 } // namespace zegwerk

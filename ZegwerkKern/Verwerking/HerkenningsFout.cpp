@@ -243,11 +243,11 @@ void HerkenningsFout::controleer(int64_t status, Aanbieder aanbieder) {
     if (status < 200 || status > 299) throw api(aanbieder, status);
 }
 
-HTTPResultaat HerkenningsFout::verstuur(const HTTPVerzoek& verzoek, HTTPTransport& transport,
-                                        Aanbieder aanbieder, std::stop_token stop) {
+HTTPResultaat HerkenningsFout::verstuur(HTTPVerzoek verzoek, HTTPTransport& transport, Aanbieder aanbieder,
+                                        std::stop_token stop) {
     HTTPResultaat resultaat;
     try {
-        resultaat = transport.verstuur(verzoek, std::move(stop));
+        resultaat = transport.verstuur(std::move(verzoek), std::move(stop));
     } catch (...) {
         throw van(std::current_exception(), aanbieder);
     }

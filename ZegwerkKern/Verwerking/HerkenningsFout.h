@@ -103,7 +103,7 @@ class HerkenningsFout : public std::exception {
 
     // Sends a request to a provider: a failure to send becomes `van(...)`, a status outside 200...299
     // becomes `api` (the body is dropped); otherwise body and answer come back unchanged.
-    static HTTPResultaat verstuur(const HTTPVerzoek& verzoek, HTTPTransport& transport, Aanbieder aanbieder,
+    static HTTPResultaat verstuur(HTTPVerzoek verzoek, HTTPTransport& transport, Aanbieder aanbieder,
                                   std::stop_token stop = {});
 
     friend bool operator==(const HerkenningsFout& a, const HerkenningsFout& b) {

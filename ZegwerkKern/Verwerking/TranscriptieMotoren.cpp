@@ -16,6 +16,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,38 +24,67 @@ namespace zegwerk {
 
 namespace {
 
-// None when the file cannot be read; why does not matter to the caller. Read whole, at its size:
-// the recording is on the way from the key-up to the request.
-std::optional<std::string> leesBestand(const std::filesystem::path& pad) {
-    const int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string inhoud;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        inhoud.reserve(static_cast<std::size_t>(st.st_size));
-    bool goed = true;
-    char buf[65536];
-    for (;;) {
-        // Straight into the string while it has room, so the usual file is read without a copy.
-        const std::size_t ruimte = inhoud.capacity() - inhoud.size();
-        ssize_t n;
-        if (ruimte > 0) {
-            const std::size_t oud = inhoud.size();
-            inhoud.resize(inhoud.capacity());
-            n = ::read(fd, inhoud.data() + oud, ruimte);
-            inhoud.resize(oud + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-        } else {
-            n = ::read(fd, buf, sizeof buf);
-            if (n > 0) inhoud.append(buf, static_cast<std::size_t>(n));
+// The recording's bytes, or none when the file cannot be read; why does not matter to the caller. A
+// regular file is mapped, not copied: it is copied once, into the form, on the way from the key-up to
+// the request, and fresh memory for a second copy costs more than reading it.
+class Audiobytes {
+  public:
+    static std::optional<Audiobytes> lees(const std::filesystem::path& pad) {
+        const int fd = ::open(pad.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::nullopt;
+        Audiobytes uit;
+        struct stat st {};
+#ifdef MAP_POPULATE
+        constexpr int vooraf = MAP_POPULATE; // one pass over the page tables instead of a fault per page
+#else
+        constexpr int vooraf = 0;
+#endif
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* kaart =
+                ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE | vooraf, fd, 0);
+            if (kaart != MAP_FAILED) {
+                ::close(fd);
+                uit.kaart_ = kaart;
+                uit.lengte_ = static_cast<std::size_t>(st.st_size);
+                return uit;
+            }
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) goed = false; // a directory, for one, fails here rather than while opening
-        if (n <= 0) break;
+        const bool goed = leesAlles(fd, uit.gelezen_);
+        ::close(fd);
+        if (!goed) return std::nullopt;
+        return uit;
     }
-    ::close(fd);
-    if (!goed) return std::nullopt;
-    return inhoud;
-}
+
+    Audiobytes(Audiobytes&& a) noexcept
+        : kaart_(std::exchange(a.kaart_, nullptr)), lengte_(a.lengte_), gelezen_(std::move(a.gelezen_)) {}
+    Audiobytes& operator=(Audiobytes&&) = delete;
+    ~Audiobytes() {
+        if (kaart_) ::munmap(kaart_, lengte_);
+    }
+
+    std::string_view inhoud() const {
+        return kaart_ ? std::string_view(static_cast<const char*>(kaart_), lengte_)
+                      : std::string_view(gelezen_);
+    }
+
+  private:
+    Audiobytes() = default;
+
+    static bool leesAlles(int fd, std::string& inhoud) {
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false; // a directory, for one, fails here rather than while opening
+            if (n == 0) return true;
+            inhoud.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+
+    void* kaart_ = nullptr;
+    std::size_t lengte_ = 0;
+    std::string gelezen_;
+};
 
 using Bouwer = HTTPVerzoek (*)(std::string_view, AudioFormaat, const std::vector<std::string>&,
                                std::string_view, std::string_view, std::string_view);
@@ -66,12 +96,12 @@ std::string transcribeerBijDienst(const Opname& opname, const std::vector<std::s
                                   const std::string& eindpunt) {
     if (opname.meting.duur() < Opname::minimaleDuur) throw HerkenningsFout(HerkenningsFout::Geval::geenAudio);
     if (!opname.bestand || !opname.formaat) throw HerkenningsFout(HerkenningsFout::Geval::geenAudio);
-    const std::optional<std::string> audio = leesBestand(*opname.bestand);
-    if (!audio || audio->empty()) throw HerkenningsFout(HerkenningsFout::Geval::geenAudio);
+    const std::optional<Audiobytes> audio = Audiobytes::lees(*opname.bestand);
+    if (!audio || audio->inhoud().empty()) throw HerkenningsFout(HerkenningsFout::Geval::geenAudio);
 
     const std::string grens = "Zegwerk-" + Uuid::nieuw().tekst();
-    const HTTPVerzoek v = bouw(*audio, *opname.formaat, woorden, sleutel, eindpunt, grens);
-    const HTTPResultaat r = HerkenningsFout::verstuur(v, transport, aanbieder, std::move(stop));
+    HTTPVerzoek v = bouw(audio->inhoud(), *opname.formaat, woorden, sleutel, eindpunt, grens);
+    const HTTPResultaat r = HerkenningsFout::verstuur(std::move(v), transport, aanbieder, std::move(stop));
     return HerkenningsFout::leesAntwoord(r, [&](std::string_view inhoud) {
         return TranscriptieAntwoord::tekstUitAntwoord(inhoud, aanbieder);
     });

@@ -110,13 +110,12 @@ ZegwerkServerTransport::ZegwerkServerTransport(std::shared_ptr<HTTPTransport> on
                                                FoutHaak bijFout)
     : onder_(std::move(onder)), aanbieder_(aanbieder), bijFout_(std::move(bijFout)) {}
 
-HTTPResultaat ZegwerkServerTransport::verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) {
-    HTTPVerzoek kopie = verzoek;
-    kopie.kopregels.zet("X-Zegwerk-Aanbieder", rauw(aanbieder_));
+HTTPResultaat ZegwerkServerTransport::verstuur(HTTPVerzoek verzoek, std::stop_token stop) {
+    verzoek.kopregels.zet("X-Zegwerk-Aanbieder", rauw(aanbieder_));
 
     HTTPResultaat r;
     try {
-        r = onder_->verstuur(kopie, std::move(stop));
+        r = onder_->verstuur(std::move(verzoek), std::move(stop));
     } catch (const UrlFout& f) {
         if (auto fout = ZegwerkServer::fout(f, aanbieder_)) throw *fout;
         throw;

@@ -43,7 +43,7 @@ class ZegwerkServerTransport : public HTTPTransport {
 
     ZegwerkServerTransport(std::shared_ptr<HTTPTransport> onder, Aanbieder aanbieder, FoutHaak bijFout = {});
 
-    HTTPResultaat verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) override;
+    HTTPResultaat verstuur(HTTPVerzoek verzoek, std::stop_token stop) override;
 
     const std::shared_ptr<HTTPTransport>& onder() const { return onder_; }
     Aanbieder aanbieder() const { return aanbieder_; }

@@ -220,7 +220,7 @@ namespace {
 class NaarStandIn : public HTTPTransport {
   public:
     explicit NaarStandIn(std::string adres) : adres_(std::move(adres)) {}
-    HTTPResultaat verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) override {
+    HTTPResultaat verstuur(HTTPVerzoek verzoek, std::stop_token stop) override {
         HTTPVerzoek v = verzoek;
         v.adres = adres_;
         return echt_.verstuur(v, stop);

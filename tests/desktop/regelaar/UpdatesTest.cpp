@@ -306,7 +306,7 @@ struct VasthoudTransport : HTTPTransport {
     std::condition_variable_any wekker;
     std::optional<std::string> antwoord;
 
-    HTTPResultaat verstuur(const HTTPVerzoek&, std::stop_token stop) override {
+    HTTPResultaat verstuur(HTTPVerzoek, std::stop_token stop) override {
         std::unique_lock l(slot);
         wekker.wait(l, stop, [&] { return antwoord.has_value(); });
         if (!antwoord) throw UrlFout(UrlFout::Code::cancelled);

@@ -53,7 +53,7 @@ struct OnthoudendeUpdates : Updates {
 class NepFeedback : public HTTPTransport {
   public:
     explicit NepFeedback(std::atomic<bool>& los) : los_(los) {}
-    HTTPResultaat verstuur(const HTTPVerzoek&, std::stop_token stop) override {
+    HTTPResultaat verstuur(HTTPVerzoek, std::stop_token stop) override {
         while (!los_ && !stop.stop_requested())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         HTTPResultaat r;

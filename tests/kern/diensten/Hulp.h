@@ -24,7 +24,7 @@ class Omleiding : public HTTPTransport {
     Omleiding(std::string van, std::string naar, std::optional<double> tijdslimiet = std::nullopt)
         : van_(std::move(van)), naar_(std::move(naar)), tijdslimiet_(tijdslimiet) {}
 
-    HTTPResultaat verstuur(const HTTPVerzoek& verzoek, std::stop_token stop) override {
+    HTTPResultaat verstuur(HTTPVerzoek verzoek, std::stop_token stop) override {
         {
             std::lock_guard lock(slot_);
             verzoeken_.push_back(verzoek);
@@ -60,7 +60,7 @@ class NepTransport : public HTTPTransport {
     };
     int aantal = 0;
 
-    HTTPResultaat verstuur(const HTTPVerzoek& verzoek, std::stop_token) override {
+    HTTPResultaat verstuur(HTTPVerzoek verzoek, std::stop_token) override {
         ++aantal;
         return antwoord(verzoek);
     }

@@ -47,7 +47,7 @@ class NepTransport : public HTTPTransport {
         antwoord_ = [code](const HTTPVerzoek&) -> HTTPResultaat { throw UrlFout(code); };
     }
 
-    HTTPResultaat verstuur(const HTTPVerzoek& v, std::stop_token) override {
+    HTTPResultaat verstuur(HTTPVerzoek v, std::stop_token) override {
         {
             std::lock_guard lock(slot_);
             verzoeken_.push_back(v);
@@ -78,7 +78,7 @@ class OmleidTransport : public HTTPTransport {
                     double maximaleTijdslimiet = 10)
         : omleidingen_(std::move(omleidingen)), maximum_(maximaleTijdslimiet) {}
 
-    HTTPResultaat verstuur(const HTTPVerzoek& v, std::stop_token stop) override {
+    HTTPResultaat verstuur(HTTPVerzoek v, std::stop_token stop) override {
         {
             std::lock_guard lock(slot_);
             verzoeken_.push_back(v);

@@ -20,7 +20,7 @@ namespace {
 class NepTransport : public HTTPTransport {
   public:
     explicit NepTransport(std::function<HTTPResultaat()> f) : f_(std::move(f)) {}
-    HTTPResultaat verstuur(const HTTPVerzoek&, std::stop_token) override {
+    HTTPResultaat verstuur(HTTPVerzoek, std::stop_token) override {
         ++aantal;
         return f_();
     }

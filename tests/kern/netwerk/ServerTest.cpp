@@ -38,7 +38,7 @@ struct Relay {
 // A transport that fails every request with one code.
 struct NepTransport : HTTPTransport {
     explicit NepTransport(UrlFout::Code c) : code(c) {}
-    HTTPResultaat verstuur(const HTTPVerzoek&, std::stop_token) override { throw UrlFout(code); }
+    HTTPResultaat verstuur(HTTPVerzoek, std::stop_token) override { throw UrlFout(code); }
     UrlFout::Code code;
 };
 

@@ -262,7 +262,7 @@ TEST(VergaderingKlant, AfbrekenMiddenInVerzoekBlijftAfbreken) {
 TEST(VergaderingKlant, AfbrekenZonderStopIsEenNetwerkfout) {
     struct Afbreker : HTTPTransport {
         bool kern = false; // throw the core's cancellation instead of the URL-loading one
-        HTTPResultaat verstuur(const HTTPVerzoek&, std::stop_token) override {
+        HTTPResultaat verstuur(HTTPVerzoek, std::stop_token) override {
             if (kern) throw Geannuleerd();
             throw UrlFout(UrlFout::Code::cancelled);
         }
