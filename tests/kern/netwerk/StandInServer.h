@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -104,10 +105,45 @@ class StandInServer {
   public:
     StandInServer() {
         const auto h = [this](const httplib::Request& req, httplib::Response& res) { behandel(req, res); };
+        // Bodies land in buffers sized from Content-Length: grown piecemeal, a recording's upload took
+        // the server milliseconds, which a benchmark would count as the client's.
+        const auto metInhoud = [this](const httplib::Request& req, httplib::Response& res,
+                                      const httplib::ContentReader& lees) {
+            std::size_t lengte = 0;
+            try {
+                lengte = std::min<std::size_t>(std::stoul(req.get_header_value("Content-Length")),
+                                               std::size_t{64} << 20);
+            } catch (const std::exception&) {
+            }
+            std::string inhoud;
+            std::vector<OntvangenVerzoek::Deel> delen;
+            if (req.is_multipart_form_data()) {
+                lees(
+                    [&](const httplib::MultipartFormData& d) {
+                        delen.push_back({d.name, d.filename, d.content_type, {}});
+                        if (!d.filename.empty()) delen.back().inhoud.reserve(lengte);
+                        return true;
+                    },
+                    [&](const char* d, size_t n) {
+                        delen.back().inhoud.append(d, n);
+                        return true;
+                    });
+                // In order of name, as the library's own form gives them.
+                std::stable_sort(delen.begin(), delen.end(),
+                                 [](const auto& a, const auto& b) { return a.naam < b.naam; });
+            } else {
+                inhoud.reserve(lengte);
+                lees([&](const char* d, size_t n) {
+                    inhoud.append(d, n);
+                    return true;
+                });
+            }
+            behandel(req, res, std::move(inhoud), std::move(delen));
+        };
         server_.Get(".*", h);
-        server_.Post(".*", h);
-        server_.Put(".*", h);
-        server_.Patch(".*", h);
+        server_.Post(".*", metInhoud);
+        server_.Put(".*", metInhoud);
+        server_.Patch(".*", metInhoud);
         server_.Delete(".*", h);
         server_.Options(".*", h);
         poort_ = server_.bind_to_any_port("127.0.0.1");
@@ -152,14 +188,16 @@ class StandInServer {
     }
 
   private:
-    void behandel(const httplib::Request& req, httplib::Response& res) {
+    void behandel(const httplib::Request& req, httplib::Response& res) { behandel(req, res, req.body, {}); }
+
+    void behandel(const httplib::Request& req, httplib::Response& res, std::string inhoud,
+                  std::vector<OntvangenVerzoek::Deel> delen) {
         OntvangenVerzoek v;
         v.methode = req.method;
         v.pad = req.path;
         v.kopregels = req.headers;
-        v.inhoud = req.body;
-        for (const auto& [naam, deel] : req.files)
-            v.delen.push_back({deel.name, deel.filename, deel.content_type, deel.content});
+        v.inhoud = std::move(inhoud);
+        v.delen = std::move(delen);
 
         GeplandAntwoord a;
         bool gevonden = false;
