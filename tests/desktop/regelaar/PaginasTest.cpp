@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 using namespace zegwerk;
 using namespace zegwerk::app;
@@ -221,9 +222,8 @@ class NaarStandIn : public HTTPTransport {
   public:
     explicit NaarStandIn(std::string adres) : adres_(std::move(adres)) {}
     HTTPResultaat verstuur(HTTPVerzoek verzoek, std::stop_token stop) override {
-        HTTPVerzoek v = verzoek;
-        v.adres = adres_;
-        return echt_.verstuur(v, stop);
+        verzoek.adres = adres_;
+        return echt_.verstuur(std::move(verzoek), stop);
     }
 
   private:
