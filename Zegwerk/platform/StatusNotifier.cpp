@@ -110,6 +110,13 @@ void registreerSniTypen() {
         qDBusRegisterMetaType<DbusMenuVerwijderdLijst>();
         qDBusRegisterMetaType<DbusMenuGebeurtenis>();
         qDBusRegisterMetaType<DbusMenuGebeurtenissen>();
+        // QtDBus finds a slot's or signal's argument types by the names written in it: the list types
+        // must be known under their own names too, or the methods and signals that take them are left
+        // out of the interface (Xfce's panel clicks through EventGroup).
+        qRegisterMetaType<SniBeelden>("zegwerk::app::SniBeelden");
+        qRegisterMetaType<DbusMenuEigenschappenLijst>("zegwerk::app::DbusMenuEigenschappenLijst");
+        qRegisterMetaType<DbusMenuVerwijderdLijst>("zegwerk::app::DbusMenuVerwijderdLijst");
+        qRegisterMetaType<DbusMenuGebeurtenissen>("zegwerk::app::DbusMenuGebeurtenissen");
         return true;
     }();
     (void)gedaan;
@@ -238,6 +245,11 @@ void StatusNotifierItem::zetMenu(const std::vector<MenuRegel>& regels) {
     emit menuGewijzigd(revisie_);
 }
 
+bool StatusNotifierItem::bevat(int id) const {
+    const int plek = id - eersteId_;
+    return id == 0 || (plek >= 0 && plek < int(regels_.size()));
+}
+
 QList<int> StatusNotifierItem::ids() const {
     QList<int> uit;
     for (std::size_t i = 0; i < regels_.size(); ++i)
@@ -263,10 +275,9 @@ DbusMenuItem StatusNotifierItem::indeling(int id, int diepte, const QStringList&
 }
 
 bool StatusNotifierItem::gebeurtenis(int id, const QString& soort) {
-    const int plek = id - eersteId_;
-    if (id == 0 || plek < 0 || plek >= int(regels_.size())) return false;
-    if (soort != QLatin1String("clicked")) return true;
-    const MenuRegel regel = regels_[std::size_t(plek)];
+    if (!bevat(id)) return false;
+    if (id == 0 || soort != QLatin1String("clicked")) return true;
+    const MenuRegel regel = regels_[std::size_t(id - eersteId_)];
     if (regel.soort == MenuRegel::Soort::scheiding || regel.soort == MenuRegel::Soort::tekst) return true;
     // Later, not inside the host's call: the entry may open a dialog that waits for the user.
     QTimer::singleShot(0, this, [this, regel] {
@@ -305,26 +316,55 @@ DbusMenuAdaptor::DbusMenuAdaptor(StatusNotifierItem& item, QObject* ouder)
             [this](uint revisie) { emit LayoutUpdated(revisie, 0); });
 }
 
+namespace {
+
+QString onbekendId(int id) {
+    return QStringLiteral("Het menu heeft geen onderdeel %1").arg(id);
+}
+
+} // namespace
+
+void DbusMenuAdaptor::weiger(const QDBusMessage& vraag, const QString& tekst) {
+    vraag.setDelayedReply(true);
+    if (vraag.isReplyRequired()) item_.bus().send(vraag.createErrorReply(QDBusError::InvalidArgs, tekst));
+}
+
 uint DbusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
-                                DbusMenuItem& layout) {
+                                const QDBusMessage& vraag, DbusMenuItem& layout) {
+    if (!item_.bevat(parentId)) {
+        weiger(vraag, onbekendId(parentId));
+        return 0;
+    }
     layout = item_.indeling(parentId, recursionDepth, propertyNames);
     return item_.revisie();
 }
 
 DbusMenuEigenschappenLijst DbusMenuAdaptor::GetGroupProperties(const QList<int>& ids,
                                                                const QStringList& propertyNames) {
+    // Ids the menu does not hold are left out, as the protocol has no place to name them.
     DbusMenuEigenschappenLijst uit;
     for (int id : ids.isEmpty() ? item_.ids() : ids)
         if (auto e = item_.eigenschappen(id, propertyNames)) uit.push_back({id, *e});
     return uit;
 }
 
-QDBusVariant DbusMenuAdaptor::GetProperty(int id, const QString& name) {
-    return QDBusVariant(item_.eigenschappen(id, {name}).value_or(QVariantMap()).value(name));
+QDBusVariant DbusMenuAdaptor::GetProperty(int id, const QString& name, const QDBusMessage& vraag) {
+    const std::optional<QVariantMap> e = item_.eigenschappen(id, {name});
+    if (!e) {
+        weiger(vraag, onbekendId(id));
+    } else if (!e->contains(name)) {
+        weiger(vraag, QStringLiteral("Onderdeel %1 van het menu heeft geen eigenschap %2")
+                          .arg(QString::number(id), name));
+    } else {
+        return QDBusVariant(e->value(name));
+    }
+    // Not sent: the error above is the answer. A null variant could not even be marshalled.
+    return QDBusVariant(QVariant(0));
 }
 
-void DbusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
-    item_.gebeurtenis(id, eventId);
+void DbusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant&, uint,
+                            const QDBusMessage& vraag) {
+    if (!item_.gebeurtenis(id, eventId)) weiger(vraag, onbekendId(id));
 }
 
 QList<int> DbusMenuAdaptor::EventGroup(const DbusMenuGebeurtenissen& events) {
@@ -334,15 +374,15 @@ QList<int> DbusMenuAdaptor::EventGroup(const DbusMenuGebeurtenissen& events) {
     return onbekend;
 }
 
-bool DbusMenuAdaptor::AboutToShow(int) {
+bool DbusMenuAdaptor::AboutToShow(int id, const QDBusMessage& vraag) {
+    if (!item_.bevat(id)) weiger(vraag, onbekendId(id));
     // The menu is always current: the host already has every change.
     return false;
 }
 
 QList<int> DbusMenuAdaptor::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
-    const QList<int> bekend = item_.ids();
     for (int id : ids)
-        if (id != 0 && !bekend.contains(id)) idErrors.push_back(id);
+        if (!item_.bevat(id)) idErrors.push_back(id);
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QIcon>
@@ -112,6 +113,7 @@ class StatusNotifierItem : public QObject {
     ~StatusNotifierItem() override;
 
     QString dienst() const { return dienst_; }
+    const QDBusConnection& bus() const { return bus_; }
     // Whether the watcher accepted the item the last time it was announced.
     bool aangemeld() const { return aangemeld_; }
 
@@ -125,10 +127,13 @@ class StatusNotifierItem : public QObject {
     const SniBeelden& beelden() const { return beelden_; }
     SniTooltip tooltip() const;
     uint revisie() const { return revisie_; }
+    // Whether the id is the root (0) or an entry of the current menu.
+    bool bevat(int id) const;
     DbusMenuItem indeling(int id, int diepte, const QStringList& namen) const;
     // None for an id outside the current menu.
     std::optional<QVariantMap> eigenschappen(int id, const QStringList& namen) const;
     QList<int> ids() const;
+    // False for an id outside the current menu.
     bool gebeurtenis(int id, const QString& soort);
     void vraagMenu(QPoint plek);
 
@@ -212,7 +217,9 @@ class SniAdaptor : public QDBusAbstractAdaptor {
     StatusNotifierItem& item_;
 };
 
-// com.canonical.dbusmenu on the menu's path.
+// com.canonical.dbusmenu on the menu's path. Every call is answered at once: an id or property the menu
+// does not hold gets an error reply, as a host that waits for an answer would otherwise wait out its
+// whole time-out.
 class DbusMenuAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
@@ -231,13 +238,14 @@ class DbusMenuAdaptor : public QDBusAbstractAdaptor {
 
   public slots:
     uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
-                   zegwerk::app::DbusMenuItem& layout);
+                   const QDBusMessage& vraag, zegwerk::app::DbusMenuItem& layout);
     zegwerk::app::DbusMenuEigenschappenLijst GetGroupProperties(const QList<int>& ids,
                                                                 const QStringList& propertyNames);
-    QDBusVariant GetProperty(int id, const QString& name);
-    void Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp);
+    QDBusVariant GetProperty(int id, const QString& name, const QDBusMessage& vraag);
+    void Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp,
+               const QDBusMessage& vraag);
     QList<int> EventGroup(const zegwerk::app::DbusMenuGebeurtenissen& events);
-    bool AboutToShow(int id);
+    bool AboutToShow(int id, const QDBusMessage& vraag);
     QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors);
 
   signals:
@@ -247,6 +255,9 @@ class DbusMenuAdaptor : public QDBusAbstractAdaptor {
     void ItemActivationRequested(int id, uint timestamp);
 
   private:
+    // Answers the call with an error instead of its return value.
+    void weiger(const QDBusMessage& vraag, const QString& tekst);
+
     StatusNotifierItem& item_;
 };
 

@@ -3,6 +3,7 @@
 // on a dark and a light panel.
 #include "platform/StatusNotifier.h"
 #include "Afdruk.h"
+#include "Opslag/GedeeldeOpslag.h"
 #include "Wachten.h"
 #include "fakes/Nep.h"
 #include "gezicht/Bureaublad.h"
@@ -13,9 +14,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +83,16 @@ class NepPaneel : public QObject {
         m.setArguments(argumenten);
         QDBusPendingCall antwoord = bus_.asyncCall(m, 5000);
         EXPECT_TRUE(wachtTot([&] { return antwoord.isFinished(); }));
+        return antwoord.reply();
+    }
+    // A call as a host makes it; none when no answer came within `binnenMs`.
+    std::optional<QDBusMessage> vraagBinnen(const QString& dienst, const char* pad, const char* interface,
+                                            const char* methode, const QVariantList& argumenten,
+                                            int binnenMs) {
+        QDBusMessage m = QDBusMessage::createMethodCall(dienst, pad, interface, methode);
+        m.setArguments(argumenten);
+        QDBusPendingCall antwoord = bus_.asyncCall(m, 30000);
+        if (!wachtTot([&] { return antwoord.isFinished(); }, binnenMs)) return std::nullopt;
         return antwoord.reply();
     }
     QVariantMap eigenschappen(const QString& dienst) {
@@ -320,6 +334,194 @@ TEST_F(Sni, LeesbaarOpDonkerEnLichtPaneelInBeideLooks) {
     }
     p.end();
     EXPECT_TRUE(vel.scaled(vel.size() * 4).save(proef::afdrukPad("sni-panelen")));
+}
+
+namespace {
+
+QVariant gebeurtenissen(std::initializer_list<std::pair<int, const char*>> lijst) {
+    DbusMenuGebeurtenissen uit;
+    for (const auto& [id, soort] : lijst)
+        uit.push_back({id, QString(soort), QDBusVariant(QString()), 0u});
+    return QVariant::fromValue(uit);
+}
+
+QList<int> ints(const QVariant& v) {
+    return qdbus_cast<QList<int>>(v);
+}
+
+// The methods and signals of an interface in the introspection, each with its argument types in order
+// (a method's with "in:" or "out:" before them, the ins first: only the order within each counts).
+std::map<std::string, std::vector<std::string>> leden(const QString& xml, const QString& interface) {
+    std::map<std::string, std::vector<std::string>> uit;
+    QXmlStreamReader lezer(xml);
+    bool binnen = false, methode = false;
+    std::string lid;
+    while (!lezer.atEnd()) {
+        lezer.readNext();
+        if (!lezer.isStartElement()) continue;
+        const auto a = lezer.attributes();
+        if (lezer.name() == u"interface") {
+            binnen = a.value("name") == interface;
+        } else if (binnen && (lezer.name() == u"method" || lezer.name() == u"signal")) {
+            methode = lezer.name() == u"method";
+            lid = (lezer.name().toString() + " " + a.value("name").toString()).toStdString();
+            uit[lid];
+        } else if (binnen && lezer.name() == u"arg") {
+            const QString richting = methode ? a.value("direction").toString() + ":" : QString();
+            uit[lid].push_back((richting + a.value("type").toString()).toStdString());
+        }
+    }
+    for (auto& [naam, typen] : uit)
+        std::stable_partition(typen.begin(), typen.end(),
+                              [](const std::string& t) { return t.rfind("out:", 0); });
+    return uit;
+}
+
+} // namespace
+
+// The menu interface whole, as the protocol gives it: a host that checks the introspection, or calls a
+// method QtDBus left out, finds every one.
+TEST_F(Sni, DeIntrospectieNoemtHetHeleMenuprotocol) {
+    ASSERT_TRUE(paneel->start());
+    auto item = maakItem();
+    ASSERT_TRUE(item->sni());
+    const auto antwoord = paneel->vraagBinnen(item->sni()->dienst(), sniMenuPad,
+                                              "org.freedesktop.DBus.Introspectable", "Introspect", {}, 1000);
+    ASSERT_TRUE(antwoord);
+    const auto l = leden(antwoord->arguments().value(0).toString(), "com.canonical.dbusmenu");
+    const std::map<std::string, std::vector<std::string>> verwacht{
+        {"method GetLayout", {"in:i", "in:i", "in:as", "out:u", "out:(ia{sv}av)"}},
+        {"method GetGroupProperties", {"in:ai", "in:as", "out:a(ia{sv})"}},
+        {"method GetProperty", {"in:i", "in:s", "out:v"}},
+        {"method Event", {"in:i", "in:s", "in:v", "in:u"}},
+        {"method EventGroup", {"in:a(isvu)", "out:ai"}},
+        {"method AboutToShow", {"in:i", "out:b"}},
+        {"method AboutToShowGroup", {"in:ai", "out:ai", "out:ai"}},
+        {"signal ItemsPropertiesUpdated", {"a(ia{sv})", "a(ias)"}},
+        {"signal LayoutUpdated", {"u", "i"}},
+        {"signal ItemActivationRequested", {"i", "u"}},
+    };
+    for (const auto& [naam, typen] : verwacht) {
+        ASSERT_TRUE(l.count(naam)) << naam;
+        EXPECT_EQ(l.at(naam), typen) << naam;
+    }
+}
+
+// Every call a host makes is answered at once, for an id or property the menu holds and for one it does
+// not: as Xfce's panel calls (EventGroup), and as MATE's, Plasma's and waybar's do.
+TEST_F(Sni, ElkeVraagVanEenHostKrijgtMeteenAntwoord) {
+    ASSERT_TRUE(paneel->start());
+    auto item = maakItem();
+    ASSERT_TRUE(item->sni());
+    const QString dienst = item->sni()->dienst();
+    const DbusMenuItem wortel = paneel->indeling(dienst);
+    const DbusMenuItem* balk = zoek(wortel, "Toon balkje");
+    ASSERT_TRUE(balk);
+    const int bekend = balk->id, onbekend = 99999;
+    const auto leeg = QVariant::fromValue(QDBusVariant(QString()));
+
+    struct Geval {
+        const char* naam;
+        const char* methode;
+        QVariantList argumenten;
+        bool fout;
+        std::function<void(const QDBusMessage&)> controleer = {};
+    };
+    const std::vector<Geval> gevallen{
+        {"GetLayout van de wortel", "GetLayout", {0, -1, QStringList()}, false},
+        {"GetLayout van een bekend id",
+         "GetLayout",
+         {bekend, 0, QStringList()},
+         false,
+         [&](const QDBusMessage& a) {
+             EXPECT_EQ(qdbus_cast<DbusMenuItem>(a.arguments().value(1)).id, bekend);
+         }},
+        {"GetLayout van een onbekend id", "GetLayout", {onbekend, -1, QStringList()}, true},
+        {"GetGroupProperties",
+         "GetGroupProperties",
+         {QVariant::fromValue(QList<int>{bekend, onbekend}), QStringList{"label"}},
+         false,
+         [&](const QDBusMessage& a) {
+             const auto e = qdbus_cast<DbusMenuEigenschappenLijst>(a.arguments().value(0));
+             ASSERT_EQ(e.size(), 1);
+             EXPECT_EQ(e[0].id, bekend);
+             EXPECT_EQ(e[0].eigenschappen.value("label"), "Toon balkje");
+         }},
+        {"GetProperty van een bekend id",
+         "GetProperty",
+         {bekend, QString("label")},
+         false,
+         [](const QDBusMessage& a) {
+             EXPECT_EQ(a.arguments().value(0).value<QDBusVariant>().variant(), "Toon balkje");
+         }},
+        {"GetProperty van een onbekend id", "GetProperty", {onbekend, QString("label")}, true},
+        {"GetProperty die de wortel niet heeft", "GetProperty", {0, QString("icon-name")}, true},
+        {"GetProperty die een onderdeel niet heeft", "GetProperty", {bekend, QString("icon-name")}, true},
+        {"Event op een bekend id", "Event", {bekend, QString("hovered"), leeg, 0u}, false},
+        {"Event geopend op de wortel", "Event", {0, QString("opened"), leeg, 0u}, false},
+        {"Event op een onbekend id", "Event", {onbekend, QString("clicked"), leeg, 0u}, true},
+        {"EventGroup",
+         "EventGroup",
+         {gebeurtenissen({{onbekend, "clicked"}, {bekend, "hovered"}})},
+         false,
+         [&](const QDBusMessage& a) { EXPECT_EQ(ints(a.arguments().value(0)), QList<int>{onbekend}); }},
+        {"AboutToShow van de wortel",
+         "AboutToShow",
+         {0},
+         false,
+         [](const QDBusMessage& a) { EXPECT_FALSE(a.arguments().value(0).toBool()); }},
+        {"AboutToShow van een onbekend id", "AboutToShow", {onbekend}, true},
+        {"AboutToShowGroup",
+         "AboutToShowGroup",
+         {QVariant::fromValue(QList<int>{0, bekend, onbekend})},
+         false,
+         [&](const QDBusMessage& a) {
+             EXPECT_EQ(ints(a.arguments().value(0)), QList<int>{});
+             EXPECT_EQ(ints(a.arguments().value(1)), QList<int>{onbekend});
+         }},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        const auto a =
+            paneel->vraagBinnen(dienst, sniMenuPad, "com.canonical.dbusmenu", g.methode, g.argumenten, 1000);
+        ASSERT_TRUE(a) << "no answer within a second";
+        EXPECT_EQ(a->type(), g.fout ? QDBusMessage::ErrorMessage : QDBusMessage::ReplyMessage)
+            << a->errorName().toStdString() << " " << a->errorMessage().toStdString();
+        if (g.controleer && a->type() == QDBusMessage::ReplyMessage) g.controleer(*a);
+    }
+    // None of it chose an entry.
+    wacht(50);
+    EXPECT_TRUE(regelaar->toonBalk());
+    EXPECT_TRUE(appActies.empty());
+}
+
+// Xfce's panel clicks an entry through EventGroup.
+TEST_F(Sni, EenKlikViaEventGroupStartEenDictaat) {
+    QTemporaryDir opnames;
+    opnemers.instellen = [&](nep::NepOpnemerStaat& s) { s.map = opnames.path().toStdString(); };
+    GedeeldeOpslag(standaard).schrijfCloudToestemming(
+        CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
+    regelaar.reset();
+    regelaar =
+        std::make_unique<Regelaar>(nep::nepOnderdelen(klok, toestemmingen, opnemers, uiterlijk, standaard));
+    regelaar->opstarten();
+
+    ASSERT_TRUE(paneel->start());
+    auto item = maakItem();
+    ASSERT_TRUE(item->sni());
+    const QString dienst = item->sni()->dienst();
+    const DbusMenuItem* start = nullptr;
+    const DbusMenuItem wortel = paneel->indeling(dienst);
+    start = zoek(wortel, "Start dicteren");
+    ASSERT_TRUE(start);
+    const auto a = paneel->vraagBinnen(dienst, sniMenuPad, "com.canonical.dbusmenu", "EventGroup",
+                                       {gebeurtenissen({{start->id, "clicked"}})}, 1000);
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->type(), QDBusMessage::ReplyMessage) << a->errorMessage().toStdString();
+    EXPECT_EQ(ints(a->arguments().value(0)), QList<int>{});
+    EXPECT_TRUE(wachtTot([&] { return regelaar->toestand() == Regelaar::Toestand::neemtOp; }));
+    EXPECT_EQ(regelaar->bron(), Regelaar::Bron::menu);
+    regelaar->annuleerDictaat(false, std::nullopt);
 }
 
 #include "StatusNotifierTest.moc"
