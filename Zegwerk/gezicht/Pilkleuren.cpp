@@ -32,16 +32,4 @@ PilKleuren pilKleuren(bool primair, PilStand stand, bool donker) {
     return uit;
 }
 
-namespace {
-double luminantie(const Rgba& c) {
-    auto lineair = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * lineair(c.r) + 0.7152 * lineair(c.g) + 0.0722 * lineair(c.b);
-}
-} // namespace
-
-double contrastVerhouding(const Rgba& a, const Rgba& b) {
-    const double la = luminantie(a), lb = luminantie(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 } // namespace zegwerk::app

@@ -23,7 +23,4 @@ struct PilKleuren {
 // A primary pill is filled with the text colour, a secondary one with the window colour and a border.
 PilKleuren pilKleuren(bool primair, PilStand stand, bool donker);
 
-// The contrast ratio of two opaque colours as the web's accessibility guidelines measure it: 1 to 21.
-double contrastVerhouding(const Rgba& a, const Rgba& b);
-
 } // namespace zegwerk::app

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QResource>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -26,6 +27,15 @@ Rgba kitKleur(KitKleur kleur, bool donker) {
     };
     const Paar& p = waarden[static_cast<int>(kleur)];
     return donker ? p.donker : p.licht;
+}
+
+double contrastVerhouding(const Rgba& a, const Rgba& b) {
+    auto luminantie = [](const Rgba& c) {
+        auto lineair = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lineair(c.r) + 0.7152 * lineair(c.g) + 0.0722 * lineair(c.b);
+    };
+    const double la = luminantie(a), lb = luminantie(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QPalette huisPalet(bool donker) {

@@ -26,6 +26,9 @@ enum class KitKleur { tekst, tekstZacht, gedempt, basis, kaart, scheiding, rood,
 // The colour under a look; every look other than dark takes the light value.
 Rgba kitKleur(KitKleur kleur, bool donker);
 
+// The contrast ratio of two opaque colours as the web's accessibility guidelines measure it: 1 to 21.
+double contrastVerhouding(const Rgba& a, const Rgba& b);
+
 // Qt's own widgets (the tray menu, the app picker, the dialogs) in the house colours of a look: the
 // window in the base colour, fields and buttons in the card colour, a selection filled with the text
 // colour as the sidebar does it; every role of every group set, so nothing of the desktop's palette

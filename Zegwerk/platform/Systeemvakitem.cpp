@@ -35,14 +35,12 @@ QString menuTekst(const std::string& s) {
     return QString::fromStdString(s).replace('&', "&&");
 }
 
-double luminantie(const QColor& c) {
-    auto lineair = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * lineair(c.redF()) + 0.7152 * lineair(c.greenF()) + 0.0722 * lineair(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminantie(a), lb = luminantie(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+// Where the pointer is; none where the display server does not tell (a Wayland session, whose pointer
+// the X server sees only over its own windows).
+std::optional<QPoint> wijzerPlek() {
+    if (QGuiApplication::platformName() != "xcb" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return std::nullopt;
+    return QCursor::pos();
 }
 
 // Asked of the bus itself, which answers at once, within a bound all the same.
@@ -57,13 +55,16 @@ bool wachterAanwezig(const QDBusConnection& bus) {
 } // namespace
 
 QColor systeemvakKleur(const SysteemvakOmgeving& o) {
-    const QColor licht = kitKleur(KitKleur::tekst, true).qkleur();
-    const QColor donker = kitKleur(KitKleur::tekst, false).qkleur();
+    const Rgba licht = kitKleur(KitKleur::tekst, true);
+    const Rgba donker = kitKleur(KitKleur::tekst, false);
     if (o.hostVoorgrond && o.hostVoorgrond->isValid()) return *o.hostVoorgrond;
-    if (o.paneelAchtergrond && o.paneelAchtergrond->isValid())
-        return contrast(licht, *o.paneelAchtergrond) >= contrast(donker, *o.paneelAchtergrond) ? licht
-                                                                                               : donker;
-    return o.bureaubladDonker || o.altijdDonkerPaneel ? licht : donker;
+    if (o.paneelAchtergrond && o.paneelAchtergrond->isValid()) {
+        const QColor& p = *o.paneelAchtergrond;
+        const Rgba paneel{p.redF(), p.greenF(), p.blueF()};
+        return (contrastVerhouding(licht, paneel) >= contrastVerhouding(donker, paneel) ? licht : donker)
+            .qkleur();
+    }
+    return (o.bureaubladDonker || o.altijdDonkerPaneel ? licht : donker).qkleur();
 }
 
 std::optional<QColor> systeemvakHostVoorgrond() {
@@ -103,6 +104,15 @@ std::optional<QColor> paneelKleurRond(const QRect& icoon) {
     for (const auto& [kleur, aantal] : tellingen)
         if (aantal >= 3) return QColor(kleur);
     return std::nullopt;
+}
+
+QPoint trayMenuPlek(QPoint host, std::optional<QPoint> wijzer) {
+    // About the size of a panel with its icon: a host that names the icon's corner or the panel's edge
+    // is still taken at its word.
+    constexpr int dichtbij = 64;
+    if (!wijzer) return host;
+    const QPoint verschil = host - *wijzer;
+    return std::abs(verschil.x()) <= dichtbij && std::abs(verschil.y()) <= dichtbij ? host : *wijzer;
 }
 
 QIcon Systeemvakitem::symbool(const std::string& naam, const QColor& kleur) {
@@ -151,8 +161,9 @@ void Systeemvakitem::neemSni() {
     }
     sni_ = std::make_unique<StatusNotifierItem>(
         bus_, iconenMap_,
-        StatusNotifierItem::Onderdelen{.kies = [this](const MenuRegel& regel) { kies(regel); },
-                                       .toonMenu = [this](QPoint plek) { menu_.popup(plek); }});
+        StatusNotifierItem::Onderdelen{
+            .kies = [this](const MenuRegel& regel) { kies(regel); },
+            .toonMenu = [this](QPoint plek) { menu_.popup(trayMenuPlek(plek, wijzerPlek())); }});
     tray_.reset();
     // Drawn again for the host, and perhaps in another colour now that no panel can be seen.
     icoonNaam_.clear();

@@ -36,6 +36,11 @@ std::optional<QColor> systeemvakHostVoorgrond();
 // The panel's colour at the corners of the icon's place on screen, when most of them agree.
 std::optional<QColor> paneelKleurRond(const QRect& icoon);
 
+// Where a menu asked for from the tray opens: at the host's point when it lies near the pointer, else at
+// the pointer, where the user clicked. Some hosts send a point of their own (MATE's panel: 0,25 wherever
+// the icon is). Without a known pointer, the host's point.
+QPoint trayMenuPlek(QPoint host, std::optional<QPoint> wijzer);
+
 class StatusNotifierItem;
 
 class Systeemvakitem : public QObject {

@@ -272,3 +272,25 @@ TEST(SysteemvakKleur, HostEnPaneelOpHetScherm) {
     XDestroyWindow(dpy, host);
     XCloseDisplay(dpy);
 }
+
+// A menu asked for from the tray opens where the user clicked, whatever point the host sends.
+TEST(TrayMenu, OpentWaarDeGebruikerKlikte) {
+    struct Geval {
+        const char* naam;
+        QPoint host;
+        std::optional<QPoint> wijzer;
+        QPoint verwacht;
+    };
+    const Geval gevallen[] = {
+        {"host geeft de klik", {1210, 790}, QPoint(1212, 788), {1210, 790}},
+        {"host geeft de hoek van het icoon", {1196, 776}, QPoint(1212, 788), {1196, 776}},
+        {"MATE: altijd 0,25", {0, 25}, QPoint(1212, 788), {1212, 788}},
+        {"host geeft 0,0", {0, 0}, QPoint(640, 12), {640, 12}},
+        {"ver in x, dichtbij in y", {300, 12}, QPoint(1200, 12), {1200, 12}},
+        {"net binnen de marge", {1000, 700}, QPoint(1064, 764), {1000, 700}},
+        {"net buiten de marge", {1000, 700}, QPoint(1065, 700), {1065, 700}},
+        {"wijzer onbekend (Wayland)", {0, 25}, std::nullopt, {0, 25}},
+    };
+    for (const Geval& g : gevallen)
+        EXPECT_EQ(trayMenuPlek(g.host, g.wijzer), g.verwacht) << g.naam;
+}
