@@ -35,6 +35,9 @@ Regelaar::Regelaar(Onderdelen o)
     : planner_(o.planner), toestemmingenBron_(o.toestemmingenBron), opnemers_(o.opnemers),
       uiterlijk_(o.uiterlijk), standaard_(std::move(o.standaard)), plakker_(o.plakker), dialogen_(o.dialogen),
       notificaties_(o.notificaties), maakKeten_(std::move(o.maakKeten)) {
+    // Settings that cannot be read are kept aside, not overwritten by the first change, and the user
+    // hears of it at start: otherwise consent, hold key, word list and styles vanish without a word.
+    instellingenOpzij_ = standaard_->zetOnleesbaarOpzij();
     // Every run logs its start, so an empty store has never seen one.
     eersteStart_ = standaard_->momentopname().waarden().empty();
     toestemmingen_ = toestemmingenBron_.huidig();
@@ -115,6 +118,16 @@ void Regelaar::opstarten() {
     zetLogregels(opslag_->logboek());
     log("Zegwerk gestart (" + motor::omschrijving(instellingen_.motor) + ", houdtoets " +
         houdtoetsNaam(bureaubladInstellingen_.houdToets) + ")");
+    if (instellingenOpzij_) {
+        const std::string naam = instellingenOpzij_->filename().string();
+        log("Instellingen niet te lezen: het bestand is bewaard als " + naam +
+            "; Zegwerk start met de standaardinstellingen");
+        if (notificaties_)
+            notificaties_->toon(appTekst("Instellingen niet gelezen"),
+                                appTekst("Zegwerk kon je instellingen niet lezen en start met de "
+                                         "standaardinstellingen. Het oude bestand is bewaard als %@ in %@.",
+                                         {naam, instellingenOpzij_->parent_path().string()}));
+    }
     if (!verwijderd.empty()) log(std::to_string(verwijderd.size()) + " achtergebleven opname(s) verwijderd");
     log("Toestemmingen bij start: " + toestemmingen_.samenvatting());
     if (!verwijderd.empty() && notificaties_) {

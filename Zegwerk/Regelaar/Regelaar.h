@@ -19,6 +19,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -251,6 +252,8 @@ class Regelaar : public QObject {
     Notificaties* notificaties_;
     std::function<ZegwerkKeten(const ZegwerkInstellingen&, Sleutelkluis&)> maakKeten_;
     bool eersteStart_ = false;
+    // Where a settings store that could not be read was kept at this start.
+    std::optional<std::filesystem::path> instellingenOpzij_;
 
     // Observed.
     Toestand toestand_ = Toestand::klaar;

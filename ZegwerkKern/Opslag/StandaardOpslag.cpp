@@ -153,16 +153,18 @@ std::string kapotNaam(const fs::path& pad, int poging) {
     return poging == 0 ? basis : basis + "-" + std::to_string(poging);
 }
 
-// Moves what is at the path (a FIFO, a link to a device, an outsized file) aside, without reading it.
-void zetKapotOpzij(const fs::path& pad) {
+// Moves what is at the path (a FIFO, a link to a device, an outsized file) aside whole, without reading
+// it; answers where it went. Left in place when it cannot be moved: a write replaces the entry anyway,
+// and what the user may still want is never deleted.
+std::optional<fs::path> zetKapotOpzij(const fs::path& pad) {
     for (int poging = 0; poging < 100; ++poging) {
         const std::string naam = kapotNaam(pad, poging);
         struct stat st {};
-        if (::lstat(naam.c_str(), &st) == 0) continue;
-        if (::rename(pad.c_str(), naam.c_str()) != 0) ::unlink(pad.c_str());
-        return;
+        if (::lstat(naam.c_str(), &st) == 0 || errno != ENOENT) continue;
+        if (::rename(pad.c_str(), naam.c_str()) != 0) return std::nullopt;
+        return fs::path(naam);
     }
-    ::unlink(pad.c_str());
+    return std::nullopt;
 }
 
 // Keeps an unreadable file's bytes beside it under a name not used yet.
@@ -189,7 +191,7 @@ bool ruimGeenSlotbestandOp(const fs::path& pad) {
     if (S_ISREG(st.st_mode)) return true;
     if (!S_ISDIR(st.st_mode)) return ::unlink(pad.c_str()) == 0 || errno == ENOENT;
     if (::rmdir(pad.c_str()) == 0) return true;
-    zetKapotOpzij(pad);
+    (void)zetKapotOpzij(pad);
     return ::lstat(pad.c_str(), &st) != 0 && errno == ENOENT;
 }
 
@@ -304,8 +306,24 @@ Bewaard BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&
     const std::string data = json::schrijf(*doc) + "\n";
     if (data.size() > maximumBestand) return Bewaard::vol();
     if (kapot && !oud.bytes.empty()) bewaarKapotBestand(bestand_, oud.bytes);
-    if (ongeschikt) zetKapotOpzij(bestand_);
+    if (ongeschikt) (void)zetKapotOpzij(bestand_);
     return !bestand::vervang(bestand::schrijfDoel(bestand_), data);
+}
+
+std::optional<fs::path> BestandStandaardOpslag::zetOnleesbaarOpzij() {
+    using S = bestand::Gelezen::Staat;
+    // Asked without the lock first: a store that reads, as at nearly every start, costs one read.
+    auto gelezen = leesBestand(bestand_);
+    auto onleesbaar = [](const bestand::Gelezen& g) {
+        return g.staat == S::ongeschikt ||
+               (g.staat == S::gelezen && !g.bytes.empty() && !ontleedDocument(g.bytes));
+    };
+    if (!onleesbaar(gelezen)) return std::nullopt;
+    Bestandsslot slot(fs::path(bestand_.string() + ".lock"));
+    if (!slot.vast()) return std::nullopt;
+    // Another writer may have replaced it meanwhile.
+    if (!onleesbaar(leesBestand(bestand_))) return std::nullopt;
+    return zetKapotOpzij(bestand_);
 }
 
 } // namespace zegwerk

@@ -87,6 +87,11 @@ class StandaardOpslag {
     std::optional<StandaardWaarde> waarde(std::string_view sleutel) const {
         return momentopname().waarde(sleutel);
     }
+
+    // A store kept where it could not be read (damaged, outsized, no store at all) is moved aside now,
+    // whole and unchanged, and the store starts empty; answers where the old one was kept. None when the
+    // store reads, is empty or absent, or cannot be moved.
+    virtual std::optional<std::filesystem::path> zetOnleesbaarOpzij() { return std::nullopt; }
     Bewaard zet(const std::string& sleutel, StandaardWaarde waarde);
     Bewaard verwijder(const std::string& sleutel);
 };
@@ -105,8 +110,9 @@ class GeheugenStandaardOpslag final : public StandaardOpslag {
 // an exclusive lock on "<file>.lock", reads the file afresh, and replaces it through a temporary file
 // (mode 0600) and a rename, so readers see the old or the new file, never half of one. A file that
 // cannot be read as a JSON object reads as empty; the first change afterwards keeps a copy of it beside
-// the file ("<file>.kapot-<ms>") before writing anew. Anything but a regular file of at most 8 MB at the
-// path (a FIFO, a link to a device) counts as such a file and is moved aside whole. A symbolic link to a
+// the file ("<file>.kapot-<ms>") before writing anew; zetOnleesbaarOpzij() moves it there at once. Anything
+// but a regular file of at most 8 MB at the path (a FIFO, a link to a device) counts as such a file and is
+// moved aside whole. Nothing the store could not read is ever deleted. A symbolic link to a
 // regular file stays a link: the write replaces its target. A change that would take the file past 8 MB
 // fails as `Bewaard::vol()` and leaves the file as it was, and so does (as a plain failure) a value that
 // would not read back as itself (text that is no valid UTF-8, a number that is not finite). A value kept
@@ -124,6 +130,7 @@ class BestandStandaardOpslag final : public StandaardOpslag {
 
     StandaardInhoud momentopname() const override;
     Bewaard wijzig(const std::function<void(StandaardInhoud&)>& wijziging) override;
+    std::optional<std::filesystem::path> zetOnleesbaarOpzij() override;
 
   private:
     std::filesystem::path bestand_;

@@ -2,12 +2,15 @@
 #include "regelaar/Opzet.h"
 
 #include "Basis/JsonHulp.h"
+#include "Basis/Uuid.h"
 #include "Regelaar/KernSync.h"
 
 #include <QDateTime>
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -387,4 +390,111 @@ TEST_F(RegelaarTest, DeSyncVanDeKernNeemtBijDeStartEenNieuwereWolkOver) {
     EXPECT_EQ(opslag.instellingen().woorden(), r.instellingen().woorden());
     EXPECT_EQ(logboekTeksten().back(),
               "Woordenlijst en stijlen bijgewerkt via de synchronisatiemap (2 termen)");
+}
+
+// Settings the store cannot read are moved aside whole at start, never overwritten or deleted; the user
+// is told once where the old file went and that the defaults hold. A readable file just under the cap
+// keeps every setting and tells nothing.
+TEST_F(RegelaarTest, OnleesbareInstellingenWordenBewaardEnEenKeerGemeld) {
+    namespace fs = std::filesystem;
+    const fs::path map = fs::temp_directory_path() / ("zegwerk-onleesbaar-" + Uuid::nieuw().tekst());
+    fs::create_directories(map);
+    const fs::path bestand = map / "design.korbelin.zegwerk.json";
+    auto lees = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary | std::ios::ate);
+        std::string uit(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+        in.seekg(0);
+        in.read(uit.data(), static_cast<std::streamsize>(uit.size()));
+        return uit;
+    };
+    auto kopieen = [&] {
+        std::vector<fs::path> uit;
+        for (const auto& e : fs::directory_iterator(map))
+            if (e.path().filename().string().find(".kapot-") != std::string::npos) uit.push_back(e.path());
+        return uit;
+    };
+
+    // A user's settings: a word on the list and the bar switched off, padded out to just under the cap.
+    const std::size_t grens = std::size_t{8} << 20;
+    std::string netOnder;
+    {
+        fs::remove(bestand);
+        auto o = std::make_shared<BestandStandaardOpslag>(bestand);
+        GedeeldeOpslag g(o);
+        ZegwerkInstellingen s;
+        s.zetWoorden({"Korbelin"});
+        ASSERT_TRUE(g.schrijfInstellingen(s));
+        ASSERT_TRUE(g.schrijfToonBalk(false));
+        // "opvulling":"…", plus its comma: 15 bytes besides the padding itself.
+        ASSERT_TRUE(
+            o->zet("opvulling", StandaardWaarde{std::string(grens - 8 - lees(bestand).size() - 15, 'x')}));
+        netOnder = lees(bestand);
+        ASSERT_EQ(netOnder.size(), grens - 8);
+    }
+    // The same, a few bytes over: as a restore or a hand edit can leave it; the store never writes one.
+    std::string netOver = netOnder;
+    netOver.insert(netOver.find("\"opvulling\":\"") + 13, 16, 'x');
+    const auto genest = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+
+    struct Geval {
+        const char* naam;
+        std::function<std::string()> inhoud;
+        bool onleesbaar;
+    };
+    const std::vector<Geval> gevallen{
+        {"net onder de grens", [&] { return netOnder; }, false},
+        {"een paar bytes over de grens", [&] { return netOver; }, true},
+        {"een niveau te diep",
+         [&] { return "{\"mac.toonBalk\":false,\"x\":" + genest(json::maximumDiepte + 1) + "}\n"; }, true},
+        {"een JSON-lijst", [] { return std::string("[{\"mac.toonBalk\":false}]\n"); }, true},
+        {"kapotte UTF-8", [] { return std::string("{\"mac.toonBalk\":false,\"a\":\"\xff\xfe\"}\n"); }, true},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        regelaar.reset();
+        for (const auto& k : kopieen())
+            fs::remove(k);
+        const std::string oud = g.inhoud();
+        {
+            std::ofstream uit(bestand, std::ios::binary | std::ios::trunc);
+            uit << oud;
+        }
+        notificaties.getoond.clear();
+        eigenStandaard = std::make_shared<BestandStandaardOpslag>(bestand);
+        Regelaar& r = maak();
+        r.opstarten();
+        if (!g.onleesbaar) {
+            EXPECT_THAT(notificaties.getoond, ::testing::IsEmpty());
+            EXPECT_TRUE(kopieen().empty());
+            EXPECT_EQ(r.instellingen().woorden(), std::vector<std::string>{"Korbelin"});
+            EXPECT_FALSE(r.toonBalk());
+            continue;
+        }
+        const auto kept = kopieen();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(lees(kept[0]) == oud) << "the old file, byte for byte";
+        const std::string naam = kept[0].filename().string();
+        ASSERT_EQ(notificaties.getoond.size(), 1u);
+        EXPECT_EQ(notificaties.getoond[0].first, "Instellingen niet gelezen");
+        EXPECT_EQ(notificaties.getoond[0].second,
+                  "Zegwerk kon je instellingen niet lezen en start met de standaardinstellingen. Het oude "
+                  "bestand is bewaard als " +
+                      naam + " in " + map.string() + ".");
+        r.wachtOpLogboek();
+        bool gelogd = false;
+        for (const auto& regel : GedeeldeOpslag(eigenStandaard).logboek())
+            gelogd |= regel.tekst == "Instellingen niet te lezen: het bestand is bewaard als " + naam +
+                                         "; Zegwerk start met de standaardinstellingen";
+        EXPECT_TRUE(gelogd);
+        // The defaults hold, and the next start is an ordinary one.
+        EXPECT_TRUE(r.instellingen().woorden().empty());
+        EXPECT_TRUE(r.toonBalk());
+        regelaar.reset();
+        notificaties.getoond.clear();
+        maak().opstarten();
+        EXPECT_THAT(notificaties.getoond, ::testing::IsEmpty());
+        EXPECT_EQ(kopieen().size(), 1u);
+    }
+    regelaar.reset();
+    fs::remove_all(map);
 }
