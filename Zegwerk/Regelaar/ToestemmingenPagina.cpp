@@ -109,9 +109,11 @@ QString ToestemmingenPagina::houdtoetsUitleg() const {
             return t(
                 "Zegwerk vroeg het bureaublad om een sneltoets; het bureaublad kan je eerst iets vragen.");
         case Bereik::geenToets:
-            return t(
-                "Kies er een in de instellingen van je bureaublad, bij de sneltoetsen onder Zegwerk. Tot "
-                "dan start je een dictaat vanuit het menu van Zegwerk.");
+            // Some desktops list nothing there to pick; the keyboards need no desktop at all.
+            return t("Kies er een in de instellingen van je bureaublad, bij de sneltoetsen onder Zegwerk. "
+                     "Staat Zegwerk daar niet, zet je gebruiker dan in de groep input (zie Toetsenborden "
+                     "lezen hierboven): dan ziet Zegwerk de houdtoets zonder het bureaublad. Tot dan start "
+                     "je een dictaat vanuit het menu van Zegwerk.");
         case Bereik::overal:
         case Bereik::alleenX11Vensters:
             break;

@@ -107,11 +107,28 @@ void LinuxSneltoetsMonitor::zetMechanisme(Mechanisme nieuw) {
                 ? "Houdtoets niet actief: geen leestoegang tot /dev/input en geen sneltoetsen van het "
                   "bureaublad"
                 : "Houdtoets niet actief: geen leestoegang tot /dev/input en geen X11-scherm");
-    else if (nieuw == Mechanisme::x11 && x11AlleenXWayland_)
+    else if (nieuw == Mechanisme::portaal) {
+        portaalGelogd_.reset();
+        logPortaalRoute();
+    } else if (nieuw == Mechanisme::x11 && x11AlleenXWayland_)
         log("Houdtoets actief via " + routeTekst(nieuw) +
             ", maar alleen zolang een X11-venster de focus heeft");
     else
         log("Houdtoets actief via " + routeTekst(nieuw));
+}
+
+void LinuxSneltoetsMonitor::logPortaalRoute() {
+    if (mechanisme_ != Mechanisme::portaal) return;
+    const Bereik nu = bereik();
+    if (nu == Bereik::wachtOpBureaublad) return;
+    const std::string toets = nu == Bereik::overal ? bureaubladToets() : std::string();
+    if (portaalGelogd_ == toets) return;
+    portaalGelogd_ = toets;
+    if (toets.empty())
+        log("Houdtoets via " + routeTekst(Mechanisme::portaal) +
+            ", maar het bureaublad gaf er nog geen toets aan");
+    else
+        log("Houdtoets actief via " + routeTekst(Mechanisme::portaal) + ": " + toets);
 }
 
 void LinuxSneltoetsMonitor::maakEvdev() {
@@ -194,9 +211,10 @@ void LinuxSneltoetsMonitor::portaalAan() {
             if (auto z = zwak.lock()) (*z)->portaalUitgevallen(reden);
         },
         [zwak]() {
-            if (auto z = zwak.lock();
-                z && (*z)->mechanisme_ == Mechanisme::portaal && (*z)->opMechanismeGewijzigd)
-                (*z)->opMechanismeGewijzigd();
+            auto z = zwak.lock();
+            if (!z || (*z)->mechanisme_ != Mechanisme::portaal) return;
+            (*z)->logPortaalRoute();
+            if ((*z)->opMechanismeGewijzigd) (*z)->opMechanismeGewijzigd();
         },
     };
     if (!p->start(std::move(ontvanger))) {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -113,6 +114,9 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     void verwerkPortaal(const ToetsGebeurtenis& g);
     void portaalUitgevallen(Toetsluisteraar::Uitval reden);
     void kiesMechanisme();
+    // The desktop's shortcuts are a route only once the desktop answered: logged then, and again when
+    // the key it bound changes.
+    void logPortaalRoute();
     void waakhond(double t);
     void verwerkToets(const ToetsGebeurtenis& g);
     void stuurActie(HoudToetsHerkenner::Actie actie);
@@ -141,7 +145,8 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     bool portaalMislukt_ = false;
     bool x11AlleenXWayland_ = false;
     std::function<unsigned()> portaalKans_;
-    unsigned mislukteKans_ = 0; // the chance the portal failed in
+    unsigned mislukteKans_ = 0;                // the chance the portal failed in
+    std::optional<std::string> portaalGelogd_; // the bound key of the portal route's last line
     void portaalMisluktNu();
     // The permissions of the last pasAan, to choose again when a route goes away on its own.
     bool invoermonitoring_ = false;

@@ -240,16 +240,49 @@ TEST_F(MonitorTest, BereikVanDeRoute) {
         M route;
         B bereik;
         std::string toets;
+        std::vector<std::string> log; // the route's line, only once it is known
     };
     const std::string lang(45, 'x');
+    const std::string viaPortaal = "de sneltoetsen van het bureaublad (portaal)";
     const std::vector<Geval> gevallen{
-        {"X11-sessie", false, false, true, "", M::x11, B::overal, ""},
-        {"X11 onder Wayland", true, false, true, "", M::x11, B::alleenX11Vensters, ""},
-        {"bureaublad antwoordt nog niet", true, true, false, "", M::portaal, B::wachtOpBureaublad, ""},
-        {"bureaublad bond geen toets", true, true, true, "", M::portaal, B::geenToets, ""},
-        {"bureaublad bond een toets", true, true, true, "Right Alt", M::portaal, B::overal, "Right Alt"},
-        {"een lange naam wordt ingekort", true, true, true, lang, M::portaal, B::overal,
-         std::string(39, 'x') + "…"},
+        {"X11-sessie", false, false, true, "", M::x11, B::overal, "", {"Houdtoets actief via X11 (XInput2)"}},
+        {"X11 onder Wayland",
+         true,
+         false,
+         true,
+         "",
+         M::x11,
+         B::alleenX11Vensters,
+         "",
+         {"Houdtoets actief via X11 (XInput2), maar alleen zolang een X11-venster de focus heeft"}},
+        {"bureaublad antwoordt nog niet", true, true, false, "", M::portaal, B::wachtOpBureaublad, "", {}},
+        {"bureaublad bond geen toets",
+         true,
+         true,
+         true,
+         "",
+         M::portaal,
+         B::geenToets,
+         "",
+         {"Houdtoets via " + viaPortaal + ", maar het bureaublad gaf er nog geen toets aan"}},
+        {"bureaublad bond een toets",
+         true,
+         true,
+         true,
+         "Right Alt",
+         M::portaal,
+         B::overal,
+         "Right Alt",
+         {"Houdtoets actief via " + viaPortaal + ": Right Alt"}},
+        {"een lange naam wordt ingekort",
+         true,
+         true,
+         true,
+         lang,
+         M::portaal,
+         B::overal,
+         std::string(39, 'x') + "…",
+         {"Houdtoets actief via " + viaPortaal + ": " + std::string(39, 'x') + "…"}},
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
@@ -265,15 +298,45 @@ TEST_F(MonitorTest, BereikVanDeRoute) {
         EXPECT_EQ(monitor->mechanisme(), g.route);
         EXPECT_EQ(monitor->bereik(), g.bereik);
         EXPECT_EQ(monitor->bureaubladToets(), g.toets);
+        EXPECT_EQ(regels, g.log);
     }
-    // The log says it too.
+}
+
+// The desktop's shortcuts are logged as the hold key's route when the desktop has answered, not before:
+// a portal that then fails leaves no line saying the key works.
+TEST_F(MonitorTest, DeRouteViaHetBureaubladWordtGelogdAlsHetAntwoordt) {
+    const std::string viaPortaal = "de sneltoetsen van het bureaublad (portaal)";
     wayland = true;
-    metPortaal = false;
+    metPortaal = true;
+    portaalBron.levert = false;
+    maak();
+    monitor->pasAan(false, true);
+    ASSERT_EQ(monitor->mechanisme(), M::portaal);
+    EXPECT_TRUE(regels.empty());
+    // The desktop answers with a key; the same answer again says nothing new, another key does.
+    portaalBron.levert = true;
+    portaalBron.gebonden = "Alt_R";
+    portaalBron.ontvanger.gewijzigd();
+    portaalBron.ontvanger.gewijzigd();
+    portaalBron.gebonden = "Super_R";
+    portaalBron.ontvanger.gewijzigd();
+    EXPECT_EQ(regels, (std::vector<std::string>{"Houdtoets actief via " + viaPortaal + ": Alt_R",
+                                                "Houdtoets actief via " + viaPortaal + ": Super_R"}));
+
+    // Another start where the desktop never binds: no line for the portal, then the route that takes over.
+    monitorBron = {};
+    portaalBron = {};
+    portaalBron.levert = false;
     regels.clear();
     maak();
     monitor->pasAan(false, true);
-    EXPECT_EQ(regels, std::vector<std::string>{"Houdtoets actief via X11 (XInput2), maar alleen zolang een "
-                                               "X11-venster de focus heeft"});
+    portaalBron.ontvanger.uitgevallen(Toetsluisteraar::Uitval::weg);
+    klok.voerWachtendeUit();
+    EXPECT_EQ(monitor->mechanisme(), M::x11);
+    for (const std::string& r : regels)
+        EXPECT_EQ(r.find(viaPortaal), std::string::npos) << r;
+    EXPECT_EQ(regels.back(),
+              "Houdtoets actief via X11 (XInput2), maar alleen zolang een X11-venster de focus heeft");
 }
 
 TEST_F(MonitorTest, PortaalDrijftDeHoudtoetsTotHetBureaubladHemIntrekt) {

@@ -173,26 +173,59 @@ TEST_F(RegelaarTest, HoudtoetsregelEnToestemmingenZeggenWatEenDrukDoet) {
         std::string gebonden; // as the desktop names the key it bound
         std::string menu;
         std::string tekst;
-        std::string uitleg; // a part of the explanation; empty: none
+        std::vector<std::string> uitleg; // parts of the explanation; empty: none
     };
     const std::vector<Geval> gevallen{
-        {"toetsenborden", M::evdev, B::overal, "", "Houd Rechter Alt (AltGr) ingedrukt",
-         "Houdtoets is actief (via de toetsenborden, evdev).", ""},
-        {"X11-sessie", M::x11, B::overal, "", "Houd Rechter Alt (AltGr) ingedrukt",
-         "Houdtoets is actief (via X11).", ""},
-        {"X11 onder Wayland", M::x11, B::alleenX11Vensters, "",
+        {"toetsenborden",
+         M::evdev,
+         B::overal,
+         "",
+         "Houd Rechter Alt (AltGr) ingedrukt",
+         "Houdtoets is actief (via de toetsenborden, evdev).",
+         {}},
+        {"X11-sessie",
+         M::x11,
+         B::overal,
+         "",
+         "Houd Rechter Alt (AltGr) ingedrukt",
+         "Houdtoets is actief (via X11).",
+         {}},
+        {"X11 onder Wayland",
+         M::x11,
+         B::alleenX11Vensters,
+         "",
          "Houd Rechter Alt (AltGr) ingedrukt (alleen in X11-vensters)",
-         "Houdtoets werkt alleen in X11-vensters.", "groep input"},
-        {"bureaublad bond een toets", M::portaal, B::overal, "Right Alt", "Houd Right Alt ingedrukt",
+         "Houdtoets werkt alleen in X11-vensters.",
+         {"groep input"}},
+        {"bureaublad bond een toets",
+         M::portaal,
+         B::overal,
+         "Right Alt",
+         "Houd Right Alt ingedrukt",
          "Houdtoets is actief: Right Alt (via de sneltoetsen van het bureaublad).",
-         "instellingen van je bureaublad"},
-        {"bureaublad bond geen toets", M::portaal, B::geenToets, "",
+         {"instellingen van je bureaublad"}},
+        {"bureaublad bond geen toets",
+         M::portaal,
+         B::geenToets,
+         "",
          "Houdtoets: kies een toets bij de sneltoetsen van je bureaublad",
-         "Het bureaublad gaf de houdtoets nog geen toets.", "bij de sneltoetsen onder Zegwerk"},
-        {"bureaublad antwoordt nog niet", M::portaal, B::wachtOpBureaublad, "",
-         "Houdtoets wacht op het bureaublad", "Houdtoets wacht op het bureaublad.", "vroeg het bureaublad"},
-        {"geen route", M::geen, B::overal, "", "Houdtoets wacht op toegang tot het toetsenbord",
-         "Houdtoets is nog niet actief.", "groep input"},
+         "Het bureaublad gaf de houdtoets nog geen toets.",
+         // A desktop may offer nothing to pick (Plasma 5.27): the route that needs no desktop is named.
+         {"bij de sneltoetsen onder Zegwerk", "groep input"}},
+        {"bureaublad antwoordt nog niet",
+         M::portaal,
+         B::wachtOpBureaublad,
+         "",
+         "Houdtoets wacht op het bureaublad",
+         "Houdtoets wacht op het bureaublad.",
+         {"vroeg het bureaublad"}},
+        {"geen route",
+         M::geen,
+         B::overal,
+         "",
+         "Houdtoets wacht op toegang tot het toetsenbord",
+         "Houdtoets is nog niet actief.",
+         {"groep input"}},
     };
     auto& r = maak();
     r.opstarten();
@@ -208,10 +241,9 @@ TEST_F(RegelaarTest, HoudtoetsregelEnToestemmingenZeggenWatEenDrukDoet) {
         ASSERT_EQ(r.houdtoetsMechanisme(), g.route);
         EXPECT_EQ(r.sneltoetsRegels(), g.menu);
         EXPECT_EQ(pagina.houdtoetsTekst().toStdString(), g.tekst);
-        if (g.uitleg.empty())
-            EXPECT_TRUE(pagina.houdtoetsUitleg().isEmpty());
-        else
-            EXPECT_THAT(pagina.houdtoetsUitleg().toStdString(), ::testing::HasSubstr(g.uitleg));
+        if (g.uitleg.empty()) EXPECT_TRUE(pagina.houdtoetsUitleg().isEmpty());
+        for (const std::string& deel : g.uitleg)
+            EXPECT_THAT(pagina.houdtoetsUitleg().toStdString(), ::testing::HasSubstr(deel));
     }
 }
 
