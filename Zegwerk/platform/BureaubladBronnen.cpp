@@ -136,11 +136,11 @@ BureaubladBronnen::BureaubladBronnen() {
     leesGnome();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
-        bus.connect(portaalDienst, portaalPad, portaalInstellingen, "SettingChanged", this,
+        bus.connect(portaal::dienst, portaal::pad, portaalInstellingen, "SettingChanged", this,
                     SLOT(portaalGewijzigd(QString, QString, QDBusVariant)));
         // A portal that starts later (or again) is read when it appears.
         auto* wachter =
-            new QDBusServiceWatcher(portaalDienst, bus, QDBusServiceWatcher::WatchForRegistration, this);
+            new QDBusServiceWatcher(portaal::dienst, bus, QDBusServiceWatcher::WatchForRegistration, this);
         connect(wachter, &QDBusServiceWatcher::serviceRegistered, this, &BureaubladBronnen::leesPortaal);
         leesPortaal();
     }
@@ -171,7 +171,7 @@ void BureaubladBronnen::neemPortaalWaarde(BureaubladSignalen& s, const QString& 
 
 void BureaubladBronnen::leesPortaal() {
     QDBusMessage vraag =
-        QDBusMessage::createMethodCall(portaalDienst, portaalPad, portaalInstellingen, "ReadAll");
+        QDBusMessage::createMethodCall(portaal::dienst, portaal::pad, portaalInstellingen, "ReadAll");
     vraag << QStringList{"org.freedesktop.appearance", gnomeSchema};
     // Not started on our account: a desktop that has a portal runs it already, and one that starts later
     // is noticed by the watcher.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gezicht/Bureaublad.h"
+#include "platform/PortaalVerzoek.h"
 
 #include <QDBusVariant>
 #include <QObject>
@@ -18,8 +19,6 @@
 
 namespace zegwerk::app {
 
-inline constexpr char portaalDienst[] = "org.freedesktop.portal.Desktop";
-inline constexpr char portaalPad[] = "/org/freedesktop/portal/desktop";
 inline constexpr char portaalInstellingen[] = "org.freedesktop.portal.Settings";
 
 // A string setting from the contents of an XSETTINGS manager's _XSETTINGS_SETTINGS property; none when

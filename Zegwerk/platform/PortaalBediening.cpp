@@ -188,16 +188,9 @@ bool PortaalBediening::bewaarToken(const std::filesystem::path& bestand, const s
         if (::rename(bestand.c_str(), (bestand.string() + ".opzij-" + std::to_string(ms)).c_str()) != 0)
             return false;
     }
-    const std::filesystem::path nieuw = bestand.string() + ".nieuw";
-    ::unlink(nieuw.c_str());
-    const int fd = ::open(nieuw.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const std::string regel = token + "\n";
-    bool goed = ::fchmod(fd, 0600) == 0 && bestand::schrijfAlles(fd, regel) && ::fsync(fd) == 0;
-    goed = ::close(fd) == 0 && goed;
-    if (goed && ::rename(nieuw.c_str(), bestand.c_str()) == 0) return true;
-    ::unlink(nieuw.c_str());
-    return false;
+    // Replaced whole like every file of ours: a temporary file of a fresh name, locked until it takes the
+    // token's place, synced before the rename and the folder after it.
+    return !bestand::vervang(bestand, token + "\n");
 }
 
 PortaalBediening::PortaalBediening(Onderdelen o)

@@ -214,7 +214,8 @@ class NepPortaal : public QDBusVirtualObject {
     }
     void verander(const QString& ruimte, const QString& sleutel, const QVariant& waarde) {
         waarden[ruimte][sleutel] = waarde;
-        QDBusMessage signaal = QDBusMessage::createSignal(portaalPad, portaalInstellingen, "SettingChanged");
+        QDBusMessage signaal =
+            QDBusMessage::createSignal(portaal::pad, portaalInstellingen, "SettingChanged");
         signaal << ruimte << sleutel << QVariant::fromValue(QDBusVariant(waarde));
         bus_.send(signaal);
     }
@@ -233,16 +234,16 @@ TEST(BureaubladPortaal, LookEnBewegingVolgenHetPortaalTerwijlDeAppDraait) {
     // The stand-in has a connection of its own, so every call crosses the bus.
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "nep-portaal");
     ASSERT_TRUE(bus.isConnected());
-    NepPortaal portaal(bus);
-    portaal.waarden["org.freedesktop.appearance"]["color-scheme"] = QVariant::fromValue(uint(1));
-    ASSERT_TRUE(bus.registerVirtualObject(portaalPad, &portaal));
-    ASSERT_TRUE(bus.registerService(portaalDienst));
+    NepPortaal nep(bus);
+    nep.waarden["org.freedesktop.appearance"]["color-scheme"] = QVariant::fromValue(uint(1));
+    ASSERT_TRUE(bus.registerVirtualObject(portaal::pad, &nep));
+    ASSERT_TRUE(bus.registerService(portaal::dienst));
 
     {
         BureaubladBronnen bronnen;
         QtUiterlijk uiterlijk;
         ASSERT_TRUE(wachtTot([&] { return uiterlijk.systeemIsDonker(); })) << "read at start";
-        EXPECT_EQ(portaal.gelezen, 1);
+        EXPECT_EQ(nep.gelezen, 1);
         EXPECT_FALSE(minderBeweging());
 
         // The user switches the desktop to light while the application runs.
@@ -250,32 +251,32 @@ TEST(BureaubladPortaal, LookEnBewegingVolgenHetPortaalTerwijlDeAppDraait) {
         QObject ontvanger;
         QObject::connect(&Bureaublad::gedeeld(), &Bureaublad::uiterlijkGewijzigd, &ontvanger,
                          [&] { ++gemeld; });
-        portaal.verander("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(uint(2)));
+        nep.verander("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(uint(2)));
         ASSERT_TRUE(wachtTot([&] { return !uiterlijk.systeemIsDonker(); }));
         EXPECT_EQ(gemeld, 1);
         // No preference: GNOME's key through the portal decides; then animations off.
-        portaal.verander("org.gnome.desktop.interface", "color-scheme", QString("prefer-dark"));
-        portaal.verander("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(uint(0)));
+        nep.verander("org.gnome.desktop.interface", "color-scheme", QString("prefer-dark"));
+        nep.verander("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(uint(0)));
         ASSERT_TRUE(wachtTot([&] { return uiterlijk.systeemIsDonker(); }));
-        portaal.verander("org.gnome.desktop.interface", "enable-animations", false);
+        nep.verander("org.gnome.desktop.interface", "enable-animations", false);
         ASSERT_TRUE(wachtTot([&] { return minderBeweging(); }));
         qputenv("ZEGWERK_MINDER_BEWEGING", "0");
         EXPECT_FALSE(minderBeweging()) << "the override wins";
         qunsetenv("ZEGWERK_MINDER_BEWEGING");
         // Keys it does not know change nothing.
-        portaal.verander("org.freedesktop.appearance", "accent-color", QVariant::fromValue(uint(3)));
+        nep.verander("org.freedesktop.appearance", "accent-color", QVariant::fromValue(uint(3)));
         wacht(100);
         EXPECT_TRUE(uiterlijk.systeemIsDonker());
 
         // A portal that restarts is read again.
-        bus.unregisterService(portaalDienst);
-        portaal.waarden["org.freedesktop.appearance"]["color-scheme"] = QVariant::fromValue(uint(2));
-        ASSERT_TRUE(bus.registerService(portaalDienst));
+        bus.unregisterService(portaal::dienst);
+        nep.waarden["org.freedesktop.appearance"]["color-scheme"] = QVariant::fromValue(uint(2));
+        ASSERT_TRUE(bus.registerService(portaal::dienst));
         ASSERT_TRUE(wachtTot([&] { return !uiterlijk.systeemIsDonker(); }));
-        EXPECT_EQ(portaal.gelezen, 2);
+        EXPECT_EQ(nep.gelezen, 2);
     }
-    bus.unregisterService(portaalDienst);
-    bus.unregisterObject(portaalPad);
+    bus.unregisterService(portaal::dienst);
+    bus.unregisterObject(portaal::pad);
     QDBusConnection::disconnectFromBus("nep-portaal");
 }
 

@@ -817,6 +817,46 @@ TEST(PortaalToken, BewarenRuimtEenMapOpEnLaatEenGekoppeldeMapMet) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+// Whatever an older version or someone else left beside the token (a folder or a link where a fixed
+// temporary name once was) neither stops the save nor leads it out of the state folder.
+TEST(PortaalToken, IetsBijDeTokenplekHoudtHetBewarenNietTegenEnLeidtNietNaarBuiten) {
+    QTemporaryDir tijdelijk;
+    const fs::path basis = tijdelijk.path().toStdString();
+    const fs::path buitenBestand = basis / "buiten.txt";
+    const fs::path buitenMap = basis / "buitenmap";
+    { std::ofstream(buitenBestand) << "van iemand anders\n"; }
+    fs::create_directories(buitenMap);
+    struct Geval {
+        const char* naam;
+        std::function<void(const fs::path& naast)> maak;
+    };
+    const std::vector<Geval> gevallen{
+        {"map", [](const fs::path& n) { fs::create_directories(n / "binnen"); }},
+        {"koppeling naar een bestand buiten",
+         [&](const fs::path& n) { fs::create_symlink(buitenBestand, n); }},
+        {"koppeling naar een map buiten",
+         [&](const fs::path& n) { fs::create_directory_symlink(buitenMap, n); }},
+        {"koppeling naar niets", [&](const fs::path& n) { fs::create_symlink(basis / "nergens", n); }},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        const fs::path map = basis / g.naam / "zegwerk";
+        const fs::path bestand = map / "portaal-herstel";
+        fs::create_directories(map);
+        ASSERT_EQ(chmod(map.c_str(), 0700), 0);
+        for (const char* naast : {"portaal-herstel.nieuw", ".portaal-herstel.nieuw"})
+            g.maak(map / naast);
+        EXPECT_TRUE(PortaalBediening::bewaarToken(bestand, "abc-123"));
+        EXPECT_EQ(PortaalBediening::leesToken(bestand), "abc-123");
+        EXPECT_TRUE(PortaalBediening::bewaarToken(bestand, "def-456")) << "a second save as well";
+        EXPECT_EQ(PortaalBediening::leesToken(bestand), "def-456");
+    }
+    std::ifstream buiten(buitenBestand);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(buiten), {}), "van iemand anders\n");
+    EXPECT_TRUE(fs::is_empty(buitenMap));
+    EXPECT_FALSE(fs::exists(basis / "nergens"));
+}
+
 TEST(PortaalSneltoetsen, GewensteToetsen) {
     EXPECT_EQ(PortaalSneltoetsen::gewensteToets(HoudToets::rechterOption), "Alt_R");
     EXPECT_EQ(PortaalSneltoetsen::gewensteToets(HoudToets::rechterCommand), "Super_R");
