@@ -258,10 +258,9 @@ QList<int> StatusNotifierItem::ids() const {
 }
 
 std::optional<QVariantMap> StatusNotifierItem::eigenschappen(int id, const QStringList& namen) const {
+    if (!bevat(id)) return std::nullopt;
     if (id == 0) return gefilterd({{QStringLiteral("children-display"), QStringLiteral("submenu")}}, namen);
-    const int plek = id - eersteId_;
-    if (plek < 0 || plek >= int(regels_.size())) return std::nullopt;
-    return gefilterd(eigenschappenVan(regels_[std::size_t(plek)]), namen);
+    return gefilterd(eigenschappenVan(regels_[std::size_t(id - eersteId_)]), namen);
 }
 
 DbusMenuItem StatusNotifierItem::indeling(int id, int diepte, const QStringList& namen) const {

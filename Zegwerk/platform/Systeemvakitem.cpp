@@ -3,6 +3,7 @@
 #include "Opslag/Constanten.h"
 #include "Regelaar/Teksten.h"
 #include "gezicht/Ikonen.h"
+#include "platform/Sessie.h"
 #include "platform/StatusNotifier.h"
 
 #include "gezicht/Bureaublad.h"
@@ -38,8 +39,8 @@ QString menuTekst(const std::string& s) {
 // Where the pointer is; none where the display server does not tell (a Wayland session, whose pointer
 // the X server sees only over its own windows).
 std::optional<QPoint> wijzerPlek() {
-    if (QGuiApplication::platformName() != "xcb" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return std::nullopt;
+    static const bool wayland = bepaalSessie(SessieOmgeving::uitOmgeving()) == Sessiesoort::wayland;
+    if (QGuiApplication::platformName() != "xcb" || wayland) return std::nullopt;
     return QCursor::pos();
 }
 
