@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,6 +21,12 @@ bool schrijfAlles(int fd, std::string_view data) {
     return true;
 }
 
+std::optional<Identiteit> identiteitVan(const std::filesystem::path& pad, bool volg) {
+    struct stat st {};
+    if ((volg ? ::stat(pad.c_str(), &st) : ::lstat(pad.c_str(), &st)) != 0) return std::nullopt;
+    return Identiteit{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum, Leesvoorwaarden voorwaarden) {
     using S = Gelezen::Staat;
     Gelezen uit;
@@ -30,14 +37,17 @@ Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum, Leesvo
         uit.staat = errno == ENOENT                    ? S::afwezig
                     : errno == ELOOP || errno == ENXIO ? S::ongeschikt
                                                        : S::leesfout;
+        if (uit.staat == S::leesfout) uit.fout = errno;
         return uit;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        uit.fout = errno;
         ::close(fd);
         uit.staat = S::leesfout;
         return uit;
     }
+    uit.identiteit = Identiteit{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     const bool prive = st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
     if (!S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > maximum ||
         (voorwaarden.alleenPrive && !prive)) {
@@ -53,6 +63,7 @@ Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum, Leesvo
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             uit.staat = S::leesfout;
+            uit.fout = errno;
             break;
         }
         if (n == 0) break;
@@ -66,6 +77,49 @@ Gelezen leesGewoon(const std::filesystem::path& pad, std::size_t maximum, Leesvo
     ::close(fd);
     if (uit.staat != S::gelezen) uit.bytes.clear();
     return uit;
+}
+
+Opzij zetOpzij(const std::filesystem::path& doel, const Gelezen& gelezen,
+               const std::function<std::string(int)>& naam) {
+    Opzij uit;
+    const auto ander = [&] {
+        uit.ander = true;
+        return uit;
+    };
+    const auto mislukt = [&](int fout) {
+        uit.fout = fout;
+        return uit;
+    };
+    const auto eigen = identiteitVan(doel, false);
+    if (!eigen) return errno == ENOENT ? ander() : mislukt(errno);
+    if (gelezen.identiteit) {
+        if (identiteitVan(doel, true) != gelezen.identiteit) return ander();
+    } else {
+        // Nothing could be opened (a link in a loop, a socket): a regular file there now is another one.
+        struct stat st {};
+        if (::stat(doel.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return ander();
+    }
+    for (int poging = 0; poging < 100; ++poging) {
+        const std::string nieuw = naam(poging);
+        struct stat st {};
+        if (::lstat(nieuw.c_str(), &st) == 0 || errno != ENOENT) continue;
+        if (::rename(doel.c_str(), nieuw.c_str()) != 0) return mislukt(errno);
+        if (identiteitVan(nieuw, false) != eigen) {
+            (void)zetTerug(nieuw, doel);
+            return ander();
+        }
+        uit.pad = nieuw;
+        return uit;
+    }
+    return mislukt(EEXIST);
+}
+
+bool zetTerug(const std::filesystem::path& van, const std::filesystem::path& naar) {
+    if (::renameat2(AT_FDCWD, van.c_str(), AT_FDCWD, naar.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: the caller's lock keeps its other writers out.
+    struct stat st {};
+    return ::lstat(naar.c_str(), &st) != 0 && errno == ENOENT && ::rename(van.c_str(), naar.c_str()) == 0;
 }
 
 namespace {

@@ -5,10 +5,13 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace zegwerk;
 namespace fs = std::filesystem;
@@ -110,4 +113,101 @@ TEST_F(Vervangen, MislukkingLaatHetOudeStaan) {
     }
     EXPECT_TRUE(fs::is_directory(doel / "binnen"));
     EXPECT_EQ(namenIn(map.pad()), std::set<std::string>{"doel.json"});
+}
+
+// A write renames onto a link's target only when that is a regular file, so the link stays; any other
+// link is replaced by a file in its own folder, and nothing is created where it pointed.
+TEST_F(Vervangen, SchrijfDoelVolgtAlleenEenKoppelingNaarEenBestand) {
+    const fs::path elders = map.pad() / "elders";
+    fs::create_directories(elders);
+    { std::ofstream(elders / "echt.json") << "{}"; }
+    struct Geval {
+        const char* naam;
+        fs::path doel; // where the link points; none: no link
+        bool volgt;
+    };
+    const std::vector<Geval> gevallen{
+        {"gewoon bestand", {}, false},
+        {"koppeling naar een bestand", elders / "echt.json", true},
+        {"koppeling naar niets", elders / "niets.json", false},
+        {"koppeling naar niets in een map die er niet is", elders / "weg" / "niets.json", false},
+        {"koppeling naar een map", elders, false},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        fs::remove(doel);
+        if (g.doel.empty())
+            std::ofstream(doel) << "{}";
+        else
+            fs::create_symlink(g.doel, doel);
+        EXPECT_EQ(bestand::schrijfDoel(doel), g.volgt ? g.doel : doel);
+        ASSERT_FALSE(bestand::vervang(bestand::schrijfDoel(doel), "nieuw"));
+        EXPECT_EQ(hulp::leesAlles(doel), "nieuw");
+        EXPECT_EQ(fs::is_symlink(doel), g.volgt);
+    }
+    EXPECT_EQ(namenIn(elders), (std::set<std::string>{"echt.json"}));
+}
+
+// A file is moved aside only while the path still names the very file that was read: one put in its place
+// since (by a writer that takes no lock) stays where it is.
+TEST_F(Vervangen, ZetOpzijAlleenHetGelezenBestand) {
+    const auto naam = [&](int poging) { return (map.pad() / ("opzij-" + std::to_string(poging))).string(); };
+    const auto schrijf = [](const fs::path& p, const std::string& s) { std::ofstream(p) << s; };
+    struct Geval {
+        const char* naam;
+        std::function<void()> daarna; // between the read and the move
+        bool verplaatst;
+    };
+    const std::vector<Geval> gevallen{
+        {"ongewijzigd", [] {}, true},
+        {"vervangen door een ander bestand",
+         [&] {
+             schrijf(map.pad() / "nieuw", "{\"a\":1}");
+             fs::rename(map.pad() / "nieuw", doel);
+         },
+         false},
+        {"weg", [&] { fs::remove(doel); }, false},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        for (const auto& n : namenIn(map.pad()))
+            fs::remove(map.pad() / n);
+        schrijf(doel, "{\"a\":");
+        const auto gelezen = bestand::leesGewoon(doel, 1000);
+        ASSERT_EQ(gelezen.staat, bestand::Gelezen::Staat::gelezen);
+        g.daarna();
+        const std::string voor = hulp::leesAlles(doel);
+        const bestand::Opzij o = bestand::zetOpzij(doel, gelezen, naam);
+        EXPECT_EQ(o.pad.has_value(), g.verplaatst);
+        EXPECT_EQ(o.ander, !g.verplaatst);
+        if (g.verplaatst) {
+            EXPECT_EQ(*o.pad, naam(0));
+            EXPECT_EQ(hulp::leesAlles(*o.pad), voor);
+            EXPECT_FALSE(fs::exists(doel));
+        } else {
+            EXPECT_EQ(namenIn(map.pad()).count("opzij-0"), 0u);
+            EXPECT_EQ(hulp::leesAlles(doel), voor);
+        }
+    }
+
+    // A name in use is passed by; a FIFO, opened but not read, moves as it is.
+    for (const auto& n : namenIn(map.pad()))
+        fs::remove(map.pad() / n);
+    schrijf(naam(0), "bezet");
+    ASSERT_EQ(::mkfifo(doel.c_str(), 0600), 0);
+    const auto fifo = bestand::leesGewoon(doel, 1000);
+    EXPECT_EQ(fifo.staat, bestand::Gelezen::Staat::ongeschikt);
+    const bestand::Opzij o = bestand::zetOpzij(doel, fifo, naam);
+    ASSERT_TRUE(o.pad);
+    EXPECT_EQ(*o.pad, naam(1));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(*o.pad)));
+    EXPECT_EQ(hulp::leesAlles(naam(0)), "bezet");
+
+    // What the folder refuses is told.
+    const bestand::Opzij geweigerd =
+        bestand::zetOpzij("/proc/version", bestand::leesGewoon("/proc/version", 1 << 20),
+                          [](int p) { return "/proc/version.opzij-" + std::to_string(p); });
+    EXPECT_FALSE(geweigerd.pad);
+    EXPECT_FALSE(geweigerd.ander);
+    EXPECT_NE(geweigerd.fout, 0);
 }
