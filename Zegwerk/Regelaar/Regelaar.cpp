@@ -35,9 +35,21 @@ Regelaar::Regelaar(Onderdelen o)
     : planner_(o.planner), toestemmingenBron_(o.toestemmingenBron), opnemers_(o.opnemers),
       uiterlijk_(o.uiterlijk), standaard_(std::move(o.standaard)), plakker_(o.plakker), dialogen_(o.dialogen),
       notificaties_(o.notificaties), maakKeten_(std::move(o.maakKeten)) {
-    // Settings that cannot be read are kept aside, not overwritten by the first change, and the user
-    // hears of it at start: otherwise consent, hold key, word list and styles vanish without a word.
-    instellingenOpzij_ = standaard_->zetOnleesbaarOpzij();
+    // Settings that cannot be read are kept aside, at start or by the write that meets them, and never
+    // overwritten unread; the user hears of each, whichever thread wrote: otherwise consent, hold key,
+    // word list and styles vanish without a word.
+    QPointer<Regelaar> zwak(this);
+    standaard_->bijOnleesbaar(
+        [wachtrij = onleesbaar_, zwak, &planner = planner_](const OnleesbareOpslag& melding) {
+            {
+                std::lock_guard vast(wachtrij->slot);
+                wachtrij->meldingen.push_back(melding);
+            }
+            planner.opHoofdlus([zwak]() {
+                if (zwak) zwak->meldOnleesbareInstellingen();
+            });
+        });
+    standaard_->zetOnleesbaarOpzij();
     // Every run logs its start, so an empty store has never seen one.
     eersteStart_ = standaard_->momentopname().waarden().empty();
     toestemmingen_ = toestemmingenBron_.huidig();
@@ -50,15 +62,17 @@ Regelaar::Regelaar(Onderdelen o)
     venster_ = std::move(o.venster);
     logger_ = std::move(o.logger);
     // A write the store could not make goes to the system log: the log book is in that same store. Log
-    // lines are written behind the user's back, so the first one lost is also told to the user, once.
-    QPointer<Regelaar> zwak(this);
+    // lines are written behind the user's back, so the first one lost is also told to the user, once;
+    // a settings file that cannot be read is told by the store itself.
     opslag_->bijSchrijffout([this, zwak, &planner = planner_,
                              gemeld = logboekFoutGemeld_](std::string_view wat, Bewaard uitkomst) {
         const bool vol = uitkomst.isVol();
         if (logger_ && logger_->infoAan())
             logger_->info("Bewaren mislukt: " + std::string(wat) +
-                          (vol ? " (het instellingenbestand is vol)" : ""));
-        if (wat == "logregel" && !gemeld->exchange(true))
+                          (vol                       ? " (het instellingenbestand is vol)"
+                           : uitkomst.isOnleesbaar() ? " (het instellingenbestand is niet te lezen)"
+                                                     : ""));
+        if (wat == "logregel" && !uitkomst.isOnleesbaar() && !gemeld->exchange(true))
             planner.opHoofdlus([zwak, vol]() {
                 if (zwak && zwak->notificaties_)
                     zwak->notificaties_->toon(appTekst("Zegwerk"),
@@ -109,6 +123,8 @@ Regelaar::~Regelaar() {
     // write it fails reports to the system log, which is gone before the writer would be.
     achtergrond_.reset();
     logboek_.reset();
+    // The store may outlive this controller.
+    standaard_->bijOnleesbaar(nullptr);
 }
 
 void Regelaar::opstarten() {
@@ -118,16 +134,8 @@ void Regelaar::opstarten() {
     zetLogregels(opslag_->logboek());
     log("Zegwerk gestart (" + motor::omschrijving(instellingen_.motor) + ", houdtoets " +
         houdtoetsNaam(bureaubladInstellingen_.houdToets) + ")");
-    if (instellingenOpzij_) {
-        const std::string naam = instellingenOpzij_->filename().string();
-        log("Instellingen niet te lezen: het bestand is bewaard als " + naam +
-            "; Zegwerk start met de standaardinstellingen");
-        if (notificaties_)
-            notificaties_->toon(appTekst("Instellingen niet gelezen"),
-                                appTekst("Zegwerk kon je instellingen niet lezen en start met de "
-                                         "standaardinstellingen. Het oude bestand is bewaard als %@ in %@.",
-                                         {naam, instellingenOpzij_->parent_path().string()}));
-    }
+    gestart_ = true;
+    meldOnleesbareInstellingen();
     if (!verwijderd.empty()) log(std::to_string(verwijderd.size()) + " achtergebleven opname(s) verwijderd");
     log("Toestemmingen bij start: " + toestemmingen_.samenvatting());
     if (!verwijderd.empty() && notificaties_) {
@@ -176,6 +184,70 @@ void Regelaar::opstarten() {
     toestemmingTimer_ = planner_.herhaal(toestemmingPoll, [zwak]() {
         if (zwak) zwak->verversToestemmingen();
     });
+}
+
+void Regelaar::meldOnleesbareInstellingen() {
+    // Before the start the log book is not read yet: opstarten() tells what waits.
+    if (!gestart_) return;
+    std::vector<OnleesbareOpslag> meldingen;
+    {
+        std::lock_guard vast(onleesbaar_->slot);
+        meldingen.swap(onleesbaar_->meldingen);
+    }
+    for (const auto& m : meldingen) {
+        const std::string naam = m.bestand.filename().string();
+        const std::string map = m.bestand.parent_path().string();
+        // A file left as it is: nothing is kept until it is solved; at start the defaults hold meanwhile.
+        const std::string gevolg =
+            m.eerderGelezen
+                ? appTekst("Je wijzigingen en het logboek worden niet bewaard tot dat is opgelost.")
+                : appTekst("Zegwerk start met de standaardinstellingen en bewaart niets tot dat is "
+                           "opgelost; start Zegwerk daarna opnieuw.");
+        std::string titel = appTekst("Instellingen niet gelezen");
+        std::string tekst;
+        switch (m.soort) {
+        case OnleesbareOpslag::Soort::opzijGezet: {
+            const std::filesystem::path bewaard = m.bewaard.value_or(m.bestand);
+            const std::string bewaardNaam = bewaard.filename().string();
+            if (m.eerderGelezen) {
+                log("Instellingen niet meer te lezen: het bestand is bewaard als " + bewaardNaam +
+                    "; de laatst gelezen instellingen zijn opnieuw geschreven");
+                titel = appTekst("Instellingen hersteld");
+                tekst =
+                    appTekst("Je instellingenbestand was onleesbaar geworden en is bewaard als %@ in %@. "
+                             "Zegwerk heeft je instellingen opnieuw opgeslagen zoals het ze het laatst las.",
+                             {bewaardNaam, bewaard.parent_path().string()});
+            } else {
+                log("Instellingen niet te lezen: het bestand is bewaard als " + bewaardNaam +
+                    "; Zegwerk start met de standaardinstellingen");
+                tekst = appTekst("Zegwerk kon je instellingen niet lezen en start met de "
+                                 "standaardinstellingen. Het oude bestand is bewaard als %@ in %@.",
+                                 {bewaardNaam, bewaard.parent_path().string()});
+            }
+            break;
+        }
+        case OnleesbareOpslag::Soort::nietTeLezen: {
+            const bool rechten =
+                m.fout == std::errc::permission_denied || m.fout == std::errc::operation_not_permitted;
+            log("Instellingenbestand " + m.bestand.string() + " niet te lezen (" + m.fout.message() +
+                "); er wordt niets bewaard");
+            tekst =
+                (rechten ? appTekst("Zegwerk mag je instellingenbestand %@ in %@ niet lezen.", {naam, map})
+                         : appTekst("Zegwerk kan je instellingenbestand %@ in %@ niet lezen.", {naam, map})) +
+                " " + gevolg;
+            break;
+        }
+        case OnleesbareOpslag::Soort::nietOpzij:
+            log("Instellingenbestand " + m.bestand.string() + " niet te lezen en niet opzij te zetten (" +
+                m.fout.message() + "); er wordt niets bewaard");
+            tekst = appTekst("Zegwerk kan je instellingenbestand %@ in %@ niet lezen en kon het ook niet "
+                             "opzijzetten.",
+                             {naam, map}) +
+                    " " + gevolg;
+            break;
+        }
+        if (notificaties_) notificaties_->toon(titel, tekst);
+    }
 }
 
 void Regelaar::afsluiten() {

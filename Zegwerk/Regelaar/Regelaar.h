@@ -189,6 +189,9 @@ class Regelaar : public QObject {
     void meldOnzichtbareHoudtoets();
     // Tells the user that a changed setting could not be kept, and why.
     void meldNietBewaard(Bewaard uitkomst);
+    // Tells the user, by notification and log line, what the store found of a settings file it could
+    // not read, at start and while running alike; from the main thread, once started.
+    void meldOnleesbareInstellingen();
     void zetKlembordHerstellenWaarde(bool w);
     void zetToonBalkWaarde(bool w);
     void zetDictaatStijl(Stijl w);
@@ -252,8 +255,14 @@ class Regelaar : public QObject {
     Notificaties* notificaties_;
     std::function<ZegwerkKeten(const ZegwerkInstellingen&, Sleutelkluis&)> maakKeten_;
     bool eersteStart_ = false;
-    // Where a settings store that could not be read was kept at this start.
-    std::optional<std::filesystem::path> instellingenOpzij_;
+    // What the store found of an unreadable settings file, from whichever thread wrote, waiting for the
+    // main thread; told from opstarten() on.
+    struct OnleesbaarWachtrij {
+        std::mutex slot;
+        std::vector<OnleesbareOpslag> meldingen;
+    };
+    std::shared_ptr<OnleesbaarWachtrij> onleesbaar_ = std::make_shared<OnleesbaarWachtrij>();
+    bool gestart_ = false;
 
     // Observed.
     Toestand toestand_ = Toestand::klaar;

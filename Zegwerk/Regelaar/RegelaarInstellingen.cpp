@@ -38,7 +38,7 @@ void Regelaar::zetBureaubladInstellingen(const BureaubladInstellingen& nieuw) {
 }
 
 void Regelaar::meldNietBewaard(Bewaard uitkomst) {
-    if (notificaties_) notificaties_->toon(appTekst("Zegwerk"), instellingenNietBewaard(uitkomst.isVol()));
+    if (notificaties_) notificaties_->toon(appTekst("Zegwerk"), instellingenNietBewaard(uitkomst));
 }
 
 bool Regelaar::vraagCloudToestemming() {
@@ -63,6 +63,10 @@ bool Regelaar::vraagCloudToestemming() {
                 b.isVol()
                     ? appTekst("Je toestemming is niet bewaard: het instellingenbestand van Zegwerk is vol. "
                                "Na een herstart vraagt Zegwerk het opnieuw.")
+                : b.isOnleesbaar()
+                    ? appTekst(
+                          "Je toestemming is niet bewaard: Zegwerk kan het instellingenbestand niet lezen. "
+                          "Na een herstart vraagt Zegwerk het opnieuw.")
                     : appTekst("Je toestemming is niet bewaard: Zegwerk kon niet naar de schijf schrijven. "
                                "Na een herstart vraagt Zegwerk het opnieuw."));
         zetCloudToestemming(nieuw);
@@ -78,8 +82,11 @@ void Regelaar::trekCloudToestemmingIn() {
             appTekst("Zegwerk"),
             b.isVol() ? appTekst("Het intrekken is niet bewaard: het instellingenbestand van Zegwerk is vol. "
                                  "Na een herstart geldt je toestemming weer; trek haar dan opnieuw in.")
-                      : appTekst("Het intrekken is niet bewaard: Zegwerk kon niet naar de schijf schrijven. "
-                                 "Na een herstart geldt je toestemming weer; trek haar dan opnieuw in."));
+            : b.isOnleesbaar()
+                ? appTekst("Het intrekken is niet bewaard: Zegwerk kan het instellingenbestand niet lezen. "
+                           "Na een herstart kan je toestemming weer gelden; trek haar dan opnieuw in.")
+                : appTekst("Het intrekken is niet bewaard: Zegwerk kon niet naar de schijf schrijven. "
+                           "Na een herstart geldt je toestemming weer; trek haar dan opnieuw in."));
     zetCloudToestemming(std::nullopt);
     log("Toestemming voor de spraakdienst ingetrokken: dicteren kan pas na nieuw akkoord");
 }

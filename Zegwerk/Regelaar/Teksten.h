@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Basis/Lokalisatie.h"
+#include "Opslag/StandaardOpslag.h"
 
 #include <initializer_list>
 #include <string>
@@ -17,13 +18,17 @@ inline std::string appTekst(std::string_view sleutel, std::initializer_list<Teks
     return gelokaliseerd(sleutel, waarden);
 }
 
-// A changed setting that could not be kept: the disk refused it, or the settings file is at its cap
-// (`vol`) while the disk may be fine.
-inline std::string instellingenNietBewaard(bool vol) {
-    if (vol)
+// A changed setting that could not be kept: the disk refused it, the settings file is at its cap while
+// the disk may be fine, or the settings file could not be read and so is not written.
+inline std::string instellingenNietBewaard(Bewaard uitkomst) {
+    if (uitkomst.isVol())
         return appTekst(
             "Je instellingen zijn niet bewaard: het instellingenbestand van Zegwerk is vol. Na een "
             "herstart gelden de oude instellingen.");
+    if (uitkomst.isOnleesbaar())
+        return appTekst(
+            "Je instellingen zijn niet bewaard: Zegwerk kan het instellingenbestand niet lezen en "
+            "overschrijft het niet.");
     return appTekst("Je instellingen zijn niet bewaard: Zegwerk kon niet naar de schijf schrijven. Na een "
                     "herstart gelden de oude instellingen.");
 }

@@ -117,7 +117,7 @@ void FeedUpdater::zetAutomatischZoeken(bool aan) {
     automatisch_ = aan;
     // Like every setting it holds for this run even when it could not be kept; the user hears so.
     if (auto b = o_.opslag.schrijfAutomatischZoeken(aan); !b && o_.notificaties)
-        o_.notificaties->toon(appTekst("Zegwerk"), instellingenNietBewaard(b.isVol()));
+        o_.notificaties->toon(appTekst("Zegwerk"), instellingenNietBewaard(b));
 }
 
 bool FeedUpdater::kanZoeken() const {

@@ -57,8 +57,8 @@ class GedeeldeOpslag {
     const std::shared_ptr<StandaardOpslag>& defaults() const { return defaults_; }
 
     // Hears of every write the defaults store could not make (full disk, read-only folder, a store at its
-    // cap), with what was being written ("instellingen", "logregel") and why, never a value. Copies of the
-    // handle share it.
+    // cap, a store file it cannot read), with what was being written ("instellingen", "logregel") and why,
+    // never a value. Copies of the handle share it.
     using Schrijffout = std::function<void(std::string_view wat, Bewaard uitkomst)>;
     void bijSchrijffout(Schrijffout haak);
 

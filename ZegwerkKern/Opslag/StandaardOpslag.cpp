@@ -67,6 +67,20 @@ Bewaard StandaardOpslag::verwijder(const std::string& sleutel) {
     return wijzig([&](StandaardInhoud& inhoud) { inhoud.verwijder(sleutel); });
 }
 
+void StandaardOpslag::bijOnleesbaar(OnleesbaarMelder melder) {
+    std::lock_guard vast(melderSlot_);
+    melder_ = std::move(melder);
+}
+
+void StandaardOpslag::meldOnleesbaar(const OnleesbareOpslag& melding) const {
+    OnleesbaarMelder melder;
+    {
+        std::lock_guard vast(melderSlot_);
+        melder = melder_;
+    }
+    if (melder) melder(melding);
+}
+
 // ---- GeheugenStandaardOpslag ----
 
 StandaardInhoud GeheugenStandaardOpslag::momentopname() const {
@@ -153,9 +167,19 @@ std::string kapotNaam(const fs::path& pad, int poging) {
     return poging == 0 ? basis : basis + "-" + std::to_string(poging);
 }
 
-// Moves what is at the path (a FIFO, a link to a device, an outsized file) aside whole, without reading
-// it; answers where it went. Left in place when it cannot be moved: a write replaces the entry anyway,
-// and what the user may still want is never deleted.
+std::function<std::string(int)> kapotNamen(const fs::path& pad) {
+    return [pad](int poging) { return kapotNaam(pad, poging); };
+}
+
+// Whether a file, as read, is one the store cannot read: not a regular file of at most the cap, or bytes
+// that are no JSON object. An empty file holds nothing, like no file.
+bool onleesbaar(const bestand::Gelezen& g, const std::optional<Json>& doc) {
+    using S = bestand::Gelezen::Staat;
+    return g.staat == S::ongeschikt || (g.staat == S::gelezen && !doc && !g.bytes.empty());
+}
+
+// Moves what is at the path aside whole, without reading it; answers where it went. Left in place when it
+// cannot be moved.
 std::optional<fs::path> zetKapotOpzij(const fs::path& pad) {
     for (int poging = 0; poging < 100; ++poging) {
         const std::string naam = kapotNaam(pad, poging);
@@ -165,22 +189,6 @@ std::optional<fs::path> zetKapotOpzij(const fs::path& pad) {
         return fs::path(naam);
     }
     return std::nullopt;
-}
-
-// Keeps an unreadable file's bytes beside it under a name not used yet.
-void bewaarKapotBestand(const fs::path& pad, std::string_view bytes) {
-    for (int poging = 0; poging < 100; ++poging) {
-        const std::string naam = kapotNaam(pad, poging);
-        int fd = ::open(naam.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return;
-        }
-        bool goed = bestand::schrijfAlles(fd, bytes) && ::fsync(fd) == 0;
-        ::close(fd);
-        if (!goed) ::unlink(naam.c_str());
-        return;
-    }
 }
 
 // Removes what sits at the lock's place and is no regular file (a symbolic link, a FIFO, a folder), so
@@ -202,15 +210,20 @@ class Bestandsslot {
   public:
     explicit Bestandsslot(const fs::path& pad) {
         for (int poging = 0; poging < 4; ++poging) {
-            if (!ruimGeenSlotbestandOp(pad)) return;
+            if (!ruimGeenSlotbestandOp(pad)) {
+                fout_ = errno;
+                return;
+            }
             fd_ =
                 ::open(pad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
             if (fd_ < 0) {
+                fout_ = errno;
                 if (errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == EEXIST) continue;
                 return;
             }
             while (::flock(fd_, LOCK_EX) != 0) {
                 if (errno != EINTR) {
+                    fout_ = errno;
                     laatLos();
                     return;
                 }
@@ -221,6 +234,7 @@ class Bestandsslot {
             if (::fstat(fd_, &open) == 0 && S_ISREG(open.st_mode) && ::lstat(pad.c_str(), &nu) == 0 &&
                 nu.st_ino == open.st_ino && nu.st_dev == open.st_dev)
                 return;
+            fout_ = EAGAIN;
             laatLos();
         }
     }
@@ -228,6 +242,8 @@ class Bestandsslot {
     Bestandsslot(const Bestandsslot&) = delete;
     Bestandsslot& operator=(const Bestandsslot&) = delete;
     bool vast() const { return fd_ >= 0; }
+    // Why it could not be taken.
+    int fout() const { return fout_; }
 
   private:
     void laatLos() {
@@ -235,6 +251,7 @@ class Bestandsslot {
         fd_ = -1;
     }
     int fd_ = -1;
+    int fout_ = 0;
 };
 
 bool geldigeDomeinnaam(std::string_view d) {
@@ -259,12 +276,40 @@ std::shared_ptr<BestandStandaardOpslag> BestandStandaardOpslag::voorDomein(std::
 }
 
 StandaardInhoud BestandStandaardOpslag::momentopname() const {
+    uint64_t bij = 0;
+    {
+        std::lock_guard vast(geheugenSlot_);
+        bij = generatie_;
+    }
     // No lock needed: the file is only ever replaced whole by a rename.
     auto inhoud = leesBestand(bestand_);
     if (inhoud.staat != bestand::Gelezen::Staat::gelezen) return {};
     auto doc = ontleedDocument(inhoud.bytes);
     if (!doc) return {};
+    onthoud(std::move(inhoud.bytes), bij);
     return StandaardInhoud(waardenVan(*doc));
+}
+
+void BestandStandaardOpslag::onthoud(std::string bytes, std::optional<uint64_t> gelezenBij) const {
+    std::lock_guard vast(geheugenSlot_);
+    // A read that began before a newer write or read was remembered is older than that one.
+    if (gelezenBij && *gelezenBij != generatie_) return;
+    laatstGelezen_ = std::move(bytes);
+    ++generatie_;
+    gemeldeStoring_.reset();
+}
+
+std::optional<OnleesbareOpslag> BestandStandaardOpslag::storing(OnleesbareOpslag::Soort soort,
+                                                                int fout) const {
+    std::lock_guard vast(geheugenSlot_);
+    // Told once: every write meets it again until it is solved, and telling it is a write too.
+    if (gemeldeStoring_ == soort) return std::nullopt;
+    gemeldeStoring_ = soort;
+    return OnleesbareOpslag{.soort = soort,
+                            .bestand = bestand_,
+                            .bewaard = std::nullopt,
+                            .fout = std::error_code(fout, std::generic_category()),
+                            .eerderGelezen = laatstGelezen_.has_value()};
 }
 
 Bewaard BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&)>& wijziging) {
@@ -274,17 +319,78 @@ Bewaard BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&
         fs::create_directories(map.parent_path(), fout);
         if (::mkdir(map.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
+    std::optional<OnleesbareOpslag> melding;
+    const Bewaard uitkomst = wijzigVast(wijziging, melding);
+    if (melding) meldOnleesbaar(*melding);
+    return uitkomst;
+}
+
+Bewaard BestandStandaardOpslag::wijzigVast(const std::function<void(StandaardInhoud&)>& wijziging,
+                                           std::optional<OnleesbareOpslag>& melding) {
+    using S = bestand::Gelezen::Staat;
     Bestandsslot slot(fs::path(bestand_.string() + ".lock"));
     if (!slot.vast()) return false;
 
-    using S = bestand::Gelezen::Staat;
-    auto oud = leesBestand(bestand_);
-    // A file we cannot read now is not ours to overwrite.
-    if (oud.staat == S::leesfout) return false;
     std::optional<Json> doc;
-    if (oud.staat == S::gelezen) doc = ontleedDocument(oud.bytes);
-    const bool kapot = oud.staat == S::gelezen && !doc;
-    const bool ongeschikt = oud.staat == S::ongeschikt;
+    fs::path doel;
+    std::optional<fs::path> opzij;
+    for (int poging = 0;; ++poging) {
+        auto oud = leesBestand(bestand_);
+        // A file we cannot read now is not ours to overwrite.
+        if (oud.staat == S::leesfout) {
+            melding = storing(OnleesbareOpslag::Soort::nietTeLezen, oud.fout);
+            return Bewaard::onleesbaar();
+        }
+        doc.reset();
+        if (oud.staat == S::gelezen) doc = ontleedDocument(oud.bytes);
+        // Before it moves: a link's target is what gets replaced, and is kept beside it.
+        doel = bestand::schrijfDoel(bestand_);
+        if (!onleesbaar(oud, doc)) {
+            if (doc) onthoud(std::move(oud.bytes));
+            break;
+        }
+        const bestand::Opzij o = bestand::zetOpzij(doel, oud, kapotNamen(doel));
+        if (o.pad) {
+            opzij = o.pad;
+            break;
+        }
+        if (o.ander && poging < 3) continue;
+        if (o.ander) return false;
+        melding = storing(OnleesbareOpslag::Soort::nietOpzij, o.fout);
+        return Bewaard::onleesbaar();
+    }
+
+    // A file moved aside goes back when the change writes nothing in its place; when something else took
+    // that place meanwhile it stays where it went, and is told.
+    bool geplaatst = false;
+    struct Terugzetten {
+        const std::optional<fs::path>& opzij;
+        const fs::path& doel;
+        const fs::path& bestand;
+        const bool& geplaatst;
+        std::optional<OnleesbareOpslag>& melding;
+        ~Terugzetten() {
+            if (!opzij || geplaatst || bestand::zetTerug(*opzij, doel)) return;
+            melding = OnleesbareOpslag{.soort = OnleesbareOpslag::Soort::opzijGezet,
+                                       .bestand = bestand,
+                                       .bewaard = opzij,
+                                       .fout = {},
+                                       .eerderGelezen = false};
+        }
+    } terugzetten{opzij, doel, bestand_, geplaatst, melding};
+
+    // What this store last read or wrote takes the place of the file moved aside: settings broken while
+    // the program runs keep every value it knew.
+    bool eerderGelezen = false;
+    if (opzij) {
+        std::optional<std::string> basis;
+        {
+            std::lock_guard vast(geheugenSlot_);
+            basis = laatstGelezen_;
+        }
+        if (basis) doc = ontleedDocument(*basis);
+        eerderGelezen = doc.has_value();
+    }
     if (!doc) doc = Json::object();
 
     StandaardInhoud inhoud(waardenVan(*doc));
@@ -301,29 +407,61 @@ Bewaard BestandStandaardOpslag::wijzig(const std::function<void(StandaardInhoud&
         else if (!inhoud.bevat(sleutel))
             doc->erase(sleutel);
     }
-    // A file past the cap would read as empty and be moved aside by the next write, taking every value
-    // with it: refuse the change and keep the file as it is.
-    const std::string data = json::schrijf(*doc) + "\n";
+    // A file past the cap would read as unreadable and be moved aside by the next write: refuse the
+    // change and keep the file as it is.
+    std::string data = json::schrijf(*doc) + "\n";
     if (data.size() > maximumBestand) return Bewaard::vol();
-    if (kapot && !oud.bytes.empty()) bewaarKapotBestand(bestand_, oud.bytes);
-    if (ongeschikt) (void)zetKapotOpzij(bestand_);
-    return !bestand::vervang(bestand::schrijfDoel(bestand_), data);
+    if (bestand::vervang(doel, data)) return false;
+    geplaatst = true;
+    onthoud(std::move(data));
+    if (opzij)
+        melding = OnleesbareOpslag{.soort = OnleesbareOpslag::Soort::opzijGezet,
+                                   .bestand = bestand_,
+                                   .bewaard = opzij,
+                                   .fout = {},
+                                   .eerderGelezen = eerderGelezen};
+    return true;
 }
 
-std::optional<fs::path> BestandStandaardOpslag::zetOnleesbaarOpzij() {
+void BestandStandaardOpslag::zetOnleesbaarOpzij() {
     using S = bestand::Gelezen::Staat;
+    using Soort = OnleesbareOpslag::Soort;
+    std::optional<OnleesbareOpslag> melding;
     // Asked without the lock first: a store that reads, as at nearly every start, costs one read.
     auto gelezen = leesBestand(bestand_);
-    auto onleesbaar = [](const bestand::Gelezen& g) {
-        return g.staat == S::ongeschikt ||
-               (g.staat == S::gelezen && !g.bytes.empty() && !ontleedDocument(g.bytes));
-    };
-    if (!onleesbaar(gelezen)) return std::nullopt;
-    Bestandsslot slot(fs::path(bestand_.string() + ".lock"));
-    if (!slot.vast()) return std::nullopt;
-    // Another writer may have replaced it meanwhile.
-    if (!onleesbaar(leesBestand(bestand_))) return std::nullopt;
-    return zetKapotOpzij(bestand_);
+    if (gelezen.staat == S::leesfout) {
+        melding = storing(Soort::nietTeLezen, gelezen.fout);
+    } else if (gelezen.staat == S::ongeschikt ||
+               (gelezen.staat == S::gelezen && onleesbaar(gelezen, ontleedDocument(gelezen.bytes)))) {
+        Bestandsslot slot(fs::path(bestand_.string() + ".lock"));
+        if (!slot.vast()) melding = storing(Soort::nietOpzij, slot.fout());
+        // Another writer may have replaced it meanwhile: what is moved is what was read under the lock.
+        for (int poging = 0; slot.vast() && poging < 4; ++poging) {
+            gelezen = leesBestand(bestand_);
+            if (gelezen.staat == S::leesfout) {
+                melding = storing(Soort::nietTeLezen, gelezen.fout);
+                break;
+            }
+            const auto doc = gelezen.staat == S::gelezen ? ontleedDocument(gelezen.bytes) : std::nullopt;
+            if (!onleesbaar(gelezen, doc)) break;
+            const fs::path doel = bestand::schrijfDoel(bestand_);
+            const bestand::Opzij o = bestand::zetOpzij(doel, gelezen, kapotNamen(doel));
+            if (o.ander) continue;
+            if (!o.pad) {
+                melding = storing(Soort::nietOpzij, o.fout);
+                break;
+            }
+            // A link keeps leading to the store: an empty one takes its target's place.
+            if (doel != bestand_) (void)bestand::vervang(doel, "{}\n");
+            melding = OnleesbareOpslag{.soort = Soort::opzijGezet,
+                                       .bestand = bestand_,
+                                       .bewaard = o.pad,
+                                       .fout = {},
+                                       .eerderGelezen = false};
+            break;
+        }
+    }
+    if (melding) meldOnleesbaar(*melding);
 }
 
 } // namespace zegwerk

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -26,23 +27,43 @@ struct Gegevens {
 
 using StandaardWaarde = std::variant<bool, int64_t, double, std::string, Gegevens>;
 
-// What became of a change: saved; not saved because the disk or the folder refused it; or not saved
-// because the store would grow past its cap: the file is full, while the disk may be fine. Reads as true
-// when saved.
+// What became of a change: saved; not saved because the disk or the folder refused it; not saved
+// because the store would grow past its cap: the file is full, while the disk may be fine; or not saved
+// because the store's file is there but could not be read or moved aside, so it is left as it is (the
+// store tells that through StandaardOpslag::bijOnleesbaar). Reads as true when saved.
 class Bewaard {
   public:
     constexpr Bewaard(bool gelukt = true) : uitkomst_(gelukt ? Uitkomst::gelukt : Uitkomst::mislukt) {}
-    static constexpr Bewaard vol() {
-        Bewaard b(false);
-        b.uitkomst_ = Uitkomst::vol;
-        return b;
-    }
+    static constexpr Bewaard vol() { return Bewaard(Uitkomst::vol); }
+    static constexpr Bewaard onleesbaar() { return Bewaard(Uitkomst::onleesbaar); }
     constexpr operator bool() const { return uitkomst_ == Uitkomst::gelukt; }
     constexpr bool isVol() const { return uitkomst_ == Uitkomst::vol; }
+    constexpr bool isOnleesbaar() const { return uitkomst_ == Uitkomst::onleesbaar; }
 
   private:
-    enum class Uitkomst { gelukt, mislukt, vol };
+    enum class Uitkomst { gelukt, mislukt, vol, onleesbaar };
+    constexpr explicit Bewaard(Uitkomst u) : uitkomst_(u) {}
     Uitkomst uitkomst_;
+};
+
+// What a store found when its file could not be read.
+struct OnleesbareOpslag {
+    enum class Soort {
+        // Kept aside whole at `bewaard`; the store goes on without it.
+        opzijGezet,
+        // The system refuses to read it (`fout`: rights, I/O). It is left as it is and nothing is saved.
+        nietTeLezen,
+        // Not readable as a store, and it could not be moved aside (`fout`). Likewise left and nothing
+        // saved.
+        nietOpzij,
+    };
+    Soort soort = Soort::opzijGezet;
+    std::filesystem::path bestand;
+    std::optional<std::filesystem::path> bewaard;
+    std::error_code fout;
+    // Whether the store had read its file before in this run: then what it read last, with the change
+    // being made, took the place of a file kept aside.
+    bool eerderGelezen = false;
 };
 
 // The contents of a store as one change sees them, with the keys it changed.
@@ -89,11 +110,24 @@ class StandaardOpslag {
     }
 
     // A store kept where it could not be read (damaged, outsized, no store at all) is moved aside now,
-    // whole and unchanged, and the store starts empty; answers where the old one was kept. None when the
-    // store reads, is empty or absent, or cannot be moved.
-    virtual std::optional<std::filesystem::path> zetOnleesbaarOpzij() { return std::nullopt; }
+    // whole and unchanged, and the store starts empty. What it found is told through bijOnleesbaar: the
+    // place it was kept, or that the system refuses to read it or it could not be moved.
+    virtual void zetOnleesbaarOpzij() {}
     Bewaard zet(const std::string& sleutel, StandaardWaarde waarde);
     Bewaard verwijder(const std::string& sleutel);
+
+    // Hears what the store found each time its file could not be read: every file kept aside, and once a
+    // file it may not read or could not move aside (again after the store has read or written since).
+    // Called on the thread that met it, without the store's lock; an empty function stops it.
+    using OnleesbaarMelder = std::function<void(const OnleesbareOpslag&)>;
+    void bijOnleesbaar(OnleesbaarMelder melder);
+
+  protected:
+    void meldOnleesbaar(const OnleesbareOpslag& melding) const;
+
+  private:
+    mutable std::mutex melderSlot_;
+    OnleesbaarMelder melder_;
 };
 
 class GeheugenStandaardOpslag final : public StandaardOpslag {
@@ -108,16 +142,23 @@ class GeheugenStandaardOpslag final : public StandaardOpslag {
 
 // One JSON object per file, key to value; bytes are written as {"data": "<base64>"}. Every change takes
 // an exclusive lock on "<file>.lock", reads the file afresh, and replaces it through a temporary file
-// (mode 0600) and a rename, so readers see the old or the new file, never half of one. A file that
-// cannot be read as a JSON object reads as empty; the first change afterwards keeps a copy of it beside
-// the file ("<file>.kapot-<ms>") before writing anew; zetOnleesbaarOpzij() moves it there at once. Anything
-// but a regular file of at most 8 MB at the path (a FIFO, a link to a device) counts as such a file and is
-// moved aside whole. Nothing the store could not read is ever deleted. A symbolic link to a
-// regular file stays a link: the write replaces its target. A change that would take the file past 8 MB
-// fails as `Bewaard::vol()` and leaves the file as it was, and so does (as a plain failure) a value that
-// would not read back as itself (text that is no valid UTF-8, a number that is not finite). A value kept
-// from the file may nest as deep as any document the core reads. A lock that is no regular file (a
-// symbolic link, a FIFO) is replaced by one.
+// (mode 0600) and a rename, so readers see the old or the new file, never half of one.
+//
+// A file that cannot be read as a JSON object reads as empty. Anything but a regular file of at most
+// 8 MB at the path (a FIFO, a link to a device) counts as such a file; an empty file does not (it holds
+// nothing, like no file). A change that finds one renames it aside whole ("<file>.kapot-<ms>"), the very
+// file it read and not one put in its place since, and writes what the store last read or wrote in this
+// run together with the change, so a file broken while the program runs loses nothing of it;
+// zetOnleesbaarOpzij() moves it aside at once. A file the system refuses to read, or one that cannot be
+// moved aside, is never overwritten: the change fails as `Bewaard::onleesbaar()`. Every such finding is
+// told through bijOnleesbaar(). Nothing the store could not read is ever deleted.
+//
+// A symbolic link to a regular file stays a link: the write replaces its target (and a target kept aside
+// is kept beside it). A change that would take the file past 8 MB fails as `Bewaard::vol()` and leaves
+// the file as it was, and so does (as a plain failure) a value that would not read back as itself (text
+// that is no valid UTF-8, a number that is not finite). A value kept from the file may nest as deep as
+// any document the core reads. A lock that is no regular file (a symbolic link, a FIFO) is replaced by
+// one.
 class BestandStandaardOpslag final : public StandaardOpslag {
   public:
     explicit BestandStandaardOpslag(std::filesystem::path bestand);
@@ -130,10 +171,22 @@ class BestandStandaardOpslag final : public StandaardOpslag {
 
     StandaardInhoud momentopname() const override;
     Bewaard wijzig(const std::function<void(StandaardInhoud&)>& wijziging) override;
-    std::optional<std::filesystem::path> zetOnleesbaarOpzij() override;
+    void zetOnleesbaarOpzij() override;
 
   private:
+    Bewaard wijzigVast(const std::function<void(StandaardInhoud&)>& wijziging,
+                       std::optional<OnleesbareOpslag>& melding);
+    // The finding to tell for a file that stays unreadable, or none when it was told already.
+    std::optional<OnleesbareOpslag> storing(OnleesbareOpslag::Soort soort, int fout) const;
+    void onthoud(std::string bytes, std::optional<uint64_t> gelezenBij = std::nullopt) const;
+
     std::filesystem::path bestand_;
+    // The bytes of the file as this store last read or wrote it, the base of a write that finds the file
+    // unreadable; and whether an unreadable file was told and has not been read since.
+    mutable std::mutex geheugenSlot_;
+    mutable std::optional<std::string> laatstGelezen_;
+    mutable uint64_t generatie_ = 0;
+    mutable std::optional<OnleesbareOpslag::Soort> gemeldeStoring_;
 };
 
 } // namespace zegwerk

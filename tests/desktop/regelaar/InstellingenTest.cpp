@@ -343,8 +343,8 @@ TEST_F(RegelaarTest, VerlorenLogregelsWordenEenKeerGemeld) {
 }
 
 // Every setting the user changes is kept through the one store, and a write it cannot make holds for this
-// run and is told to the user with its reason: a disk that refused, or a settings file that is full
-// while the disk is fine.
+// run and is told to the user with its reason: a disk that refused, a settings file that is full while
+// the disk is fine, or one that cannot be read and so is not written.
 TEST_F(RegelaarTest, NietBewaardeWijzigingNoemtDeReden) {
     using Doe = std::function<void(Regelaar&)>;
     using Gedaan = std::function<bool(const Regelaar&)>;
@@ -393,11 +393,14 @@ TEST_F(RegelaarTest, NietBewaardeWijzigingNoemtDeReden) {
          [](const Regelaar& r) { return !r.cloudToestemming(); }, "Het intrekken is niet bewaard: "},
     };
     dialogen.akkoord = true;
-    for (const Bewaard uitkomst : {Bewaard(false), Bewaard::vol()}) {
-        const std::string reden = uitkomst.isVol() ? "het instellingenbestand van Zegwerk is vol."
-                                                   : "Zegwerk kon niet naar de schijf schrijven.";
+    for (const Bewaard uitkomst : {Bewaard(false), Bewaard::vol(), Bewaard::onleesbaar()}) {
+        const std::string reden = uitkomst.isVol()          ? "het instellingenbestand van Zegwerk is vol."
+                                  : uitkomst.isOnleesbaar() ? "Zegwerk kan het instellingenbestand niet lezen"
+                                                            : "Zegwerk kon niet naar de schijf schrijven.";
         for (const auto& w : wijzigingen) {
-            SCOPED_TRACE(std::string(w.naam) + (uitkomst.isVol() ? ", vol" : ", schijf"));
+            SCOPED_TRACE(std::string(w.naam) + (uitkomst.isVol()          ? ", vol"
+                                                : uitkomst.isOnleesbaar() ? ", onleesbaar"
+                                                                          : ", schijf"));
             auto weigert = std::make_shared<AlleenLezen>();
             weigert->uitkomst = uitkomst;
             eigenStandaard = weigert;

@@ -14,6 +14,9 @@
 #include <future>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace zegwerk;
 using namespace zegwerk::app;
 using ::testing::ElementsAre;
@@ -29,6 +32,41 @@ std::string opgeslagen(Motor motor, Aanbieder aanbieder, bool opschonen = true) 
     s.opschonen = opschonen;
     s.zetWoorden({"Zegwerk", "Korbelin"});
     return json::schrijf(s.naarJson());
+}
+
+// A settings file of its own in a temporary folder, and the files kept aside beside it.
+struct InstellingenMap {
+    std::filesystem::path map =
+        std::filesystem::temp_directory_path() / ("zegwerk-instellingen-" + Uuid::nieuw().tekst());
+    std::filesystem::path bestand = map / "design.korbelin.zegwerk.json";
+
+    InstellingenMap() { std::filesystem::create_directories(map); }
+    ~InstellingenMap() {
+        std::error_code fout;
+        std::filesystem::remove_all(map, fout);
+    }
+    void leeg() const {
+        std::filesystem::remove_all(map);
+        std::filesystem::create_directories(map);
+    }
+    static std::string lees(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void schrijf(const std::string& bytes) const { std::ofstream(bestand, std::ios::binary) << bytes; }
+    std::vector<std::filesystem::path> kopieen() const {
+        std::vector<std::filesystem::path> uit;
+        for (const auto& e : std::filesystem::directory_iterator(map))
+            if (e.path().filename().string().find(".kapot-") != std::string::npos) uit.push_back(e.path());
+        return uit;
+    }
+};
+
+std::vector<std::string> teksten(const std::vector<LogRegel>& regels) {
+    std::vector<std::string> uit;
+    for (const auto& r : regels)
+        uit.push_back(r.tekst);
+    return uit;
 }
 
 } // namespace
@@ -497,4 +535,180 @@ TEST_F(RegelaarTest, OnleesbareInstellingenWordenBewaardEnEenKeerGemeld) {
     }
     regelaar.reset();
     fs::remove_all(map);
+}
+
+// Settings that break while the app runs (a hand edit, an outside writer) lose nothing: the write that
+// meets them, a click or a dictation's log line from the log book's thread, keeps the old file aside whole
+// and writes the settings last read with its change. The user is told once, by notice and log line naming
+// the kept file; the next start is quiet, with consent, hold key and word list in place.
+TEST_F(RegelaarTest, InstellingenDieTijdensHetDraaienBrekenGaanNietVerloren) {
+    const InstellingenMap m;
+    const CloudToestemming toestemming{2, Datum{5}, {ToestemmingsDoel::mistralViaServer}};
+    struct Breuk {
+        const char* naam;
+        std::function<std::string(const std::string&)> maak;
+    };
+    const std::vector<Breuk> breuken{
+        {"laatste accolade weg", [](const std::string& h) { return h.substr(0, h.rfind('}')); }},
+        {"kapotte UTF-8",
+         [](const std::string& h) {
+             std::string k = h;
+             k.insert(k.find("\"mac.toonBalk\""), "\"x\":\"\xc3\",");
+             return k;
+         }},
+        {"groter dan de grens",
+         [](const std::string& h) {
+             return h.substr(0, h.rfind('}')) + ",\"x\":\"" + std::string(std::size_t{9} << 20, 'x') +
+                    "\"}\n";
+         }},
+    };
+    struct Schrijven {
+        const char* naam;
+        std::function<void(Regelaar&)> doe;
+    };
+    const std::vector<Schrijven> schrijvers{
+        {"balkje uit", [](Regelaar& r) { r.zetToonBalk(false); }},
+        {"regel van een dictaat", [](Regelaar& r) { r.log("Dictaat verwerkt: 12 woorden"); }},
+    };
+    for (const auto& breuk : breuken)
+        for (const auto& schrijver : schrijvers) {
+            SCOPED_TRACE(std::string(breuk.naam) + ", " + schrijver.naam);
+            regelaar.reset();
+            m.leeg();
+            {
+                GedeeldeOpslag g(std::make_shared<BestandStandaardOpslag>(m.bestand));
+                ZegwerkInstellingen s;
+                s.zetWoorden({"Korbelin"});
+                ASSERT_TRUE(g.schrijfInstellingen(s));
+                ASSERT_TRUE(g.schrijfCloudToestemming(toestemming));
+                ASSERT_TRUE(g.schrijfBureaubladInstellingen({HoudToets::rechterCommand, std::nullopt}));
+                ASSERT_TRUE(g.schrijfToonBalk(true));
+            }
+            eigenStandaard = std::make_shared<BestandStandaardOpslag>(m.bestand);
+            notificaties.getoond.clear();
+            Regelaar& r = maak();
+            r.opstarten();
+            r.wachtOpLogboek();
+            ASSERT_TRUE(notificaties.getoond.empty());
+
+            const std::string kapot = breuk.maak(m.lees(m.bestand));
+            m.schrijf(kapot);
+            schrijver.doe(r);
+            r.wachtOpLogboek();
+            klok.voerWachtendeUit();
+            r.wachtOpLogboek();
+            klok.voerWachtendeUit();
+
+            const auto bewaard = m.kopieen();
+            ASSERT_EQ(bewaard.size(), 1u);
+            EXPECT_TRUE(m.lees(bewaard[0]) == kapot) << "het oude bestand, byte voor byte";
+            const std::string naam = bewaard[0].filename().string();
+            ASSERT_EQ(notificaties.getoond.size(), 1u);
+            EXPECT_EQ(notificaties.getoond[0].first, "Instellingen hersteld");
+            EXPECT_EQ(notificaties.getoond[0].second,
+                      "Je instellingenbestand was onleesbaar geworden en is bewaard als " + naam + " in " +
+                          m.map.string() +
+                          ". Zegwerk heeft je instellingen opnieuw opgeslagen zoals het ze het laatst las.");
+            const auto regels = teksten(GedeeldeOpslag(eigenStandaard).logboek());
+            EXPECT_THAT(regels, ::testing::Contains(
+                                    "Instellingen niet meer te lezen: het bestand is bewaard als " + naam +
+                                    "; de laatst gelezen instellingen zijn opnieuw geschreven"));
+            EXPECT_THAT(regels, ::testing::Contains(HasSubstr("Zegwerk gestart")));
+
+            regelaar.reset();
+            notificaties.getoond.clear();
+            eigenStandaard = std::make_shared<BestandStandaardOpslag>(m.bestand);
+            Regelaar& n = maak();
+            n.opstarten();
+            n.wachtOpLogboek();
+            klok.voerWachtendeUit();
+            EXPECT_THAT(notificaties.getoond, ::testing::IsEmpty());
+            EXPECT_EQ(n.instellingen().woorden(), std::vector<std::string>{"Korbelin"});
+            EXPECT_EQ(n.cloudToestemming(), toestemming);
+            EXPECT_EQ(n.bureaubladInstellingen().houdToets, HoudToets::rechterCommand);
+            EXPECT_EQ(n.toonBalk(), std::string(schrijver.naam) != "balkje uit");
+            EXPECT_EQ(m.kopieen().size(), 1u);
+        }
+    regelaar.reset();
+}
+
+// A settings file Zegwerk may not read, cannot get from the disk, or cannot set aside is told for what it
+// is, once, and never written over: the log lines and a click that fail after it add no notice of a disk
+// that refused, and the file stays as it was.
+TEST_F(RegelaarTest, OnleesbareInstellingenWordenNaarWaarheidGemeld) {
+    namespace fs = std::filesystem;
+    const InstellingenMap m;
+    const auto beschrijf = [&] {
+        struct stat st {};
+        if (::lstat(m.bestand.c_str(), &st) != 0) return std::string("niets");
+        std::error_code f;
+        return std::to_string(st.st_ino) + " " + std::to_string(st.st_mode) + " " +
+               std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_nsec) + " " +
+               fs::read_symlink(m.bestand, f).string();
+    };
+    const std::string naam = m.bestand.filename().string();
+    const std::string gevolg =
+        " Zegwerk start met de standaardinstellingen en bewaart niets tot dat is opgelost; start Zegwerk "
+        "daarna opnieuw.";
+    struct Geval {
+        const char* naam;
+        bool zonderRoot; // root reads whatever the rights say
+        std::function<void()> maak;
+        std::string melding;
+        std::string logregel; // its beginning
+    };
+    const std::vector<Geval> gevallen{
+        {"modus 000", true,
+         [&] {
+             m.schrijf(R"({"mac.toonBalk":false})");
+             ::chmod(m.bestand.c_str(), 0);
+         },
+         "Zegwerk mag je instellingenbestand " + naam + " in " + m.map.string() + " niet lezen." + gevolg,
+         "Instellingenbestand " + m.bestand.string() + " niet te lezen ("},
+        // A process's own memory at address 0 does not read, for root neither.
+        {"de schijf geeft het niet", false, [&] { fs::create_symlink("/proc/self/mem", m.bestand); },
+         "Zegwerk kan je instellingenbestand " + naam + " in " + m.map.string() + " niet lezen." + gevolg,
+         "Instellingenbestand " + m.bestand.string() + " niet te lezen ("},
+        // Not JSON, and nothing moves in /proc.
+        {"niet opzij te zetten", false, [&] { fs::create_symlink("/proc/version", m.bestand); },
+         "Zegwerk kan je instellingenbestand " + naam + " in " + m.map.string() +
+             " niet lezen en kon het ook niet opzijzetten." + gevolg,
+         "Instellingenbestand " + m.bestand.string() + " niet te lezen en niet opzij te zetten"},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        if (g.zonderRoot && ::geteuid() == 0) continue;
+        regelaar.reset();
+        m.leeg();
+        g.maak();
+        const std::string ervoor = beschrijf();
+        notificaties.getoond.clear();
+        eigenStandaard = std::make_shared<BestandStandaardOpslag>(m.bestand);
+        Regelaar& r = maak();
+        r.opstarten();
+        r.log("nog een regel");
+        r.wachtOpLogboek();
+        klok.voerWachtendeUit();
+        r.wachtOpLogboek();
+        klok.voerWachtendeUit();
+        ASSERT_EQ(notificaties.getoond.size(), 1u);
+        EXPECT_EQ(notificaties.getoond[0].first, "Instellingen niet gelezen");
+        EXPECT_EQ(notificaties.getoond[0].second, g.melding);
+        EXPECT_THAT(teksten(r.logregels()), ::testing::Contains(::testing::StartsWith(g.logregel)));
+        EXPECT_THAT(
+            systeemLog->regels,
+            ::testing::Contains("Bewaren mislukt: logregel (het instellingenbestand is niet te lezen)"));
+
+        // A click says why it was not kept.
+        r.zetToonBalk(false);
+        r.wachtOpLogboek();
+        klok.voerWachtendeUit();
+        ASSERT_EQ(notificaties.getoond.size(), 2u);
+        EXPECT_EQ(notificaties.getoond[1].second, "Je instellingen zijn niet bewaard: Zegwerk kan het "
+                                                  "instellingenbestand niet lezen en overschrijft het niet.");
+        EXPECT_EQ(beschrijf(), ervoor) << "overschreven of verplaatst";
+        EXPECT_TRUE(m.kopieen().empty());
+        regelaar.reset();
+        if (!fs::is_symlink(m.bestand)) ::chmod(m.bestand.c_str(), 0600);
+    }
 }

@@ -165,15 +165,16 @@ class UpdaterTest : public ::testing::Test {
 // The switch holds for this run when the store cannot keep it, and the user hears so and why, like for
 // every other setting.
 TEST_F(UpdaterTest, NietBewaardeSchakelaarWordtGemeld) {
-    for (const Bewaard uitkomst : {Bewaard(false), Bewaard::vol()}) {
+    for (const Bewaard uitkomst : {Bewaard(false), Bewaard::vol(), Bewaard::onleesbaar()}) {
         standaard = std::make_shared<WeigerendeOpslag>(uitkomst);
         notificaties.getoond.clear();
         auto& u = maak();
         u.zetAutomatischZoeken(false);
         EXPECT_FALSE(u.automatischZoeken());
         ASSERT_EQ(notificaties.getoond.size(), 1u);
-        const std::string reden = uitkomst.isVol()
-                                      ? "niet bewaard: het instellingenbestand van Zegwerk is vol"
+        const std::string reden =
+            uitkomst.isVol()          ? "niet bewaard: het instellingenbestand van Zegwerk is vol"
+            : uitkomst.isOnleesbaar() ? "niet bewaard: Zegwerk kan het instellingenbestand niet lezen"
                                       : "niet bewaard: Zegwerk kon niet naar de schijf schrijven";
         EXPECT_NE(notificaties.getoond[0].second.find(reden), std::string::npos)
             << notificaties.getoond[0].second;

@@ -1,6 +1,7 @@
 #include "Opslag/StandaardOpslag.h"
 #include "Basis/JsonHulp.h"
 #include "Hulp.h"
+#include "Opslag/GedeeldeOpslag.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -37,6 +39,39 @@ std::vector<fs::path> kopieen(const fs::path& map) {
 int64_t geheel(const StandaardOpslag& o, std::string_view k) {
     auto w = o.waarde(k);
     return w && std::holds_alternative<int64_t>(*w) ? std::get<int64_t>(*w) : -1;
+}
+
+// What a store tells of an unreadable file, from whichever thread met it.
+struct Meldingen {
+    explicit Meldingen(StandaardOpslag& o) {
+        o.bijOnleesbaar([this](const OnleesbareOpslag& m) {
+            std::lock_guard vast(slot);
+            lijst.push_back(m);
+        });
+    }
+    std::vector<OnleesbareOpslag> alle() {
+        std::lock_guard vast(slot);
+        return lijst;
+    }
+    std::mutex slot;
+    std::vector<OnleesbareOpslag> lijst;
+};
+
+std::vector<std::string> logteksten(const std::shared_ptr<StandaardOpslag>& o) {
+    std::vector<std::string> uit;
+    for (const auto& r : GedeeldeOpslag(o).logboek())
+        uit.push_back(r.tekst);
+    return uit;
+}
+
+// A log line as the log book's writer stores it: from a thread of its own.
+Bewaard logVanEenAndereDraad(const std::shared_ptr<StandaardOpslag>& o, const std::string& tekst) {
+    return std::
+        async(std::launch::async,
+              [&] {
+                  return GedeeldeOpslag(o).log(LogRegel{Uuid::nieuw(), Datum{1}, LogRegel::Bron::app, tekst});
+              })
+            .get();
 }
 
 } // namespace
@@ -394,4 +429,225 @@ TEST_F(BestandOpslag, SlotDatGeenGewoonBestandIsWordtVervangen) {
     }
     EXPECT_EQ(leesAlles(doel), "blijft");
     EXPECT_TRUE(fs::exists(bestand.parent_path()));
+}
+
+// A file broken while the program runs (a hand edit, an outside writer) is moved aside whole by the next
+// write of whatever kind, and what the store last read is written with the change: nothing the user set is
+// lost, and it is told once, with where the old file went. A change that changes nothing leaves it be.
+TEST_F(BestandOpslag, KapotTijdensHetDraaienVerliestNiets) {
+    struct Breuk {
+        const char* naam;
+        std::function<std::string(const std::string&)> maak;
+    };
+    const std::vector<Breuk> breuken{
+        {"laatste accolade weg", [](const std::string& h) { return h.substr(0, h.rfind('}')); }},
+        {"kapotte UTF-8",
+         [](const std::string& h) {
+             std::string k = h;
+             k[k.find("hallo") + 1] = '\xff';
+             return k;
+         }},
+        {"groter dan de grens",
+         [](const std::string& h) {
+             return h.substr(0, h.rfind('}')) + ",\"groot\":\"" + std::string(std::size_t{9} << 20, 'x') +
+                    "\"}\n";
+         }},
+        {"een JSON-lijst", [](const std::string& h) { return "[" + h + "]"; }},
+    };
+    using Waarden = StandaardInhoud::Waarden;
+    struct Schrijven {
+        const char* naam;
+        std::function<Bewaard(const std::shared_ptr<StandaardOpslag>&)> doe;
+        std::function<void(Waarden&)> verwacht; // what it changes of the values read before the break
+        std::vector<std::string> log;           // the log book afterwards
+        bool schrijft;
+    };
+    const std::vector<Schrijven> schrijvers{
+        {"zet",
+         [](const auto& o) { return o->zet("balk", StandaardWaarde{false}); },
+         [](Waarden& w) { w["balk"] = StandaardWaarde{false}; },
+         {"eerste"},
+         true},
+        {"verwijder",
+         [](const auto& o) { return o->verwijder("n"); },
+         [](Waarden& w) { w.erase("n"); },
+         {"eerste"},
+         true},
+        {"logregel van een andere draad",
+         [](const auto& o) { return logVanEenAndereDraad(o, "tweede"); },
+         [](Waarden&) {},
+         {"eerste", "tweede"},
+         true},
+        {"niets gewijzigd",
+         [](const auto& o) { return o->wijzig([](StandaardInhoud&) {}); },
+         [](Waarden&) {},
+         {},
+         false},
+    };
+    for (const auto& breuk : breuken)
+        for (const auto& schrijver : schrijvers) {
+            SCOPED_TRACE(std::string(breuk.naam) + ", " + schrijver.naam);
+            fs::remove_all(bestand.parent_path());
+            auto o = std::make_shared<BestandStandaardOpslag>(bestand);
+            Meldingen meldingen(*o);
+            ASSERT_TRUE(o->zet("s", StandaardWaarde{std::string("hallo")}));
+            ASSERT_TRUE(o->zet("n", StandaardWaarde{int64_t{7}}));
+            ASSERT_TRUE(o->zet("g", StandaardWaarde{Gegevens{"\x01\x02"}}));
+            ASSERT_TRUE(logVanEenAndereDraad(o, "eerste"));
+            Waarden verwacht = o->momentopname().waarden();
+            const std::string kapot = breuk.maak(leesAlles(bestand));
+            schrijfAlles(bestand, kapot);
+
+            ASSERT_TRUE(schrijver.doe(o));
+            const auto k = kopieen(bestand.parent_path());
+            const auto gemeld = meldingen.alle();
+            if (!schrijver.schrijft) {
+                EXPECT_TRUE(k.empty());
+                EXPECT_TRUE(leesAlles(bestand) == kapot) << "het kapotte bestand is veranderd";
+                EXPECT_TRUE(gemeld.empty());
+                continue;
+            }
+            ASSERT_EQ(k.size(), 1u);
+            EXPECT_TRUE(leesAlles(k[0]) == kapot) << "het oude bestand, byte voor byte";
+            ASSERT_EQ(gemeld.size(), 1u);
+            EXPECT_EQ(gemeld[0].soort, OnleesbareOpslag::Soort::opzijGezet);
+            EXPECT_EQ(gemeld[0].bestand, bestand);
+            EXPECT_EQ(gemeld[0].bewaard, k[0]);
+            EXPECT_TRUE(gemeld[0].eerderGelezen);
+
+            schrijver.verwacht(verwacht);
+            Waarden na = o->momentopname().waarden();
+            verwacht.erase("logboek");
+            na.erase("logboek");
+            EXPECT_EQ(na, verwacht);
+            EXPECT_EQ(logteksten(o), schrijver.log);
+            // Told once: the next write finds a good file.
+            ASSERT_TRUE(o->zet("daarna", StandaardWaarde{true}));
+            EXPECT_EQ(meldingen.alle().size(), 1u);
+            EXPECT_EQ(kopieen(bestand.parent_path()).size(), 1u);
+        }
+}
+
+// A file the store may not read, cannot get from the disk, or cannot move aside is never written over:
+// every write fails as unreadable, and it is told once, at start or at the first write, with its reason;
+// again only once the store has read or written since.
+TEST_F(BestandOpslag, OnleesbaarOfNietOpzijTeZettenBlijftStaanEnWordtEenKeerGemeld) {
+    using Soort = OnleesbareOpslag::Soort;
+    const fs::path map = bestand.parent_path();
+    // What is at the path, so that any write or move shows.
+    const auto beschrijf = [&] {
+        struct stat st {};
+        if (::lstat(bestand.c_str(), &st) != 0) return std::string("niets");
+        std::error_code f;
+        return std::to_string(st.st_ino) + " " + std::to_string(st.st_mode) + " " +
+               std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_nsec) + " " +
+               fs::read_symlink(bestand, f).string();
+    };
+    const auto koppel = [&](const char* doel) {
+        fs::remove(bestand);
+        fs::create_symlink(doel, bestand);
+    };
+    struct Geval {
+        const char* naam;
+        bool zonderRoot; // root reads and renames whatever the rights say
+        std::function<void()> breek;
+        std::function<void()> herstel;
+        Soort soort;
+        std::errc fout; // none: whatever the system says
+    };
+    const std::vector<Geval> gevallen{
+        {"modus 000", true, [&] { ::chmod(bestand.c_str(), 0); }, [&] { ::chmod(bestand.c_str(), 0600); },
+         Soort::nietTeLezen, std::errc::permission_denied},
+        // A process's own memory at address 0 does not read, for root neither.
+        {"de schijf geeft het niet", false, [&] { koppel("/proc/self/mem"); }, [&] { fs::remove(bestand); },
+         Soort::nietTeLezen, std::errc::io_error},
+        {"kapot in een map die alleen te lezen is", true,
+         [&] {
+             schrijfAlles(bestand, "{\"a\":");
+             ::chmod(map.c_str(), 0500);
+         },
+         [&] {
+             ::chmod(map.c_str(), 0700);
+             fs::remove(bestand);
+         },
+         Soort::nietOpzij, std::errc::permission_denied},
+        // Nothing moves in /proc.
+        {"kapot waar niets te verplaatsen is", false, [&] { koppel("/proc/version"); },
+         [&] { fs::remove(bestand); }, Soort::nietOpzij, std::errc{}},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        if (g.zonderRoot && ::geteuid() == 0) continue;
+        fs::remove_all(map);
+        {
+            // An earlier run left a store and its lock.
+            BestandStandaardOpslag vorige(bestand);
+            ASSERT_TRUE(vorige.zet("a", StandaardWaarde{int64_t{1}}));
+        }
+        g.breek();
+        const std::string ervoor = beschrijf();
+
+        auto o = std::make_shared<BestandStandaardOpslag>(bestand);
+        Meldingen meldingen(*o);
+        o->zetOnleesbaarOpzij();
+        const Bewaard zet = o->zet("b", StandaardWaarde{int64_t{2}});
+        EXPECT_FALSE(zet);
+        EXPECT_TRUE(zet.isOnleesbaar());
+        EXPECT_TRUE(logVanEenAndereDraad(o, "regel").isOnleesbaar());
+        o->zetOnleesbaarOpzij();
+        auto gemeld = meldingen.alle();
+        ASSERT_EQ(gemeld.size(), 1u);
+        EXPECT_EQ(gemeld[0].soort, g.soort);
+        EXPECT_EQ(gemeld[0].bestand, bestand);
+        EXPECT_FALSE(gemeld[0].bewaard);
+        EXPECT_FALSE(gemeld[0].eerderGelezen);
+        EXPECT_NE(gemeld[0].fout.value(), 0);
+        if (g.fout != std::errc{}) EXPECT_EQ(gemeld[0].fout, g.fout) << gemeld[0].fout.message();
+        EXPECT_EQ(beschrijf(), ervoor) << "overschreven of verplaatst";
+        EXPECT_TRUE(kopieen(map).empty());
+
+        // Solved, a write goes through; broken again, it is told again.
+        g.herstel();
+        ASSERT_TRUE(o->zet("b", StandaardWaarde{int64_t{2}}));
+        g.breek();
+        EXPECT_TRUE(o->zet("c", StandaardWaarde{int64_t{3}}).isOnleesbaar());
+        gemeld = meldingen.alle();
+        ASSERT_EQ(gemeld.size(), 2u);
+        EXPECT_EQ(gemeld[1].soort, g.soort);
+        EXPECT_TRUE(gemeld[1].eerderGelezen);
+        g.herstel();
+    }
+}
+
+// A store kept elsewhere through a link stays a link when its target is broken: the target is kept aside
+// beside it, and a new one takes its place, at start and at a write alike.
+TEST_F(BestandOpslag, KapotDoelVanEenKoppelingWordtErnaastBewaard) {
+    const fs::path elders = map.pad() / "elders";
+    const fs::path echt = elders / "echt.json";
+    for (const bool bijStart : {true, false}) {
+        SCOPED_TRACE(bijStart ? "bij de start" : "bij een wijziging");
+        fs::remove_all(bestand.parent_path());
+        fs::remove_all(elders);
+        fs::create_directories(elders);
+        fs::create_directories(bestand.parent_path());
+        schrijfAlles(echt, "{}");
+        fs::create_symlink(echt, bestand);
+        BestandStandaardOpslag o(bestand);
+        Meldingen meldingen(o);
+        ASSERT_TRUE(o.zet("a", StandaardWaarde{int64_t{1}}));
+        schrijfAlles(echt, "{\"a\":");
+
+        if (bijStart)
+            o.zetOnleesbaarOpzij();
+        else
+            ASSERT_TRUE(o.zet("b", StandaardWaarde{int64_t{2}}));
+        EXPECT_TRUE(fs::is_symlink(bestand));
+        EXPECT_TRUE(kopieen(bestand.parent_path()).empty());
+        const auto k = kopieen(elders);
+        ASSERT_EQ(k.size(), 1u);
+        EXPECT_EQ(leesAlles(k[0]), "{\"a\":");
+        ASSERT_EQ(meldingen.alle().size(), 1u);
+        EXPECT_EQ(meldingen.alle()[0].bewaard, k[0]);
+        EXPECT_EQ(leesAlles(echt), bijStart ? "{}\n" : "{\"a\":1,\"b\":2}\n");
+    }
 }
