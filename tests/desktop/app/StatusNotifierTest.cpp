@@ -109,6 +109,13 @@ class NepPaneel : public QObject {
         if (revisie) *revisie = a.arguments().value(0).toUInt();
         return qdbus_cast<DbusMenuItem>(a.arguments().value(1));
     }
+    // A call sent without waiting for its answer, as a host that fires many.
+    QDBusPendingCall stuur(const QString& dienst, const char* pad, const char* interface, const char* methode,
+                           const QVariantList& argumenten) {
+        QDBusMessage m = QDBusMessage::createMethodCall(dienst, pad, interface, methode);
+        m.setArguments(argumenten);
+        return bus_.asyncCall(m, 60000);
+    }
     void klik(const QString& dienst, int id) {
         vraag(dienst, sniMenuPad, "com.canonical.dbusmenu", "Event",
               {id, QString("clicked"), QVariant::fromValue(QDBusVariant(QString())), 0u});
@@ -522,6 +529,128 @@ TEST_F(Sni, EenKlikViaEventGroupStartEenDictaat) {
     EXPECT_TRUE(wachtTot([&] { return regelaar->toestand() == Regelaar::Toestand::neemtOp; }));
     EXPECT_EQ(regelaar->bron(), Regelaar::Bron::menu);
     regelaar->annuleerDictaat(false, std::nullopt);
+}
+
+namespace {
+
+QVariant klikken(int id, int aantal) {
+    return QVariant::fromValue(
+        DbusMenuGebeurtenissen(aantal, {id, QString("clicked"), QDBusVariant(QString()), 0u}));
+}
+
+QList<int> idsVan(const DbusMenuItem& wortel) {
+    QList<int> uit;
+    for (const DbusMenuItem& k : wortel.kinderen)
+        uit.push_back(k.id);
+    return uit;
+}
+
+} // namespace
+
+// Whatever a caller's lists hold, the work and the answer stay within the menu: an answer past what the
+// bus carries would cost the item its connection, the tray icon and every later notification with it.
+TEST_F(Sni, LangeLijstenKrijgenEenAntwoordNaarDeMaatVanHetMenu) {
+    ASSERT_TRUE(paneel->start());
+    auto item = maakItem();
+    ASSERT_TRUE(item->sni());
+    const QString dienst = item->sni()->dienst();
+    const DbusMenuItem wortel = paneel->indeling(dienst);
+    const QList<int> menuIds = idsVan(wortel);
+    const int bekend = zoek(wortel, "Toon balkje")->id, onbekend = 99999;
+
+    constexpr int veel = 2'000'000;
+    QList<int> menuVaak, elkOnbekend, eenOnbekendVaak(veel, onbekend);
+    QStringList namen;
+    for (int i = 0; i < veel; ++i) {
+        menuVaak.push_back(menuIds[i % menuIds.size()]);
+        elkOnbekend.push_back(1'000'000 + i);
+        namen.push_back(i % 2 ? QStringLiteral("label") : QStringLiteral("x-%1").arg(i % 1000));
+    }
+    QList<int> bekendEnElkOnbekend = elkOnbekend;
+    bekendEnElkOnbekend[veel / 2] = bekend;
+    eenOnbekendVaak[veel / 2] = bekend;
+    auto alleenLabel = [](const QVariantMap& e) { return e.isEmpty() || e.keys() == QStringList{"label"}; };
+
+    struct Geval {
+        const char* naam;
+        const char* methode;
+        QVariantList argumenten;
+        bool fout;
+        std::function<void(const QDBusMessage&)> controleer = {};
+    };
+    const std::vector<Geval> gevallen{
+        {"GetGroupProperties met de ids van het menu, elk heel vaak",
+         "GetGroupProperties",
+         {QVariant::fromValue(menuVaak), QStringList()},
+         false,
+         [&](const QDBusMessage& a) {
+             QList<int> ids;
+             for (const auto& e : qdbus_cast<DbusMenuEigenschappenLijst>(a.arguments().value(0)))
+                 ids.push_back(e.id);
+             EXPECT_EQ(ids, menuIds);
+         }},
+        {"GetGroupProperties met heel veel namen",
+         "GetGroupProperties",
+         {QVariant::fromValue(QList<int>{bekend}), namen},
+         false,
+         [&](const QDBusMessage& a) {
+             const auto e = qdbus_cast<DbusMenuEigenschappenLijst>(a.arguments().value(0));
+             ASSERT_EQ(e.size(), 1);
+             EXPECT_EQ(e[0].eigenschappen, (QVariantMap{{"label", "Toon balkje"}}));
+         }},
+        {"GetLayout met heel veel namen",
+         "GetLayout",
+         {0, -1, namen},
+         false,
+         [&](const QDBusMessage& a) {
+             const auto w = qdbus_cast<DbusMenuItem>(a.arguments().value(1));
+             EXPECT_EQ(idsVan(w), menuIds);
+             EXPECT_TRUE(w.eigenschappen.isEmpty());
+             for (const DbusMenuItem& k : w.kinderen)
+                 EXPECT_TRUE(alleenLabel(k.eigenschappen)) << k.id;
+         }},
+        {"AboutToShowGroup met alleen onbekende ids",
+         "AboutToShowGroup",
+         {QVariant::fromValue(elkOnbekend)},
+         true},
+        {"AboutToShowGroup met één onbekend id, heel vaak",
+         "AboutToShowGroup",
+         {QVariant::fromValue(eenOnbekendVaak)},
+         false,
+         [&](const QDBusMessage& a) { EXPECT_EQ(ints(a.arguments().value(1)), QList<int>{onbekend}); }},
+        {"AboutToShowGroup met heel veel verschillende onbekende ids",
+         "AboutToShowGroup",
+         {QVariant::fromValue(bekendEnElkOnbekend)},
+         false,
+         [&](const QDBusMessage& a) {
+             const QList<int> fouten = ints(a.arguments().value(1));
+             EXPECT_EQ(fouten.size(), OnbekendeIds::meeste);
+             EXPECT_FALSE(fouten.contains(bekend));
+             EXPECT_EQ(QSet<int>(fouten.begin(), fouten.end()).size(), fouten.size());
+         }},
+        {"AboutToShowGroup zonder ids", "AboutToShowGroup", {QVariant::fromValue(QList<int>{})}, false},
+        {"EventGroup met alleen onbekende ids", "EventGroup", {klikken(onbekend, 10000)}, true},
+        {"EventGroup zonder gebeurtenissen", "EventGroup", {klikken(bekend, 0)}, false},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        const auto a =
+            paneel->vraagBinnen(dienst, sniMenuPad, "com.canonical.dbusmenu", g.methode, g.argumenten, 20000);
+        ASSERT_TRUE(a) << "no answer";
+        EXPECT_EQ(a->type(), g.fout ? QDBusMessage::ErrorMessage : QDBusMessage::ReplyMessage)
+            << a->errorName().toStdString() << " " << a->errorMessage().toStdString();
+        if (g.controleer && a->type() == QDBusMessage::ReplyMessage) g.controleer(*a);
+        // Still on the bus, its item there for the host.
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+        const auto titel =
+            paneel->vraagBinnen(dienst, sniPad, "org.freedesktop.DBus.Properties", "Get",
+                                {QString("org.kde.StatusNotifierItem"), QString("Title")}, 5000);
+        ASSERT_TRUE(titel);
+        EXPECT_EQ(titel->arguments().value(0).value<QDBusVariant>().variant(), "Zegwerk");
+    }
+    // None of it chose an entry.
+    wacht(50);
+    EXPECT_TRUE(regelaar->toonBalk());
 }
 
 #include "StatusNotifierTest.moc"
