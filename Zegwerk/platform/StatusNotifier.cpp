@@ -321,16 +321,26 @@ bool StatusNotifierItem::gebeurtenis(int id, const QString& soort) {
     if (id == 0 || soort != QLatin1String("clicked")) return true;
     const MenuRegel regel = regels_[std::size_t(id - eersteId_)];
     if (regel.soort == MenuRegel::Soort::scheiding || regel.soort == MenuRegel::Soort::tekst) return true;
+    // No person clicks an entry twice before the first click ran: a burst, in one call or in many, is one
+    // click, and a burst costs the main thread no more than the menu has entries.
+    if (!klikWacht_.insert(id).second) return true;
     // Later, not inside the host's call: the entry may open a dialog that waits for the user.
-    QTimer::singleShot(0, this, [this, regel] {
+    QTimer::singleShot(0, this, [this, id, regel] {
+        klikWacht_.erase(id);
+        // The menu changed meanwhile (an earlier click switched it): this click was on the old one.
+        if (!bevat(id)) return;
         if (onderdelen_.kies) onderdelen_.kies(regel);
     });
     return true;
 }
 
 void StatusNotifierItem::vraagMenu(QPoint plek) {
-    QTimer::singleShot(0, this, [this, plek] {
-        if (onderdelen_.toonMenu) onderdelen_.toonMenu(plek);
+    menuPlek_ = plek;
+    if (menuGevraagd_) return;
+    menuGevraagd_ = true;
+    QTimer::singleShot(0, this, [this] {
+        menuGevraagd_ = false;
+        if (onderdelen_.toonMenu) onderdelen_.toonMenu(menuPlek_);
     });
 }
 

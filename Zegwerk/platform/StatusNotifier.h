@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace zegwerk::app {
@@ -163,8 +164,10 @@ class StatusNotifierItem : public QObject {
     // The ids of `gevraagd` that the menu holds, each once, in the order first asked for; all entries for
     // an empty list. Never longer than the menu, however long the list.
     QList<int> bekendeIds(const QList<int>& gevraagd) const;
-    // False for an id outside the current menu.
+    // False for an id outside the current menu. A click waits for the event loop; further clicks on the
+    // entry before it ran are that same click.
     bool gebeurtenis(int id, const QString& soort);
+    // Likewise: requests before the menu came up are one, at the last place asked for.
     void vraagMenu(QPoint plek);
 
   signals:
@@ -188,6 +191,9 @@ class StatusNotifierItem : public QObject {
     int eersteId_ = 1; // the id of regels_[0]; every menu gets fresh ids
     int volgendeId_ = 1;
     uint revisie_ = 0;
+    std::set<int> klikWacht_; // entries whose click waits for the event loop
+    bool menuGevraagd_ = false;
+    QPoint menuPlek_;
 };
 
 // org.kde.StatusNotifierItem on the item's path.
