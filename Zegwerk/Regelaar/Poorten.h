@@ -184,7 +184,9 @@ class Plakker {
     virtual void probeerRoutesOpnieuw() {}
 };
 
-// Modal dialogs of the controller; each brings the application to the front first.
+// Modal dialogs of the controller; each brings the application to the front first. One of a title at a
+// time: asked for while it is open, the open one comes to the front and the call answers at once as its
+// second button would.
 class Dialogen {
   public:
     virtual ~Dialogen() = default;

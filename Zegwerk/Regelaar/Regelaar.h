@@ -234,6 +234,8 @@ class Regelaar : public QObject {
     void laatOpnemerGaan();
     void stopMaximum();
     void geefGeheugenTerug();
+    // The consent dialog's answer; none when it was open already, which then comes to the front.
+    std::optional<bool> vraagToestemmingEenmaal();
 
     // The consent as the chain's thread reads it for the check just before sending, so that check does
     // not wait for the main thread. Follows `cloudToestemming_`; `weg` once the controller is gone.

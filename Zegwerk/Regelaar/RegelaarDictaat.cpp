@@ -105,12 +105,10 @@ void Regelaar::startDictaat(Bron bron) {
     }
 
     if (CloudToestemming::nodig(cloudToestemming_, gekozenDoel(instellingen_))) {
-        // The dialog runs its own event loop, in which another press may ask to start again.
-        if (vraagtToestemming_) return;
-        vraagtToestemming_ = true;
-        const bool akkoord = vraagCloudToestemming();
-        vraagtToestemming_ = false;
-        if (akkoord)
+        // A press while the dialog is open brings it forward; the press that opened it tells the outcome.
+        const std::optional<bool> akkoord = vraagToestemmingEenmaal();
+        if (!akkoord) return;
+        if (*akkoord)
             toonMelding(appTekst("Toestemming gegeven. Druk opnieuw om te dicteren."), false);
         else
             toonMelding(appTekst("Zonder toestemming kan Zegwerk niet dicteren."), true);

@@ -42,12 +42,22 @@ void Regelaar::meldNietBewaard(Bewaard uitkomst) {
 }
 
 bool Regelaar::vraagCloudToestemming() {
+    return vraagToestemmingEenmaal().value_or(false);
+}
+
+std::optional<bool> Regelaar::vraagToestemmingEenmaal() {
+    // The dialog waits in an event loop of its own, in which a press, a click in the menu or on the page
+    // may ask again: the port brings the open one forward, and only its answer counts.
+    const bool alOpen = vraagtToestemming_;
+    vraagtToestemming_ = true;
     bool akkoord = false;
     if (dialogen_)
         akkoord = dialogen_->vraag(appTekst("Voordat je dicteert"),
                                    CloudToestemming::uitleg(instellingen_) + " " +
                                        appTekst("Zonder toestemming kan Zegwerk niet dicteren."),
                                    appTekst("Akkoord"), appTekst("Niet nu"));
+    if (alOpen) return std::nullopt;
+    vraagtToestemming_ = false;
     if (!akkoord) {
         log("Toestemming voor de spraakdienst: niet nu");
         return false;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -291,17 +292,33 @@ class NepDialogen : public Dialogen {
     bool akkoord = false;
     std::optional<std::string> getypt;
     int gevraagd = 0;
+    int naarVoren = 0;                  // requests that found their dialog open
     std::function<void()> tijdensVraag; // runs while the dialog is open, as events of a modal loop do
-    bool vraag(const std::string&, const std::string&, const std::string&, const std::string&) override {
+    bool vraag(const std::string& titel, const std::string&, const std::string&,
+               const std::string&) override {
+        if (!open_.insert(titel).second) {
+            ++naarVoren;
+            return false;
+        }
         ++gevraagd;
         if (tijdensVraag) tijdensVraag();
+        open_.erase(titel);
         return akkoord;
     }
-    std::optional<std::string> vraagTekst(const std::string&, const std::string&, const std::string&,
+    std::optional<std::string> vraagTekst(const std::string& titel, const std::string&, const std::string&,
                                           const std::string&, const std::string&) override {
+        if (!open_.insert(titel).second) {
+            ++naarVoren;
+            return std::nullopt;
+        }
         ++gevraagd;
+        if (tijdensVraag) tijdensVraag();
+        open_.erase(titel);
         return getypt;
     }
+
+  private:
+    std::set<std::string> open_;
 };
 
 class NepNotificaties : public Notificaties {

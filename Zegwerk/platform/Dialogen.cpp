@@ -28,8 +28,34 @@ void naarVoren(QWidget& venster) {
 
 } // namespace
 
+// Marks a dialog open under its title for as long as it waits for its answer.
+class QtDialogen::Open {
+  public:
+    Open(QtDialogen& d, const std::string& titel, QWidget& venster) : d_(d), titel_(titel) {
+        d_.open_[titel_] = &venster;
+    }
+    ~Open() { d_.open_.erase(titel_); }
+    Open(const Open&) = delete;
+    Open& operator=(const Open&) = delete;
+
+  private:
+    QtDialogen& d_;
+    std::string titel_;
+};
+
+bool QtDialogen::haalNaarVoren(const std::string& titel) {
+    const auto it = open_.find(titel);
+    if (it == open_.end() || !it->second) return false;
+    QWidget& venster = *it->second;
+    if (venster.isMinimized()) venster.showNormal();
+    venster.raise();
+    venster.activateWindow();
+    return true;
+}
+
 bool QtDialogen::vraag(const std::string& titel, const std::string& tekst, const std::string& ja,
                        const std::string& nee) {
+    if (haalNaarVoren(titel)) return false;
     QMessageBox venster;
     venster.setWindowTitle(QStringLiteral("Zegwerk"));
     venster.setIcon(QMessageBox::Question);
@@ -39,12 +65,14 @@ bool QtDialogen::vraag(const std::string& titel, const std::string& tekst, const
     venster.addButton(q(nee), QMessageBox::RejectRole);
     venster.setDefaultButton(jaKnop);
     naarVoren(venster);
+    const Open open(*this, titel, venster);
     venster.exec();
     // Closing the window any other way counts as the second button.
     return venster.clickedButton() == jaKnop;
 }
 
 void QtDialogen::meld(const std::string& titel, const std::string& tekst) {
+    if (haalNaarVoren(titel)) return;
     QMessageBox venster;
     venster.setWindowTitle(QStringLiteral("Zegwerk"));
     venster.setIcon(QMessageBox::Information);
@@ -52,12 +80,14 @@ void QtDialogen::meld(const std::string& titel, const std::string& tekst) {
     venster.setInformativeText(q(tekst));
     venster.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     naarVoren(venster);
+    const Open open(*this, titel, venster);
     venster.exec();
 }
 
 std::optional<std::string> QtDialogen::vraagTekst(const std::string& titel, const std::string& tekst,
                                                   const std::string& plaatshouder, const std::string& ja,
                                                   const std::string& nee) {
+    if (haalNaarVoren(titel)) return std::nullopt;
     QDialog venster;
     venster.setWindowTitle(QStringLiteral("Zegwerk"));
     auto* indeling = new QVBoxLayout(&venster);
@@ -80,6 +110,7 @@ std::optional<std::string> QtDialogen::vraagTekst(const std::string& titel, cons
     QObject::connect(knoppen, &QDialogButtonBox::rejected, &venster, &QDialog::reject);
     naarVoren(venster);
     veld->setFocus();
+    const Open open(*this, titel, venster);
     if (venster.exec() != QDialog::Accepted) return std::nullopt;
     return veld->text().toStdString();
 }

@@ -4,6 +4,12 @@
 
 #include "Regelaar/Poorten.h"
 
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <string>
+
 namespace zegwerk::app {
 
 class QtDialogen : public Dialogen {
@@ -13,8 +19,17 @@ class QtDialogen : public Dialogen {
     std::optional<std::string> vraagTekst(const std::string& titel, const std::string& tekst,
                                           const std::string& plaatshouder, const std::string& ja,
                                           const std::string& nee) override;
-    // A message with one button.
+    // A message with one button; one of a title at a time as well.
     void meld(const std::string& titel, const std::string& tekst);
+
+  private:
+    class Open;
+    // Brings the open dialog of this title to the front; false when none is open.
+    bool haalNaarVoren(const std::string& titel);
+
+    // The dialogs now open, by title. Each waits in an event loop of its own, inside which the next
+    // request comes: a second one of a title would nest another loop, and a burst of them without end.
+    std::map<std::string, QPointer<QWidget>> open_;
 };
 
 } // namespace zegwerk::app

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <bitset>
+
 namespace zegwerk::app {
 
 QDBusArgument& operator<<(QDBusArgument& a, const SniBeeld& b) {
@@ -169,14 +171,39 @@ QVariantMap eigenschappenVan(const MenuRegel& r) {
     return e;
 }
 
-QVariantMap gefilterd(QVariantMap e, const QStringList& namen) {
-    if (namen.isEmpty()) return e;
+// Every property an entry of ours can have.
+const QLatin1String bekendeEigenschappen[] = {
+    QLatin1String("type"),        QLatin1String("label"),        QLatin1String("enabled"),
+    QLatin1String("toggle-type"), QLatin1String("toggle-state"), QLatin1String("children-display"),
+};
+
+} // namespace
+
+EigenschapKeuze::EigenschapKeuze(const QStringList& namen) : alle_(namen.isEmpty()) {
+    constexpr std::size_t aantal = std::size(bekendeEigenschappen);
+    std::bitset<aantal> gevonden;
+    for (const QString& naam : namen) {
+        for (std::size_t i = 0; i < aantal; ++i)
+            if (!gevonden[i] && naam == bekendeEigenschappen[i]) {
+                gevonden[i] = true;
+                namen_.push_back(naam);
+            }
+        if (gevonden.all()) break;
+    }
+}
+
+QVariantMap EigenschapKeuze::toegepast(QVariantMap e) const {
+    if (alle_) return e;
     for (auto it = e.begin(); it != e.end();)
-        it = namen.contains(it.key()) ? std::next(it) : e.erase(it);
+        it = namen_.contains(it.key()) ? std::next(it) : e.erase(it);
     return e;
 }
 
-} // namespace
+void OnbekendeIds::voegToe(int id) {
+    if (lijst_.size() >= meeste || gezien_.contains(id)) return;
+    gezien_.insert(id);
+    lijst_.push_back(id);
+}
 
 StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QString iconenMap, Onderdelen onderdelen)
     : bus_(std::move(bus)), iconenMap_(std::move(iconenMap)), onderdelen_(std::move(onderdelen)) {
@@ -257,19 +284,35 @@ QList<int> StatusNotifierItem::ids() const {
     return uit;
 }
 
-std::optional<QVariantMap> StatusNotifierItem::eigenschappen(int id, const QStringList& namen) const {
-    if (!bevat(id)) return std::nullopt;
-    if (id == 0) return gefilterd({{QStringLiteral("children-display"), QStringLiteral("submenu")}}, namen);
-    return gefilterd(eigenschappenVan(regels_[std::size_t(id - eersteId_)]), namen);
+QList<int> StatusNotifierItem::bekendeIds(const QList<int>& gevraagd) const {
+    if (gevraagd.isEmpty()) return ids();
+    // The root and each entry at most once.
+    std::vector<bool> gezien(regels_.size() + 1, false);
+    QList<int> uit;
+    for (int id : gevraagd) {
+        if (!bevat(id)) continue;
+        const std::size_t plek = id == 0 ? 0 : std::size_t(id - eersteId_) + 1;
+        if (gezien[plek]) continue;
+        gezien[plek] = true;
+        uit.push_back(id);
+        if (uit.size() == qsizetype(gezien.size())) break;
+    }
+    return uit;
 }
 
-DbusMenuItem StatusNotifierItem::indeling(int id, int diepte, const QStringList& namen) const {
+std::optional<QVariantMap> StatusNotifierItem::eigenschappen(int id, const EigenschapKeuze& keuze) const {
+    if (!bevat(id)) return std::nullopt;
+    if (id == 0) return keuze.toegepast({{QStringLiteral("children-display"), QStringLiteral("submenu")}});
+    return keuze.toegepast(eigenschappenVan(regels_[std::size_t(id - eersteId_)]));
+}
+
+DbusMenuItem StatusNotifierItem::indeling(int id, int diepte, const EigenschapKeuze& keuze) const {
     DbusMenuItem uit;
     uit.id = id;
-    uit.eigenschappen = eigenschappen(id, namen).value_or(QVariantMap());
+    uit.eigenschappen = eigenschappen(id, keuze).value_or(QVariantMap());
     if (id == 0 && diepte != 0)
         for (int kind : ids())
-            uit.kinderen.push_back({kind, eigenschappen(kind, namen).value_or(QVariantMap()), {}});
+            uit.kinderen.push_back({kind, eigenschappen(kind, keuze).value_or(QVariantMap()), {}});
     return uit;
 }
 
@@ -278,16 +321,26 @@ bool StatusNotifierItem::gebeurtenis(int id, const QString& soort) {
     if (id == 0 || soort != QLatin1String("clicked")) return true;
     const MenuRegel regel = regels_[std::size_t(id - eersteId_)];
     if (regel.soort == MenuRegel::Soort::scheiding || regel.soort == MenuRegel::Soort::tekst) return true;
+    // No person clicks an entry twice before the first click ran: a burst, in one call or in many, is one
+    // click, and a burst costs the main thread no more than the menu has entries.
+    if (!klikWacht_.insert(id).second) return true;
     // Later, not inside the host's call: the entry may open a dialog that waits for the user.
-    QTimer::singleShot(0, this, [this, regel] {
+    QTimer::singleShot(0, this, [this, id, regel] {
+        klikWacht_.erase(id);
+        // The menu changed meanwhile (an earlier click switched it): this click was on the old one.
+        if (!bevat(id)) return;
         if (onderdelen_.kies) onderdelen_.kies(regel);
     });
     return true;
 }
 
 void StatusNotifierItem::vraagMenu(QPoint plek) {
-    QTimer::singleShot(0, this, [this, plek] {
-        if (onderdelen_.toonMenu) onderdelen_.toonMenu(plek);
+    menuPlek_ = plek;
+    if (menuGevraagd_) return;
+    menuGevraagd_ = true;
+    QTimer::singleShot(0, this, [this] {
+        menuGevraagd_ = false;
+        if (onderdelen_.toonMenu) onderdelen_.toonMenu(menuPlek_);
     });
 }
 
@@ -321,6 +374,10 @@ QString onbekendId(int id) {
     return QStringLiteral("Het menu heeft geen onderdeel %1").arg(id);
 }
 
+QString geenVanDeIds() {
+    return QStringLiteral("Het menu heeft geen van deze onderdelen");
+}
+
 } // namespace
 
 void DbusMenuAdaptor::weiger(const QDBusMessage& vraag, const QString& tekst) {
@@ -334,21 +391,22 @@ uint DbusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringL
         weiger(vraag, onbekendId(parentId));
         return 0;
     }
-    layout = item_.indeling(parentId, recursionDepth, propertyNames);
+    layout = item_.indeling(parentId, recursionDepth, EigenschapKeuze(propertyNames));
     return item_.revisie();
 }
 
 DbusMenuEigenschappenLijst DbusMenuAdaptor::GetGroupProperties(const QList<int>& ids,
                                                                const QStringList& propertyNames) {
     // Ids the menu does not hold are left out, as the protocol has no place to name them.
+    const EigenschapKeuze keuze(propertyNames);
     DbusMenuEigenschappenLijst uit;
-    for (int id : ids.isEmpty() ? item_.ids() : ids)
-        if (auto e = item_.eigenschappen(id, propertyNames)) uit.push_back({id, *e});
+    for (int id : item_.bekendeIds(ids))
+        uit.push_back({id, item_.eigenschappen(id, keuze).value_or(QVariantMap())});
     return uit;
 }
 
 QDBusVariant DbusMenuAdaptor::GetProperty(int id, const QString& name, const QDBusMessage& vraag) {
-    const std::optional<QVariantMap> e = item_.eigenschappen(id, {name});
+    const std::optional<QVariantMap> e = item_.eigenschappen(id, EigenschapKeuze({name}));
     if (!e) {
         weiger(vraag, onbekendId(id));
     } else if (!e->contains(name)) {
@@ -366,11 +424,17 @@ void DbusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant&,
     if (!item_.gebeurtenis(id, eventId)) weiger(vraag, onbekendId(id));
 }
 
-QList<int> DbusMenuAdaptor::EventGroup(const DbusMenuGebeurtenissen& events) {
-    QList<int> onbekend;
-    for (const DbusMenuGebeurtenis& g : events)
-        if (!item_.gebeurtenis(g.id, g.soort)) onbekend.push_back(g.id);
-    return onbekend;
+QList<int> DbusMenuAdaptor::EventGroup(const DbusMenuGebeurtenissen& events, const QDBusMessage& vraag) {
+    OnbekendeIds onbekend;
+    bool eenBekend = false;
+    for (const DbusMenuGebeurtenis& g : events) {
+        if (item_.gebeurtenis(g.id, g.soort))
+            eenBekend = true;
+        else
+            onbekend.voegToe(g.id);
+    }
+    if (!events.isEmpty() && !eenBekend) weiger(vraag, geenVanDeIds());
+    return onbekend.lijst();
 }
 
 bool DbusMenuAdaptor::AboutToShow(int id, const QDBusMessage& vraag) {
@@ -379,9 +443,18 @@ bool DbusMenuAdaptor::AboutToShow(int id, const QDBusMessage& vraag) {
     return false;
 }
 
-QList<int> DbusMenuAdaptor::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
-    for (int id : ids)
-        if (!item_.bevat(id)) idErrors.push_back(id);
+QList<int> DbusMenuAdaptor::AboutToShowGroup(const QList<int>& ids, const QDBusMessage& vraag,
+                                             QList<int>& idErrors) {
+    OnbekendeIds onbekend;
+    bool eenBekend = false;
+    for (int id : ids) {
+        if (item_.bevat(id))
+            eenBekend = true;
+        else
+            onbekend.voegToe(id);
+    }
+    if (!ids.isEmpty() && !eenBekend) weiger(vraag, geenVanDeIds());
+    idErrors = onbekend.lijst();
     return {};
 }
 

@@ -16,12 +16,14 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace zegwerk::app {
@@ -96,6 +98,32 @@ SniBeelden sniBeelden(const QIcon& icoon);
 // A menu text for the protocol, where '_' marks a mnemonic.
 QString dbusMenuLabel(const std::string& titel);
 
+// The properties a host asks for, brought back once per call to those an entry can have: a list of any
+// length costs one pass over it, not one per entry and property.
+class EigenschapKeuze {
+  public:
+    // An empty list asks for all of them.
+    explicit EigenschapKeuze(const QStringList& namen);
+    QVariantMap toegepast(QVariantMap eigenschappen) const;
+
+  private:
+    bool alle_ = true;
+    QStringList namen_;
+};
+
+// The ids of a group call that the menu does not hold, each named once, and no more of them than a host
+// with a stale menu could have: a longer list would tell it nothing more.
+class OnbekendeIds {
+  public:
+    static constexpr qsizetype meeste = 100;
+    void voegToe(int id);
+    const QList<int>& lijst() const { return lijst_; }
+
+  private:
+    QList<int> lijst_;
+    QSet<int> gezien_;
+};
+
 class StatusNotifierItem : public QObject {
     Q_OBJECT
 
@@ -129,12 +157,17 @@ class StatusNotifierItem : public QObject {
     uint revisie() const { return revisie_; }
     // Whether the id is the root (0) or an entry of the current menu.
     bool bevat(int id) const;
-    DbusMenuItem indeling(int id, int diepte, const QStringList& namen) const;
+    DbusMenuItem indeling(int id, int diepte, const EigenschapKeuze& keuze) const;
     // None for an id outside the current menu.
-    std::optional<QVariantMap> eigenschappen(int id, const QStringList& namen) const;
+    std::optional<QVariantMap> eigenschappen(int id, const EigenschapKeuze& keuze) const;
     QList<int> ids() const;
-    // False for an id outside the current menu.
+    // The ids of `gevraagd` that the menu holds, each once, in the order first asked for; all entries for
+    // an empty list. Never longer than the menu, however long the list.
+    QList<int> bekendeIds(const QList<int>& gevraagd) const;
+    // False for an id outside the current menu. A click waits for the event loop; further clicks on the
+    // entry before it ran are that same click.
     bool gebeurtenis(int id, const QString& soort);
+    // Likewise: requests before the menu came up are one, at the last place asked for.
     void vraagMenu(QPoint plek);
 
   signals:
@@ -158,6 +191,9 @@ class StatusNotifierItem : public QObject {
     int eersteId_ = 1; // the id of regels_[0]; every menu gets fresh ids
     int volgendeId_ = 1;
     uint revisie_ = 0;
+    std::set<int> klikWacht_; // entries whose click waits for the event loop
+    bool menuGevraagd_ = false;
+    QPoint menuPlek_;
 };
 
 // org.kde.StatusNotifierItem on the item's path.
@@ -219,7 +255,9 @@ class SniAdaptor : public QDBusAbstractAdaptor {
 
 // com.canonical.dbusmenu on the menu's path. Every call is answered at once: an id or property the menu
 // does not hold gets an error reply, as a host that waits for an answer would otherwise wait out its
-// whole time-out.
+// whole time-out; so does a group call none of whose ids it holds. Whatever the lists a caller sends,
+// the work and the answer are bounded by the menu: an answer past what the bus carries would cost us the
+// connection.
 class DbusMenuAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
@@ -244,9 +282,9 @@ class DbusMenuAdaptor : public QDBusAbstractAdaptor {
     QDBusVariant GetProperty(int id, const QString& name, const QDBusMessage& vraag);
     void Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp,
                const QDBusMessage& vraag);
-    QList<int> EventGroup(const zegwerk::app::DbusMenuGebeurtenissen& events);
+    QList<int> EventGroup(const zegwerk::app::DbusMenuGebeurtenissen& events, const QDBusMessage& vraag);
     bool AboutToShow(int id, const QDBusMessage& vraag);
-    QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors);
+    QList<int> AboutToShowGroup(const QList<int>& ids, const QDBusMessage& vraag, QList<int>& idErrors);
 
   signals:
     void ItemsPropertiesUpdated(const zegwerk::app::DbusMenuEigenschappenLijst& updatedProps,

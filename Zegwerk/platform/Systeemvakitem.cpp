@@ -160,11 +160,14 @@ void Systeemvakitem::neemSni() {
         const QString pad = QString::fromStdString((*map / "icons").string());
         if (QDir().mkpath(pad)) iconenMap_ = pad;
     }
+    auto toonMenu = [this](QPoint plek) {
+        // Asked for again while it is up (a burst of requests): it is up already.
+        if (!menu_.isVisible()) menu_.popup(trayMenuPlek(plek, wijzerPlek()));
+    };
     sni_ = std::make_unique<StatusNotifierItem>(
         bus_, iconenMap_,
-        StatusNotifierItem::Onderdelen{
-            .kies = [this](const MenuRegel& regel) { kies(regel); },
-            .toonMenu = [this](QPoint plek) { menu_.popup(trayMenuPlek(plek, wijzerPlek())); }});
+        StatusNotifierItem::Onderdelen{.kies = [this](const MenuRegel& regel) { kies(regel); },
+                                       .toonMenu = toonMenu});
     tray_.reset();
     // Drawn again for the host, and perhaps in another colour now that no panel can be seen.
     icoonNaam_.clear();

@@ -2,6 +2,7 @@
 // their buttons as a user does.
 #include "platform/Dialogen.h"
 #include "Afdruk.h"
+#include "Opslag/GedeeldeOpslag.h"
 #include "Wachten.h"
 #include "fakes/Nep.h"
 #include "gezicht/Bureaublad.h"
@@ -120,4 +121,63 @@ TEST_F(Dialoog, WoordToevoegenInBeideLooks) {
         const auto woorden = regelaar->instellingen().woorden();
         EXPECT_NE(std::find(woorden.begin(), woorden.end(), woord.toStdString()), woorden.end());
     }
+}
+
+// Asked again while it is open, a dialog comes forward and the call answers at once as its second button:
+// one dialog of a kind, never an event loop inside another's, however many clicks ask for it.
+TEST_F(Dialoog, EenTweedeVraagHaaltDeOpenDialoogNaarVoren) {
+    struct Geval {
+        const char* naam;
+        std::function<void()> vraag;
+        const char* antwoord;
+    };
+    const std::vector<Geval> gevallen{
+        {"toestemming", [&] { regelaar->vraagCloudToestemming(); }, "Akkoord"},
+        {"woord", [&] { regelaar->vraagWoordToe(); }, "Annuleer"},
+        {"melding", [&] { dialogen.meld("Zoeken naar updates loopt al", "Even geduld."); }, "OK"},
+    };
+    constexpr int nogEens = 3;
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        int meeste = 0, terug = 0;
+        bool gevraagd = false;
+        QTimer kijker;
+        kijker.setInterval(20);
+        QObject::connect(&kijker, &QTimer::timeout, [&] {
+            QList<QWidget*> open;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->inherits("QDialog")) open.push_back(w);
+            meeste = std::max(meeste, int(open.size()));
+            if (open.isEmpty()) return;
+            if (!gevraagd) {
+                gevraagd = true;
+                for (int i = 0; i < nogEens; ++i)
+                    QTimer::singleShot(0, [&] {
+                        g.vraag();
+                        ++terug;
+                    });
+                return;
+            }
+            if (terug < nogEens && open.size() == 1) return;
+            EXPECT_EQ(QApplication::activeModalWidget(), open.front());
+            // The newest first: a dialog opened inside another's loop must close before that one can.
+            for (auto it = open.rbegin(); it != open.rend(); ++it)
+                if (QPushButton* k = knop(**it, g.antwoord)) k->click();
+        });
+        kijker.start();
+        g.vraag();
+        kijker.stop();
+        EXPECT_EQ(meeste, 1);
+        EXPECT_EQ(terug, nogEens);
+    }
+    // Only the open dialog's answer counted.
+    int gegeven = 0, nietNu = 0;
+    regelaar->wachtOpLogboek();
+    for (const auto& r : GedeeldeOpslag(standaard).logboek()) {
+        gegeven += r.tekst.rfind("Toestemming gegeven", 0) == 0;
+        nietNu += r.tekst.rfind("Toestemming voor de spraakdienst: niet nu", 0) == 0;
+    }
+    EXPECT_EQ(gegeven, 1);
+    EXPECT_EQ(nietNu, 0);
+    EXPECT_TRUE(regelaar->instellingen().woorden().empty());
 }

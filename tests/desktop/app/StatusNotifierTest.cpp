@@ -3,12 +3,19 @@
 // on a dark and a light panel.
 #include "platform/StatusNotifier.h"
 #include "Afdruk.h"
+#include "Basis/Tijd.h"
 #include "Opslag/GedeeldeOpslag.h"
+#include "Opslag/StandaardOpslag.h"
 #include "Wachten.h"
 #include "fakes/Nep.h"
 #include "gezicht/Bureaublad.h"
+#include "platform/Dialogen.h"
+#include "platform/QtPlanner.h"
+#include "platform/Sneltoetsen.h"
 #include "platform/Systeemvakitem.h"
+#include "platform/Toetsvertaling.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -16,7 +23,9 @@
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -108,6 +117,13 @@ class NepPaneel : public QObject {
         EXPECT_EQ(a.type(), QDBusMessage::ReplyMessage) << a.errorMessage().toStdString();
         if (revisie) *revisie = a.arguments().value(0).toUInt();
         return qdbus_cast<DbusMenuItem>(a.arguments().value(1));
+    }
+    // A call sent without waiting for its answer, as a host that fires many.
+    QDBusPendingCall stuur(const QString& dienst, const char* pad, const char* interface, const char* methode,
+                           const QVariantList& argumenten) {
+        QDBusMessage m = QDBusMessage::createMethodCall(dienst, pad, interface, methode);
+        m.setArguments(argumenten);
+        return bus_.asyncCall(m, 60000);
     }
     void klik(const QString& dienst, int id) {
         vraag(dienst, sniMenuPad, "com.canonical.dbusmenu", "Event",
@@ -522,6 +538,359 @@ TEST_F(Sni, EenKlikViaEventGroupStartEenDictaat) {
     EXPECT_TRUE(wachtTot([&] { return regelaar->toestand() == Regelaar::Toestand::neemtOp; }));
     EXPECT_EQ(regelaar->bron(), Regelaar::Bron::menu);
     regelaar->annuleerDictaat(false, std::nullopt);
+}
+
+namespace {
+
+// How many log lines begin with `begin`, once the controller's lines are written.
+int regelsMet(Regelaar& r, const std::shared_ptr<StandaardOpslag>& standaard, const std::string& begin) {
+    r.wachtOpLogboek();
+    int n = 0;
+    for (const auto& regel : GedeeldeOpslag(standaard).logboek())
+        n += regel.tekst.rfind(begin, 0) == 0;
+    return n;
+}
+
+QVariant klikken(int id, int aantal) {
+    return QVariant::fromValue(
+        DbusMenuGebeurtenissen(aantal, {id, QString("clicked"), QDBusVariant(QString()), 0u}));
+}
+
+QList<int> idsVan(const DbusMenuItem& wortel) {
+    QList<int> uit;
+    for (const DbusMenuItem& k : wortel.kinderen)
+        uit.push_back(k.id);
+    return uit;
+}
+
+} // namespace
+
+// Whatever a caller's lists hold, the work and the answer stay within the menu: an answer past what the
+// bus carries would cost the item its connection, the tray icon and every later notification with it.
+TEST_F(Sni, LangeLijstenKrijgenEenAntwoordNaarDeMaatVanHetMenu) {
+    ASSERT_TRUE(paneel->start());
+    auto item = maakItem();
+    ASSERT_TRUE(item->sni());
+    const QString dienst = item->sni()->dienst();
+    const DbusMenuItem wortel = paneel->indeling(dienst);
+    const QList<int> menuIds = idsVan(wortel);
+    const int bekend = zoek(wortel, "Toon balkje")->id, onbekend = 99999;
+
+    constexpr int veel = 2'000'000;
+    QList<int> menuVaak, elkOnbekend, eenOnbekendVaak(veel, onbekend);
+    QStringList namen;
+    for (int i = 0; i < veel; ++i) {
+        menuVaak.push_back(menuIds[i % menuIds.size()]);
+        elkOnbekend.push_back(1'000'000 + i);
+        namen.push_back(i % 2 ? QStringLiteral("label") : QStringLiteral("x-%1").arg(i % 1000));
+    }
+    QList<int> bekendEnElkOnbekend = elkOnbekend;
+    bekendEnElkOnbekend[veel / 2] = bekend;
+    eenOnbekendVaak[veel / 2] = bekend;
+    auto alleenLabel = [](const QVariantMap& e) { return e.isEmpty() || e.keys() == QStringList{"label"}; };
+
+    struct Geval {
+        const char* naam;
+        const char* methode;
+        QVariantList argumenten;
+        bool fout;
+        std::function<void(const QDBusMessage&)> controleer = {};
+    };
+    const std::vector<Geval> gevallen{
+        {"GetGroupProperties met de ids van het menu, elk heel vaak",
+         "GetGroupProperties",
+         {QVariant::fromValue(menuVaak), QStringList()},
+         false,
+         [&](const QDBusMessage& a) {
+             QList<int> ids;
+             for (const auto& e : qdbus_cast<DbusMenuEigenschappenLijst>(a.arguments().value(0)))
+                 ids.push_back(e.id);
+             EXPECT_EQ(ids, menuIds);
+         }},
+        {"GetGroupProperties met heel veel namen",
+         "GetGroupProperties",
+         {QVariant::fromValue(QList<int>{bekend}), namen},
+         false,
+         [&](const QDBusMessage& a) {
+             const auto e = qdbus_cast<DbusMenuEigenschappenLijst>(a.arguments().value(0));
+             ASSERT_EQ(e.size(), 1);
+             EXPECT_EQ(e[0].eigenschappen, (QVariantMap{{"label", "Toon balkje"}}));
+         }},
+        {"GetLayout met heel veel namen",
+         "GetLayout",
+         {0, -1, namen},
+         false,
+         [&](const QDBusMessage& a) {
+             const auto w = qdbus_cast<DbusMenuItem>(a.arguments().value(1));
+             EXPECT_EQ(idsVan(w), menuIds);
+             EXPECT_TRUE(w.eigenschappen.isEmpty());
+             for (const DbusMenuItem& k : w.kinderen)
+                 EXPECT_TRUE(alleenLabel(k.eigenschappen)) << k.id;
+         }},
+        {"AboutToShowGroup met alleen onbekende ids",
+         "AboutToShowGroup",
+         {QVariant::fromValue(elkOnbekend)},
+         true},
+        {"AboutToShowGroup met één onbekend id, heel vaak",
+         "AboutToShowGroup",
+         {QVariant::fromValue(eenOnbekendVaak)},
+         false,
+         [&](const QDBusMessage& a) { EXPECT_EQ(ints(a.arguments().value(1)), QList<int>{onbekend}); }},
+        {"AboutToShowGroup met heel veel verschillende onbekende ids",
+         "AboutToShowGroup",
+         {QVariant::fromValue(bekendEnElkOnbekend)},
+         false,
+         [&](const QDBusMessage& a) {
+             const QList<int> fouten = ints(a.arguments().value(1));
+             EXPECT_EQ(fouten.size(), OnbekendeIds::meeste);
+             EXPECT_FALSE(fouten.contains(bekend));
+             EXPECT_EQ(QSet<int>(fouten.begin(), fouten.end()).size(), fouten.size());
+         }},
+        {"AboutToShowGroup zonder ids", "AboutToShowGroup", {QVariant::fromValue(QList<int>{})}, false},
+        {"EventGroup met alleen onbekende ids", "EventGroup", {klikken(onbekend, 10000)}, true},
+        {"EventGroup zonder gebeurtenissen", "EventGroup", {klikken(bekend, 0)}, false},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        const auto a =
+            paneel->vraagBinnen(dienst, sniMenuPad, "com.canonical.dbusmenu", g.methode, g.argumenten, 20000);
+        ASSERT_TRUE(a) << "no answer";
+        EXPECT_EQ(a->type(), g.fout ? QDBusMessage::ErrorMessage : QDBusMessage::ReplyMessage)
+            << a->errorName().toStdString() << " " << a->errorMessage().toStdString();
+        if (g.controleer && a->type() == QDBusMessage::ReplyMessage) g.controleer(*a);
+        // Still on the bus, its item there for the host.
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+        const auto titel =
+            paneel->vraagBinnen(dienst, sniPad, "org.freedesktop.DBus.Properties", "Get",
+                                {QString("org.kde.StatusNotifierItem"), QString("Title")}, 5000);
+        ASSERT_TRUE(titel);
+        EXPECT_EQ(titel->arguments().value(0).value<QDBusVariant>().variant(), "Zegwerk");
+    }
+    // None of it chose an entry.
+    wacht(50);
+    EXPECT_TRUE(regelaar->toonBalk());
+}
+
+// A burst of clicks on one entry, in one call or in many, is one click; requests to show the menu are
+// one menu. What a burst costs the main thread stays within the menu's size.
+TEST_F(Sni, EenRegenVanKlikkenIsEenKlik) {
+    ASSERT_TRUE(paneel->start());
+    auto item = maakItem();
+    ASSERT_TRUE(item->sni());
+    const QString dienst = item->sni()->dienst();
+    const int balk = zoek(paneel->indeling(dienst), "Toon balkje")->id;
+
+    const auto a = paneel->vraagBinnen(dienst, sniMenuPad, "com.canonical.dbusmenu", "EventGroup",
+                                       {klikken(balk, 10000)}, 20000);
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->type(), QDBusMessage::ReplyMessage) << a->errorMessage().toStdString();
+    ASSERT_TRUE(wachtTot([&] { return regelsMet(*regelaar, standaard, "Balkje: ") > 0; }));
+    wacht(200);
+    EXPECT_EQ(regelsMet(*regelaar, standaard, "Balkje: "), 1);
+    EXPECT_FALSE(regelaar->toonBalk());
+
+    // As many calls of one click each, sent without waiting.
+    const int nieuweBalk = zoek(paneel->indeling(dienst), "Toon balkje")->id;
+    std::vector<QDBusPendingCall> oproepen;
+    for (int i = 0; i < 10000; ++i)
+        oproepen.push_back(paneel->stuur(
+            dienst, sniMenuPad, "com.canonical.dbusmenu", "Event",
+            {nieuweBalk, QString("clicked"), QVariant::fromValue(QDBusVariant(QString())), 0u}));
+    ASSERT_TRUE(wachtTot(
+        [&] { return std::all_of(oproepen.begin(), oproepen.end(), [](auto& o) { return o.isFinished(); }); },
+        60000));
+    wacht(200);
+    EXPECT_EQ(regelsMet(*regelaar, standaard, "Balkje: "), 2);
+    EXPECT_TRUE(regelaar->toonBalk());
+
+    int getoond = 0;
+    QObject::connect(&item->menu(), &QMenu::aboutToShow, [&] { ++getoond; });
+    oproepen.clear();
+    for (int i = 0; i < 1000; ++i)
+        oproepen.push_back(paneel->stuur(dienst, sniPad, "org.kde.StatusNotifierItem",
+                                         i % 2 ? "Activate" : "ContextMenu", {10, 10}));
+    ASSERT_TRUE(wachtTot(
+        [&] { return std::all_of(oproepen.begin(), oproepen.end(), [](auto& o) { return o.isFinished(); }); },
+        60000));
+    ASSERT_TRUE(wachtTot([&] { return getoond > 0; }));
+    wacht(200);
+    EXPECT_EQ(getoond, 1);
+    item->menu().hide();
+}
+
+namespace {
+
+// A keyboard as the evdev route reads it: its events reach the monitor when the main thread's event loop
+// gets to them, as a device's readable file does.
+class Toetsenbordbron : public Toetsluisteraar {
+  public:
+    bool start(Ontvanger o) override {
+        ontvanger_ = std::move(o);
+        return true;
+    }
+    void stop() override { ontvanger_ = {}; }
+    bool aan() const override { return true; }
+    void zetAan() override {}
+    ToetsVlaggen huidigeVlaggen() const override { return ToetsVlaggen(vlaggen_); }
+
+    // The hold key (right Alt) goes down in `na` ms and comes up `ms` later.
+    void houd(int na, int ms) {
+        QTimer::singleShot(na, [this] { zet(vlaggenVanModificatie(macToets::rechterOption)); });
+        QTimer::singleShot(na + ms, [this] { zet(0); });
+    }
+
+  private:
+    void zet(uint64_t vlaggen) {
+        vlaggen_ = vlaggen;
+        if (ontvanger_.gebeurtenis)
+            ontvanger_.gebeurtenis(
+                {ToetsGebeurtenis::Soort::vlaggenGewijzigd, macToets::rechterOption, ToetsVlaggen(vlaggen)});
+    }
+    Ontvanger ontvanger_;
+    uint64_t vlaggen_ = 0;
+};
+
+} // namespace
+
+// The hold key's events are handled on the main thread, timed when they are handled: a burst of clicks
+// that held that thread would turn a dictation held meanwhile into a short tap. Settings written as the
+// application writes them, each to disk.
+TEST_F(Sni, EenDictaatTijdensEenRegenVanKlikkenKomtAan) {
+    QTemporaryDir map;
+    ASSERT_TRUE(map.isValid());
+    standaard = std::make_shared<BestandStandaardOpslag>(map.filePath("instellingen.json").toStdString());
+    GedeeldeOpslag(standaard).schrijfCloudToestemming(
+        CloudToestemming::akkoord(ToestemmingsDoel::mistralViaServer, std::nullopt, klok.nu()));
+    opnemers.instellen = [&](nep::NepOpnemerStaat& s) { s.map = map.path().toStdString(); };
+    auto spraak = std::make_shared<nep::NepMotor>();
+    spraak->antwoord = [](const Opname&, std::stop_token) { return std::string("hallo wereld"); };
+    nep::NepPlakker plakker;
+    Toetsenbordbron* bord = nullptr;
+    QtPlanner planner;
+
+    regelaar.reset();
+    auto o = nep::nepOnderdelen(planner, toestemmingen, opnemers, uiterlijk, standaard);
+    o.maakMonitor = [&](HoudToets t) {
+        return std::make_unique<LinuxSneltoetsMonitor>(
+            t, LinuxSneltoetsMonitor::Onderdelen{
+                   .planner = planner,
+                   .klok = [] { return zegwerk::klok::seconden(); },
+                   .maakEvdev =
+                       [&bord] {
+                           auto b = std::make_unique<Toetsenbordbron>();
+                           bord = b.get();
+                           return b;
+                       },
+                   .maakMonitor = nullptr,
+                   .wissel = nullptr,
+                   .maakPortaal = nullptr,
+               });
+    };
+    o.maakKeten = [spraak](const ZegwerkInstellingen&, Sleutelkluis&) {
+        ZegwerkKeten k;
+        k.transcriptie = spraak;
+        return k;
+    };
+    o.plakker = &plakker;
+    regelaar = std::make_unique<Regelaar>(std::move(o));
+    regelaar->opstarten();
+    ASSERT_EQ(regelaar->houdtoetsMechanisme(), SneltoetsMonitor::Mechanisme::evdev);
+    ASSERT_TRUE(bord);
+
+    ASSERT_TRUE(paneel->start());
+    auto item = maakItem();
+    ASSERT_TRUE(item->sni());
+    const QString dienst = item->sni()->dienst();
+    const int balk = zoek(paneel->indeling(dienst), "Toon balkje")->id;
+
+    // The burst first, then the key: held a second, well past a short tap.
+    auto burst =
+        paneel->stuur(dienst, sniMenuPad, "com.canonical.dbusmenu", "EventGroup", {klikken(balk, 10000)});
+    bord->houd(50, 1000);
+    ASSERT_TRUE(wachtTot([&] { return !plakker.geplakt.empty(); }, 30000)) << [&] {
+        std::string uit;
+        for (const auto& r : GedeeldeOpslag(standaard).logboek())
+            uit += r.tekst + "\n";
+        return uit;
+    }();
+    EXPECT_EQ(plakker.geplakt, std::vector<std::string>{"hallo wereld"});
+    EXPECT_EQ(regelsMet(*regelaar, standaard, "Opname geannuleerd"), 0);
+    EXPECT_TRUE(burst.isFinished());
+}
+
+// A click on an entry that opens a dialog, while that dialog is open, brings it forward: one dialog of a
+// kind, never one inside another's event loop, however many clicks.
+TEST_F(Sni, EenRegenVanKlikkenOpEenDialoogOpentErEen) {
+    if (!proef::metX11()) GTEST_SKIP() << "needs an X display";
+    QtDialogen dialogen;
+    regelaar.reset();
+    auto o = nep::nepOnderdelen(klok, toestemmingen, opnemers, uiterlijk, standaard);
+    o.dialogen = &dialogen;
+    regelaar = std::make_unique<Regelaar>(std::move(o));
+    regelaar->opstarten();
+    regelaar->zetLaatsteDictaat(Regelaar::LaatsteDictaat{"hallo", "Hallo.", Stijl::neutraal});
+    ASSERT_TRUE(paneel->start());
+    auto item = maakItem();
+    ASSERT_TRUE(item->sni());
+    const QString dienst = item->sni()->dienst();
+    const DbusMenuItem wortel = paneel->indeling(dienst);
+
+    struct Geval {
+        const char* naam;
+        const char* entry;
+        bool inEenGroep;
+        const char* antwoord;
+    };
+    const Geval gevallen[] = {
+        {"+ woord in één EventGroup", "+ woord...", true, "Annuleer"},
+        {"+ woord in losse Events", "+ woord...", false, "Annuleer"},
+        {"Start dicteren zonder toestemming", "Start dicteren", true, "Niet nu"},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        const DbusMenuItem* entry = zoek(wortel, g.entry);
+        ASSERT_TRUE(entry);
+        std::vector<QDBusPendingCall> oproepen;
+        if (g.inEenGroep)
+            oproepen.push_back(paneel->stuur(dienst, sniMenuPad, "com.canonical.dbusmenu", "EventGroup",
+                                             {klikken(entry->id, 5000)}));
+        else
+            for (int i = 0; i < 5000; ++i)
+                oproepen.push_back(paneel->stuur(
+                    dienst, sniMenuPad, "com.canonical.dbusmenu", "Event",
+                    {entry->id, QString("clicked"), QVariant::fromValue(QDBusVariant(QString())), 0u}));
+        // The dialog waits in its own event loop: the clicks are counted and the dialog answered from
+        // there, once every call has its answer.
+        int meeste = 0;
+        bool beantwoord = false;
+        QTimer kijker;
+        kijker.setInterval(20);
+        QObject::connect(&kijker, &QTimer::timeout, [&] {
+            QList<QWidget*> open;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->inherits("QDialog")) open.push_back(w);
+            meeste = std::max(meeste, int(open.size()));
+            if (open.isEmpty() || beantwoord) return;
+            if (!std::all_of(oproepen.begin(), oproepen.end(), [](auto& o) { return o.isFinished(); }))
+                return;
+            beantwoord = true;
+            for (QPushButton* k : open.back()->findChildren<QPushButton*>())
+                if (k->text() == g.antwoord) k->click();
+        });
+        kijker.start();
+        ASSERT_TRUE(wachtTot([&] { return beantwoord; }, 60000));
+        ASSERT_TRUE(wachtTot([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->inherits("QDialog")) return false;
+            return true;
+        }));
+        kijker.stop();
+        EXPECT_EQ(meeste, 1);
+    }
+    // The one consent dialog answered once.
+    EXPECT_EQ(regelsMet(*regelaar, standaard, "Toestemming voor de spraakdienst: niet nu"), 1);
+    EXPECT_EQ(regelaar->melding(),
+              (Regelaar::Melding{"Zonder toestemming kan Zegwerk niet dicteren.", true}));
 }
 
 #include "StatusNotifierTest.moc"

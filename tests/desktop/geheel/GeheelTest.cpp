@@ -10,10 +10,13 @@
 #include "linux/SecretServiceSleutelkluis.h"
 #include "netwerk/StandInServer.h"
 #include "plakker/Doelveld.h"
+#include "platform/StatusNotifier.h"
 #include "platform/X11Toegang.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QGuiApplication>
 #include <QProcess>
@@ -23,8 +26,11 @@
 
 #include "Toetsenbord.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -236,6 +242,58 @@ class Geheel : public ::testing::Test {
     }
 };
 
+// A panel's StatusNotifierWatcher: the items that announce themselves to it.
+class Paneelwachter : public QDBusVirtualObject {
+  public:
+    QStringList items;
+    bool handleMessage(const QDBusMessage& vraag, const QDBusConnection& bus) override {
+        if (vraag.member() != QLatin1String("RegisterStatusNotifierItem")) return false;
+        items << vraag.arguments().value(0).toString();
+        bus.send(vraag.createReply());
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+
+// The dialogs a process shows on the X server: its mapped top-level windows of the dialog type.
+int dialogenVan(pid_t pid) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return -1;
+    const Atom pidAtoom = XInternAtom(dpy, "_NET_WM_PID", False);
+    const Atom soortAtoom = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dialoog = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    auto eigenschap = [&](Window w, Atom naam, Atom type, std::vector<unsigned long>& uit) {
+        Atom t = 0;
+        int formaat = 0;
+        unsigned long aantal = 0, rest = 0;
+        unsigned char* data = nullptr;
+        uit.clear();
+        if (XGetWindowProperty(dpy, w, naam, 0, 16, False, type, &t, &formaat, &aantal, &rest, &data) ==
+                Success &&
+            data && formaat == 32)
+            uit.assign(reinterpret_cast<unsigned long*>(data),
+                       reinterpret_cast<unsigned long*>(data) + aantal);
+        if (data) XFree(data);
+    };
+    Window wortel = 0, ouder = 0, *kinderen = nullptr;
+    unsigned int aantal = 0;
+    int n = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &wortel, &ouder, &kinderen, &aantal)) {
+        std::vector<unsigned long> w;
+        for (unsigned int i = 0; i < aantal; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(dpy, kinderen[i], &a) || a.map_state != IsViewable) continue;
+            eigenschap(kinderen[i], pidAtoom, XA_CARDINAL, w);
+            if (w.empty() || pid_t(w[0]) != pid) continue;
+            eigenschap(kinderen[i], soortAtoom, XA_ATOM, w);
+            n += std::find(w.begin(), w.end(), dialoog) != w.end();
+        }
+        if (kinderen) XFree(kinderen);
+    }
+    XCloseDisplay(dpy);
+    return n;
+}
+
 } // namespace
 
 TEST_F(Geheel, HoudtoetsPlaktInHetAndereProgrammaEnHetKlembordKomtTerug) {
@@ -403,4 +461,99 @@ TEST_F(Geheel, ZonderToestemmingGaatErNietsWeg) {
     EXPECT_EQ(relay->aantal(), 0u);
     EXPECT_FALSE(heeftRegel("Dictaat gestart"));
     EXPECT_FALSE(opslag().cloudToestemming());
+}
+
+// A host that floods the tray menu, as the program runs: a dictation held meanwhile is still pasted, the
+// item stays on the bus after a request for more than the bus can carry, and a burst of clicks on an
+// entry that opens a dialog leaves the program with one dialog.
+TEST_F(Geheel, EenHostDieHetMenuOverspoeltNeemtNietsMee) {
+    registreerSniTypen();
+    Paneelwachter wachter;
+    QDBusConnection paneel = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "geheel-paneel");
+    struct Opruimen {
+        QDBusConnection& bus;
+        ~Opruimen() {
+            bus.unregisterService(sniWachter);
+            bus.unregisterObject(sniWachterPad);
+            QDBusConnection::disconnectFromBus("geheel-paneel");
+        }
+    } opruimen{paneel};
+    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(sniWachter))
+        GTEST_SKIP() << "a panel of this session holds the watcher";
+    ASSERT_TRUE(paneel.registerVirtualObject(sniWachterPad, &wachter) && paneel.registerService(sniWachter));
+
+    geefToestemming();
+    antwoordDictaat(*relay);
+    ASSERT_NO_FATAL_FAILURE(startApp());
+    ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
+    ASSERT_TRUE(wachtOp([&] { return !wachter.items.isEmpty(); })) << "the item did not announce itself";
+    const QString item = wachter.items.first();
+
+    auto vraag = [&](const char* methode, const QVariantList& argumenten) {
+        QDBusMessage m = QDBusMessage::createMethodCall(item, sniMenuPad, "com.canonical.dbusmenu", methode);
+        m.setArguments(argumenten);
+        return QDBusPendingCall(paneel.asyncCall(m, 60000));
+    };
+    auto antwoord = [&](QDBusPendingCall c) {
+        EXPECT_TRUE(wachtOp([&] { return c.isFinished(); }, 60000));
+        return c.reply();
+    };
+    auto entry = [&](const QString& label) {
+        const QDBusMessage a = antwoord(vraag("GetLayout", {0, -1, QStringList()}));
+        for (const DbusMenuItem& k : qdbus_cast<DbusMenuItem>(a.arguments().value(1)).kinderen)
+            if (k.eigenschappen.value("label") == label) return k.id;
+        return -1;
+    };
+    auto klikken = [](int id, int aantal) {
+        return QVariant::fromValue(
+            DbusMenuGebeurtenissen(aantal, {id, QString("clicked"), QDBusVariant(QString()), 0u}));
+    };
+
+    // Ten thousand clicks on a switch, and the hold key held meanwhile.
+    const int balk = entry("Toon balkje");
+    ASSERT_GT(balk, 0);
+    QDBusPendingCall regen = vraag("EventGroup", {klikken(balk, 10000)});
+    wacht(200);
+    houdVast(3000);
+    ASSERT_TRUE(wachtOp([&] { return doelveld->veld(1) == schoon; }, 30000))
+        << "the field did not get the text; log: " << ::testing::PrintToString(logboek());
+    EXPECT_EQ(antwoord(regen).type(), QDBusMessage::ReplyMessage);
+    EXPECT_FALSE(heeftRegel("Opname geannuleerd"));
+    const auto regels = logboek();
+    EXPECT_EQ(std::count_if(regels.begin(), regels.end(),
+                            [](const std::string& r) { return r.rfind("Balkje: ", 0) == 0; }),
+              1);
+
+    // The menu's own ids two million times over.
+    QList<int> ids;
+    const QDBusMessage indeling = antwoord(vraag("GetLayout", {0, -1, QStringList()}));
+    for (const DbusMenuItem& k : qdbus_cast<DbusMenuItem>(indeling.arguments().value(1)).kinderen)
+        ids.push_back(k.id);
+    ASSERT_FALSE(ids.isEmpty());
+    QList<int> veel;
+    for (int i = 0; i < 2'000'000; ++i)
+        veel.push_back(ids[i % ids.size()]);
+    const QDBusMessage groot =
+        antwoord(vraag("GetGroupProperties", {QVariant::fromValue(veel), QStringList()}));
+    ASSERT_EQ(groot.type(), QDBusMessage::ReplyMessage) << groot.errorMessage().toStdString();
+    EXPECT_EQ(qdbus_cast<DbusMenuEigenschappenLijst>(groot.arguments().value(0)).size(), ids.size());
+    EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(item));
+
+    // Five thousand clicks on "+ woord...", which the delivered dictation brought into the menu: in one
+    // call, then in as many.
+    const int woord = entry("+ woord...");
+    ASSERT_GT(woord, 0);
+    EXPECT_EQ(antwoord(vraag("EventGroup", {klikken(woord, 5000)})).type(), QDBusMessage::ReplyMessage);
+    const pid_t pid = pid_t(app.processId());
+    ASSERT_TRUE(wachtOp([&] { return dialogenVan(pid) > 0; })) << "no dialog came up";
+    std::vector<QDBusPendingCall> losse;
+    for (int i = 0; i < 5000; ++i)
+        losse.push_back(
+            vraag("Event", {woord, QString("clicked"), QVariant::fromValue(QDBusVariant(QString())), 0u}));
+    for (const QDBusPendingCall& c : losse)
+        ASSERT_EQ(antwoord(c).type(), QDBusMessage::ReplyMessage);
+    wacht(1000);
+    EXPECT_EQ(dialogenVan(pid), 1);
+    EXPECT_EQ(app.state(), QProcess::Running);
+    EXPECT_EQ(entry("+ woord..."), woord) << "the item no longer answers";
 }

@@ -113,6 +113,11 @@ TEST_F(DictaatTest, EenTweedeStartTerwijlDeDialoogOpenIsOpentGeenTweede) {
     };
     r.verwerkHoudActie(HoudActie::begin);
     EXPECT_EQ(dialogen.gevraagd, 1);
+    // Each later press brought the open one forward, and only its answer was told.
+    EXPECT_EQ(dialogen.naarVoren, 2);
+    const auto log = logboekTeksten();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Toestemming voor de spraakdienst: niet nu"), 1);
+    EXPECT_EQ(r.melding(), (Melding{"Zonder toestemming kan Zegwerk niet dicteren.", true}));
     EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
     EXPECT_TRUE(opnemers.staten.empty());
 }
