@@ -132,9 +132,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<PortaalSneltoetsen> sneltoetsen;
     std::unique_ptr<Portaalwacht> portaalwacht;
     if (sessie == Sessiesoort::wayland) {
-        sneltoetsen = std::make_unique<PortaalSneltoetsen>();
-        if (QDBusConnection::sessionBus().isConnected()) {
+        sneltoetsen = std::make_unique<PortaalSneltoetsen>(sessiebus.verbinding());
+        if (sessiebus.verbinding().isConnected()) {
             PortaalBediening::Onderdelen o;
+            o.bus = sessiebus.verbinding();
             if (auto bestand = PortaalBediening::standaardTokenBestand()) o.tokenBestand = *bestand;
             portaalwacht = std::make_unique<Portaalwacht>(std::move(o));
         }
@@ -251,6 +252,8 @@ int main(int argc, char** argv) {
         const QDBusConnection bus = sessiebus.verbinding();
         bureaublad.zetBus(bus);
         item.zetBus(bus);
+        if (sneltoetsen) sneltoetsen->zetBus(bus);
+        if (portaalwacht) portaalwacht->zetBus(bus);
     });
     sessiebus.opLog = [&delegate](const std::string& regel) { delegate.regelaar().log(regel); };
 
