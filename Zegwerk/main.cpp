@@ -32,6 +32,7 @@
 #include "platform/QtPlanner.h"
 #include "platform/Routekeuze.h"
 #include "platform/Sessie.h"
+#include "platform/Sessiebus.h"
 #include "platform/Sneltoetsen.h"
 #include "platform/SneltoetsenEvdev.h"
 #include "platform/SneltoetsenX11.h"
@@ -110,15 +111,18 @@ int main(int argc, char** argv) {
     }
 
     registreerMerkLettertype();
+    // The session bus for the whole run: a connection the bus drops is made anew, and whatever lives on
+    // the bus comes back on the new one (wired below).
+    Sessiebus sessiebus;
     // The desktop's look, motion and compositing, followed from here on.
-    BureaubladBronnen bureaublad;
+    BureaubladBronnen bureaublad(sessiebus.verbinding());
     // The tray menu and Qt's dialogs in that look too.
     WidgetHuisstijl widgetHuisstijl;
     AfsluitSignalen signalen;
     QtPlanner planner;
     QtUiterlijk uiterlijk;
     LinuxToestemmingen toestemmingen;
-    DbusNotificaties meldingen;
+    DbusNotificaties meldingen(sessiebus);
     QtDialogen dialogen;
     AudioOpnemers opnemers;
     // Each route as the session offers it; X11 keeps XTest, its clipboard and its active window. The
@@ -128,9 +132,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<PortaalSneltoetsen> sneltoetsen;
     std::unique_ptr<Portaalwacht> portaalwacht;
     if (sessie == Sessiesoort::wayland) {
-        sneltoetsen = std::make_unique<PortaalSneltoetsen>();
-        if (QDBusConnection::sessionBus().isConnected()) {
+        sneltoetsen = std::make_unique<PortaalSneltoetsen>(sessiebus.verbinding());
+        if (sessiebus.verbinding().isConnected()) {
             PortaalBediening::Onderdelen o;
+            o.bus = sessiebus.verbinding();
             if (auto bestand = PortaalBediening::standaardTokenBestand()) o.tokenBestand = *bestand;
             portaalwacht = std::make_unique<Portaalwacht>(std::move(o));
         }
@@ -232,11 +237,25 @@ int main(int argc, char** argv) {
     Levensloop delegate(maakRegelaar, planner, maakUpdates,
                         [&vak] { return (vak && vak->sni()) || QSystemTrayIcon::isSystemTrayAvailable(); });
 
-    Systeemvakitem item(delegate.regelaar(), [&updates](MenuActie actie) {
-        if (actie == MenuActie::zoekUpdates && updates) updates->zoekNaarUpdates();
-        if (actie == MenuActie::stoppen) QCoreApplication::quit();
-    });
+    Systeemvakitem item(
+        delegate.regelaar(),
+        [&updates](MenuActie actie) {
+            if (actie == MenuActie::zoekUpdates && updates) updates->zoekNaarUpdates();
+            if (actie == MenuActie::stoppen) QCoreApplication::quit();
+        },
+        sessiebus.verbinding());
     vak = &item;
+
+    // Everything that lives on the session bus, made again on a new connection after a loss; the
+    // notifications take the connection of the moment themselves.
+    QObject::connect(&sessiebus, &Sessiebus::verbonden, &item, [&] {
+        const QDBusConnection bus = sessiebus.verbinding();
+        bureaublad.zetBus(bus);
+        item.zetBus(bus);
+        if (sneltoetsen) sneltoetsen->zetBus(bus);
+        if (portaalwacht) portaalwacht->zetBus(bus);
+    });
+    sessiebus.opLog = [&delegate](const std::string& regel) { delegate.regelaar().log(regel); };
 
     if (instantie)
         QObject::connect(&*instantie, &EenInstantie::heropenGevraagd, [&delegate]() { delegate.heropen(); });

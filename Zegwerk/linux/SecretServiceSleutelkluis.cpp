@@ -30,6 +30,21 @@ int32_t statusVan(GError* fout) {
     return code;
 }
 
+// libsecret goes through GLib's shared connection to the session bus, which by default ends the whole
+// process when the bus goes away (a bus that restarts). Without the bus there is no key store until it is
+// back, as libsecret connects anew at its next call; the application goes on meanwhile.
+void blijfBijVerlies(SecretService* dienst) {
+    g_dbus_connection_set_exit_on_close(g_dbus_proxy_get_connection(G_DBUS_PROXY(dienst)), FALSE);
+}
+
+// The shared service every call below goes through, made or found, before the call.
+void blijfBijVerlies() {
+    if (SecretService* dienst = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr)) {
+        blijfBijVerlies(dienst);
+        g_object_unref(dienst);
+    }
+}
+
 } // namespace
 
 std::map<std::string, std::string> SecretServiceSleutelkluis::zoekvraag(std::string_view account,
@@ -54,6 +69,7 @@ bool SecretServiceSleutelkluis::beschikbaar() {
         g_clear_error(&fout);
         return false;
     }
+    blijfBijVerlies(dienst);
     SecretCollection* verzameling = secret_collection_for_alias_sync(dienst, SECRET_COLLECTION_DEFAULT,
                                                                      SECRET_COLLECTION_NONE, nullptr, &fout);
     g_clear_error(&fout);
@@ -64,6 +80,7 @@ bool SecretServiceSleutelkluis::beschikbaar() {
 }
 
 std::optional<std::string> SecretServiceSleutelkluis::leesAccount(std::string_view account) const {
+    blijfBijVerlies();
     Attributen a(zoekvraag(account, dienst_));
     GError* fout = nullptr;
     // No schema: items stored by hand (secret-tool) carry only these two attributes and must be found too.
@@ -90,6 +107,7 @@ void SecretServiceSleutelkluis::bewaarAccount(std::string_view waarde, std::stri
                                               std::string_view label) {
     const std::string schoon = opgeschoond(waarde);
     if (schoon.empty()) throw SleutelkluisFout::leeg();
+    blijfBijVerlies();
     Attributen a(zoekvraag(account, dienst_));
     // One store call that replaces an item with the same attributes: if it fails, the old item is still
     // there. Deleting first would lose the old key whenever the new one cannot be stored.
@@ -104,6 +122,7 @@ void SecretServiceSleutelkluis::bewaarAccount(std::string_view waarde, std::stri
 }
 
 void SecretServiceSleutelkluis::wisAccount(std::string_view account) {
+    blijfBijVerlies();
     Attributen a(zoekvraag(account, dienst_));
     GError* fout = nullptr;
     // False without an error means nothing matched: done as well.

@@ -126,7 +126,7 @@ struct BureaubladBronnen::X11 {
     }
 };
 
-BureaubladBronnen::BureaubladBronnen() {
+BureaubladBronnen::BureaubladBronnen(QDBusConnection bus) : bus_(std::move(bus)) {
     qDBusRegisterMetaType<PortaalWaarden>();
     // Known by name before QtDBus matches the slot below.
     qRegisterMetaType<QDBusVariant>();
@@ -134,16 +134,7 @@ BureaubladBronnen::BureaubladBronnen() {
     if (const QByteArray thema = qgetenv("GTK_THEME"); !thema.isEmpty())
         overig_.gtkThemaOmgeving = thema.toStdString();
     leesGnome();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        bus.connect(portaal::dienst, portaal::pad, portaalInstellingen, "SettingChanged", this,
-                    SLOT(portaalGewijzigd(QString, QString, QDBusVariant)));
-        // A portal that starts later (or again) is read when it appears.
-        auto* wachter =
-            new QDBusServiceWatcher(portaal::dienst, bus, QDBusServiceWatcher::WatchForRegistration, this);
-        connect(wachter, &QDBusServiceWatcher::serviceRegistered, this, &BureaubladBronnen::leesPortaal);
-        leesPortaal();
-    }
+    volgPortaal();
     volgSamenstelling();
     volgXsettings();
     publiceer();
@@ -169,6 +160,25 @@ void BureaubladBronnen::neemPortaalWaarde(BureaubladSignalen& s, const QString& 
     }
 }
 
+void BureaubladBronnen::volgPortaal() {
+    if (!bus_.isConnected()) return;
+    bus_.connect(portaal::dienst, portaal::pad, portaalInstellingen, "SettingChanged", this,
+                 SLOT(portaalGewijzigd(QString, QString, QDBusVariant)));
+    // A portal that starts later (or again) is read when it appears.
+    wachter_ =
+        new QDBusServiceWatcher(portaal::dienst, bus_, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(wachter_, &QDBusServiceWatcher::serviceRegistered, this, &BureaubladBronnen::leesPortaal);
+    leesPortaal();
+}
+
+void BureaubladBronnen::zetBus(QDBusConnection bus) {
+    delete wachter_;
+    wachter_ = nullptr;
+    bus_ = std::move(bus);
+    // Read anew: a change while the connection was down was not heard.
+    volgPortaal();
+}
+
 void BureaubladBronnen::leesPortaal() {
     QDBusMessage vraag =
         QDBusMessage::createMethodCall(portaal::dienst, portaal::pad, portaalInstellingen, "ReadAll");
@@ -176,7 +186,7 @@ void BureaubladBronnen::leesPortaal() {
     // Not started on our account: a desktop that has a portal runs it already, and one that starts later
     // is noticed by the watcher.
     vraag.setAutoStartService(false);
-    auto* wachter = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(vraag, 2000), this);
+    auto* wachter = new QDBusPendingCallWatcher(bus_.asyncCall(vraag, 2000), this);
     connect(wachter, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         QDBusPendingReply<PortaalWaarden> antwoord = *w;

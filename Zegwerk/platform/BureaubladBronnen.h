@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+class QDBusServiceWatcher;
+
 namespace zegwerk::app {
 
 inline constexpr char portaalInstellingen[] = "org.freedesktop.portal.Settings";
@@ -29,8 +31,13 @@ class BureaubladBronnen : public QObject {
     Q_OBJECT
 
   public:
-    BureaubladBronnen();
+    // `bus`: where the portal's settings are followed.
+    explicit BureaubladBronnen(QDBusConnection bus = QDBusConnection::sessionBus());
     ~BureaubladBronnen() override;
+
+    // A new connection to the bus after the old one was lost: the portal's settings are read and
+    // followed on `bus`.
+    void zetBus(QDBusConnection bus);
 
     // What one portal setting means for the signals; other keys change nothing.
     static void neemPortaalWaarde(BureaubladSignalen& s, const QString& naamruimte, const QString& sleutel,
@@ -41,6 +48,7 @@ class BureaubladBronnen : public QObject {
     void portaalGewijzigd(const QString& naamruimte, const QString& sleutel, const QDBusVariant& waarde);
 
   private:
+    void volgPortaal();
     void leesPortaal();
     void leesGnome();
     void publiceer();
@@ -51,6 +59,8 @@ class BureaubladBronnen : public QObject {
     void zoekXsettingsEigenaar();
     void leesXsettings();
 
+    QDBusConnection bus_;
+    QDBusServiceWatcher* wachter_ = nullptr;
     BureaubladSignalen portaal_; // only the fields the portal gave
     BureaubladSignalen gnome_;   // GNOME's keys read directly
     BureaubladSignalen overig_;  // XSETTINGS and the environment

@@ -1,5 +1,7 @@
 #include "platform/Meldingen.h"
 
+#include "platform/Sessiebus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
@@ -12,7 +14,9 @@ QString zonderOpmaak(const QString& tekst) {
 }
 
 void DbusNotificaties::toon(const std::string& titel, const std::string& tekst) {
-    QDBusConnection bus = bus_.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(bus_);
+    QDBusConnection bus = sessiebus_       ? sessiebus_->verbinding()
+                          : bus_.isEmpty() ? QDBusConnection::sessionBus()
+                                           : QDBusConnection(bus_);
     if (!bus.isConnected()) return;
     QDBusMessage verzoek = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),

@@ -8,13 +8,20 @@
 
 namespace zegwerk::app {
 
+class Sessiebus;
+
 class DbusNotificaties : public Notificaties {
   public:
-    // `bus`: the name of a connection made with QDBusConnection::connectToBus; empty for the session bus.
-    explicit DbusNotificaties(QString bus = {}) : bus_(std::move(bus)) {}
+    // Over Qt's session bus connection.
+    DbusNotificaties() = default;
+    // Over `bus`'s connection of the moment: a lost connection's successor carries them.
+    explicit DbusNotificaties(Sessiebus& bus) : sessiebus_(&bus) {}
+    // `bus`: the name of a connection made with QDBusConnection::connectToBus.
+    explicit DbusNotificaties(QString bus) : bus_(std::move(bus)) {}
     void toon(const std::string& titel, const std::string& tekst) override;
 
   private:
+    Sessiebus* sessiebus_ = nullptr;
     QString bus_;
 };
 

@@ -195,6 +195,10 @@ bool PortaalBediening::bewaarToken(const std::filesystem::path& bestand, const s
 
 PortaalBediening::PortaalBediening(Onderdelen o)
     : bus_(std::move(o.bus)), tokenBestand_(std::move(o.tokenBestand)), klembordGevraagd_(o.klembord) {
+    volgKlembord();
+}
+
+void PortaalBediening::volgKlembord() {
     // Whole messages: until QtDBus has marshalled its first object path in this process, it refuses a
     // slot that takes one.
     if (klembordGevraagd_) {
@@ -203,6 +207,29 @@ PortaalBediening::PortaalBediening(Onderdelen o)
         bus_.connect(portaal::dienst, portaal::pad, klembordInterface, QStringLiteral("SelectionTransfer"),
                      this, SLOT(overdrachtSignaal(QDBusMessage)));
     }
+}
+
+void PortaalBediening::zetBus(QDBusConnection bus) {
+    // The session and every answer on its way went with the old connection, which delivers nothing any
+    // more. A session that was running or on its way, or that failed as the connection went, is made
+    // again; one the user refused, the desktop closed or the portal does not offer is not.
+    const bool opnieuw = stand_ == Stand::actief || stand_ == Stand::bezig ||
+                         (stand_ == Stand::onbeschikbaar && zonderBusMislukt_);
+    ++generatie_;
+    rij_.clear();
+    onderweg_ = false;
+    sessie_.clear();
+    klembordAan_ = false;
+    bus_ = std::move(bus);
+    volgKlembord();
+    if (!opnieuw) return;
+    // A start still waiting for its outcome gets the new session's.
+    std::function<void(Stand)> klaar = std::move(klaar_);
+    klaar_ = {};
+    stand_ = Stand::uit;
+    emit gestopt();
+    log("Weer verbonden met de sessiebus: toetsen sturen via het portaal wordt opnieuw gestart");
+    start(std::move(klaar));
 }
 
 PortaalBediening::~PortaalBediening() {
@@ -215,6 +242,7 @@ void PortaalBediening::log(const std::string& regel) {
 
 void PortaalBediening::zet(Stand nieuw) {
     stand_ = nieuw;
+    zonderBusMislukt_ = nieuw == Stand::onbeschikbaar && !bus_.isConnected();
     if (nieuw == Stand::bezig) return;
     if (auto klaar = std::move(klaar_)) {
         klaar_ = {};

@@ -65,6 +65,9 @@ class PortaalBediening : public QObject {
     // Starts the session (asking the user only without a valid restore token); `klaar` gets the outcome.
     void start(std::function<void(Stand)> klaar = {});
     void stop();
+    // A new connection to the bus after the old one was lost: a session that ran (or was on its way) went
+    // with the old one and is started again on `bus`, with the restore token where there is one.
+    void zetBus(QDBusConnection bus);
     Stand stand() const { return stand_; }
     // The session's clipboard is on (the portal offered it and the desktop enabled it).
     bool klembordAan() const { return stand_ == Stand::actief && klembordAan_; }
@@ -111,6 +114,8 @@ class PortaalBediening : public QObject {
     void overdrachtSignaal(const QDBusMessage& bericht);
 
   private:
+    // The clipboard's signals on `bus_`, where the clipboard is asked for.
+    void volgKlembord();
     bool isEigenSessie(const QDBusMessage& bericht) const;
     void vraagKlembord();
     void kiesApparaten();
@@ -126,6 +131,7 @@ class PortaalBediening : public QObject {
     Stand stand_ = Stand::uit;
     QString sessie_;
     bool klembordAan_ = false;
+    bool zonderBusMislukt_ = false; // `onbeschikbaar` because the connection went
     bool metToken_ = false;
     std::function<void(Stand)> klaar_;
     std::chrono::steady_clock::time_point laatsteToets_{};

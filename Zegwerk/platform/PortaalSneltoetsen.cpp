@@ -101,6 +101,10 @@ bool PortaalSneltoetsen::beschikbaar(QDBusConnection bus, int tijdslimietMs) {
 
 PortaalSneltoetsen::PortaalSneltoetsen(QDBusConnection bus) : bus_(std::move(bus)) {
     registreerTypen();
+    volgBus();
+}
+
+void PortaalSneltoetsen::volgBus() {
     // Whole messages: until QtDBus has marshalled its first object path in this process, it refuses a
     // slot that takes one.
     bus_.connect(portaal::dienst, portaal::pad, interfaceNaam, QStringLiteral("Activated"), this,
@@ -111,16 +115,51 @@ PortaalSneltoetsen::PortaalSneltoetsen(QDBusConnection bus) : bus_(std::move(bus
     bus_.connect(portaal::dienst, portaal::pad, interfaceNaam, QStringLiteral("ShortcutsChanged"), this,
                  SLOT(sneltoetsenGewijzigd(QDBusMessage)));
     // A portal that was not there (or failed) may come up later: at login it can take seconds.
-    auto* wachter = new QDBusServiceWatcher(QString::fromLatin1(portaal::dienst), bus_,
-                                            QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(wachter, &QDBusServiceWatcher::serviceOwnerChanged, this,
+    wachter_ = new QDBusServiceWatcher(QString::fromLatin1(portaal::dienst), bus_,
+                                       QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(wachter_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& nieuw) {
                 if (nieuw.isEmpty() || stand_ != Stand::onbeschikbaar || geweigerd_) return;
-                stand_ = Stand::uit;
-                ++kans_;
-                log("Het portaal van het bureaublad is er nu: de sneltoetsen worden opnieuw gevraagd");
-                emit opnieuwMogelijk();
+                geefKans("Het portaal van het bureaublad is er nu: de sneltoetsen worden opnieuw gevraagd");
             });
+}
+
+void PortaalSneltoetsen::geefKans(const std::string& regel) {
+    stand_ = Stand::uit;
+    ++kans_;
+    log(regel);
+    emit opnieuwMogelijk();
+}
+
+void PortaalSneltoetsen::zetBus(QDBusConnection bus) {
+    // The session, its bindings and every answer on its way went with the old connection, which delivers
+    // nothing any more.
+    const bool hadSessie = stand_ == Stand::actief || stand_ == Stand::bezig;
+    const bool opnieuw = (hadSessie || stand_ == Stand::onbeschikbaar) && !geweigerd_;
+    ++generatie_;
+    sessie_.clear();
+    toetsen_.clear();
+    delete wachter_;
+    wachter_ = nullptr;
+    bus_ = std::move(bus);
+    volgBus();
+    if (hadSessie) {
+        // A hold that was running ends with the old session; the listeners take their other ways.
+        if (opHoudtoets) opHoudtoets(false);
+        zet(Stand::uit);
+    }
+    if (!opnieuw) return;
+    // Then, as when the portal's bus name gets an owner, the shortcuts are worth asking for again: after
+    // the listeners above have let go of the old session, so the chance is one they have not yet had.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generatie = generatie_] {
+            if (generatie != generatie_ || geweigerd_ || stand_ == Stand::bezig || stand_ == Stand::actief)
+                return;
+            geefKans(
+                "Weer verbonden met de sessiebus: de sneltoetsen van het portaal worden opnieuw gevraagd");
+        },
+        Qt::QueuedConnection);
 }
 
 PortaalSneltoetsen::~PortaalSneltoetsen() {

@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+class QDBusServiceWatcher;
+
 namespace zegwerk::app {
 
 class PortaalSneltoetsen : public QObject {
@@ -42,6 +44,11 @@ class PortaalSneltoetsen : public QObject {
     // the choice of routes at start).
     static bool beschikbaar(QDBusConnection bus, int tijdslimietMs = 500);
     ~PortaalSneltoetsen() override;
+
+    // A new connection to the bus after the old one was lost. The session went with the old one: a hold
+    // ends, the state is `uit`, and then, unless the user refused, the shortcuts get a new chance as when
+    // the portal's bus name gets an owner.
+    void zetBus(QDBusConnection bus);
 
     // Makes the session and binds the shortcuts with the keys we would like; `klaar` gets the outcome.
     // The hold key's shortcut is bound only for a hold key other than `uit` (the toggle alone needs no
@@ -89,6 +96,10 @@ class PortaalSneltoetsen : public QObject {
     void gesloten();
 
   private:
+    // The portal's signals and its bus name, followed on `bus_`.
+    void volgBus();
+    // The state `uit` again after a failure, with a new chance (see `kans`).
+    void geefKans(const std::string& regel);
     // The shortcut's id when the signal is about our session.
     std::optional<QString> eigenSneltoets(const QDBusMessage& bericht) const;
     void maakSessie();
@@ -101,6 +112,7 @@ class PortaalSneltoetsen : public QObject {
     void log(const std::string& regel);
 
     QDBusConnection bus_;
+    QDBusServiceWatcher* wachter_ = nullptr;
     Stand stand_ = Stand::uit;
     QString sessie_;
     zegwerk::HoudToets houdToets_ = zegwerk::HoudToets::uit;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+class QDBusServiceWatcher;
+
 namespace zegwerk::app {
 
 class Portaalwacht : public QObject {
@@ -32,6 +34,9 @@ class Portaalwacht : public QObject {
     PortaalBediening* bediening();
     // Asks without waiting; nothing when the session exists or a question is on its way.
     void vraagOpnieuw();
+    // A new connection to the bus after the old one was lost: the session is started again on `bus`, and
+    // `verschenen` tells whoever still misses the portal to ask again.
+    void zetBus(QDBusConnection bus);
 
     std::function<void(const std::string&)> opLog;
 
@@ -42,12 +47,15 @@ class Portaalwacht : public QObject {
     void beschikbaar();
 
   private:
+    void volgPortaal();
     void maak();
 
     PortaalBediening::Onderdelen onderdelen_;
+    QDBusServiceWatcher* wachter_ = nullptr;
     std::unique_ptr<PortaalBediening> bediening_;
     bool gevraagd_ = false;
     bool vraagLoopt_ = false;
+    unsigned vraagGeneratie_ = 0;
 };
 
 } // namespace zegwerk::app

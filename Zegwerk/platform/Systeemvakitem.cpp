@@ -125,13 +125,7 @@ Systeemvakitem::Systeemvakitem(Regelaar& regelaar, std::function<void(MenuActie)
                                QDBusConnection bus)
     : regelaar_(regelaar), appActie_(std::move(appActie)), bus_(std::move(bus)) {
     connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap) { planVernieuwing(); });
-    if (bus_.isConnected()) {
-        // A panel that starts after us (as at login) takes the icon over D-Bus from then on.
-        auto* wachter =
-            new QDBusServiceWatcher(sniWachter, bus_, QDBusServiceWatcher::WatchForRegistration, this);
-        connect(wachter, &QDBusServiceWatcher::serviceRegistered, this, &Systeemvakitem::neemSni);
-        if (wachterAanwezig(bus_)) neemSni();
-    }
+    volgWachter();
     if (!sni_) maakTray();
     vernieuw();
     if (tray_) tray_->show();
@@ -141,6 +135,30 @@ Systeemvakitem::Systeemvakitem(Regelaar& regelaar, std::function<void(MenuActie)
 }
 
 Systeemvakitem::~Systeemvakitem() = default;
+
+void Systeemvakitem::volgWachter() {
+    if (!bus_.isConnected()) return;
+    // A panel that starts after us (as at login) takes the icon over D-Bus from then on.
+    wachter_ = new QDBusServiceWatcher(sniWachter, bus_, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(wachter_, &QDBusServiceWatcher::serviceRegistered, this, &Systeemvakitem::neemSni);
+    if (wachterAanwezig(bus_)) neemSni();
+}
+
+void Systeemvakitem::zetBus(QDBusConnection bus) {
+    // The old item's name and objects went with the old connection; the host saw its name go.
+    sni_.reset();
+    delete wachter_;
+    wachter_ = nullptr;
+    bus_ = std::move(bus);
+    volgWachter();
+    // No watcher on the new connection: the embedded icon, as at start.
+    if (!sni_ && !tray_) {
+        maakTray();
+        icoonNaam_.clear();
+        vernieuw();
+        tray_->show();
+    }
+}
 
 void Systeemvakitem::maakTray() {
     tray_ = std::make_unique<QSystemTrayIcon>();

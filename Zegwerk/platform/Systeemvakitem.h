@@ -17,6 +17,8 @@
 #include <optional>
 #include <set>
 
+class QDBusServiceWatcher;
+
 namespace zegwerk::app {
 
 // What is known of the panel that shows the tray icon.
@@ -56,6 +58,9 @@ class Systeemvakitem : public QObject {
     QSystemTrayIcon* icoon() { return tray_.get(); }
     // Rebuilds the menu and the icon now.
     void vernieuw();
+    // A new connection to the bus after the old one was lost: the item over D-Bus went with the old one
+    // and is made again on `bus`, as at start.
+    void zetBus(QDBusConnection bus);
 
     // The tray picture for one of the controller's symbol names.
     static QIcon symbool(const std::string& naam, const QColor& kleur);
@@ -63,6 +68,8 @@ class Systeemvakitem : public QObject {
     StatusNotifierItem* sni() const { return sni_.get(); }
 
   private:
+    // Watches `bus_` for a StatusNotifier watcher, and takes the one that runs.
+    void volgWachter();
     void neemSni();
     void maakTray();
     // Writes the symbolic icon into the folder the host is given, once; answers its name.
@@ -80,6 +87,7 @@ class Systeemvakitem : public QObject {
     QColor icoonKleur_;
     std::string icoonNaam_;
     QDBusConnection bus_;
+    QDBusServiceWatcher* wachter_ = nullptr;
     std::unique_ptr<StatusNotifierItem> sni_;
     QString iconenMap_;
     std::set<QString> geschreven_;

@@ -2,10 +2,12 @@
 // bus that switches while the views run, and the panels with and without a compositing manager.
 #include "gezicht/Bureaublad.h"
 #include "Afdruk.h"
+#include "PriveBus.h"
 #include "Wachten.h"
 #include "gezicht/Gezicht.h"
 #include "platform/BureaubladBronnen.h"
 #include "platform/QtPlanner.h"
+#include "platform/Sessiebus.h"
 #include "platform/Systeem.h"
 #include "regelaar/Opzet.h"
 
@@ -278,6 +280,42 @@ TEST(BureaubladPortaal, LookEnBewegingVolgenHetPortaalTerwijlDeAppDraait) {
     bus.unregisterService(portaal::dienst);
     bus.unregisterObject(portaal::pad);
     QDBusConnection::disconnectFromBus("nep-portaal");
+}
+
+// The bus drops the application's connection: on the new one the portal's settings are read again (a
+// change while the connection was down was not heard) and followed from then on.
+TEST(BureaubladPortaal, NaVerliesVanDeBusVolgtDeLookWeer) {
+    proef::PriveBus prive(16 * 1024);
+    ASSERT_TRUE(prive.start());
+    BureaubladHerstel herstel;
+    qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
+    QDBusConnection bus = QDBusConnection::connectToBus(prive.adres(), "nep-portaal-prive");
+    ASSERT_TRUE(bus.isConnected());
+    NepPortaal nep(bus);
+    nep.waarden["org.freedesktop.appearance"]["color-scheme"] = QVariant::fromValue(uint(1));
+    ASSERT_TRUE(bus.registerVirtualObject(portaal::pad, &nep));
+    ASSERT_TRUE(bus.registerService(portaal::dienst));
+    {
+        Sessiebus sessiebus(prive.adres());
+        BureaubladBronnen bronnen(sessiebus.verbinding());
+        QObject::connect(&sessiebus, &Sessiebus::verbonden, &bronnen,
+                         [&] { bronnen.zetBus(sessiebus.verbinding()); });
+        bool verloren = false;
+        QObject::connect(&sessiebus, &Sessiebus::verloren, &bronnen, [&] { verloren = true; });
+        QtUiterlijk uiterlijk;
+        ASSERT_TRUE(wachtTot([&] { return uiterlijk.systeemIsDonker(); }));
+
+        prive.laatVallen(sessiebus.verbinding());
+        ASSERT_TRUE(wachtTot([&] { return verloren; }));
+        nep.verander("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(uint(2)));
+        ASSERT_TRUE(wachtTot([&] { return !uiterlijk.systeemIsDonker(); }));
+        EXPECT_EQ(nep.gelezen, 2);
+        nep.verander("org.freedesktop.appearance", "color-scheme", QVariant::fromValue(uint(1)));
+        ASSERT_TRUE(wachtTot([&] { return uiterlijk.systeemIsDonker(); }));
+    }
+    bus.unregisterService(portaal::dienst);
+    bus.unregisterObject(portaal::pad);
+    QDBusConnection::disconnectFromBus("nep-portaal-prive");
 }
 
 namespace {

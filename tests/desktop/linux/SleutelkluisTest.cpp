@@ -4,10 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace zegwerk;
 
@@ -191,4 +200,94 @@ TEST(SecretServiceSleutelkluis, DoorSecretToolBewaard) {
     EXPECT_TRUE(bevat(k.lees(Aanbieder::mistral), std::nullopt));
     k.wis(Aanbieder::openAI);
     k.wis(Aanbieder::mistral);
+}
+
+namespace {
+
+// A session bus of this process's own, with no services to start.
+class PriveBus {
+  public:
+    PriveBus() {
+        char sjabloon[] = "/tmp/zegwerk-bus-XXXXXX";
+        if (!::mkdtemp(sjabloon)) return;
+        map_ = sjabloon;
+        std::ofstream(map_ / "bus.conf")
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\" "
+               "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig><type>session"
+               "</type><listen>unix:path="
+            << (map_ / "bus").string()
+            << "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+        int uitvoer[2];
+        if (::pipe(uitvoer) != 0) return;
+        const std::string opzet = "--config-file=" + (map_ / "bus.conf").string();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(uitvoer[1], 1);
+            ::execlp("dbus-daemon", "dbus-daemon", opzet.c_str(), "--nofork", "--print-address=1", nullptr);
+            ::_exit(127);
+        }
+        ::close(uitvoer[1]);
+        char regel[512] = {};
+        const ssize_t n = pid_ > 0 ? ::read(uitvoer[0], regel, sizeof regel - 1) : -1;
+        ::close(uitvoer[0]);
+        if (n > 0) adres = std::string(regel, static_cast<std::size_t>(n));
+        while (!adres.empty() && adres.back() == '\n')
+            adres.pop_back();
+    }
+    ~PriveBus() {
+        stop();
+        std::error_code fout;
+        if (!map_.empty()) std::filesystem::remove_all(map_, fout);
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    std::string adres;
+
+  private:
+    std::filesystem::path map_;
+    pid_t pid_ = -1;
+};
+
+} // namespace
+
+// The key store goes through GLib's shared connection to the session bus, which by default ends the whole
+// process when the bus goes away. A session bus that restarts must not take the application with it.
+TEST(SecretServiceSleutelkluis, EenBusDieWegvaltLaatHetProcesLeven) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PriveBus bus;
+            if (bus.adres.empty()) std::exit(2);
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.adres.c_str(), 1);
+            SecretServiceSleutelkluis kluis(proefdienst());
+            // No keyring on this bus: nothing to read, but the connection is made and kept, as it is
+            // with a keyring.
+            (void)SecretServiceSleutelkluis::beschikbaar();
+            try {
+                (void)kluis.leesToegang();
+            } catch (const SleutelkluisFout&) {
+            }
+            bus.stop();
+            // The end of the connection is reported on GLib's main context, which the application's event
+            // loop runs.
+            const auto tot = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (std::chrono::steady_clock::now() < tot) {
+                while (g_main_context_iteration(nullptr, FALSE)) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // And the store still answers, without a bus.
+            try {
+                (void)kluis.leesToegang();
+            } catch (const SleutelkluisFout&) {
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -9,6 +9,7 @@
 #include "platform/Portaalwacht.h"
 #include "platform/QtPlanner.h"
 #include "platform/Routekeuze.h"
+#include "platform/Sessiebus.h"
 #include "platform/Sneltoetsen.h"
 
 #include <QJsonArray>
@@ -727,6 +728,99 @@ TEST(PortaalLaat, EenPortaalDatLaterKomtDraagtDeSneltoetsen) {
     bus.proef(achterkantNaam, "Los", {"houdtoets"});
     bus.proef(achterkantNaam, "Druk", {"wissel"});
     ASSERT_TRUE(wachtTot([&] { return wissels == 1; }));
+    monitor->stop();
+}
+
+// The bus may drop the application's connection (here: a message over the bus's limit); the portal's
+// sessions go with it. On the new connection they are made again.
+constexpr int grootsteBericht = 1024 * 1024;
+
+void laatVallen(const QDBusConnection& verbinding) {
+    QDBusMessage groot = QDBusMessage::createSignal("/nl/zegwerk/proef", "nl.zegwerk.Proef", "Groot");
+    groot << QByteArray(2 * grootsteBericht, 'x');
+    verbinding.send(groot);
+}
+
+bool bevat(const std::vector<std::string>& log, const std::string& regel) {
+    return std::find(log.begin(), log.end(), regel) != log.end();
+}
+
+// The remote desktop's session comes back with the restore token, so the user is not asked again, and the
+// paste chord and the clipboard go through it as before.
+TEST(PortaalNaVerlies, DeBedieningStartOpnieuwZonderVraag) {
+    if (!proef::pythonKlaar()) GTEST_SKIP() << "python3-dbus of python3-gi ontbreekt";
+    proef::Proefbus bus({}, grootsteBericht);
+    ASSERT_TRUE(bus.klaar());
+    ASSERT_TRUE(bus.start(proef::python, {ZEGWERK_PORTAAL_PROEF "/proef_voorkant.py"}, {}, true));
+    Sessiebus sessiebus(bus.adres());
+    std::vector<std::string> log;
+    sessiebus.opLog = [&](const std::string& regel) { log.push_back(regel); };
+    Portaalwacht wacht({.bus = sessiebus.verbinding(),
+                        .tokenBestand = bus.map("staat/zegwerk/portaal-herstel").toStdString()});
+    wacht.opLog = sessiebus.opLog;
+    QObject::connect(&sessiebus, &Sessiebus::verbonden, &wacht,
+                     [&] { wacht.zetBus(sessiebus.verbinding()); });
+    PortaalBediening* bediening = wacht.bediening();
+    ASSERT_TRUE(bediening);
+    ASSERT_TRUE(wachtTot([&] { return bediening->stand() == PortaalBediening::Stand::actief; }));
+
+    laatVallen(sessiebus.verbinding());
+    ASSERT_TRUE(wachtTot([&] {
+        return bevat(log, "Toetsen sturen via het portaal actief (zonder vraag), "
+                          "klembord via het portaal");
+    }));
+    EXPECT_TRUE(bevat(log, "Weer verbonden met de sessiebus"));
+    EXPECT_EQ(wacht.bediening(), bediening) << "the routes keep the same session object";
+    EXPECT_EQ(bediening->stand(), PortaalBediening::Stand::actief);
+    const QJsonObject na = verslag(bus, voorkantNaam);
+    EXPECT_EQ(na.value("dialogen").toInt(), 1);
+    EXPECT_EQ(na.value("tokens_gezien").toArray().last().toString(), "herstel-1");
+
+    ASSERT_TRUE(bediening->stuurAkkoord(PlakAkkoord::controlV));
+    EXPECT_TRUE(wachtTot([&] { return toetsen(verslag(bus, voorkantNaam)) == controlV; }));
+}
+
+// The desktop's shortcuts: while the session is gone the toggle takes its other way; on the new
+// connection both shortcuts are bound anew and drive the hold key and the toggle again.
+TEST(PortaalNaVerlies, DeSneltoetsenWordenOpnieuwGebonden) {
+    if (!echtPortaalKan()) GTEST_SKIP() << "xdg-desktop-portal, python3-dbus of python3-gi ontbreekt";
+    proef::Proefbus bus({}, grootsteBericht);
+    ASSERT_NO_FATAL_FAILURE(startEchtPortaal(bus));
+    Sessiebus sessiebus(bus.adres());
+    PortaalSneltoetsen portaal(sessiebus.verbinding());
+    QObject::connect(&sessiebus, &Sessiebus::verbonden, &portaal,
+                     [&] { portaal.zetBus(sessiebus.verbinding()); });
+    auto eigen = std::make_unique<TelWissel>();
+    TelWissel* terugval = eigen.get();
+    QtPlanner planner;
+    auto monitor = portaalMonitor(planner, portaal,
+                                  std::make_unique<PortaalWisselMetTerugval>(portaal, std::move(eigen)));
+    std::vector<HoudActie> acties;
+    int wissels = 0;
+    monitor->opHoudActie = [&](HoudActie a) { acties.push_back(a); };
+    monitor->opWissel = [&] { ++wissels; };
+    ASSERT_TRUE(monitor->registreerWissel(wisselCombinatie()));
+    monitor->pasAan(false, false);
+    ASSERT_TRUE(wachtTot([&] {
+        return portaal.stand() == PortaalSneltoetsen::Stand::actief && monitor->bureaubladToets() == "Alt_R";
+    }));
+
+    laatVallen(sessiebus.verbinding());
+    ASSERT_TRUE(wachtTot([&] { return portaal.kans() == 1; }));
+    EXPECT_EQ(terugval->geregistreerd, 1);
+    monitor->pasAan(false, false); // the permission poll, within two seconds
+    EXPECT_EQ(monitor->mechanisme(), SneltoetsMonitor::Mechanisme::portaal);
+    ASSERT_TRUE(wachtTot([&] {
+        return portaal.stand() == PortaalSneltoetsen::Stand::actief && monitor->bureaubladToets() == "Alt_R";
+    }));
+    EXPECT_EQ(verslag(bus, achterkantNaam).value("sneltoetsen").toArray().size(), 2);
+    bus.proef(achterkantNaam, "Druk", {"houdtoets"});
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
+    EXPECT_EQ(acties.front(), HoudActie::begin);
+    bus.proef(achterkantNaam, "Los", {"houdtoets"});
+    bus.proef(achterkantNaam, "Druk", {"wissel"});
+    ASSERT_TRUE(wachtTot([&] { return wissels == 1; }));
+    EXPECT_EQ(terugval->geregistreerd, 1);
     monitor->stop();
 }
 

@@ -56,7 +56,8 @@ struct Activeerbaar {
 
 class Proefbus {
   public:
-    explicit Proefbus(const std::vector<Activeerbaar>& activeerbaar = {}) {
+    // `grootsteBericht`: the largest message the bus takes, in bytes; 0 leaves the bus's own limit.
+    explicit Proefbus(const std::vector<Activeerbaar>& activeerbaar = {}, int grootsteBericht = 0) {
         naam_ = QStringLiteral("proefbus-%1").arg(++teller());
         auto* bus = nieuwProces();
         // A session bus of its own configuration: the standard one would start the machine's own portal
@@ -77,7 +78,10 @@ class Proefbus {
                      "<type>session</type><listen>" +
                      adres + "</listen><servicedir>" + map_.filePath("diensten") +
                      "</servicedir><policy context=\"default\"><allow send_destination=\"*\" "
-                     "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                     "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>" +
+                     (grootsteBericht > 0 ? "<limit name=\"max_message_size\">" +
+                                                QString::number(grootsteBericht) + "</limit>"
+                                          : QString()) +
                      "</busconfig>\n")
                         .toUtf8());
         opzet.close();
@@ -104,6 +108,7 @@ class Proefbus {
 
     bool klaar() const { return verbinding_ && verbinding_->isConnected(); }
     QDBusConnection bus() const { return *verbinding_; }
+    QString adres() const { return adres_; }
     QString map(const QString& naam) const { return map_.filePath(naam); }
 
     // Starts a program on this bus; waits for "klaar" on its output when asked.
