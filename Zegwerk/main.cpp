@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
                                                         : std::optional<std::string_view>(ZEGWERK_BUILD)),
              .wayland = sessie == Sessiesoort::wayland,
              .plakRij = [&routes] {
-                 return std::pair(routes.keuze().plakTitel(), routes.keuze().plakUitleg());
+                 return std::pair(routes.keuze().plakTitel(),
+                                  routes.keuze().plakUitleg(routes.portaalGeheugen()));
              }});
     }
 

@@ -291,6 +291,16 @@ std::string Regelaar::statusTekst() const {
 }
 
 std::optional<std::string> Regelaar::sneltoetsRegels() const {
+    // A recording the hold key did not start goes on without it: the line says what ends it instead.
+    if (toestand_ == Toestand::neemtOp && bron_ && *bron_ != Bron::houdtoets) {
+        const auto& wissel = bureaubladInstellingen_.wisselSneltoets;
+        if (wissel && toonBalk_)
+            return appTekst("Stop de opname met %@, een klik op het balkje of Stop en verwerk",
+                            {sneltoetsNaam(*wissel)});
+        if (wissel) return appTekst("Stop de opname met %@ of met Stop en verwerk", {sneltoetsNaam(*wissel)});
+        if (toonBalk_) return appTekst("Stop de opname met een klik op het balkje of met Stop en verwerk");
+        return appTekst("Stop de opname met Stop en verwerk");
+    }
     std::vector<std::string> regels;
     if (bureaubladInstellingen_.houdToets != HoudToets::uit) {
         // What a press will really do: the key the desktop bound rather than the one asked for, and where
@@ -309,7 +319,9 @@ std::optional<std::string> Regelaar::sneltoetsRegels() const {
                 regels.push_back(appTekst("Houdtoets wacht op het bureaublad"));
                 break;
             case SneltoetsMonitor::Bereik::geenToets:
-                regels.push_back(appTekst("Houdtoets: kies een toets bij de sneltoetsen van je bureaublad"));
+                // Some desktops list nothing to pick (Plasma 5.27); the keyboards need no desktop.
+                regels.push_back(appTekst(
+                    "Houdtoets: kies een toets bij je bureaublad of zet je gebruiker in de groep input"));
                 break;
             case SneltoetsMonitor::Bereik::overal: {
                 const std::string toets = monitor_->bureaubladToets();

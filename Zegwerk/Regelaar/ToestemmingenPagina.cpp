@@ -10,16 +10,15 @@ namespace zegwerk::app {
 
 namespace {
 
-QString t(std::string_view nl) {
-    return QString::fromStdString(appTekst(nl));
-}
-
 QVariantMap rij(int nummer, std::string_view titel, std::string_view uitleg, bool klaar,
                 std::optional<std::string_view> stand = std::nullopt) {
     std::string onder = appTekst(uitleg);
     if (stand && !klaar) onder += "\n" + appTekst(*stand);
+    const std::string kop = appTekst(titel);
     return QVariantMap{{"nummer", nummer},
-                       {"titel", t(titel)},
+                       {"titel", QString::fromStdString(kop)},
+                       // A screen reader meets the buttons one by one: each names its row.
+                       {"knopNaam", QString::fromStdString(appTekst("Sta toe: %@", {kop}))},
                        {"uitleg", QString::fromStdString(houdSamen(onder))},
                        {"klaar", klaar}};
 }

@@ -38,7 +38,8 @@ class ToestemmingenPagina : public PaginaModel {
 
     ToestemmingenPagina(Regelaar& regelaar, Acties acties, QObject* ouder = nullptr);
 
-    // Per row: nummer (1…3), titel, uitleg (with the state text while not granted), klaar.
+    // Per row: nummer (1…3), titel, uitleg (with the state text while not granted), klaar, and knopNaam,
+    // the name of its button for a screen reader.
     QVariantList rijen() const;
     QString houdtoetsTekst() const;
     // What the route means, or what to do when there is none; empty when nothing needs saying.

@@ -172,6 +172,12 @@ QString padData(const QPainterPath& pad) {
 
 } // namespace
 
+QColor randKleur(const QColor& kleur) {
+    const Rgba licht = kitKleur(KitKleur::tekst, true), donker = kitKleur(KitKleur::tekst, false);
+    const Rgba k{kleur.redF(), kleur.greenF(), kleur.blueF()};
+    return (contrastVerhouding(licht, k) >= contrastVerhouding(donker, k) ? licht : donker).qkleur();
+}
+
 QByteArray symbolischIkoon(std::string_view symbool, const QColor& standaard) {
     auto pad = ikoonBestand(symbool);
     if (!pad) return {};
@@ -188,18 +194,48 @@ QByteArray symbolischIkoon(std::string_view symbool, const QColor& standaard) {
     }
     const QPainterPath& vorm = doek.vanger().vorm;
     if (vorm.isEmpty()) return {};
+    // The edge: the shape widened on every side, under it.
+    QPainterPathStroker rand;
+    rand.setWidth(2 * symboolRand);
+    rand.setJoinStyle(Qt::RoundJoin);
+    rand.setCapStyle(Qt::RoundCap);
+    const QPainterPath randVorm = rand.createStroke(vorm).united(vorm).simplified();
     // The set's licence line goes along with what is made from it.
     const QByteArray licentie = bron.startsWith("<!--") ? bron.left(bron.indexOf("-->") + 3) + "\n" : "";
+    // GTK (the panels of Xfce and MATE) colours a symbolic icon by including it in an SVG of its own that
+    // fills every shape with the panel's text colour: there, and only there, the file's root is inside
+    // another svg element, and the edge is left out. A Qt host draws the file as it is, edge and all;
+    // Plasma gives the edge its background colour.
     const QString svg =
         QStringLiteral(
             "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\">\n"
             "<defs><style type=\"text/css\" id=\"current-color-scheme\">"
-            ".ColorScheme-Text { color:%3; }</style></defs>\n"
-            "<path class=\"ColorScheme-Text\" fill=\"currentColor\"%4 d=\"%5\"/>\n"
+            ".ColorScheme-Text { color:%3; } .ColorScheme-Background { color:%4; }</style>\n"
+            "<style type=\"text/css\">svg svg .rand { display:none; }</style></defs>\n"
+            "<path class=\"ColorScheme-Background rand\" fill=\"currentColor\"%5 d=\"%6\"/>\n"
+            "<path class=\"ColorScheme-Text\" fill=\"currentColor\"%7 d=\"%8\"/>\n"
             "</svg>\n")
             .arg(getal(vak.width()), getal(vak.height()), standaard.name(QColor::HexRgb),
+                 randKleur(standaard).name(QColor::HexRgb),
+                 randVorm.fillRule() == Qt::OddEvenFill ? " fill-rule=\"evenodd\"" : "", padData(randVorm),
                  vorm.fillRule() == Qt::OddEvenFill ? " fill-rule=\"evenodd\"" : "", padData(vorm));
     return licentie + svg.toUtf8();
+}
+
+QIcon symbolischeBeelden(std::string_view symbool, const QColor& standaard) {
+    QSvgRenderer tekenaar(symbolischIkoon(symbool, standaard));
+    if (!tekenaar.isValid()) return {};
+    QIcon uit;
+    for (int px : {16, 22, 24, 32, 48}) {
+        QImage beeld(px, px, QImage::Format_ARGB32_Premultiplied);
+        beeld.fill(Qt::transparent);
+        QPainter p(&beeld);
+        p.setRenderHint(QPainter::Antialiasing);
+        tekenaar.render(&p);
+        p.end();
+        uit.addPixmap(QPixmap::fromImage(beeld));
+    }
+    return uit;
 }
 
 QIcon appIkoon() {

@@ -353,9 +353,18 @@ void PortaalBediening::startSessie() {
             }
             // Each start hands out a new token; the old one is spent.
             const QString token = resultaten.value(QStringLiteral("restore_token")).toString();
-            if (!tokenBestand_.empty() && !token.isEmpty() &&
-                !bewaarToken(tokenBestand_, token.toStdString()))
+            if (token.isEmpty()) {
+                if (geheugen_ != PortaalGeheugen::elkeStart)
+                    log("Het portaal geeft geen hersteltoken: het bureaublad vraagt bij elke start opnieuw");
+                geheugen_ = PortaalGeheugen::elkeStart;
+            } else if (tokenBestand_.empty()) {
+                geheugen_ = PortaalGeheugen::nietBewaard;
+            } else if (!bewaarToken(tokenBestand_, token.toStdString())) {
                 log("Toestemming van het portaal niet bewaard; de volgende start vraagt opnieuw");
+                geheugen_ = PortaalGeheugen::nietBewaard;
+            } else {
+                geheugen_ = PortaalGeheugen::onthouden;
+            }
             klembordAan_ =
                 klembordGevraagd_ && resultaten.value(QStringLiteral("clipboard_enabled")).toBool();
             log(std::string("Toetsen sturen via het portaal actief") + (metToken_ ? " (zonder vraag)" : "") +

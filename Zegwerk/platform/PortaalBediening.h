@@ -1,12 +1,14 @@
 // The paste chord and the clipboard through the desktop portal's remote desktop session, for Wayland
-// desktops (GNOME, KDE) where no program may send keys on its own. The session asks the user once; the
-// restore token the portal hands back is kept (a private file, 0600) so later starts do not ask again.
+// desktops (GNOME, KDE) where no program may send keys on its own. The session asks the user; a restore
+// token the portal hands back is kept (a private file, 0600) so later starts do not ask again. Some
+// portals hand out none (Plasma 5.27, GNOME 43): those ask at every start.
 // Where the portal offers its clipboard, the session's clipboard serves the paster as well. Every portal
 // call is asynchronous; the main thread never waits on one.
 #pragma once
 
 #include "Regelaar/KlembordPlakker.h"
 #include "Regelaar/PlakAkkoord.h"
+#include "platform/Sessie.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -69,6 +71,8 @@ class PortaalBediening : public QObject {
     // with the old one and is started again on `bus`, with the restore token where there is one.
     void zetBus(QDBusConnection bus);
     Stand stand() const { return stand_; }
+    // Whether the next start is spared the question, as the last start of the session left it.
+    PortaalGeheugen geheugen() const { return geheugen_; }
     // The session's clipboard is on (the portal offered it and the desktop enabled it).
     bool klembordAan() const { return stand_ == Stand::actief && klembordAan_; }
 
@@ -133,6 +137,7 @@ class PortaalBediening : public QObject {
     bool klembordAan_ = false;
     bool zonderBusMislukt_ = false; // `onbeschikbaar` because the connection went
     bool metToken_ = false;
+    PortaalGeheugen geheugen_ = PortaalGeheugen::onbekend;
     std::function<void(Stand)> klaar_;
     std::chrono::steady_clock::time_point laatsteToets_{};
     std::deque<std::pair<int, bool>> rij_; // keys waiting for the one on its way

@@ -32,6 +32,8 @@ class Portaalwacht : public QObject {
     // `startTijdslimietMs`, as the routes are chosen at start; later calls never wait: null until a later
     // question got a yes.
     PortaalBediening* bediening();
+    // The session when it was made already; never asks.
+    PortaalBediening* gemaakt() const { return bediening_.get(); }
     // Asks without waiting; nothing when the session exists or a question is on its way.
     void vraagOpnieuw();
     // A new connection to the bus after the old one was lost: the session is started again on `bus`, and

@@ -123,6 +123,11 @@ Plakroutes::Plakroutes(Sessiesoort sessie, Routekandidaten kandidaten, Portaalwa
 
 Plakroutes::~Plakroutes() = default;
 
+PortaalGeheugen Plakroutes::portaalGeheugen() const {
+    const PortaalBediening* b = portaal_ ? portaal_->gemaakt() : nullptr;
+    return b ? b->geheugen() : PortaalGeheugen::onbekend;
+}
+
 void Plakroutes::probeerOpnieuw() {
     if (keuze_.sessie != Sessiesoort::wayland) return;
     if (keuze_.plak != PlakRoute::geen && keuze_.klembord != KlembordRoute::x11) return;

@@ -83,6 +83,8 @@ class Plakroutes : public QObject {
     ~Plakroutes() override;
 
     const Routekeuze& keuze() const { return keuze_; }
+    // Whether the portal's question comes once or at every start, for the paste row.
+    PortaalGeheugen portaalGeheugen() const;
     const Routekandidaten& kandidaten() const { return kandidaten_; }
     PlakKlembord& klembord() { return *klembord_; }
     PlakToegang& toegang() { return *toegang_; }

@@ -98,16 +98,29 @@ std::string Routekeuze::plakTitel() const {
     return "Plakken";
 }
 
-std::string Routekeuze::plakUitleg() const {
+std::string Routekeuze::plakUitleg(PortaalGeheugen geheugen) const {
     if (sessie == Sessiesoort::x11) return {};
     const std::string doel = "Om in andere programma's te plakken: Zegwerk drukt dan zelf Ctrl+V in";
     switch (plak) {
     case PlakRoute::virtueelToetsenbord:
         return doel + ", met het virtuele toetsenbord dat je Wayland-sessie aanbiedt.";
-    case PlakRoute::portaal:
-        return doel +
-               ", via Extern bedienen van het bureaublad (portaal). Het bureaublad vraagt dat één keer; "
-               "Zegwerk onthoudt je antwoord.";
+    case PlakRoute::portaal: {
+        // "Once" only where the desktop handed out a token that was kept.
+        std::string uitleg = doel + ", via Extern bedienen van het bureaublad (portaal). ";
+        switch (geheugen) {
+        case PortaalGeheugen::onthouden:
+            return uitleg + "Het bureaublad vraagt dat één keer; Zegwerk onthoudt je antwoord.";
+        case PortaalGeheugen::elkeStart:
+            return uitleg + "Dit bureaublad laat geen antwoord onthouden: het vraagt het bij elke start van "
+                            "Zegwerk opnieuw.";
+        case PortaalGeheugen::nietBewaard:
+            return uitleg + "Zegwerk kon je antwoord niet bewaren: het bureaublad vraagt het bij de volgende "
+                            "start opnieuw.";
+        case PortaalGeheugen::onbekend:
+            break;
+        }
+        return uitleg + "Het bureaublad vraagt je daar toestemming voor.";
+    }
     case PlakRoute::uinput:
         return doel + ", met een eigen toetsenbord in /dev/uinput.";
     case PlakRoute::xtest:

@@ -41,6 +41,11 @@ enum class PlakRoute { xtest, portaal, virtueelToetsenbord, uinput, geen };
 enum class KlembordRoute { x11, dataControl, portaal };
 enum class DoelRoute { x11, sway, atspi, geen };
 
+// Whether a later start is spared the desktop portal's question: the portal gave a restore token and
+// it was kept (`onthouden`), the portal gives none, as some desktops do (`elkeStart`), or it could not be
+// kept (`nietBewaard`). Unknown until the portal's session started.
+enum class PortaalGeheugen { onbekend, onthouden, elkeStart, nietBewaard };
+
 // The route's name in log lines.
 std::string_view routeNaam(PlakRoute r);
 std::string_view routeNaam(KlembordRoute r);
@@ -109,9 +114,10 @@ struct Routekeuze {
     // One log line: "Sessie Wayland: plakken via …, klembord via …, doel via …".
     std::string logregel() const;
     // The permissions page's paste row: what pastes here, or what the user can do when nothing can.
-    // Empty in an X11 session, whose row the page has itself.
+    // Empty in an X11 session, whose row the page has itself. Over the portal, whether the desktop asks
+    // once or at every start, as far as known.
     std::string plakTitel() const;
-    std::string plakUitleg() const;
+    std::string plakUitleg(PortaalGeheugen geheugen = PortaalGeheugen::onbekend) const;
 };
 
 } // namespace zegwerk::app

@@ -195,10 +195,11 @@ void Systeemvakitem::neemSni() {
 QString Systeemvakitem::sniIcoon(const std::string& naam, const QColor& kleur) {
     if (iconenMap_.isEmpty()) return {};
     const std::string symbool = ikoonBestand(naam) ? naam : "mic";
-    // One file per symbol and colour, so a host that keeps icons by name never shows a stale one.
+    // One file per symbol and colours, so a host that keeps icons by name never shows a stale one.
     const QString icoon =
-        QStringLiteral("zegwerk-%1-%2-symbolic")
-            .arg(QFileInfo(*ikoonBestand(symbool)).baseName(), kleur.name(QColor::HexRgb).mid(1));
+        QStringLiteral("zegwerk-%1-%2-%3-symbolic")
+            .arg(QFileInfo(*ikoonBestand(symbool)).baseName(), kleur.name(QColor::HexRgb).mid(1),
+                 randKleur(kleur).name(QColor::HexRgb).mid(1));
     if (geschreven_.count(icoon)) return icoon;
     QSaveFile f(iconenMap_ + "/" + icoon + ".svg");
     if (!f.open(QIODevice::WriteOnly) || f.write(symbolischIkoon(symbool, kleur)) < 0 || !f.commit())
@@ -236,9 +237,13 @@ void Systeemvakitem::vernieuw() {
     if (kleur != icoonKleur_ || naam != icoonNaam_) {
         icoonKleur_ = kleur;
         icoonNaam_ = naam;
-        const QIcon beeld = symbool(naam, kleur);
-        if (tray_) tray_->setIcon(beeld);
-        if (sni_) sni_->zetIcoon(sniIcoon(naam, kleur), beeld);
+        // The embedded icon takes the panel's own colours; a host over D-Bus draws where we cannot see,
+        // so its pictures carry the edge that stands out on any panel.
+        if (tray_) tray_->setIcon(symbool(naam, kleur));
+        if (sni_) {
+            const QIcon beelden = symbolischeBeelden(ikoonBestand(naam) ? naam : "mic", kleur);
+            sni_->zetIcoon(sniIcoon(naam, kleur), beelden);
+        }
     }
     const QString tip = QString::fromStdString(appTekst("Zegwerk: %@", {regelaar_.statusTekst()}));
     if (tray_) tray_->setToolTip(tip);

@@ -39,14 +39,15 @@ std::optional<PrivacyUitleg> privacyUitleg(std::string_view anker) {
     if (anker == "Privacy_Accessibility")
         return PrivacyUitleg{
             appTekst("Plakken"),
-            appTekst(
-                "Zegwerk plakt door zelf Ctrl+V in te drukken (Ctrl+Shift+V in een terminal). In een "
-                "X11-sessie gaat dat via het X11-scherm, dat ook de houdtoets laat zien. In een "
-                "Wayland-sessie gaat het via het virtuele toetsenbord van de compositor (sway en andere "
-                "wlroots-compositors), via Extern bedienen van het bureaublad (het portaal; het "
-                "bureaublad vraagt dat één keer) of via /dev/uinput als je gebruiker daar mag schrijven. "
-                "Lukt geen van die wegen, dan zet Zegwerk de tekst op het klembord en plak je zelf met "
-                "Ctrl+V.")};
+            appTekst("Zegwerk plakt door zelf Ctrl+V in te drukken (Ctrl+Shift+V in een terminal). In een "
+                     "X11-sessie gaat dat via het X11-scherm, dat ook de houdtoets laat zien. In een "
+                     "Wayland-sessie gaat het via het virtuele toetsenbord van de compositor (sway en andere "
+                     "wlroots-compositors), via Extern bedienen van het bureaublad (het portaal; het "
+                     "bureaublad vraagt daar toestemming voor, sommige bureaubladen bij elke start van "
+                     "Zegwerk) of "
+                     "via /dev/uinput als je gebruiker daar mag schrijven. "
+                     "Lukt geen van die wegen, dan zet Zegwerk de tekst op het klembord en plak je zelf met "
+                     "Ctrl+V.")};
     return std::nullopt;
 }
 

@@ -48,6 +48,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     primair: true
                     text: pagina.m.t("Sta toe")
+                    Accessible.name: rij.modelData.knopNaam ?? text
                     onClicked: pagina.m.staToe(rij.modelData.nummer)
                 }
             }
@@ -67,6 +68,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 primair: true
                 text: pagina.m.t("Sta toe")
+                Accessible.name: pagina.m.t("Sta toe: Meldingen")
                 onClicked: pagina.m.vraagMeldingen()
             }
         }

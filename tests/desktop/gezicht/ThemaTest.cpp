@@ -207,10 +207,35 @@ QImage teken(const QByteArray& svg, int px) {
     return beeld;
 }
 
+// What a host that colours the icon draws: the edge left out, as GTK's including SVG leaves it out.
+QByteArray zonderRand(QByteArray svg) {
+    const qsizetype begin = svg.indexOf("<path class=\"ColorScheme-Background rand\"");
+    if (begin >= 0) svg.remove(begin, svg.indexOf("/>", begin) + 2 - begin);
+    return svg;
+}
+
+Rgba rgba(QRgb p) {
+    return Rgba::van255(qRed(p), qGreen(p), qBlue(p));
+}
+
+// How many pixels of the picture over the panel stand out from it by at least 3:1.
+int afstekend(const QImage& beeld, const QColor& paneel) {
+    QImage op(beeld.size(), QImage::Format_RGB32);
+    op.fill(paneel);
+    QPainter p(&op);
+    p.drawImage(0, 0, beeld);
+    p.end();
+    int aantal = 0;
+    for (int y = 0; y < op.height(); ++y)
+        for (int x = 0; x < op.width(); ++x)
+            aantal += contrastVerhouding(rgba(op.pixel(x, y)), rgba(paneel.rgb())) >= 3.0;
+    return aantal;
+}
+
 } // namespace
 
 // The tray symbols as a host colours them: one filled shape in the text colour class, covering what the
-// line drawing covers.
+// line drawing covers, once the edge is left out.
 TEST(Ikonen, SymbolischGelijkAanDeLijntekening) {
     QImage vel(4 * 56, 3 * 56, QImage::Format_ARGB32_Premultiplied);
     vel.fill(QColor(30, 31, 34));
@@ -228,7 +253,7 @@ TEST(Ikonen, SymbolischGelijkAanDeLijntekening) {
         EXPECT_FALSE(svg.contains("stroke"));
 
         const QImage lijn = ikoonBeeld(naam, QColor(255, 0, 0), 48);
-        const QImage vorm = teken(svg, 48);
+        const QImage vorm = teken(zonderRand(svg), 48);
         // Edge pixels may differ by their anti-aliasing; the ink as a whole may not.
         long inkt = 0, verschil = 0;
         for (int y = 0; y < 48; ++y)
@@ -241,16 +266,19 @@ TEST(Ikonen, SymbolischGelijkAanDeLijntekening) {
         EXPECT_GT(inkt, 150 * 255);
         EXPECT_LT(verschil, inkt / 20) << verschil << " of " << inkt;
 
-        // As the desktop's colour scheme recolours it.
+        // As the desktop's colour scheme recolours it: the symbol in the text colour, the edge in the
+        // panel's own.
         QByteArray gekleurd = svg;
         gekleurd.replace("color:#ff0000", "color:#fcfcfc");
+        gekleurd.replace(QByteArray("color:") + randKleur(QColor(255, 0, 0)).name().toLatin1(),
+                         "color:#1e1f22");
         const QImage plasma = teken(gekleurd, 48);
         p.drawImage(kolom * 56 + 4, 4, lijn);
         p.drawImage(kolom * 56 + 4, 60, vorm);
         p.drawImage(kolom * 56 + 4, 116, plasma);
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 48; ++x)
-                if (qAlpha(plasma.pixel(x, y)) == 255)
+                if (qAlpha(vorm.pixel(x, y)) == 255)
                     EXPECT_EQ(QColor(plasma.pixel(x, y)).rgb(), QColor(252, 252, 252).rgb());
         ++kolom;
     }
@@ -259,6 +287,45 @@ TEST(Ikonen, SymbolischGelijkAanDeLijntekening) {
     EXPECT_TRUE(
         vel.scaled(vel.size() * 2).save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/symbolen-symbolisch.png"));
     EXPECT_TRUE(symbolischIkoon("bestaat.niet", Qt::black).isEmpty());
+}
+
+// A host that draws the icon as it is (LXQt) chose nothing to suit its panel: the edge of the opposite
+// colour stands out where the symbol does not. On any panel, dark, light or in between, in the sizes of
+// a panel, most of what the bare symbol shows on a panel that suits it stands out (by 3:1).
+TEST(Ikonen, SymbolischSteektAfOpElkPaneel) {
+    const QColor licht = kitKleur(KitKleur::tekst, true).qkleur();
+    const QColor donker = kitKleur(KitKleur::tekst, false).qkleur();
+    EXPECT_EQ(randKleur(donker), licht);
+    EXPECT_EQ(randKleur(licht), donker);
+    const QColor panelen[] = {Qt::black,
+                              Qt::white,
+                              QColor(0x76, 0x76, 0x76),
+                              QColor(0x2e, 0x34, 0x36),
+                              QColor(0xc0, 0xc0, 0xc0),
+                              QColor(0x3b, 0x59, 0x98)};
+    QImage vel(int(std::size(panelen)) * 40, 4 * 40, QImage::Format_RGB32);
+    QPainter p(&vel);
+    int rij = 0;
+    for (const QColor& symbool : {donker, licht}) {
+        for (int px : {16, 22}) {
+            SCOPED_TRACE(symbool.name().toStdString() + " " + std::to_string(px) + " px");
+            const QImage kaal = ikoonBeeld("mic", symbool, px);
+            const int passend = afstekend(kaal, randKleur(symbool));
+            EXPECT_GT(passend, px);
+            const QImage beeld = symbolischeBeelden("mic", symbool).pixmap(px, px).toImage();
+            ASSERT_EQ(beeld.size(), QSize(px, px));
+            for (std::size_t i = 0; i < std::size(panelen); ++i) {
+                SCOPED_TRACE(panelen[i].name().toStdString());
+                EXPECT_GE(afstekend(beeld, panelen[i]), passend * 3 / 4);
+                p.fillRect(int(i) * 40, rij * 40, 40, 40, panelen[i]);
+                p.drawImage(int(i) * 40 + (40 - px) / 2, rij * 40 + (40 - px) / 2, beeld);
+            }
+            ++rij;
+        }
+    }
+    p.end();
+    QDir().mkpath(ZEGWERK_SCHERMAFDRUKKEN);
+    EXPECT_TRUE(vel.scaled(vel.size() * 3).save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/symbolen-met-rand.png"));
 }
 
 } // namespace

@@ -401,6 +401,49 @@ TEST_F(PortaalVoorkantTest, EersteStartVraagtTweedeStartGebruiktHetHerstelToken)
     EXPECT_TRUE(tweede.klembordAan());
 }
 
+// The paste row says "once" only where the desktop handed out a token that was kept: some portals
+// (Plasma 5.27, GNOME 43) hand out none and ask at every start.
+TEST_F(PortaalVoorkantTest, DePlakrijZegtEenKeerAlleenAlsHetBureaubladEenTokenGaf) {
+    struct Geval {
+        const char* naam;
+        bool tokens;  // the portal hands them out
+        bool bestand; // we have a place to keep one
+        PortaalGeheugen geheugen;
+        int dialogen;    // after two starts
+        const char* zin; // in the paste row
+    };
+    const Geval gevallen[] = {
+        {"token bewaard", true, true, PortaalGeheugen::onthouden, 1, "één keer; Zegwerk onthoudt"},
+        {"portaal zonder tokens", false, true, PortaalGeheugen::elkeStart, 2, "bij elke start van Zegwerk"},
+        {"nergens te bewaren", true, false, PortaalGeheugen::nietBewaard, 2, "bij de volgende start"},
+    };
+    Routekeuze keuze;
+    keuze.sessie = Sessiesoort::wayland;
+    keuze.plak = PlakRoute::portaal;
+    const std::string vooraf = keuze.plakUitleg(PortaalGeheugen::onbekend);
+    EXPECT_NE(vooraf.find("vraagt je daar toestemming voor"), std::string::npos) << vooraf;
+    EXPECT_EQ(vooraf.find("één keer"), std::string::npos) << vooraf;
+    int dialogenVoor = 0;
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        fs::remove(token);
+        bus.proef(voorkantNaam, "ZetTokens", {g.tokens});
+        for (int keer = 0; keer < 2; ++keer) {
+            PortaalBediening b({.bus = bus.bus(), .tokenBestand = g.bestand ? token : fs::path()});
+            EXPECT_EQ(b.geheugen(), PortaalGeheugen::onbekend);
+            ASSERT_EQ(start(b), PortaalBediening::Stand::actief);
+            EXPECT_EQ(b.geheugen(), g.geheugen);
+        }
+        const int dialogen = v().value("dialogen").toInt();
+        EXPECT_EQ(dialogen - dialogenVoor, g.dialogen);
+        dialogenVoor = dialogen;
+        const std::string rij = keuze.plakUitleg(g.geheugen);
+        EXPECT_NE(rij.find(g.zin), std::string::npos) << rij;
+        if (g.geheugen != PortaalGeheugen::onthouden)
+            EXPECT_EQ(rij.find("één keer"), std::string::npos) << rij;
+    }
+}
+
 // Something at the token's place that is no file of ours must not hold up the start: it is read on the
 // main thread at every start.
 TEST_F(PortaalVoorkantTest, EenFifoOpDeTokenplekHoudtDeStartNietOp) {

@@ -71,6 +71,7 @@ class Voorkant(dbus.service.Object):
         self.geldig = set()
         self.uitgegeven = 0
         self.weigeren = False
+        self.tokens = True        # hands out restore tokens; Plasma 5.27 and GNOME 43 do not
         self.doel_plakt = False
         self.ctrl = False
         self.andere = {}          # what another program offers, type to bytes
@@ -118,7 +119,7 @@ class Voorkant(dbus.service.Object):
             if self.weigeren:
                 return self.antwoord(afzender, opties, 1, {})
         resultaten = {"devices": dbus.UInt32(1), "clipboard_enabled": dbus.Boolean(s.klembord)}
-        if int(s.opties.get("persist_mode", 0)):
+        if self.tokens and int(s.opties.get("persist_mode", 0)):
             self.uitgegeven += 1
             nieuw = "herstel-%d" % self.uitgegeven
             self.geldig.add(nieuw)
@@ -233,6 +234,10 @@ class Voorkant(dbus.service.Object):
     @dbus.service.method(PROEF, in_signature="b", out_signature="")
     def ZetWeigeren(self, aan):
         self.weigeren = bool(aan)
+
+    @dbus.service.method(PROEF, in_signature="b", out_signature="")
+    def ZetTokens(self, aan):
+        self.tokens = bool(aan)
 
     @dbus.service.method(PROEF, in_signature="b", out_signature="")
     def ZetDoelPlakt(self, aan):

@@ -208,7 +208,7 @@ TEST_F(RegelaarTest, HoudtoetsregelEnToestemmingenZeggenWatEenDrukDoet) {
          M::portaal,
          B::geenToets,
          "",
-         "Houdtoets: kies een toets bij de sneltoetsen van je bureaublad",
+         "Houdtoets: kies een toets bij je bureaublad of zet je gebruiker in de groep input",
          "Het bureaublad gaf de houdtoets nog geen toets.",
          // A desktop may offer nothing to pick (Plasma 5.27): the route that needs no desktop is named.
          {"bij de sneltoetsen onder Zegwerk", "groep input"}},

@@ -1,5 +1,6 @@
 // Starting, stopping and cancelling a dictation: the gates, the source rules, noise suppression, the
 // 600-second limit and audio changes during a recording, on the virtual clock.
+#include "Regelaar/MenuInhoud.h"
 #include "regelaar/DictaatOpzet.h"
 
 #include <gmock/gmock.h>
@@ -183,6 +184,47 @@ INSTANTIATE_TEST_SUITE_P(
         BronGeval{"menuAnnuleert", Bron::wisselsneltoets,
                   [](Regelaar& r) { r.annuleerDictaat(false, std::nullopt); }, Regelaar::Toestand::klaar}),
     [](const auto& info) { return std::string(info.param.naam); });
+
+// A recording the hold key did not start goes on without it: the menu's line under "Neemt op" says what
+// ends this recording, not "Houd … ingedrukt". A hold-key recording keeps the line it had.
+TEST_F(DictaatTest, DeMenuregelZegtWatDezeOpnameStopt) {
+    struct Geval {
+        Bron bron;
+        bool wissel, balk;
+        std::optional<std::string> regel; // none: as before the recording
+    };
+    const Geval gevallen[] = {
+        {Bron::houdtoets, true, true, std::nullopt},
+        {Bron::menu, true, true,
+         "Stop de opname met Ctrl+Super+Spatie, een klik op het balkje of Stop en verwerk"},
+        {Bron::wisselsneltoets, true, false, "Stop de opname met Ctrl+Super+Spatie of met Stop en verwerk"},
+        {Bron::menu, false, true, "Stop de opname met een klik op het balkje of met Stop en verwerk"},
+        {Bron::menu, false, false, "Stop de opname met Stop en verwerk"},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(std::to_string(int(g.bron)) + (g.wissel ? " wissel" : "") + (g.balk ? " balk" : ""));
+        zetBureaublad(
+            g.wissel
+                ? R"({"houdToets":"rechterOption","wisselSneltoets":{"toetscode":49,"modificaties":9,"label":"Spatie"}})"
+                : R"({"houdToets":"rechterOption"})");
+        auto& r = klaarVoorDictaat();
+        r.zetToonBalkWaarde(g.balk);
+        const auto inRust = r.sneltoetsRegels();
+        ASSERT_TRUE(inRust);
+        EXPECT_EQ(inRust->find("Stop"), std::string::npos) << *inRust;
+        if (g.bron == Bron::houdtoets)
+            r.verwerkHoudActie(HoudActie::begin);
+        else
+            r.startDictaat(g.bron);
+        ASSERT_EQ(r.toestand(), Regelaar::Toestand::neemtOp);
+        const auto menu = menuInhoud(r);
+        ASSERT_GE(menu.size(), 2u);
+        EXPECT_EQ(menu[0].titel, "Neemt op");
+        EXPECT_EQ(menu[1].titel, g.regel.value_or(*inRust));
+        r.annuleerDictaat(false, std::nullopt);
+        EXPECT_EQ(r.sneltoetsRegels(), inRust);
+    }
+}
 
 TEST_F(DictaatTest, KorteTikVerwijdertHetBestandEnVerstuurtNiets) {
     bool verstuurd = false;

@@ -324,7 +324,8 @@ TEST_F(Toetsenbordgebruik, ElkePaginaMetAlleenHetToetsenbord) {
     EXPECT_GE(aantal(Tab::stijlen, QAccessible::ComboBox), 2);
     EXPECT_TRUE(heeft(Tab::stijlen, "App toevoegen...") && heeft(Tab::stijlen, "Standaard terugzetten"));
     EXPECT_EQ(aantal(Tab::woordenlijst, QAccessible::EditableText), 1);
-    EXPECT_TRUE(heeft(Tab::toestemmingen, "Sta toe") && heeft(Tab::toestemmingen, "Herstart Zegwerk"));
+    EXPECT_TRUE(heeft(Tab::toestemmingen, "Sta toe: Meldingen") &&
+                heeft(Tab::toestemmingen, "Herstart Zegwerk"));
     EXPECT_TRUE(heeft(Tab::logboek, "Wis logboek"));
     EXPECT_EQ(aantal(Tab::feedback, QAccessible::RadioButton), 4);
     EXPECT_EQ(aantal(Tab::feedback, QAccessible::EditableText), 1);

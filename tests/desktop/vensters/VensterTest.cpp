@@ -340,6 +340,26 @@ TEST_F(Venster, TekstOnderDeTitelIsNietHalfTeZien) {
     }
 }
 
+struct Element {
+    QAccessible::Role rol;
+    QString naam, beschrijving;
+    bool aangevinkt = false;
+};
+
+// The visible part of a window's accessibility tree, depth first.
+std::vector<Element> zichtbareBoom(QWindow* venster) {
+    std::vector<Element> boom;
+    std::function<void(QAccessibleInterface*)> loop = [&](QAccessibleInterface* a) {
+        if (!a || a->state().invisible) return;
+        boom.push_back({a->role(), a->text(QAccessible::Name), a->text(QAccessible::Description),
+                        bool(a->state().checked)});
+        for (int i = 0; i < a->childCount(); ++i)
+            loop(a->child(i));
+    };
+    loop(QAccessible::queryAccessibleInterface(venster));
+    return boom;
+}
+
 // What a screen reader meets on the general page, in reading order: the headings and helper lines,
 // the stored shortcut and the consent with its date, each info button after its row, and a name for the
 // tab list and the scroll bar.
@@ -356,21 +376,7 @@ TEST_F(Venster, AlgemeenVoorEenSchermlezer) {
         R"({"houdToets":"rechterOption","wisselSneltoets":{"toetscode":2,"modificaties":3,"label":"D"}})");
     toon();
 
-    struct Element {
-        QAccessible::Role rol;
-        QString naam, beschrijving;
-        bool aangevinkt = false;
-    };
-    // The visible part of the tree, depth first.
-    std::vector<Element> boom;
-    std::function<void(QAccessibleInterface*)> loop = [&](QAccessibleInterface* a) {
-        if (!a || a->state().invisible) return;
-        boom.push_back({a->role(), a->text(QAccessible::Name), a->text(QAccessible::Description),
-                        bool(a->state().checked)});
-        for (int i = 0; i < a->childCount(); ++i)
-            loop(a->child(i));
-    };
-    loop(QAccessible::queryAccessibleInterface(v->venster()));
+    const std::vector<Element> boom = zichtbareBoom(v->venster());
     ASSERT_FALSE(boom.empty());
 
     using R = QAccessible;
@@ -448,6 +454,29 @@ TEST_F(Venster, AlgemeenVoorEenSchermlezer) {
     // The page scrolls: its bar is there, named after the page.
     EXPECT_TRUE(std::any_of(boom.begin(), boom.end(),
                             [](const Element& e) { return e.rol == R::ScrollBar && e.naam == "Algemeen"; }));
+}
+
+// On the permissions page every "Sta toe" reads the same on screen; a screen reader, which meets the
+// buttons one by one, hears which row each one is for.
+TEST_F(Venster, ToestemmingenNoemenHunRijVoorEenSchermlezer) {
+    QAccessible::setActive(true);
+    struct Uit {
+        ~Uit() { QAccessible::setActive(false); }
+    } uit;
+    toestemmingen.nu = {Toestemmingen::Stand::toegestaan, Toestemmingen::Stand::geweigerd, false};
+    toon();
+    regelaar->zetGekozenTab(Regelaar::InstellingenTab::toestemmingen);
+    ASSERT_TRUE(wachtTot([&] { return item("pagina-toestemmingen") != nullptr; }));
+    std::vector<QString> knoppen;
+    ASSERT_TRUE(wachtTot([&] {
+        knoppen.clear();
+        for (const Element& e : zichtbareBoom(v->venster()))
+            if (e.rol == QAccessible::Button && e.naam.startsWith("Sta toe")) knoppen.push_back(e.naam);
+        return knoppen.size() == 3;
+    })) << knoppen.size();
+    EXPECT_EQ(knoppen, (std::vector<QString>{"Sta toe: Toetsenborden lezen", "Sta toe: Plakken via X11",
+                                             "Sta toe: Meldingen"}));
+    regelaar->zetGekozenTab(Regelaar::InstellingenTab::algemeen);
 }
 
 // The recorder through the keyboard, with the toggle shortcut grabbed on the X server as the
