@@ -1,17 +1,19 @@
 // The panels in a Wayland session without XWayland (the sway test-bed of scripts/met-diensten started
 // without it), above a Wayland-native program: the bar, a dictation and a notice as layer surfaces that
 // take no place among the windows and leave the keyboard focus where it is; the bar's click and help text
-// and a click on the notice from a virtual pointer. Pictures of the compositor's screen show where the
-// panels are. Skips without that test-bed.
+// and a click on the notice from a virtual pointer; dialogs that float. Pictures of the compositor's
+// screen show where the panels are. Skips without that test-bed.
 #include "Wachten.h"
 #include "gezicht/Gezicht.h"
 #include "gezicht/Laagpaneel.h"
+#include "platform/Dialogen.h"
 #include "platform/QtPlanner.h"
 #include "regelaar/Opzet.h"
 
 #include "virtuele-muis-v1-client.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -349,4 +351,39 @@ TEST_F(Laagpanelen, KlikEnHulptekstOpDeBalkEnDeMeldingLaatDeMuisDoor) {
     EXPECT_TRUE(buitenDeVensters());
     indicator.verbergPaneel();
     beheer.stop();
+}
+
+TEST_F(Laagpanelen, DialogenZwevenEnGevenDeFocusTerug) {
+    QtDialogen dialogen;
+    const std::vector<std::pair<const char*, std::function<void()>>> gevallen{
+        {"woord toevoegen",
+         [&] {
+             dialogen.vraagTekst("Woord toevoegen", "Een woord voor de woordenlijst.", "woord", "Voeg toe",
+                                 "Annuleer");
+         }},
+        {"melding", [&] { dialogen.meld("Zegwerk", "Een melding met één knop."); }},
+        {"vraag", [&] { dialogen.vraag("Doorgaan?", "Een vraag met twee knoppen.", "Ja", "Nee"); }},
+    };
+    for (const auto& [naam, open] : gevallen) {
+        const QString beeldnaam = QString(naam).replace(' ', '-');
+        SCOPED_TRACE(naam);
+        std::optional<Stand> tijdens;
+        // While the dialog is open: the tree is read until the dialog is in it, then the dialog closes.
+        QTimer::singleShot(0, [&] {
+            wachtTot([&] {
+                const auto s = stand();
+                if (s && s->eigen > 0) tijdens = s;
+                return tijdens.has_value();
+            });
+            wacht(300);
+            scherm("dialoog-" + beeldnaam);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+        });
+        open();
+        ASSERT_TRUE(tijdens) << "the dialog never showed";
+        EXPECT_EQ(tijdens->eigen, 1);
+        EXPECT_EQ(tijdens->eigenZwevend, 1) << "a dialog floats";
+        EXPECT_TRUE(wachtTot([] { return bool(buitenDeVensters()); }));
+    }
 }
