@@ -130,6 +130,7 @@ void BalkModel::verwijderd() {
 }
 
 void BalkModel::tik() {
+    if (hulpweergave_) hulpweergave_(false);
     switch (regelaar_.toestand()) {
     case Regelaar::Toestand::klaar:
         regelaar_.startDictaat(Regelaar::Bron::wisselsneltoets);
@@ -145,10 +146,12 @@ void BalkModel::tik() {
 void BalkModel::zetHover(bool hover) {
     if (hover == hover_) return;
     hover_ = hover;
+    if (!hover_ && hulpweergave_) hulpweergave_(false);
     emit randGewijzigd();
 }
 
 void BalkModel::toonHulp(int x, int y) {
+    if (hulpweergave_) return hulpweergave_(true);
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         QToolTip::showText(QPoint(x, y), hulpTekst());
 }

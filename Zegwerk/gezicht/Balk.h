@@ -83,6 +83,9 @@ class BalkModel : public QObject {
     Q_INVOKABLE void zetHover(bool hover);
     // Shows the help text by the pointer (global position).
     Q_INVOKABLE void toonHulp(int x, int y);
+    // Where the help text shows instead of Qt's tooltip: called with true to show it, with false when the
+    // pointer leaves or clicks.
+    void zetHulpweergave(std::function<void(bool)> weergave) { hulpweergave_ = std::move(weergave); }
     // Stops everything that ticks, for a bar that goes off screen.
     void verwijderd();
 
@@ -115,6 +118,7 @@ class BalkModel : public QObject {
     Planner& planner_;
     std::function<bool()> minderBeweging_;
     std::unique_ptr<GolfModel> golf_;
+    std::function<void(bool)> hulpweergave_;
     bool hover_ = false;
     double doel_ = 0;
     Veer veer_;

@@ -2,13 +2,19 @@
 
 #include "gezicht/Ikonen.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QQuickItem>
+#include <QRasterWindow>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSurfaceFormat>
 #include <QTimer>
+#include <QToolTip>
 
 #include <QUrl>
 #include <cstdlib>
@@ -138,11 +144,71 @@ void PaneelVorm::werkBij() {
     vorm_ = vorm;
 }
 
+// The bar's help text drawn as Qt draws a tooltip, in a window of its own.
+class Hulpvenster : public QRasterWindow {
+  public:
+    explicit Hulpvenster(QString tekst) : tekst_(std::move(tekst)) {
+        setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                 Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    }
+    QSize maat() const {
+        const QSize tekst = QFontMetrics(QToolTip::font()).size(0, tekst_);
+        return tekst + QSize(2 * (marge + 2), 2 * marge);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QStyleOption optie;
+        optie.rect = QRect(QPoint(), size());
+        optie.palette = QToolTip::palette();
+        QApplication::style()->drawPrimitive(QStyle::PE_PanelTipLabel, &optie, &p, nullptr);
+        p.setFont(QToolTip::font());
+        p.setPen(optie.palette.color(QPalette::ToolTipText));
+        p.drawText(optie.rect, Qt::AlignCenter, tekst_);
+    }
+
+  private:
+    static constexpr int marge = 4;
+    QString tekst_;
+};
+
 QtBalkOmgeving::QtBalkOmgeving(Planner& planner) : planner_(planner) {}
 
 QtBalkOmgeving::~QtBalkOmgeving() {
     if (model_) model_->verwijderd();
+    hulpTijd_.reset();
+    hulpLaag_.reset();
+    hulp_.reset();
+    laag_.reset();
     venster_.reset();
+}
+
+QWindow* QtBalkOmgeving::hulpvenster() const {
+    return hulp_.get();
+}
+
+void QtBalkOmgeving::toonHulp(bool toon) {
+    hulpTijd_.reset();
+    if (!toon) {
+        if (hulpLaag_) hulpLaag_->verberg();
+        return;
+    }
+    if (!hulp_) {
+        hulp_ = std::make_unique<Hulpvenster>(model_->hulpTekst());
+        hulpLaag_ = Laagpaneel::maak(*hulp_, QStringLiteral("zegwerk-hulp"), Laagpaneel::Invoer::geen);
+    }
+    if (!hulpLaag_) return;
+    // Centred above the bar.
+    const QRect balk = laag_->frame();
+    const QSize maat = hulp_->maat();
+    const QRect frame(QPoint(balk.x() + (balk.width() - maat.width()) / 2, balk.y() - 6 - maat.height()),
+                      maat);
+    hulpLaag_->zetFrame(frame);
+    hulp_->setGeometry(frame);
+    hulpLaag_->toon();
+    // As long as Qt shows a short tooltip.
+    hulpTijd_ = planner_.eenmalig(10, [this] { toonHulp(false); });
 }
 
 std::vector<BalkScherm> QtBalkOmgeving::schermen() {
@@ -168,28 +234,39 @@ void QtBalkOmgeving::maakPaneel(Regelaar& regelaar) {
     venster_->setInitialProperties({{"balkModel", QVariant::fromValue<QObject*>(model_.get())}});
     venster_->setSource(QUrl("qrc:/zegwerk/gezicht/Balk.qml"));
     venster_->setGeometry(QRect(QPoint(0, 0), balkPaneelRust));
+    laag_ = Laagpaneel::maak(*venster_, QStringLiteral("zegwerk-balk"), Laagpaneel::Invoer::muis);
+    if (laag_ && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        model_->zetHulpweergave([this](bool toon) { toonHulp(toon); });
     // The bar is dark in either look.
     vorm_ = std::make_unique<PaneelVorm>(*venster_, QStringList{"capsule"},
                                          [] { return ZegwerkThema::donker().achtergrond.qkleur(); });
 }
 
 QRect QtBalkOmgeving::paneelFrame() const {
+    if (laag_) return laag_->frame();
     return venster_ ? venster_->geometry() : QRect();
 }
 
 void QtBalkOmgeving::zetPaneelFrame(const QRect& frame) {
-    if (venster_) venster_->setGeometry(frame);
+    if (!venster_) return;
+    // The layer's new size first, so that it comes with the picture Qt makes for the new geometry.
+    if (laag_) laag_->zetFrame(frame);
+    venster_->setGeometry(frame);
 }
 
 void QtBalkOmgeving::toonPaneel() {
     if (!venster_) return;
+    if (laag_) return laag_->toon();
     houdBuitenTaakbalk(*venster_);
     venster_->show();
     venster_->raise();
 }
 
 void QtBalkOmgeving::verbergPaneel() {
-    if (venster_) venster_->hide();
+    if (!venster_) return;
+    if (!laag_) return venster_->hide();
+    toonHulp(false);
+    laag_->verberg();
 }
 
 void QtBalkOmgeving::koppelScherm(QScreen* scherm) {
@@ -222,6 +299,7 @@ void QtBalkOmgeving::volgSchermen(std::function<void()> wijziging) {
 
 QtIndicatorOmgeving::~QtIndicatorOmgeving() {
     if (model_) model_->zetZichtbaar(false);
+    laag_.reset();
     venster_.reset();
 }
 
@@ -248,6 +326,7 @@ void QtIndicatorOmgeving::maakPaneel(const Regelaar& regelaar) {
     venster_->setInitialProperties({{"indicatorModel", QVariant::fromValue<QObject*>(model_.get())}});
     venster_->setSource(QUrl("qrc:/zegwerk/gezicht/Indicator.qml"));
     venster_->setGeometry(QRect(QPoint(0, 0), indicatorPaneel));
+    laag_ = Laagpaneel::maak(*venster_, QStringLiteral("zegwerk-indicator"), Laagpaneel::Invoer::geen);
     IndicatorModel* model = model_.get();
     vorm_ = std::make_unique<PaneelVorm>(*venster_, QStringList{"meldingCapsule", "statusCapsule"},
                                          [model] { return model->achtergrond(); });
@@ -257,20 +336,29 @@ void QtIndicatorOmgeving::maakPaneel(const Regelaar& regelaar) {
 }
 
 void QtIndicatorOmgeving::zetPaneelFrame(const QRect& frame) {
-    if (venster_) venster_->setGeometry(frame);
+    if (!venster_) return;
+    if (laag_) laag_->zetFrame(frame);
+    venster_->setGeometry(frame);
 }
 
 void QtIndicatorOmgeving::toonPaneel() {
     if (!venster_) return;
-    houdBuitenTaakbalk(*venster_);
-    venster_->show();
-    venster_->raise();
+    if (laag_) {
+        laag_->toon();
+    } else {
+        houdBuitenTaakbalk(*venster_);
+        venster_->show();
+        venster_->raise();
+    }
     model_->zetZichtbaar(true);
 }
 
 void QtIndicatorOmgeving::verbergPaneel() {
     if (!venster_) return;
-    venster_->hide();
+    if (laag_)
+        laag_->verberg();
+    else
+        venster_->hide();
     model_->zetZichtbaar(false);
 }
 

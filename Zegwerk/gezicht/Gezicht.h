@@ -6,6 +6,7 @@
 #include "gezicht/Balk.h"
 #include "gezicht/Bureaublad.h"
 #include "gezicht/Indicator.h"
+#include "gezicht/Laagpaneel.h"
 #include "gezicht/Pilkleuren.h"
 #include "gezicht/Thema.h"
 
@@ -103,7 +104,10 @@ class PaneelVorm : public QObject {
     bool gepland_ = false;
 };
 
-// The bar's platform side: Qt's screens and pointer, and a QML panel.
+class Hulpvenster;
+
+// The bar's platform side: Qt's screens and pointer, and a QML panel. Where panels are layer surfaces,
+// the help text is one too, above the bar, since Qt's tooltip would become a window of its own there.
 class QtBalkOmgeving : public QObject, public BalkOmgeving {
   public:
     explicit QtBalkOmgeving(Planner& planner);
@@ -123,12 +127,21 @@ class QtBalkOmgeving : public QObject, public BalkOmgeving {
     QQuickView* venster() const { return venster_.get(); }
     BalkModel* model() const { return model_.get(); }
     PaneelVorm* vorm() const { return vorm_.get(); }
+    // Null unless the panel is a layer surface.
+    Laagpaneel* laag() const { return laag_.get(); }
+    QWindow* hulpvenster() const;
+    Laagpaneel* hulpLaag() const { return hulpLaag_.get(); }
 
   private:
     void koppelScherm(QScreen* scherm);
+    void toonHulp(bool toon);
     Planner& planner_;
     std::unique_ptr<BalkModel> model_;
     std::unique_ptr<QQuickView> venster_;
+    std::unique_ptr<Laagpaneel> laag_;
+    std::unique_ptr<Hulpvenster> hulp_;
+    std::unique_ptr<Laagpaneel> hulpLaag_;
+    std::unique_ptr<Wekker> hulpTijd_;
     std::unique_ptr<PaneelVorm> vorm_;
     std::function<void()> wijziging_;
     bool gekoppeld_ = false;
@@ -152,11 +165,13 @@ class QtIndicatorOmgeving : public QObject, public IndicatorOmgeving {
     QQuickView* venster() const { return venster_.get(); }
     IndicatorModel* model() const { return model_.get(); }
     PaneelVorm* vorm() const { return vorm_.get(); }
+    Laagpaneel* laag() const { return laag_.get(); }
 
   private:
     Planner& planner_;
     std::unique_ptr<IndicatorModel> model_;
     std::unique_ptr<QQuickView> venster_;
+    std::unique_ptr<Laagpaneel> laag_;
     std::unique_ptr<PaneelVorm> vorm_;
 };
 

@@ -91,6 +91,9 @@ std::optional<std::string> QtDialogen::vraagTekst(const std::string& titel, cons
     QDialog venster;
     venster.setWindowTitle(QStringLiteral("Zegwerk"));
     auto* indeling = new QVBoxLayout(&venster);
+    // A fixed size, as a message box has: a compositor that tiles windows (sway) floats a window that
+    // cannot be resized, as a dialog.
+    indeling->setSizeConstraint(QLayout::SetFixedSize);
     auto* kop = new QLabel(q(titel));
     QFont vet = kop->font();
     vet.setBold(true);

@@ -1,6 +1,8 @@
 // The floating bar headless: its place on the screens, the spring, the manager following the
 // controller on the virtual clock, and what the view-model hands the QML.
 #include "gezicht/Balk.h"
+#include "gezicht/Indicator.h"
+#include "gezicht/Laagpaneel.h"
 #include "regelaar/Opzet.h"
 
 #include <gmock/gmock.h>
@@ -43,6 +45,36 @@ TEST(BalkPlaats, KeuzeVanHetScherm) {
     EXPECT_EQ(schermMetMuis(beide, QPoint(100, 100), QString("rechts")), QString("links"));
     EXPECT_EQ(schermMetMuis(beide, QPoint(-50, 100), QString("rechts")), QString("rechts"));
     EXPECT_EQ(schermMetMuis(beide, QPoint(-50, 100), std::nullopt), std::nullopt);
+}
+
+TEST(BalkPlaats, AlsLaagOpDezelfdePlek) {
+    // On Wayland the compositor places a layer surface by anchors and margins on the area its panels
+    // leave free: the same rectangles as on X11, kept centred where they are centred.
+    struct Rij {
+        const char* naam;
+        QRect zichtbaar, frame;
+        LaagPlaats verwacht;
+    };
+    const QRect scherm(0, 0, 1280, 720), oneven(0, 0, 1281, 721), tweede(1280, 32, 1920, 1048);
+    const Rij rijen[] = {
+        {"balk in rust", scherm, balkRechthoek(scherm, balkPaneelRust), {laagAnkerOnder, {0, 0, 0, 4}}},
+        {"open balk", scherm, balkRechthoek(scherm, balkPaneelOpen), {laagAnkerOnder, {0, 0, 0, 4}}},
+        {"melding", scherm, indicatorRechthoek(scherm), {laagAnkerOnder, {0, 0, 0, 24}}},
+        {"oneven breedte", oneven, balkRechthoek(oneven, balkPaneelRust), {laagAnkerOnder, {0, 0, 0, 4}}},
+        {"tweede scherm", tweede, balkRechthoek(tweede, balkPaneelRust), {laagAnkerOnder, {0, 0, 0, 4}}},
+        {"links boven", scherm, QRect(10, 20, 100, 30), {laagAnkerLinks | laagAnkerBoven, {10, 20, 0, 0}}},
+        {"rechts", scherm, QRect(1280 - 100 - 7, 345, 100, 30), {laagAnkerRechts, {0, 0, 7, 0}}},
+        {"midden", scherm, QRect(590, 335, 100, 50), {0, {}}},
+        {"deels buiten",
+         scherm,
+         QRect(-30, 700, 100, 30),
+         {laagAnkerLinks | laagAnkerOnder, {-30, 0, 0, -10}}},
+    };
+    for (const Rij& r : rijen) {
+        const LaagPlaats p = laagPlaats(r.frame, r.zichtbaar);
+        EXPECT_EQ(p.ankers, r.verwacht.ankers) << r.naam;
+        EXPECT_EQ(p.marges, r.verwacht.marges) << r.naam;
+    }
 }
 
 TEST(BalkPlaats, NiveauUitDecibel) {
