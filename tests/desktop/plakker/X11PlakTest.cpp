@@ -80,13 +80,14 @@ struct X11Plakken : ::testing::Test {
             return start && start->procesId == doelveld->pid();
         })) << "het tweede programma kreeg de focus niet";
         // A program announces itself on the accessibility bus a little after its window shows; a field
-        // seen before that would differ from the one seen at the paste.
+        // seen before that would differ from the one seen at the paste. Without that bus the window alone
+        // counts.
         wachtOp(
             [&] {
                 start = leesDoel(*toegang);
                 return start && start->veld && !start->veld->pad.empty();
             },
-            3000);
+            toegankelijkheidsbus() ? 20000 : 3000);
         ASSERT_TRUE(start && start->procesId == doelveld->pid());
         plakker.emplace(*planner, *klembord, *toegang);
     }
@@ -105,17 +106,18 @@ struct X11Plakken : ::testing::Test {
 TEST_F(X11Plakken, PlaktInHetVeldEnZetTekstEnBeeldTerug) {
     ASSERT_EQ(doelveld->vraag("kopieer-tekst-en-beeld"), "ok");
     ASSERT_TRUE(wachtOp([&] { return doelveld->klembord().beeld; }));
+    ASSERT_EQ(doelveld->vraag("let-op-plakken"), "ok");
 
     plak(dictaat, true);
-    ASSERT_TRUE(wachtOp([&] { return !uitkomsten.empty(); }));
+    ASSERT_TRUE(klaar(1));
     EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::verstuurd);
-    // While the paste waits, clipboard managers are told to pass the text by.
-    const auto tijdens = doelveld->klembord();
+    // While the paste waits, clipboard managers are told to pass the text by. Read by the target as it
+    // pastes: asked afterwards, a busy machine may answer only after the old contents are back.
+    const auto tijdens = doelveld->klembordBijPlakken();
     EXPECT_TRUE(tijdens.tekst == dictaat) << "tijdens het wachten staat niet het dictaat op het klembord";
     EXPECT_TRUE(tijdens.tijdelijk);
     EXPECT_TRUE(tijdens.hint);
 
-    ASSERT_TRUE(klaar(1));
     EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg de tekst niet";
     const auto na = doelveld->klembord();
     EXPECT_TRUE(na.tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
@@ -320,7 +322,7 @@ TEST_F(X11Plakken, EenPlakTerwijlDeHoudtoetsIngedruktIsBeeindigtDeOpnameNiet) {
     EXPECT_TRUE(doelveld->veld(1) == "eerste zin. ") << "het veld kreeg de tekst niet";
 
     bord.los(XK_Alt_R);
-    ASSERT_TRUE(wachtOp([&] { return acties.size() >= 2; }, 3000));
+    ASSERT_TRUE(wachtOp([&] { return acties.size() >= 2; }));
     EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
 
     // The key pressed again for the user came up with the user's release: the next chord is clean.
