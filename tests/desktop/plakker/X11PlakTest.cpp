@@ -101,6 +101,16 @@ struct X11Plakken : ::testing::Test {
     bool klaar(std::size_t aantal) {
         return wachtOp([&] { return uitkomsten.size() >= aantal && !plakker->isBezig(); });
     }
+    // The clipboard as the second program reads it once the old text and picture are back. It hears of
+    // the restore through the X server, and until then answers with the formats it knew before.
+    Doelveld::Klembord hersteldKlembord() {
+        Doelveld::Klembord k;
+        wachtOp([&] {
+            k = doelveld->klembord();
+            return k.tekst == "oud klembord ✓" && k.beeld && !k.tijdelijk;
+        });
+        return k;
+    }
 };
 
 TEST_F(X11Plakken, PlaktInHetVeldEnZetTekstEnBeeldTerug) {
@@ -119,7 +129,7 @@ TEST_F(X11Plakken, PlaktInHetVeldEnZetTekstEnBeeldTerug) {
     EXPECT_TRUE(tijdens.hint);
 
     EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg de tekst niet";
-    const auto na = doelveld->klembord();
+    const auto na = hersteldKlembord();
     EXPECT_TRUE(na.tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
     EXPECT_TRUE(na.beeld) << "het oude beeld kwam niet terug";
     EXPECT_FALSE(na.tijdelijk);
@@ -172,7 +182,7 @@ TEST_F(X11Plakken, TweePlakkenKortNaElkaarKomenOpVolgorde) {
     ASSERT_TRUE(klaar(2));
     EXPECT_EQ(uitkomsten, (std::vector{Plakker::Uitkomst::verstuurd, Plakker::Uitkomst::verstuurd}));
     EXPECT_TRUE(doelveld->veld(1) == "eerste zin. tweede zin.") << "niet beide teksten, of niet op volgorde";
-    const auto na = doelveld->klembord();
+    const auto na = hersteldKlembord();
     EXPECT_TRUE(na.tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
     EXPECT_TRUE(na.beeld);
 }
@@ -249,7 +259,7 @@ TEST_F(X11TerminalPlakken, KrijgtHetDictaatMetZijnEigenToetsen) {
     ASSERT_TRUE(klaar(1));
     EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::verstuurd);
     EXPECT_TRUE(doelveld->veld(1) == dictaat) << "de terminal kreeg de tekst niet";
-    const auto na = doelveld->klembord();
+    const auto na = hersteldKlembord();
     EXPECT_TRUE(na.tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
     EXPECT_TRUE(na.beeld);
 }
