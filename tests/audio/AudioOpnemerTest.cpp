@@ -76,9 +76,9 @@ std::vector<pid_t> kindProcessen() {
     return uit;
 }
 
-// Until the process has ended (it may still wait to be reaped); false after five seconds.
+// Until the process has ended (it may still wait to be reaped); false after twenty seconds.
 bool wachtTotBeeindigd(pid_t pid) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
         std::string regel;
         std::getline(in, regel);

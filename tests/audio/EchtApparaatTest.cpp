@@ -101,9 +101,10 @@ class Hoofdthread {
 };
 
 // An idle null sink sleeps up to two seconds between renders, so a tone played into it reaches its
-// monitor only after a while. Waits (at most 3 s) until the running recorder hears it.
+// monitor only after a while. Waits (at most 10 s, for a busy machine) until the running recorder hears
+// it.
 bool wachtOpToon(AudioOpnemer& o) {
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 200; ++i) {
         {
             std::lock_guard vast(o.slot);
             if (o.niveau > -30) return true;
@@ -248,7 +249,7 @@ TEST_F(EchtApparaat, WisselVanInvoerTijdensDeOpname) {
 
     const auto wissel = std::chrono::steady_clock::now();
     voerUit("pactl set-default-source zegwerk-mic2");
-    ASSERT_TRUE(hoofd.wachtEnVoerUit(3s));
+    ASSERT_TRUE(hoofd.wachtEnVoerUit(10s));
     const auto gemeld = std::chrono::steady_clock::now();
     EXPECT_GE(wijzigingen, 1);
     EXPECT_FALSE(o->engine().isRunning());

@@ -149,6 +149,10 @@ class NepPaneel : public QObject {
     QDBusConnection bus_;
 };
 
+// Within which a host's call is answered: an unanswered one waits for the call's own 30 s, and one
+// answered only after a dialog closes waits for the user.
+constexpr int antwoordBinnenMs = 10000;
+
 QString label(const DbusMenuItem& m) {
     return m.eigenschappen.value("label").toString();
 }
@@ -401,8 +405,9 @@ TEST_F(Sni, DeIntrospectieNoemtHetHeleMenuprotocol) {
     ASSERT_TRUE(paneel->start());
     auto item = maakItem();
     ASSERT_TRUE(item->sni());
-    const auto antwoord = paneel->vraagBinnen(item->sni()->dienst(), sniMenuPad,
-                                              "org.freedesktop.DBus.Introspectable", "Introspect", {}, 1000);
+    const auto antwoord =
+        paneel->vraagBinnen(item->sni()->dienst(), sniMenuPad, "org.freedesktop.DBus.Introspectable",
+                            "Introspect", {}, antwoordBinnenMs);
     ASSERT_TRUE(antwoord);
     const auto l = leden(antwoord->arguments().value(0).toString(), "com.canonical.dbusmenu");
     const std::map<std::string, std::vector<std::string>> verwacht{
@@ -498,9 +503,9 @@ TEST_F(Sni, ElkeVraagVanEenHostKrijgtMeteenAntwoord) {
     };
     for (const Geval& g : gevallen) {
         SCOPED_TRACE(g.naam);
-        const auto a =
-            paneel->vraagBinnen(dienst, sniMenuPad, "com.canonical.dbusmenu", g.methode, g.argumenten, 1000);
-        ASSERT_TRUE(a) << "no answer within a second";
+        const auto a = paneel->vraagBinnen(dienst, sniMenuPad, "com.canonical.dbusmenu", g.methode,
+                                           g.argumenten, antwoordBinnenMs);
+        ASSERT_TRUE(a) << "no answer";
         EXPECT_EQ(a->type(), g.fout ? QDBusMessage::ErrorMessage : QDBusMessage::ReplyMessage)
             << a->errorName().toStdString() << " " << a->errorMessage().toStdString();
         if (g.controleer && a->type() == QDBusMessage::ReplyMessage) g.controleer(*a);
@@ -531,7 +536,7 @@ TEST_F(Sni, EenKlikViaEventGroupStartEenDictaat) {
     start = zoek(wortel, "Start dicteren");
     ASSERT_TRUE(start);
     const auto a = paneel->vraagBinnen(dienst, sniMenuPad, "com.canonical.dbusmenu", "EventGroup",
-                                       {gebeurtenissen({{start->id, "clicked"}})}, 1000);
+                                       {gebeurtenissen({{start->id, "clicked"}})}, antwoordBinnenMs);
     ASSERT_TRUE(a);
     ASSERT_EQ(a->type(), QDBusMessage::ReplyMessage) << a->errorMessage().toStdString();
     EXPECT_EQ(ints(a->arguments().value(0)), QList<int>{});

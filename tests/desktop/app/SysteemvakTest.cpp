@@ -1,20 +1,20 @@
 // The tray menu as Qt builds it from the model, with a picture of each state.
 #include "Afdruk.h"
+#include "Wachten.h"
 #include "fakes/Nep.h"
 #include "gezicht/Bureaublad.h"
 #include "gezicht/WidgetHuisstijl.h"
 #include "platform/Systeemvakitem.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include <X11/Xatom.h>
@@ -226,12 +226,12 @@ TEST(SysteemvakKleur, HostEnPaneelOpHetScherm) {
         balk.setStyleSheet(QString("background: %1").arg(paneel.name()));
         balk.setGeometry(0, 0, 400, 30);
         balk.show();
-        for (int i = 0; i < 50 && !balk.isVisible(); ++i)
-            QApplication::processEvents();
-        QEventLoop lus;
-        QTimer::singleShot(300, &lus, &QEventLoop::quit);
-        lus.exec();
-        const auto gezien = paneelKleurRond(QRect(200, 4, 22, 22));
+        // Read from the screen once the X server shows the bar.
+        std::optional<QColor> gezien;
+        proef::wachtTot([&] {
+            gezien = paneelKleurRond(QRect(200, 4, 22, 22));
+            return gezien && gezien->rgb() == paneel.rgb();
+        });
         ASSERT_TRUE(gezien);
         EXPECT_EQ(gezien->rgb(), paneel.rgb());
         const QColor icoon = systeemvakKleur({std::nullopt, gezien, false, false});

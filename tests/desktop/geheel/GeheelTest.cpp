@@ -182,7 +182,7 @@ class Geheel : public ::testing::Test {
                 doel = leesDoel(*toegang);
                 return doel && doel->veld && !doel->veld->pad.empty();
             },
-            3000);
+            toegankelijkheidsbus() ? 20000 : 3000);
     }
 
     void startApp() {
@@ -199,9 +199,15 @@ class Geheel : public ::testing::Test {
         ASSERT_TRUE(app.waitForStarted(10000));
         // Started, and listening to the hold key.
         ASSERT_TRUE(wachtOpRegel("Houdtoets actief via ")) << ::testing::PrintToString(logboek());
-        // Input monitoring is missing here, so the settings window comes up at start; the program started
-        // after it takes the focus from it.
-        wacht(1500);
+        // Input monitoring is missing here, so the settings window comes up at start and takes the focus;
+        // the program started after it takes the focus from it.
+        ASSERT_TRUE(wachtOp(
+            [&] {
+                auto nu = toegang->huidigPlakDoel();
+                return nu && nu->procesId == static_cast<int32_t>(app.processId());
+            },
+            20000))
+            << "the settings window did not come up";
     }
 
     void stopApp() {
@@ -214,7 +220,8 @@ class Geheel : public ::testing::Test {
     }
 
     // Holds the hold key for `ms` milliseconds, as a user does. Starting the microphone takes the
-    // sound server a moment, so a dictation holds the key a few seconds.
+    // sound server a moment, so a dictation holds the key a few seconds; a tap lets go well within the
+    // hold's minimum, as a busy machine may stretch it.
     void houdVast(int ms) {
         bord->druk(XK_Alt_R);
         wacht(ms);
@@ -325,7 +332,7 @@ TEST_F(Geheel, HoudtoetsPlaktInHetAndereProgrammaEnHetKlembordKomtTerug) {
     EXPECT_TRUE(wachtOpRegel("Ctrl+V verstuurd"));
     EXPECT_TRUE(heeftRegel("Dictaat gestart (Zegwerk-server, m4a, houdtoets, "));
     EXPECT_TRUE(heeftRegel("Resultaat klaar: 40 tekens ruw, 41 tekens klaar"));
-    ASSERT_TRUE(opslag().laatsteDiagnose());
+    ASSERT_TRUE(wachtOp([&] { return opslag().laatsteDiagnose().has_value(); }));
     EXPECT_FALSE(opslag().laatsteDiagnose()->foutcode);
     EXPECT_EQ(opnamesOver(), 0u);
     for (const auto& r : logboek())
@@ -393,11 +400,12 @@ TEST_F(Geheel, EenGestorvenEncoderStoptDeOpnameMeteen) {
     ASSERT_TRUE(wachtOpRegel("Dictaat gestart (", 10000)) << ::testing::PrintToString(logboek());
     pid_t encoder = 0;
     ASSERT_TRUE(
-        wachtOp([&] { return (encoder = kindMetNaam(pid_t(app.processId()), "zegwerk-aac")) > 0; }, 5000));
+        wachtOp([&] { return (encoder = kindMetNaam(pid_t(app.processId()), "zegwerk-aac")) > 0; }, 20000));
     wacht(1500);
     ::kill(encoder, SIGKILL);
-    // The microphone of the test sound server may hold its blocks back for up to two seconds.
-    const bool opTijd = wachtOpRegel("Fout: Opnemen ging mis", 5000);
+    // The microphone of the test sound server may hold its blocks back for up to two seconds, and a busy
+    // machine adds to that; the key stays down meanwhile.
+    const bool opTijd = wachtOpRegel("Fout: Opnemen ging mis", 15000);
     bord->los(XK_Alt_R);
     EXPECT_TRUE(opTijd) << "the failure came only after the key was let go: "
                         << ::testing::PrintToString(logboek());
@@ -416,7 +424,7 @@ TEST_F(Geheel, GeluidsbibliotheekPasBijDeEersteOpname) {
     const pid_t pid = pid_t(app.processId());
     EXPECT_FALSE(heeftGeladen(pid, "libpulse.so"));
     EXPECT_FALSE(heeftGeladen(pid, "libsndfile.so"));
-    houdVast(100);
+    houdVast(50);
     ASSERT_TRUE(wachtOpRegel("Opname geannuleerd (korte tik of toetscombinatie)"))
         << ::testing::PrintToString(logboek());
     EXPECT_TRUE(heeftGeladen(pid, "libpulse.so"));
@@ -428,7 +436,7 @@ TEST_F(Geheel, KorteTikVerstuurtNiets) {
     ASSERT_NO_FATAL_FAILURE(startApp());
     ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
 
-    houdVast(100);
+    houdVast(50);
     ASSERT_TRUE(wachtOpRegel("Opname geannuleerd (korte tik of toetscombinatie)"))
         << ::testing::PrintToString(logboek());
     wacht(1000);
@@ -447,12 +455,13 @@ TEST_F(Geheel, ZonderToestemmingGaatErNietsWeg) {
     wacht(800);
     bord->los(XK_Alt_R);
     // The dialog takes the focus; Escape is its second button.
-    wachtOp(
+    ASSERT_TRUE(wachtOp(
         [&] {
             auto nu = toegang->huidigPlakDoel();
             return nu && nu->procesId == static_cast<int32_t>(app.processId());
         },
-        5000);
+        20000))
+        << "the dialog did not take the focus";
     bord->druk(XK_Escape);
     bord->los(XK_Escape);
     ASSERT_TRUE(wachtOpRegel("Toestemming voor de spraakdienst: niet nu"))

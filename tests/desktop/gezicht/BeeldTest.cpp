@@ -95,19 +95,23 @@ TEST_F(Balkbeeld, DrieStandenInBeideUiterlijken) {
 
         omgeving->model()->tik();
         ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
-        wacht(900);
+        // The waveform's bright core runs through the middle of the open capsule, once it has opened.
+        auto midden = [&] {
+            return QColor::fromRgba(omgeving->venster()->grabWindow().pixel(80, 46 - 8 - 15));
+        };
+        EXPECT_TRUE(wachtTot([&] {
+            return omgeving->venster()->width() == balkPaneelOpen.width() && midden().lightness() > 150;
+        })) << midden().name().toStdString();
         QImage luistert = foto("balk-luistert-" + look, donker);
         EXPECT_EQ(luistert.width(), balkPaneelOpen.width());
-        // The waveform's bright core runs through the middle of the open capsule.
-        QColor midden = QColor::fromRgba(luistert.pixel(80, 46 - 8 - 15));
-        EXPECT_GT(midden.lightness(), 150) << midden.name().toStdString();
 
         r->zetToestand(Regelaar::Toestand::verwerken);
         wacht(500);
         foto("balk-verwerkt-" + look, donker);
         r->annuleerDictaat(false, std::nullopt);
         r->zetToestand(Regelaar::Toestand::klaar);
-        wacht(1200);
+        // It shrinks after a pause.
+        EXPECT_TRUE(wachtTot([&] { return omgeving->venster()->geometry().size() == balkPaneelRust; }));
         EXPECT_EQ(omgeving->venster()->geometry().size(), balkPaneelRust);
     }
 }
@@ -119,12 +123,14 @@ TEST_F(Balkbeeld, KlikStartEenDictaatEnLaatDeFocusStaan) {
     veld.show();
     veld.activateWindow();
     veld.setFocus();
-    wacht(300);
     Display* d = XOpenDisplay(nullptr);
     ASSERT_TRUE(d);
     Window voor = 0, na = 0;
     int hoe = 0;
-    XGetInputFocus(d, &voor, &hoe);
+    wachtTot([&] {
+        XGetInputFocus(d, &voor, &hoe);
+        return voor == Window(veld.winId());
+    });
     ASSERT_EQ(voor, Window(veld.winId()));
 
     QRect f = omgeving->venster()->geometry();
@@ -132,10 +138,8 @@ TEST_F(Balkbeeld, KlikStartEenDictaatEnLaatDeFocusStaan) {
     XTestFakeButtonEvent(d, 1, True, 0);
     XTestFakeButtonEvent(d, 1, False, 0);
     XFlush(d);
-    for (int i = 0; i < 40 && r->toestand() != Regelaar::Toestand::neemtOp; ++i)
-        wacht(25);
-    EXPECT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
-    wacht(200);
+    EXPECT_TRUE(wachtTot([&] { return r->toestand() == Regelaar::Toestand::neemtOp; }));
+    wacht(200); // the focus stays where it was, also a moment after the click
     XGetInputFocus(d, &na, &hoe);
     EXPECT_EQ(na, voor);
     EXPECT_TRUE(veld.hasFocus());
@@ -209,8 +213,8 @@ TEST(Golfbeeld, SoftwareRendererToontDeTerugval) {
         return inSoftwareProces("Golfbeeld.SoftwareRendererToontDeTerugval");
     Golfbeeld b(true, QSize(280, 60));
     b.golf.zetGepauzeerd(false);
-    wacht(300);
-    EXPECT_TRUE(b.golf.terugval());
+    // Known once the view has been drawn for the first time.
+    EXPECT_TRUE(wachtTot([&] { return b.golf.terugval(); }));
     EXPECT_TRUE(b.golf.tekent()); // its own 0.05-s timer
     QImage beeld = b.venster.grabWindow();
     beeld.save(proef::afdrukPad("golf-terugval"));

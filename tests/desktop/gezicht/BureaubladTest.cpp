@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <variant>
 
 using namespace zegwerk;
@@ -542,27 +543,28 @@ struct Panelen : RegelaarTest {
         bronnen.reset();
         herstel.reset();
     }
+    // It owns the selection before it has redirected and painted the windows: the pictures wait for that.
     bool startCompositor() {
         compositor.start("xcompmgr", {});
-        if (!compositor.waitForStarted() || !wachtTot([] { return Bureaublad::gedeeld().samengesteld(); }))
-            return false;
-        // It owns the selection before it has redirected and painted the windows.
-        wacht(700);
-        return true;
+        return compositor.waitForStarted() && wachtTot([] { return Bureaublad::gedeeld().samengesteld(); });
     }
     void stopCompositor() {
         if (compositor.state() == QProcess::NotRunning) return;
         compositor.terminate();
         compositor.waitForFinished(3000);
     }
-    // What the screen shows where the window is, saved twice enlarged.
-    static QImage scherm(QWindow& w, const QString& naam) {
-        wacht(400);
-        const QRect vak = w.geometry().adjusted(-20, -20, 20, 20);
-        QImage beeld = w.screen()->grabWindow(0, vak.x(), vak.y(), vak.width(), vak.height()).toImage();
-        beeld.scaled(beeld.size() * 2, Qt::KeepAspectRatio, Qt::FastTransformation)
-            .save(proef::afdrukPad(naam));
-        return beeld.copy(20, 20, w.width(), w.height());
+    // What the screen shows where the window is, once `klopt` holds for it (the X server and the
+    // compositor draw it a moment later), saved twice enlarged.
+    static QImage scherm(QWindow& w, const QString& naam, const std::function<bool(const QImage&)>& klopt) {
+        QImage beeld, vak;
+        wachtTot([&] {
+            const QRect r = w.geometry().adjusted(-20, -20, 20, 20);
+            vak = w.screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+            beeld = vak.copy(20, 20, w.width(), w.height());
+            return klopt(beeld);
+        });
+        vak.scaled(vak.size() * 2, Qt::KeepAspectRatio, Qt::FastTransformation).save(proef::afdrukPad(naam));
+        return beeld;
     }
     static std::vector<std::string> toestanden(QWindow& w) {
         Display* dpy = XOpenDisplay(nullptr);
@@ -628,16 +630,23 @@ TEST_F(Panelen, MetEnZonderCompositorGeenZwarteRandEnNooitInDeTaakbalk) {
                 ASSERT_TRUE(startCompositor());
             }
             const QString soort = samengesteld ? "met-compositor-" : "zonder-compositor-";
-            // The bar: the margin shows what lies behind, the capsule stays black.
-            QImage beeld = scherm(*balk->venster(), "balk-" + soort + look);
-            EXPECT_EQ(balk->vorm()->vorm().isEmpty(), samengesteld);
+            // The bar: the margin shows what lies behind, the capsule stays black (or lit a little when an
+            // earlier test left the pointer over the bar).
+            EXPECT_TRUE(wachtTot([&] { return balk->vorm()->vorm().isEmpty() == samengesteld; }));
+            auto balkKlopt = [&](const QImage& b) {
+                return lijktOp(b.pixel(2, 2), achter) && lijktOp(b.pixel(32, 26 - 8 - 5), Qt::black, 24);
+            };
+            QImage beeld = scherm(*balk->venster(), "balk-" + soort + look, balkKlopt);
             EXPECT_TRUE(lijktOp(beeld.pixel(2, 2), achter)) << QColor(beeld.pixel(2, 2)).name().toStdString();
-            // Black, or lit a little when an earlier test left the pointer over the bar.
             EXPECT_TRUE(lijktOp(beeld.pixel(32, 26 - 8 - 5), Qt::black, 24))
                 << QColor(beeld.pixel(32, 26 - 8 - 5)).name().toStdString() << " in " << beeld.width() << "x"
                 << beeld.height();
             // The message capsule: the look's fill inside, the backdrop at the corners.
-            beeld = scherm(*indicator->venster(), "indicator-" + soort + look);
+            auto indicatorKlopt = [&](const QImage& b) {
+                return lijktOp(b.pixel(3, 3), achter) &&
+                       lijktOp(b.pixel(b.width() / 2, 12 + 4), donker ? Qt::black : Qt::white);
+            };
+            beeld = scherm(*indicator->venster(), "indicator-" + soort + look, indicatorKlopt);
             EXPECT_TRUE(lijktOp(beeld.pixel(3, 3), achter)) << QColor(beeld.pixel(3, 3)).name().toStdString();
             EXPECT_TRUE(lijktOp(beeld.pixel(beeld.width() / 2, 12 + 4), donker ? Qt::black : Qt::white));
             for (QWindow* w :
@@ -650,14 +659,16 @@ TEST_F(Panelen, MetEnZonderCompositorGeenZwarteRandEnNooitInDeTaakbalk) {
         // The compositor goes away while the panels are up: shaped again.
         stopCompositor();
         ASSERT_TRUE(wachtTot([] { return !Bureaublad::gedeeld().samengesteld(); }));
-        wacht(100);
-        EXPECT_FALSE(balk->vorm()->vorm().isEmpty());
-        EXPECT_FALSE(indicator->vorm()->vorm().isEmpty());
+        EXPECT_TRUE(wachtTot(
+            [&] { return !balk->vorm()->vorm().isEmpty() && !indicator->vorm()->vorm().isEmpty(); }));
         // The open bar while recording: the shape grows with the capsule.
         balk->model()->tik();
         ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
-        wacht(900);
-        const QImage open = scherm(*balk->venster(), "balk-open-zonder-compositor-" + look);
+        EXPECT_TRUE(wachtTot([&] { return balk->vorm()->vorm().boundingRect() == QRect(10, 8, 140, 30); }));
+        const QImage open =
+            scherm(*balk->venster(), "balk-open-zonder-compositor-" + look, [&](const QImage& b) {
+                return lijktOp(b.pixel(2, 2), achter) && lijktOp(b.pixel(11, 9), achter);
+            });
         EXPECT_EQ(balk->vorm()->vorm().boundingRect(), QRect(10, 8, 140, 30));
         EXPECT_TRUE(lijktOp(open.pixel(2, 2), achter)) << QColor(open.pixel(2, 2)).name().toStdString();
         EXPECT_TRUE(lijktOp(open.pixel(11, 9), achter)) << "outside the rounded end";

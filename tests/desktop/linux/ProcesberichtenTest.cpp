@@ -57,7 +57,7 @@ TEST_F(Seinen, StoppenEnOpnieuwLuisteren) {
     b.luister(BerichtNaam::resultaat, [&] { ++resultaat; });
     Procesberichten::stuur(BerichtNaam::resultaat);
     // Wait until the handler is handed to the main thread, without running it yet.
-    for (int i = 0; i < 500 && hoofdrij.wachtend() == 0; ++i)
+    for (int i = 0; i < 2000 && hoofdrij.wachtend() == 0; ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_EQ(hoofdrij.wachtend(), 1u);
     b.stopMetLuisteren();

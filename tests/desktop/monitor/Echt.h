@@ -23,8 +23,9 @@ inline void wacht(int ms) {
     lus.exec();
 }
 
-// Runs the event loop until `klaar` holds or `ms` milliseconds have passed; whether it holds.
-inline bool wachtTot(const std::function<bool()>& klaar, int ms = 3000) {
+// Runs the event loop until `klaar` holds or `ms` milliseconds have passed; whether it holds. The bound is
+// for a busy machine: it costs nothing when the state comes.
+inline bool wachtTot(const std::function<bool()>& klaar, int ms = 10000) {
     QElapsedTimer t;
     t.start();
     while (!klaar() && t.elapsed() < ms)

@@ -59,8 +59,11 @@ class EvdevPijp : public ::testing::Test {
     }
 };
 
+// A hold is timed from the moment the monitor reads the press, so a long one waits for that first; a tap
+// lets go well within the hold's minimum, as a busy machine may stretch it.
 TEST_F(EvdevPijp, VasthoudenMetAutoRepeatGeeftBeginEnEinde) {
     toets(pijp[1], KEY_RIGHTALT, 1);
+    ASSERT_TRUE(acties({HoudActie::begin}));
     // The kernel repeats a held key, modifiers too; none of that ends or restarts the hold.
     for (int i = 0; i < 15; ++i) {
         wacht(33);
@@ -76,7 +79,7 @@ TEST_F(EvdevPijp, VasthoudenMetAutoRepeatGeeftBeginEnEinde) {
 
 TEST_F(EvdevPijp, KortTikkenAnnuleert) {
     toets(pijp[1], KEY_RIGHTALT, 1);
-    wacht(150);
+    wacht(50);
     toets(pijp[1], KEY_RIGHTALT, 0);
     EXPECT_TRUE(acties({HoudActie::begin, HoudActie::annuleer}));
 }
@@ -89,7 +92,8 @@ TEST_F(EvdevPijp, LetterTijdensVasthoudenAnnuleertEenKeer) {
     toets(pijp[1], KEY_A, 0);
     wacht(200);
     toets(pijp[1], KEY_RIGHTALT, 0);
-    wacht(300);
+    ASSERT_TRUE(wachtTot([&] { return m->acties.size() >= 2 && m->heeftRegel("Houdtoets losgelaten"); }));
+    wacht(300); // the release adds nothing
     EXPECT_EQ(m->acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
     // The letter leaves no trace in the log: only the route and the hold key's own lines are there.
     EXPECT_EQ(m->regels, (std::vector<std::string>{"evdev luistert naar de toetsenborden in /dev/input (aan)",
@@ -178,6 +182,7 @@ TEST(EvdevUinput, VasthoudenViaEenEchtApparaat) {
     m.monitor->pasAan(true, false);
     ASSERT_EQ(m.monitor->mechanisme(), SneltoetsMonitor::Mechanisme::evdev);
     bord.toets(KEY_RIGHTALT, 1);
+    ASSERT_TRUE(wachtTot([&] { return !m.acties.empty(); }));
     wacht(500);
     bord.toets(KEY_RIGHTALT, 0);
     EXPECT_TRUE(wachtTot([&] { return m.acties.size() >= 2; }));

@@ -40,9 +40,12 @@ class X11Proef : public ::testing::Test {
     }
 };
 
+// A hold is timed from the moment the monitor hears the press, so a long one waits for that first; a
+// tap lets go well within the hold's minimum, as a busy machine may stretch it.
 TEST_F(X11Proef, HalveSecondeVasthoudenGeeftBeginEnEinde) {
     auto m = viaX11();
     bord->druk(XK_Alt_R);
+    ASSERT_TRUE(wachtTot([&] { return !m->acties.empty(); }));
     // Long enough for several safety polls, which read the key as still down.
     wacht(800);
     EXPECT_EQ(m->acties, std::vector<HoudActie>{HoudActie::begin});
@@ -55,7 +58,7 @@ TEST_F(X11Proef, HalveSecondeVasthoudenGeeftBeginEnEinde) {
 TEST_F(X11Proef, KortTikkenAnnuleert) {
     auto m = viaX11();
     bord->druk(XK_Alt_R);
-    wacht(200);
+    wacht(50);
     bord->los(XK_Alt_R);
     ASSERT_TRUE(wachtTot([&] { return m->acties.size() >= 2; }));
     EXPECT_EQ(m->acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
@@ -69,13 +72,15 @@ TEST_F(X11Proef, HoudtoetsMetLetterAnnuleertEenKeer) {
     bord->tik(XK_b);
     wacht(200);
     bord->los(XK_Alt_R);
-    wacht(400);
+    ASSERT_TRUE(wachtTot([&] { return m->acties.size() >= 2; }));
+    wacht(400); // the release and the second letter add nothing
     EXPECT_EQ(m->acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
 }
 
 TEST_F(X11Proef, RechterCommandAlsHoudtoets) {
     auto m = viaX11(HoudToets::rechterCommand);
     bord->druk(XK_Super_R);
+    ASSERT_TRUE(wachtTot([&] { return !m->acties.empty(); }));
     wacht(500);
     bord->los(XK_Super_R);
     ASSERT_TRUE(wachtTot([&] { return m->acties.size() >= 2; }));

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -31,6 +33,14 @@ inline void wacht(int ms) {
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Whether the session has an accessibility bus, on which a program's fields can be read.
+inline bool toegankelijkheidsbus() {
+    const QDBusMessage adres = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"),
+        QDBus::Block, 10000);
+    return adres.type() == QDBusMessage::ReplyMessage && !adres.arguments().value(0).toString().isEmpty();
 }
 
 // The focused target with its field, read as the paster reads it (the field off the main thread).
@@ -100,18 +110,10 @@ class Doelveld {
         bool tijdelijk = false;
         bool hint = false;
     };
-    Klembord klembord() {
-        Klembord k;
-        auto antwoord = vraag("klembord");
-        if (!antwoord) return k;
-        const auto delen = antwoord->split(' ');
-        if (delen.size() != 5) return k;
-        if (delen[1] != "-") k.tekst = QByteArray::fromBase64(delen[1]).toStdString();
-        k.beeld = delen[2] == "beeld=1";
-        k.tijdelijk = delen[3] == "tijdelijk=1";
-        k.hint = delen[4] == "hint=1";
-        return k;
-    }
+    Klembord klembord() { return leesKlembord("klembord"); }
+    // The clipboard as it was when a field last took Control+V, once "let-op-plakken" was asked (for the
+    // program without --plakken).
+    Klembord klembordBijPlakken() { return leesKlembord("klembord-bij-plakken"); }
 
     // The primary selection's text, none when empty or unreadable.
     std::optional<std::string> selectie() {
@@ -124,6 +126,19 @@ class Doelveld {
     uint32_t venster = 0;
 
   private:
+    Klembord leesKlembord(const QByteArray& opdracht) {
+        Klembord k;
+        auto antwoord = vraag(opdracht);
+        if (!antwoord) return k;
+        const auto delen = antwoord->split(' ');
+        if (delen.size() != 5) return k;
+        if (delen[1] != "-") k.tekst = QByteArray::fromBase64(delen[1]).toStdString();
+        k.beeld = delen[2] == "beeld=1";
+        k.tijdelijk = delen[3] == "tijdelijk=1";
+        k.hint = delen[4] == "hint=1";
+        return k;
+    }
+
     std::optional<QByteArray> leesRegel(int ms) {
         if (!wachtOp([&] { return proces_.canReadLine() || proces_.state() == QProcess::NotRunning; }, ms))
             return std::nullopt;

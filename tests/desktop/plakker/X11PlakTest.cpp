@@ -80,13 +80,14 @@ struct X11Plakken : ::testing::Test {
             return start && start->procesId == doelveld->pid();
         })) << "het tweede programma kreeg de focus niet";
         // A program announces itself on the accessibility bus a little after its window shows; a field
-        // seen before that would differ from the one seen at the paste.
+        // seen before that would differ from the one seen at the paste. Without that bus the window alone
+        // counts.
         wachtOp(
             [&] {
                 start = leesDoel(*toegang);
                 return start && start->veld && !start->veld->pad.empty();
             },
-            3000);
+            toegankelijkheidsbus() ? 20000 : 3000);
         ASSERT_TRUE(start && start->procesId == doelveld->pid());
         plakker.emplace(*planner, *klembord, *toegang);
     }
@@ -100,24 +101,35 @@ struct X11Plakken : ::testing::Test {
     bool klaar(std::size_t aantal) {
         return wachtOp([&] { return uitkomsten.size() >= aantal && !plakker->isBezig(); });
     }
+    // The clipboard as the second program reads it once the old text and picture are back. It hears of
+    // the restore through the X server, and until then answers with the formats it knew before.
+    Doelveld::Klembord hersteldKlembord() {
+        Doelveld::Klembord k;
+        wachtOp([&] {
+            k = doelveld->klembord();
+            return k.tekst == "oud klembord ✓" && k.beeld && !k.tijdelijk;
+        });
+        return k;
+    }
 };
 
 TEST_F(X11Plakken, PlaktInHetVeldEnZetTekstEnBeeldTerug) {
     ASSERT_EQ(doelveld->vraag("kopieer-tekst-en-beeld"), "ok");
     ASSERT_TRUE(wachtOp([&] { return doelveld->klembord().beeld; }));
+    ASSERT_EQ(doelveld->vraag("let-op-plakken"), "ok");
 
     plak(dictaat, true);
-    ASSERT_TRUE(wachtOp([&] { return !uitkomsten.empty(); }));
+    ASSERT_TRUE(klaar(1));
     EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::verstuurd);
-    // While the paste waits, clipboard managers are told to pass the text by.
-    const auto tijdens = doelveld->klembord();
+    // While the paste waits, clipboard managers are told to pass the text by. Read by the target as it
+    // pastes: asked afterwards, a busy machine may answer only after the old contents are back.
+    const auto tijdens = doelveld->klembordBijPlakken();
     EXPECT_TRUE(tijdens.tekst == dictaat) << "tijdens het wachten staat niet het dictaat op het klembord";
     EXPECT_TRUE(tijdens.tijdelijk);
     EXPECT_TRUE(tijdens.hint);
 
-    ASSERT_TRUE(klaar(1));
     EXPECT_TRUE(doelveld->veld(1) == dictaat) << "het veld kreeg de tekst niet";
-    const auto na = doelveld->klembord();
+    const auto na = hersteldKlembord();
     EXPECT_TRUE(na.tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
     EXPECT_TRUE(na.beeld) << "het oude beeld kwam niet terug";
     EXPECT_FALSE(na.tijdelijk);
@@ -170,7 +182,7 @@ TEST_F(X11Plakken, TweePlakkenKortNaElkaarKomenOpVolgorde) {
     ASSERT_TRUE(klaar(2));
     EXPECT_EQ(uitkomsten, (std::vector{Plakker::Uitkomst::verstuurd, Plakker::Uitkomst::verstuurd}));
     EXPECT_TRUE(doelveld->veld(1) == "eerste zin. tweede zin.") << "niet beide teksten, of niet op volgorde";
-    const auto na = doelveld->klembord();
+    const auto na = hersteldKlembord();
     EXPECT_TRUE(na.tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
     EXPECT_TRUE(na.beeld);
 }
@@ -247,7 +259,7 @@ TEST_F(X11TerminalPlakken, KrijgtHetDictaatMetZijnEigenToetsen) {
     ASSERT_TRUE(klaar(1));
     EXPECT_EQ(uitkomsten[0], Plakker::Uitkomst::verstuurd);
     EXPECT_TRUE(doelveld->veld(1) == dictaat) << "de terminal kreeg de tekst niet";
-    const auto na = doelveld->klembord();
+    const auto na = hersteldKlembord();
     EXPECT_TRUE(na.tekst == "oud klembord ✓") << "de oude tekst kwam niet terug";
     EXPECT_TRUE(na.beeld);
 }
@@ -320,7 +332,7 @@ TEST_F(X11Plakken, EenPlakTerwijlDeHoudtoetsIngedruktIsBeeindigtDeOpnameNiet) {
     EXPECT_TRUE(doelveld->veld(1) == "eerste zin. ") << "het veld kreeg de tekst niet";
 
     bord.los(XK_Alt_R);
-    ASSERT_TRUE(wachtOp([&] { return acties.size() >= 2; }, 3000));
+    ASSERT_TRUE(wachtOp([&] { return acties.size() >= 2; }));
     EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
 
     // The key pressed again for the user came up with the user's release: the next chord is clean.

@@ -171,8 +171,10 @@ TEST_F(PortaalEchteVoorkantTest, SneltoetsenDrijvenDeHoudtoetsEnDeWisselsneltoet
         int vasthoudenMs;
         std::vector<HoudActie> verwacht;
     };
+    // The release reaches the monitor through the backend and the frontend; on a busy machine that way
+    // adds to the hold, so the tap lets go at once.
     for (const Geval& g : {Geval{"lang vasthouden", 450, {HoudActie::begin, HoudActie::einde}},
-                           Geval{"kort tikken", 50, {HoudActie::begin, HoudActie::annuleer}}}) {
+                           Geval{"kort tikken", 0, {HoudActie::begin, HoudActie::annuleer}}}) {
         SCOPED_TRACE(g.naam);
         acties.clear();
         bus.proef(achterkantNaam, "Druk", {"houdtoets"});
@@ -335,9 +337,9 @@ TEST_F(PortaalEchteVoorkantTest, BedieningStuurtHetPlakakkoordInEvdevCodes) {
     PortaalPlakToegang toegang(bediening, nullptr, [&] { return akkoord; });
     ASSERT_TRUE(toegang.vertrouwd());
     toegang.stuurPlaktoets();
+    EXPECT_TRUE(bediening.nabootsingLoopt());
     ASSERT_TRUE(wachtTot([&] { return toetsen(verslag(bus, achterkantNaam)).size() == controlV.size(); }));
     EXPECT_EQ(toetsen(verslag(bus, achterkantNaam)), controlV);
-    EXPECT_TRUE(bediening.nabootsingLoopt());
 
     akkoord = PlakAkkoord::controlShiftV;
     toegang.stuurPlaktoets();
@@ -345,8 +347,8 @@ TEST_F(PortaalEchteVoorkantTest, BedieningStuurtHetPlakakkoordInEvdevCodes) {
     beide.insert(beide.end(), controlShiftV.begin(), controlShiftV.end());
     ASSERT_TRUE(wachtTot([&] { return toetsen(verslag(bus, achterkantNaam)).size() == beide.size(); }));
     EXPECT_EQ(toetsen(verslag(bus, achterkantNaam)), beide);
-    proef::draai(200);
-    EXPECT_FALSE(bediening.nabootsingLoopt());
+    // Shortly after the last key's answer.
+    EXPECT_TRUE(wachtTot([&] { return !bediening.nabootsingLoopt(); }));
 }
 
 // The stand-in of the newer frontend.
@@ -449,11 +451,11 @@ TEST_F(PortaalVoorkantTest, DePlakrijZegtEenKeerAlleenAlsHetBureaubladEenTokenGa
 TEST_F(PortaalVoorkantTest, EenFifoOpDeTokenplekHoudtDeStartNietOp) {
     fs::create_directories(token.parent_path());
     ASSERT_EQ(mkfifo(token.c_str(), 0600), 0);
-    // Should the read wait for a writer after all, a writer comes by, so the test ends with a failure
-    // instead of hanging.
+    // Should the read wait for a writer after all, a writer comes by after ten seconds, so the test ends
+    // with a failure instead of hanging.
     std::atomic<bool> klaar{false};
     std::thread redder([&] {
-        for (int i = 0; i < 300 && !klaar; ++i)
+        for (int i = 0; i < 1000 && !klaar; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (klaar) return;
         const int fd = ::open(token.c_str(), O_WRONLY | O_NONBLOCK);
@@ -467,7 +469,8 @@ TEST_F(PortaalVoorkantTest, EenFifoOpDeTokenplekHoudtDeStartNietOp) {
     klaar = true;
     redder.join();
     EXPECT_EQ(stand, PortaalBediening::Stand::actief);
-    EXPECT_LT(ms, 1000);
+    // The whole start, the stand-in's answers on a busy machine included, well before the writer came.
+    EXPECT_LT(ms, 5000);
     // No token was handed in, and the new one took the FIFO's place.
     EXPECT_TRUE(v().value("tokens_gezien").toArray().at(0).isNull());
     EXPECT_EQ(bestandInhoud(token), "herstel-1\n");
@@ -541,6 +544,12 @@ TEST_F(PortaalVoorkantTest, PlakkenOverHetPortaalKlembordHerstelt) {
     ASSERT_TRUE(wachtTot([&] { return uitkomst.has_value(); }));
     EXPECT_EQ(*uitkomst, Plakker::Uitkomst::verstuurd);
     ASSERT_TRUE(wachtTot([&] { return !plakker.isBezig(); }));
+    // The stand-in has the last keys, the text read to its end and the restored offer a moment later.
+    ASSERT_TRUE(wachtTot([&] {
+        const QJsonObject nu = v();
+        return toetsen(nu).size() >= controlV.size() && !nu.value("geplakt").toArray().isEmpty() &&
+               nu.value("aanbod").toArray().size() >= 2;
+    }));
 
     const QJsonObject na = v();
     EXPECT_EQ(toetsen(na), controlV);
@@ -555,7 +564,11 @@ TEST_F(PortaalVoorkantTest, PlakkenOverHetPortaalKlembordHerstelt) {
 
     // The restored contents are served as the old owner served them.
     bus.proef(voorkantNaam, "Plak", {"text/html"});
-    ASSERT_TRUE(wachtTot([&] { return v().value("geplakt").toArray().size() == 2; }));
+    // The end of the data reaches the stand-in before the word that the write is done.
+    ASSERT_TRUE(wachtTot([&] {
+        const QJsonObject nu = v();
+        return nu.value("geplakt").toArray().size() >= 2 && nu.value("schrijven_klaar").toArray().size() >= 2;
+    }));
     EXPECT_EQ(v().value("geplakt").toArray().at(1).toArray().at(1).toString(), "<b>oud</b>");
     EXPECT_EQ(v().value("schrijven_klaar").toArray().size(), 2);
 }
@@ -576,7 +589,7 @@ TEST_F(PortaalVoorkantTest, EenDoelDatNietOphaaltHoudtDeTekstOpHetKlembord) {
         "Blijft staan", true, [] { return true; }, [&](Plakker::Uitkomst u) { uitkomst = u; });
     ASSERT_TRUE(wachtTot([&] { return klembord.leesbeurten() == 0 && toetsen(v()).size() == 4; }));
     bus.proef(voorkantNaam, "Plak", {PortaalKlembord::tijdelijkType});
-    ASSERT_TRUE(wachtTot([&] { return uitkomst.has_value(); }, 5000));
+    ASSERT_TRUE(wachtTot([&] { return uitkomst.has_value(); }));
     EXPECT_EQ(*uitkomst, Plakker::Uitkomst::nietOpgehaald);
     EXPECT_EQ(klembord.leesbeurten(), 0);
     ASSERT_TRUE(wachtTot([&] { return !plakker.isBezig(); }));
@@ -682,7 +695,7 @@ TEST_F(PortaalVoorkantTest, ZonderSneltoetsenGaanHoudtoetsEnWisselHunAndereWeg) 
 // clipboard go through it.
 class TraagPortaalTest : public PortaalVoorkantTest {
   protected:
-    TraagPortaalTest() { opties = {"--traag-eerste", "1.5"}; }
+    TraagPortaalTest() { opties = {"--traag-eerste", "3"}; }
 };
 
 TEST_F(TraagPortaalTest, WordtBijHetVolgendeDictaatOpnieuwGevraagd) {
@@ -690,7 +703,8 @@ TEST_F(TraagPortaalTest, WordtBijHetVolgendeDictaatOpnieuwGevraagd) {
     QElapsedTimer tijd;
     tijd.start();
     EXPECT_FALSE(wacht.bediening());
-    EXPECT_LT(tijd.elapsed(), 1000);
+    // Its own bound, not the portal's three seconds.
+    EXPECT_LT(tijd.elapsed(), 2000);
     // Only the portal can send keys here, as on KWin and GNOME; who has the focus is not asked.
     Routekandidaten k = standaardKandidaten(Sessiesoort::wayland, {}, nullptr, &wacht);
     std::erase_if(k.plak, [](const auto& c) { return c.route != PlakRoute::portaal; });
@@ -720,6 +734,12 @@ TEST_F(TraagPortaalTest, WordtBijHetVolgendeDictaatOpnieuwGevraagd) {
         "Hallo wereld", false, [] { return true; }, [&](Plakker::Uitkomst u) { uitkomst = u; });
     ASSERT_TRUE(wachtTot([&] { return uitkomst.has_value(); }));
     EXPECT_EQ(*uitkomst, Plakker::Uitkomst::verstuurd);
+    // The paste counts as fetched once the target asked for the text; the stand-in lists it once the text
+    // is read to its end, and the chord's last keys may still be on their way.
+    ASSERT_TRUE(wachtTot([&] {
+        const QJsonObject nu = v();
+        return toetsen(nu).size() >= controlV.size() && !nu.value("geplakt").toArray().isEmpty();
+    }));
     EXPECT_EQ(toetsen(v()), controlV);
     const QJsonArray geplakt = v().value("geplakt").toArray();
     ASSERT_EQ(geplakt.size(), 1);

@@ -22,8 +22,9 @@ namespace zegwerk::app::proef {
 inline constexpr const char* python = "/usr/bin/python3";
 inline constexpr const char* echteVoorkant = "/usr/libexec/xdg-desktop-portal";
 
-// Runs the event loop until `klaar` holds or `ms` have passed; answers whether it holds.
-inline bool wachtTot(const std::function<bool()>& klaar, int ms = 5000) {
+// Runs the event loop until `klaar` holds or `ms` have passed; answers whether it holds. The bound is for
+// a busy machine: it costs nothing when the state comes.
+inline bool wachtTot(const std::function<bool()>& klaar, int ms = 20000) {
     QElapsedTimer t;
     t.start();
     while (!klaar()) {

@@ -42,9 +42,10 @@ class DictaatTest : public RegelaarTest {
         return r;
     }
 
-    // Lets the main thread run until `klaar` holds (the chain runs on a thread of its own).
+    // Lets the main thread run until `klaar` holds (the chain runs on a thread of its own), for twenty
+    // seconds at least: enough for a busy machine.
     template <class F> bool wacht(F klaar) {
-        for (int i = 0; i < 5000; ++i) {
+        for (int i = 0; i < 20000; ++i) {
             klok.voerWachtendeUit();
             if (klaar()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

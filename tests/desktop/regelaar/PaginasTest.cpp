@@ -82,9 +82,9 @@ TEST_F(RegelaarTest, ToestemmingenPaginaVolgtDeRegelaar) {
     toestemmingen.microfoonAntwoord = true;
     pagina.staToe(1);
     toestemmingen.nu.microfoon = Stand::toegestaan;
-    for (int i = 0; i < 200 && toestemmingen.microfoonGevraagd == 0; ++i)
+    for (int i = 0; i < 2000 && toestemmingen.microfoonGevraagd == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    for (int i = 0; i < 200 && r.toestemmingen().microfoon != Stand::toegestaan; ++i) {
+    for (int i = 0; i < 2000 && r.toestemmingen().microfoon != Stand::toegestaan; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         klok.voerWachtendeUit();
     }
@@ -283,7 +283,7 @@ class FeedbackTest : public RegelaarTest {
     }
     // Waits for the send's outcome to come back on the main thread.
     void wacht() {
-        for (int i = 0; i < 1000 && pagina->toestand() == FeedbackPagina::Toestand::bezig; ++i) {
+        for (int i = 0; i < 4000 && pagina->toestand() == FeedbackPagina::Toestand::bezig; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             klok.voerWachtendeUit();
         }

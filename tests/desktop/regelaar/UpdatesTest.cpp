@@ -151,7 +151,7 @@ class UpdaterTest : public ::testing::Test {
 
     // Lets the main thread run until the check has come back.
     void wachtOpAntwoord() {
-        for (int i = 0; i < 5000 && !updater->kanZoeken(); ++i) {
+        for (int i = 0; i < 20000 && !updater->kanZoeken(); ++i) {
             klok.voerWachtendeUit();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

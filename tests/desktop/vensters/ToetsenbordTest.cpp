@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QPalette>
 #include <QQuickItem>
 #include <QQuickView>
@@ -160,17 +161,21 @@ struct Toetsenbordgebruik : RegelaarTest {
     QQuickItem* focus() { return w()->activeFocusItem(); }
     QQuickItem* item(const char* naam) { return w()->rootObject()->findChild<QQuickItem*>(naam); }
 
-    // One key; the focus or the page may follow a little later.
-    void tik(KeySym toets) {
-        bord.tik(toets);
-        wacht(40);
-    }
+    // One key. The window handles it a moment later, after every key before it: what it changes is
+    // waited for, and the next key is typed only once the last one's change is seen.
+    void tik(KeySym toets) { bord.tik(toets); }
     void tab(bool terug = false) {
         QQuickItem* voor = focus();
         if (terug) bord.druk(XK_Shift_L);
         bord.tik(XK_Tab);
         if (terug) bord.los(XK_Shift_L);
-        wachtTot([&] { return focus() != voor; }, 1000);
+        EXPECT_TRUE(wachtTot([&] { return focus() != voor; })) << "Tab moved the focus nowhere";
+    }
+    // The picker's entries, as the menu lists them.
+    static QStringList namenVan(QQuickItem* keuze) {
+        QVariant namen = keuze->property("namen");
+        if (namen.metaType() == QMetaType::fromType<QJSValue>()) namen = namen.value<QJSValue>().toVariant();
+        return namen.toStringList();
     }
 
     // A ring drawn around the focused item: a visible "focusRand" whose rectangle holds the item's middle.
@@ -240,63 +245,72 @@ TEST_F(Toetsenbordgebruik, ElkePaginaMetAlleenHetToetsenbord) {
             switch (t.rol) {
             case QAccessible::CheckBox: { // a switch, both keys
                 tik(XK_space);
-                EXPECT_TRUE(wachtTot([&] { return toegang(f).aangevinkt != t.aangevinkt; }, 1000));
+                EXPECT_TRUE(wachtTot([&] { return toegang(f).aangevinkt != t.aangevinkt; }));
                 tik(XK_Return);
-                EXPECT_TRUE(wachtTot([&] { return toegang(f).aangevinkt == t.aangevinkt; }, 1000));
+                EXPECT_TRUE(wachtTot([&] { return toegang(f).aangevinkt == t.aangevinkt; }));
                 break;
             }
             case QAccessible::ComboBox: { // Esc closes the menu; the arrows and Enter choose another
                 tik(XK_space);
-                ASSERT_TRUE(wachtTot([&] { return toegang(focus()).rol == QAccessible::MenuItem; }, 1000))
+                ASSERT_TRUE(wachtTot([&] { return toegang(focus()).rol == QAccessible::MenuItem; }))
                     << "Space did not open the menu";
                 tik(XK_Escape);
-                ASSERT_TRUE(wachtTot([&] { return focus() == f; }, 1000)) << "Esc did not come back";
+                ASSERT_TRUE(wachtTot([&] { return focus() == f; })) << "Esc did not come back";
                 EXPECT_EQ(toegang(f).beschrijving, t.beschrijving);
                 tik(XK_Return);
-                ASSERT_TRUE(wachtTot([&] { return toegang(focus()).rol == QAccessible::MenuItem; }, 1000));
-                EXPECT_EQ(toegang(focus()).naam, t.beschrijving) << "the menu opens on the current item";
-                tik(XK_Down);
-                if (toegang(focus()).naam == t.beschrijving) tik(XK_Up); // the last item: the one above
-                const QString gekozen = toegang(focus()).naam;
+                ASSERT_TRUE(wachtTot([&] { return toegang(focus()).rol == QAccessible::MenuItem; }));
+                EXPECT_TRUE(wachtTot([&] { return toegang(focus()).naam == t.beschrijving; }))
+                    << "the menu opens on the current item, not on " << toegang(focus()).naam.toStdString();
+                // The next entry, or for the last the one above; the highlight moves before Enter.
+                const QStringList namen = namenVan(f);
+                const int huidig = f->property("huidig").toInt();
+                ASSERT_GE(namen.size(), 2) << "a picker with a single entry";
+                ASSERT_EQ(namen.value(huidig), t.beschrijving);
+                const bool laatste = huidig + 1 >= namen.size();
+                const QString gekozen = namen.value(laatste ? huidig - 1 : huidig + 1);
+                tik(laatste ? XK_Up : XK_Down);
+                ASSERT_TRUE(wachtTot([&] { return toegang(focus()).naam == gekozen; }))
+                    << "the arrow did not move to " << gekozen.toStdString() << " but to "
+                    << toegang(focus()).naam.toStdString();
                 tik(XK_Return);
-                ASSERT_TRUE(wachtTot([&] { return focus() == f; }, 1000));
-                EXPECT_TRUE(wachtTot([&] { return toegang(f).beschrijving == gekozen; }, 1000));
+                ASSERT_TRUE(wachtTot([&] { return focus() == f; }));
+                EXPECT_TRUE(wachtTot([&] { return toegang(f).beschrijving == gekozen; }));
                 EXPECT_NE(gekozen, t.beschrijving);
                 break;
             }
             case QAccessible::RadioButton:
                 tik(XK_space);
-                EXPECT_TRUE(wachtTot([&] { return toegang(f).aangevinkt; }, 1000));
+                EXPECT_TRUE(wachtTot([&] { return toegang(f).aangevinkt; }));
                 break;
             case QAccessible::Button:
                 knoppen.emplace_back(int(p), t.naam);
                 if (t.naam.startsWith("Uitleg bij ")) {
                     tik(XK_space);
-                    EXPECT_TRUE(wachtTot([&] { return f->property("open").toBool(); }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return f->property("open").toBool(); }));
                     EXPECT_FALSE(toegang(f).beschrijving.isEmpty()) << "the explanation is read out";
                     EXPECT_TRUE(f->contains(QPointF(-2, f->height() + 2))) << "a click just beside it counts";
                     tik(XK_Escape);
-                    EXPECT_TRUE(wachtTot([&] { return !f->property("open").toBool(); }, 1000));
-                    EXPECT_EQ(focus(), f);
+                    EXPECT_TRUE(wachtTot([&] { return !f->property("open").toBool(); }));
+                    EXPECT_TRUE(wachtTot([&] { return focus() == f; })) << "Esc did not come back";
                 } else if (t.naam == "Opnemen") {
                     tik(XK_space);
-                    EXPECT_TRUE(wachtTot([&] { return eigen->opnemer()->neemtOp(); }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return eigen->opnemer()->neemtOp(); }));
                     tik(XK_Escape);
-                    EXPECT_TRUE(wachtTot([&] { return !eigen->opnemer()->neemtOp(); }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return !eigen->opnemer()->neemtOp(); }));
                 } else if (t.naam == "Trek toestemming in") {
                     // Reached by Tab it does what a click does, nothing more.
                     tik(XK_Return);
-                    EXPECT_TRUE(wachtTot([&] { return !regelaar->cloudToestemming(); }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return !regelaar->cloudToestemming(); }));
                     EXPECT_EQ(focus(), f);
                 } else if (t.naam == "Wis logboek") {
                     tik(XK_space);
-                    EXPECT_TRUE(wachtTot([&] { return regelaar->logregels().empty(); }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return regelaar->logregels().empty(); }));
                 }
                 break;
             case QAccessible::EditableText:
                 if (paginas()[p].tab == Tab::feedback) {
                     tik(XK_a);
-                    EXPECT_TRUE(wachtTot([&] { return f->property("text").toString() == "a"; }, 1000));
+                    EXPECT_TRUE(wachtTot([&] { return f->property("text").toString() == "a"; }));
                 }
                 break;
             default:
@@ -357,7 +371,7 @@ TEST_F(Toetsenbordgebruik, VerwijderenHoudtDeFocusInDeKaart) {
     ASSERT_EQ(toegang(focus()).naam, "Verwijder " + eerste);
     tik(XK_space);
     ASSERT_TRUE(wachtTot([&] { return regelaar->instellingen().stijlPerApp.size() == rijen - 1; }));
-    ASSERT_TRUE(wachtTot([&] { return focus() && toegang(focus()).naam == "App toevoegen..."; }, 1000));
+    ASSERT_TRUE(wachtTot([&] { return focus() && toegang(focus()).naam == "App toevoegen..."; }));
     EXPECT_TRUE(ringOm(focus()));
 }
 
@@ -378,16 +392,22 @@ TEST_F(Toetsenbordgebruik, FocusringInBeideLooks) {
             return toegang(focus()).rol == rol;
         };
         ASSERT_TRUE(totRol(QAccessible::ComboBox));
+        QQuickItem* keuze = focus();
         EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("focus-keuze-" + naam)));
         tik(XK_space);
-        wacht(150);
+        ASSERT_TRUE(wachtTot([&] { return toegang(focus()).rol == QAccessible::MenuItem; }));
+        wacht(150); // the menu's opening transition
         EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("focus-keuzemenu-" + naam)));
         tik(XK_Escape);
+        ASSERT_TRUE(wachtTot([&] { return focus() == keuze; }));
         tab(); // the recorder's info button
+        QQuickItem* info = focus();
         tik(XK_space);
-        wacht(150);
+        ASSERT_TRUE(wachtTot([&] { return info->property("open").toBool(); }));
+        wacht(150); // the explanation's opening transition
         EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("focus-uitleg-" + naam)));
         tik(XK_Escape);
+        ASSERT_TRUE(wachtTot([&] { return !info->property("open").toBool() && focus() == info; }));
         tab();
         EXPECT_EQ(toegang(focus()).naam, "Opnemen");
         EXPECT_TRUE(w()->grabWindow().save(proef::afdrukPad("focus-pil-" + naam)));

@@ -15,7 +15,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QPainter>
 #include <QPalette>
 #include <QProcess>
@@ -615,30 +614,44 @@ TEST(VensterInpassen, OpElkSchermBlijftDeTitelbalkZichtbaar) {
     }
 }
 
+namespace {
+
+// Whether a window manager manages the screen of display `naam`: it owns the screen's WM_S0 selection
+// once it does.
+bool beheerd(const QString& naam) {
+    Display* d = XOpenDisplay(naam.toLatin1().constData());
+    if (!d) return false;
+    const bool ja = XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)) != None;
+    XCloseDisplay(d);
+    return ja;
+}
+
+} // namespace
+
 // The whole window at QT_SCALE_FACTOR=2 on a 1920x1080 screen with a window manager: this program again,
 // on a display of its own, runs the case below and reports.
 TEST(VensterInpassen, SchaalTweeOpEenFullHdScherm) {
     if (!proef::metX11()) GTEST_SKIP() << "needs an X display";
     if (qEnvironmentVariableIsSet("ZEGWERK_PROEF_SCHAAL")) GTEST_SKIP() << "this is the inner run";
-    int nummer = 0;
-    for (int n = 140; n < 170 && !nummer; ++n)
-        if (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) &&
-            !QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-            nummer = n;
-    ASSERT_NE(nummer, 0);
-    const QString scherm = QString(":%1").arg(nummer);
+    // Xvfb takes a free display itself and names it once it listens, so a run beside this one (another
+    // test program, another checkout) never gets the same one.
     QProcess xvfb;
-    xvfb.start("Xvfb", {scherm, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
     ASSERT_TRUE(xvfb.waitForStarted());
-    ASSERT_TRUE(wachtTot([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(nummer)); }));
+    ASSERT_TRUE(wachtTot([&] { return xvfb.canReadLine() || xvfb.state() == QProcess::NotRunning; }, 20000));
+    const QString scherm = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
+    ASSERT_NE(scherm, ":") << "Xvfb named no display";
     QProcessEnvironment omgeving = QProcessEnvironment::systemEnvironment();
     omgeving.insert("DISPLAY", scherm);
     // A window manager draws the title bar whose place is the point; without one the guess stands in.
+    // It manages the screen once it holds the screen's selection.
     QProcess wm;
     wm.setProcessEnvironment(omgeving);
     wm.start("openbox", {"--sm-disable"});
-    const bool metWm = wm.waitForStarted();
-    if (metWm) wacht(500);
+    const bool metWm =
+        wm.waitForStarted() &&
+        wachtTot([&] { return beheerd(scherm) || wm.state() == QProcess::NotRunning; }, 20000) &&
+        beheerd(scherm);
     omgeving.insert("QT_SCALE_FACTOR", "2");
     omgeving.insert("ZEGWERK_PROEF_SCHAAL", "1");
     QProcess kind;
@@ -647,9 +660,10 @@ TEST(VensterInpassen, SchaalTweeOpEenFullHdScherm) {
     kind.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Venster.BinnenSchaalTwee"});
     ASSERT_TRUE(kind.waitForFinished(60000));
     const QString uitvoer = QString::fromLocal8Bit(kind.readAll());
-    EXPECT_EQ(kind.exitCode(), 0) << uitvoer.toStdString();
+    EXPECT_EQ(kind.exitCode(), 0) << (metWm ? "with" : "without")
+                                  << " a window manager: " << uitvoer.toStdString();
     EXPECT_TRUE(uitvoer.contains("[       OK ] Venster.BinnenSchaalTwee")) << uitvoer.toStdString();
-    if (metWm) {
+    if (wm.state() != QProcess::NotRunning) {
         wm.terminate();
         wm.waitForFinished(3000);
     }

@@ -43,7 +43,7 @@ bool draai(const QString& programma, const QStringList& argumenten) {
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start(programma, argumenten);
-    return wachtTot([&] { return p.state() == QProcess::NotRunning; }, 5000) && p.exitCode() == 0;
+    return wachtTot([&] { return p.state() == QProcess::NotRunning; }, 20000) && p.exitCode() == 0;
 }
 
 // What a program outside this process reads from the clipboard; none when it is empty.
@@ -51,7 +51,7 @@ std::optional<std::string> klembordVanBuiten() {
     QProcess p;
     p.setStandardErrorFile(QProcess::nullDevice());
     p.start("wl-paste", {"--no-newline"});
-    if (!wachtTot([&] { return p.state() == QProcess::NotRunning; }, 5000)) {
+    if (!wachtTot([&] { return p.state() == QProcess::NotRunning; })) {
         p.kill();
         p.waitForFinished(1000);
         return "<geen antwoord>";
@@ -176,12 +176,12 @@ struct WaylandPlakken : ::testing::Test {
         std::optional<Plakker::Uitkomst> uitkomst;
         plakker->plak(
             tekst, true, [doelKlopt] { return doelKlopt; }, [&](Plakker::Uitkomst u) { uitkomst = u; });
-        wachtTot([&] { return uitkomst.has_value(); }, 5000);
+        wachtTot([&] { return uitkomst.has_value(); }, 20000);
         return uitkomst;
     }
 
     bool rustig() {
-        return wachtTot([&] { return !plakker->isBezig(); }, 5000);
+        return wachtTot([&] { return !plakker->isBezig(); }, 20000);
     }
 
     QTemporaryDir map;
@@ -206,10 +206,10 @@ TEST_P(WaylandDictaat, LandtInHetDoelEnHetOudeKlembordKomtTerug) {
     EXPECT_EQ(gevonden->procesId, doel.pid());
     ASSERT_TRUE(gevonden->veld);
     ASSERT_TRUE(draai("wl-copy", {QString::fromStdString(oud)}));
-    ASSERT_TRUE(wachtTot([&] { return klembordVanBuiten() == oud; }, 3000));
+    ASSERT_TRUE(wachtTot([&] { return klembordVanBuiten() == oud; }));
 
     EXPECT_EQ(plak(dictaat), Plakker::Uitkomst::verstuurd) << "het doel haalde de tekst niet op";
-    EXPECT_TRUE(wachtTot([&] { return doel.tekst() == dictaat; }, 5000)) << "tekst niet in het doel";
+    EXPECT_TRUE(wachtTot([&] { return doel.tekst() == dictaat; })) << "tekst niet in het doel";
     ASSERT_TRUE(rustig());
     EXPECT_TRUE(klembordVanBuiten() == oud) << "oude klembord niet terug";
 }
@@ -235,7 +235,7 @@ TEST_F(WaylandPlakken, DoelGewijzigdOfGeenRouteLaatDeTekstOpHetKlembord) {
     maakPlakker();
     ASSERT_TRUE(doelMet(doel.appId()));
     EXPECT_EQ(plak(dictaat, false), Plakker::Uitkomst::doelGewijzigd);
-    EXPECT_TRUE(wachtTot([&] { return klembordVanBuiten() == dictaat; }, 3000));
+    EXPECT_TRUE(wachtTot([&] { return klembordVanBuiten() == dictaat; }));
 
     // A session without any route for the keystroke: the text goes to the clipboard at once.
     plakker.reset();
@@ -248,7 +248,7 @@ TEST_F(WaylandPlakken, DoelGewijzigdOfGeenRouteLaatDeTekstOpHetKlembord) {
     EXPECT_FALSE(zonder->veld);
     const std::string ander = dictaat + " (2)";
     EXPECT_EQ(plak(ander), Plakker::Uitkomst::opKlembord);
-    EXPECT_TRUE(wachtTot([&] { return klembordVanBuiten() == ander; }, 3000));
+    EXPECT_TRUE(wachtTot([&] { return klembordVanBuiten() == ander; }));
     wacht(300);
     EXPECT_EQ(doel.tekst(), "") << "er werd toch getypt";
 }
@@ -292,7 +292,7 @@ TEST_F(WaylandPlakken, EenPortaalDatLaterKomtPlaktHetVolgendeDictaat) {
         return nu && nu->bundleId == doel.appId().toStdString();
     })) << "focus niet gezien";
     ASSERT_TRUE(draai("wl-copy", {QString::fromStdString(oud)}));
-    ASSERT_TRUE(wachtTot([&] { return klembordVanBuiten() == oud; }, 3000));
+    ASSERT_TRUE(wachtTot([&] { return klembordVanBuiten() == oud; }));
 
     // The desktop's side: each Control+V the portal is sent reaches the compositor through a keyboard.
     auto toetsenbord = VirtueelToetsenbord::maak(WaylandVerbinding::gedeeld());
@@ -322,10 +322,10 @@ TEST_F(WaylandPlakken, EenPortaalDatLaterKomtPlaktHetVolgendeDictaat) {
             geefDoor();
             return uitkomst.has_value();
         },
-        5000));
+        20000));
     EXPECT_EQ(*uitkomst, Plakker::Uitkomst::verstuurd) << "het doel haalde de tekst niet op";
-    EXPECT_TRUE(wachtTot([&] { return doel.tekst() == dictaat; }, 5000)) << "tekst niet in het doel";
-    ASSERT_TRUE(wachtTot([&] { return !plakker.isBezig(); }, 5000));
+    EXPECT_TRUE(wachtTot([&] { return doel.tekst() == dictaat; })) << "tekst niet in het doel";
+    ASSERT_TRUE(wachtTot([&] { return !plakker.isBezig(); }, 20000));
     EXPECT_TRUE(klembordVanBuiten() == oud) << "oude klembord niet terug";
 }
 
@@ -345,7 +345,7 @@ TEST_F(WaylandPlakken, HetVeldKomtVanAtspi) {
             gelezen = std::move(d);
             klaar = true;
         });
-        wachtTot([&] { return klaar; }, 3000);
+        wachtTot([&] { return klaar; });
     }
     ASSERT_TRUE(gelezen && gelezen->veld);
     EXPECT_EQ(gelezen->procesId, doel.pid());

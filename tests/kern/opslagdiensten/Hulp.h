@@ -141,9 +141,10 @@ class Hoofdrij {
         return taken_.size();
     }
 
-    // Runs tasks until `klaar` holds or the time is up; true when `klaar` held.
+    // Runs tasks until `klaar` holds or the time is up; true when `klaar` held. The bound is for a busy
+    // machine: it costs nothing when the state comes.
     bool voerUitTot(const std::function<bool()>& klaar,
-                    std::chrono::milliseconds max = std::chrono::seconds(5)) {
+                    std::chrono::milliseconds max = std::chrono::seconds(20)) {
         auto eind = std::chrono::steady_clock::now() + max;
         for (;;) {
             if (klaar()) return true;

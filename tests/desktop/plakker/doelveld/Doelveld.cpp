@@ -7,6 +7,8 @@
 //   slaap <ms>               answers ok, then stands still that long, as a busy program does
 //   veld                     veld <b64 of field 1> <b64 of field 2>
 //   klembord                 klembord <b64 text or -> beeld=<0|1> tijdelijk=<0|1> hint=<0|1>
+//   let-op-plakken           from now on each Control+V in a field first notes the clipboard (ok)
+//   klembord-bij-plakken     the clipboard as "klembord" answers it, as it was at the last such paste
 //   selecteer <b64>          the primary selection gets this text, as when the user selects it (ok)
 //   selectie                 selectie <b64 text of the primary selection or ->
 // At start it prints "klaar <window id>" once the window is shown.
@@ -50,6 +52,36 @@ QByteArray b64(const QString& s) {
     return s.isEmpty() ? QByteArray("-") : s.toUtf8().toBase64();
 }
 
+// The clipboard as the "klembord" command answers it.
+QByteArray klembordRegel() {
+    const QMimeData* inhoud = QGuiApplication::clipboard()->mimeData();
+    QByteArray antwoord = "klembord ";
+    antwoord += inhoud && inhoud->hasText() ? b64(inhoud->text()) : QByteArray("-");
+    const bool metBeeld =
+        inhoud && inhoud->hasImage() &&
+        qvariant_cast<QImage>(inhoud->imageData()).convertToFormat(QImage::Format_ARGB32) == beeld();
+    antwoord += metBeeld ? " beeld=1" : " beeld=0";
+    antwoord +=
+        inhoud && inhoud->hasFormat("org.nspasteboard.TransientType") ? " tijdelijk=1" : " tijdelijk=0";
+    antwoord += inhoud && inhoud->data("x-kde-passwordManagerHint") == "secret" ? " hint=1" : " hint=0";
+    return antwoord;
+}
+
+// Once asked to, notes the clipboard as a field's own Control+V is about to paste it: what a paste
+// offered can then be asked after the offer itself is gone.
+class PlakGetuige : public QObject {
+  public:
+    bool aan = false;
+    QByteArray laatste = "klembord - beeld=0 tijdelijk=0 hint=0";
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (aan && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste))
+            laatste = klembordRegel();
+        return false;
+    }
+};
+
 } // namespace
 
 // Terminal-like paste keys on the fields.
@@ -92,6 +124,7 @@ int main(int argc, char** argv) {
     }
     QApplication::setApplicationName(klasse);
     PlakFilter filter(plakken);
+    PlakGetuige getuige;
 
     QWidget venster;
     venster.setWindowTitle("Doelveld");
@@ -105,6 +138,9 @@ int main(int argc, char** argv) {
     if (!plakken.isEmpty()) {
         veld1->installEventFilter(&filter);
         veld2->installEventFilter(&filter);
+    } else {
+        veld1->installEventFilter(&getuige);
+        veld2->installEventFilter(&getuige);
     }
     venster.resize(400, 120);
     venster.show();
@@ -149,19 +185,12 @@ int main(int argc, char** argv) {
             } else if (regel == "veld") {
                 zeg("veld " + b64(veld1->text()) + " " + b64(veld2->text()));
             } else if (regel == "klembord") {
-                const QMimeData* inhoud = kb->mimeData();
-                QByteArray antwoord = "klembord ";
-                antwoord += inhoud && inhoud->hasText() ? b64(inhoud->text()) : QByteArray("-");
-                const bool metBeeld =
-                    inhoud && inhoud->hasImage() &&
-                    qvariant_cast<QImage>(inhoud->imageData()).convertToFormat(QImage::Format_ARGB32) ==
-                        beeld();
-                antwoord += metBeeld ? " beeld=1" : " beeld=0";
-                antwoord += inhoud && inhoud->hasFormat("org.nspasteboard.TransientType") ? " tijdelijk=1"
-                                                                                          : " tijdelijk=0";
-                antwoord +=
-                    inhoud && inhoud->data("x-kde-passwordManagerHint") == "secret" ? " hint=1" : " hint=0";
-                zeg(antwoord);
+                zeg(klembordRegel());
+            } else if (regel == "let-op-plakken") {
+                getuige.aan = true;
+                zeg("ok");
+            } else if (regel == "klembord-bij-plakken") {
+                zeg(getuige.laatste);
             } else {
                 zeg("onbekend");
             }
