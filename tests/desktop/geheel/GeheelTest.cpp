@@ -185,7 +185,9 @@ class Geheel : public ::testing::Test {
             toegankelijkheidsbus() ? 20000 : 3000);
     }
 
-    void startApp() {
+    // `venster`: the settings window comes up at start, as it does without a tray host (or at a first
+    // start); a test with a tray host of its own and stored settings gets none.
+    void startApp(bool venster = true) {
         auto omgeving = QProcessEnvironment::systemEnvironment();
         omgeving.insert("ZEGWERK_SERVER", QString::fromStdString(relay->adres()));
         omgeving.insert("XDG_CONFIG_HOME", thuis.path() + "/config");
@@ -199,8 +201,9 @@ class Geheel : public ::testing::Test {
         ASSERT_TRUE(app.waitForStarted(10000));
         // Started, and listening to the hold key.
         ASSERT_TRUE(wachtOpRegel("Houdtoets actief via ")) << ::testing::PrintToString(logboek());
-        // Input monitoring is missing here, so the settings window comes up at start and takes the focus;
-        // the program started after it takes the focus from it.
+        if (!venster) return;
+        // There is no tray host here, so the settings window comes up at start and takes the focus; the
+        // program started after it takes the focus from it.
         ASSERT_TRUE(wachtOp(
             [&] {
                 auto nu = toegang->huidigPlakDoel();
@@ -493,7 +496,8 @@ TEST_F(Geheel, EenHostDieHetMenuOverspoeltNeemtNietsMee) {
 
     geefToestemming();
     antwoordDictaat(*relay);
-    ASSERT_NO_FATAL_FAILURE(startApp());
+    // With a tray host and settings stored, the settings window stays closed.
+    ASSERT_NO_FATAL_FAILURE(startApp(false));
     ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
     ASSERT_TRUE(wachtOp([&] { return !wachter.items.isEmpty(); })) << "the item did not announce itself";
     const QString item = wachter.items.first();
