@@ -4,6 +4,7 @@
 // server, a session bus and a home of its own; the theme changes while it runs, as it does when the
 // user picks another.
 #include "Afdruk.h"
+#include "RegelaarOpNep.h"
 #include "fakes/Nep.h"
 #include "gezicht/Bureaublad.h"
 #include "gezicht/Ikonen.h"
@@ -46,13 +47,7 @@ constexpr char themaMap[] = "/usr/share/lxqt/themes";
 // The panel's rows, with some of the screen under them.
 constexpr int paneelHoogte = 48;
 
-struct LxqtPaneel : ::testing::Test {
-    nep::VirtueleKlok klok;
-    nep::NepToestemmingen toestemmingen;
-    nep::NepOpnemers opnemers;
-    nep::NepUiterlijk uiterlijk;
-    std::shared_ptr<StandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
-    std::unique_ptr<Regelaar> regelaar;
+struct LxqtPaneel : ::testing::Test, RegelaarOpNep {
     BureaubladSignalen vooraf = Bureaublad::gedeeld().signalen();
 
     // Torn down last to first: the session's X server and bus at the end.

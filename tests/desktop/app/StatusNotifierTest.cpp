@@ -6,6 +6,7 @@
 #include "Basis/Tijd.h"
 #include "Opslag/GedeeldeOpslag.h"
 #include "Opslag/StandaardOpslag.h"
+#include "RegelaarOpNep.h"
 #include "Wachten.h"
 #include "fakes/Nep.h"
 #include "gezicht/Bureaublad.h"
@@ -163,13 +164,7 @@ const DbusMenuItem* zoek(const DbusMenuItem& wortel, const QString& tekst) {
     return nullptr;
 }
 
-struct Sni : ::testing::Test {
-    nep::VirtueleKlok klok;
-    nep::NepToestemmingen toestemmingen;
-    nep::NepOpnemers opnemers;
-    nep::NepUiterlijk uiterlijk;
-    std::shared_ptr<StandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
-    std::unique_ptr<Regelaar> regelaar;
+struct Sni : ::testing::Test, RegelaarOpNep {
     std::vector<MenuActie> appActies;
     BureaubladSignalen vooraf = Bureaublad::gedeeld().signalen();
     std::unique_ptr<NepPaneel> paneel;

@@ -1,5 +1,6 @@
 // The tray menu as Qt builds it from the model, with a picture of each state.
 #include "Afdruk.h"
+#include "RegelaarOpNep.h"
 #include "Wachten.h"
 #include "fakes/Nep.h"
 #include "gezicht/Bureaublad.h"
@@ -25,13 +26,7 @@ using namespace zegwerk::app;
 
 namespace {
 
-struct Menu : ::testing::Test {
-    nep::VirtueleKlok klok;
-    nep::NepToestemmingen toestemmingen;
-    nep::NepOpnemers opnemers;
-    nep::NepUiterlijk uiterlijk;
-    std::shared_ptr<StandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
-    std::unique_ptr<Regelaar> regelaar;
+struct Menu : ::testing::Test, RegelaarOpNep {
     std::vector<MenuActie> appActies;
     std::unique_ptr<Systeemvakitem> item;
 

@@ -3,6 +3,7 @@
 // panel gets an X server, a session bus and a configuration of its own, so the shared display and bus
 // of the other tests never see it.
 #include "Afdruk.h"
+#include "RegelaarOpNep.h"
 #include "fakes/Nep.h"
 #include "gezicht/Ikonen.h"
 #include "platform/StatusNotifier.h"
@@ -123,13 +124,7 @@ QString xfconfd() {
     return {};
 }
 
-struct XfcePaneel : ::testing::Test {
-    nep::VirtueleKlok klok;
-    nep::NepToestemmingen toestemmingen;
-    nep::NepOpnemers opnemers;
-    nep::NepUiterlijk uiterlijk;
-    std::shared_ptr<StandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
-    std::unique_ptr<Regelaar> regelaar;
+struct XfcePaneel : ::testing::Test, RegelaarOpNep {
 
     // Torn down last to first: the session's X server and bus at the end.
     Paneelsessie sessie{"xfce-paneel"};
