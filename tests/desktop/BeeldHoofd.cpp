@@ -6,9 +6,15 @@
 #include <dlfcn.h>
 
 // The software GL driver keeps a few bytes to the end and is unloaded before the leak check, which
-// then cannot name it; kept loaded, it can be named and left out.
+// then cannot name it; kept loaded, it can be named and left out. Qt 6.4's Wayland connection leaves the
+// objects of the compositor's globals behind at exit; libwayland has no frame pointers, so their stacks
+// end in it and cannot be told apart by Qt's frames.
 extern "C" const char* __lsan_default_suppressions() {
+#ifdef ZEGWERK_OP_WAYLAND
+    return "leak:libwayland-client.so\nleak:swrast_dri.so\n";
+#else
     return "leak:swrast_dri.so\n";
+#endif
 }
 
 int main(int argc, char** argv) {
