@@ -57,6 +57,9 @@ struct Menu : ::testing::Test, RegelaarOpNep {
     }
 
     QImage menuBeeld(QAction* aangewezen = nullptr) {
+        // A change just made rebuilds the menu on the next turn of the loop: before it shows, so the
+        // picture is of the whole menu and not of one rebuilt under it.
+        QApplication::processEvents();
         item->menu().popup(QPoint(10, 10));
         QApplication::processEvents();
         if (aangewezen) item->menu().setActiveAction(aangewezen);
