@@ -63,10 +63,7 @@ struct LxqtPaneel : ::testing::Test, RegelaarOpNep {
         for (const char* thema : {"dark", "light"})
             if (!QFile::exists(QString(themaMap) + "/" + thema + "/lxqt-panel.qss"))
                 GTEST_SKIP() << "LXQt's panel theme " << thema << " is not installed";
-        toestemmingen.nu = nep::NepToestemmingen::alles();
-        regelaar = std::make_unique<Regelaar>(
-            nep::nepOnderdelen(klok, toestemmingen, opnemers, uiterlijk, standaard));
-        regelaar->opstarten();
+        startRegelaar();
     }
     void TearDown() override {
         item.reset();

@@ -15,6 +15,14 @@ struct RegelaarOpNep {
     nep::NepUiterlijk uiterlijk;
     std::shared_ptr<StandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
     std::unique_ptr<Regelaar> regelaar;
+
+    // Every permission granted, and started as the application starts it.
+    void startRegelaar() {
+        toestemmingen.nu = nep::NepToestemmingen::alles();
+        regelaar = std::make_unique<Regelaar>(
+            nep::nepOnderdelen(klok, toestemmingen, opnemers, uiterlijk, standaard));
+        regelaar->opstarten();
+    }
 };
 
 } // namespace zegwerk::app

@@ -173,10 +173,7 @@ struct Sni : ::testing::Test, RegelaarOpNep {
         if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
         if (QDBusConnection::sessionBus().interface()->isServiceRegistered(sniWachter))
             GTEST_SKIP() << "a panel of this session holds the watcher; the tests want a bus of their own";
-        toestemmingen.nu = nep::NepToestemmingen::alles();
-        regelaar = std::make_unique<Regelaar>(
-            nep::nepOnderdelen(klok, toestemmingen, opnemers, uiterlijk, standaard));
-        regelaar->opstarten();
+        startRegelaar();
         paneel = std::make_unique<NepPaneel>();
     }
     void TearDown() override { Bureaublad::gedeeld().zetSignalen(vooraf); }

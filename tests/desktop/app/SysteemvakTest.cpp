@@ -31,10 +31,7 @@ struct Menu : ::testing::Test, RegelaarOpNep {
     std::unique_ptr<Systeemvakitem> item;
 
     void SetUp() override {
-        toestemmingen.nu = nep::NepToestemmingen::alles();
-        regelaar = std::make_unique<Regelaar>(
-            nep::nepOnderdelen(klok, toestemmingen, opnemers, uiterlijk, standaard));
-        regelaar->opstarten();
+        startRegelaar();
         item = std::make_unique<Systeemvakitem>(*regelaar, [this](MenuActie a) { appActies.push_back(a); });
     }
 

@@ -139,10 +139,7 @@ struct XfcePaneel : ::testing::Test, RegelaarOpNep {
             if (QStandardPaths::findExecutable(programma).isEmpty())
                 GTEST_SKIP() << programma << " is not installed";
         if (xfconfd().isEmpty()) GTEST_SKIP() << "xfconf is not installed";
-        toestemmingen.nu = nep::NepToestemmingen::alles();
-        regelaar = std::make_unique<Regelaar>(
-            nep::nepOnderdelen(klok, toestemmingen, opnemers, uiterlijk, standaard));
-        regelaar->opstarten();
+        startRegelaar();
     }
     void TearDown() override {
         item.reset();
