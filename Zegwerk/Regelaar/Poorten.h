@@ -204,6 +204,10 @@ class Notificaties {
   public:
     virtual ~Notificaties() = default;
     virtual void toon(const std::string& titel, const std::string& tekst) = 0;
+    // Whether the desktop took a notice of this run; false where that cannot be known.
+    virtual bool aangekomen() const { return false; }
+    // Hears, on the main thread, when the desktop took the first notice of this run.
+    std::function<void()> opAangekomen;
 };
 
 // Starting at login. A desktop may make the user approve it first.

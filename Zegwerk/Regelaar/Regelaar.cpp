@@ -55,6 +55,11 @@ Regelaar::Regelaar(Onderdelen o)
     toestemmingen_ = toestemmingenBron_.huidig();
 
     kluis_ = o.maakKluis();
+    // The notifications row shows once the desktop took a notice.
+    if (notificaties_)
+        notificaties_->opAangekomen = [zwak] {
+            if (zwak) emit zwak->gewijzigd(Eigenschap::meldingen);
+        };
     opslag_ = std::make_unique<GedeeldeOpslag>(standaard_);
     logboek_ = std::make_unique<LogboekSchrijver>(*opslag_);
     indicator_ = std::move(o.indicator);
@@ -125,6 +130,7 @@ Regelaar::~Regelaar() {
     logboek_.reset();
     // The store may outlive this controller.
     standaard_->bijOnleesbaar(nullptr);
+    if (notificaties_) notificaties_->opAangekomen = nullptr;
 }
 
 void Regelaar::opstarten() {

@@ -65,6 +65,7 @@ class Regelaar : public QObject {
         woordVoorstellen,
         gekozenTab,
         cloudToestemming,
+        meldingen, // the desktop took a notice
     };
     Q_ENUM(Eigenschap)
 
@@ -167,6 +168,8 @@ class Regelaar : public QObject {
     const BureaubladInstellingen& bureaubladInstellingen() const { return bureaubladInstellingen_; }
     const Toestemmingen& toestemmingen() const { return toestemmingen_; }
     SneltoetsMonitor::Mechanisme houdtoetsMechanisme() const { return houdtoetsMechanisme_; }
+    // Whether the desktop took one of this run's notices.
+    bool meldingenKomenAan() const { return notificaties_ && notificaties_->aangekomen(); }
     bool klembordHerstellen() const { return klembordHerstellen_; }
     bool toonBalk() const { return toonBalk_; }
     Stijl dictaatStijl() const { return dictaatStijl_; }

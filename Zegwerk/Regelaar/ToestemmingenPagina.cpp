@@ -28,7 +28,8 @@ QVariantMap rij(int nummer, std::string_view titel, std::string_view uitleg, boo
 ToestemmingenPagina::ToestemmingenPagina(Regelaar& regelaar, Acties acties, QObject* ouder)
     : PaginaModel(ouder), regelaar_(regelaar), acties_(std::move(acties)) {
     connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
-        if (e == Regelaar::Eigenschap::toestemmingen || e == Regelaar::Eigenschap::houdtoetsMechanisme)
+        if (e == Regelaar::Eigenschap::toestemmingen || e == Regelaar::Eigenschap::houdtoetsMechanisme ||
+            e == Regelaar::Eigenschap::meldingen)
             emit gewijzigd();
     });
 }
@@ -122,6 +123,10 @@ QString ToestemmingenPagina::houdtoetsUitleg() const {
         break;
     }
     return {};
+}
+
+bool ToestemmingenPagina::meldingenAan() const {
+    return regelaar_.meldingenKomenAan();
 }
 
 void ToestemmingenPagina::getoond() {

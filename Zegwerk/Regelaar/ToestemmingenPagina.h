@@ -21,6 +21,8 @@ class ToestemmingenPagina : public PaginaModel {
     Q_PROPERTY(QVariantList rijen READ rijen NOTIFY gewijzigd)
     Q_PROPERTY(QString houdtoetsTekst READ houdtoetsTekst NOTIFY gewijzigd)
     Q_PROPERTY(QString houdtoetsUitleg READ houdtoetsUitleg NOTIFY gewijzigd)
+    // The desktop took a notice: the notifications row shows that instead of its button.
+    Q_PROPERTY(bool meldingenAan READ meldingenAan NOTIFY gewijzigd)
 
   public:
     struct Acties {
@@ -44,6 +46,7 @@ class ToestemmingenPagina : public PaginaModel {
     QString houdtoetsTekst() const;
     // What the route means, or what to do when there is none; empty when nothing needs saying.
     QString houdtoetsUitleg() const;
+    bool meldingenAan() const;
 
     // The page came on screen.
     Q_INVOKABLE void getoond();

@@ -324,8 +324,16 @@ class NepDialogen : public Dialogen {
 class NepNotificaties : public Notificaties {
   public:
     std::vector<std::pair<std::string, std::string>> getoond;
+    bool doorBureaubladGenomen = false;
     void toon(const std::string& titel, const std::string& tekst) override {
         getoond.emplace_back(titel, tekst);
+    }
+    bool aangekomen() const override { return doorBureaubladGenomen; }
+    // The desktop's answer to a notice: taken.
+    void neemAan() {
+        if (doorBureaubladGenomen) return;
+        doorBureaubladGenomen = true;
+        if (opAangekomen) opAangekomen();
     }
 };
 

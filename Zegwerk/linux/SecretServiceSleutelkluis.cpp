@@ -5,7 +5,38 @@
 #include <libsecret/secret.h>
 
 #include <cstdlib>
-#include <memory>
+#include <mutex>
+
+// The key store's proxy on a connection that we make. libsecret's own proxy sits on GLib's shared
+// connection to the session bus; once the bus is lost that connection stays closed for the rest of the run
+// (GLib hands out the closed one for as long as anybody holds it), so a key store that came back with the
+// bus would never be asked again. libsecret puts its proxy on the shared connection while it is made; this
+// type puts it back on the connection it was given.
+struct ZegwerkSleutelbos {
+    SecretService ouder;
+};
+struct ZegwerkSleutelbosClass {
+    SecretServiceClass ouder;
+};
+G_DEFINE_TYPE(ZegwerkSleutelbos, zegwerk_sleutelbos, SECRET_TYPE_SERVICE)
+
+namespace {
+
+GObject* maakSleutelbos(GType type, guint aantal, GObjectConstructParam* eigenschappen) {
+    GObject* object =
+        G_OBJECT_CLASS(zegwerk_sleutelbos_parent_class)->constructor(type, aantal, eigenschappen);
+    // Still under construction, so the bus type may be set: none means "the connection given".
+    g_object_set(object, "g-bus-type", G_BUS_TYPE_NONE, nullptr);
+    return object;
+}
+
+} // namespace
+
+static void zegwerk_sleutelbos_class_init(ZegwerkSleutelbosClass* klasse) {
+    G_OBJECT_CLASS(klasse)->constructor = maakSleutelbos;
+}
+
+static void zegwerk_sleutelbos_init(ZegwerkSleutelbos*) {}
 
 namespace zegwerk {
 
@@ -30,22 +61,70 @@ int32_t statusVan(GError* fout) {
     return code;
 }
 
-// libsecret goes through GLib's shared connection to the session bus, which by default ends the whole
-// process when the bus goes away (a bus that restarts). Without the bus there is no key store until it is
-// back, as libsecret connects anew at its next call; the application goes on meanwhile.
-void blijfBijVerlies(SecretService* dienst) {
-    g_dbus_connection_set_exit_on_close(g_dbus_proxy_get_connection(G_DBUS_PROXY(dienst)), FALSE);
-}
-
-// The shared service every call below goes through, made or found, before the call.
-void blijfBijVerlies() {
-    if (SecretService* dienst = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr)) {
-        blijfBijVerlies(dienst);
-        g_object_unref(dienst);
-    }
-}
-
 } // namespace
+
+// A connection to the session bus of our own and the key store's proxy on it, made at the first call and
+// again after a call failed. One call at a time goes over it.
+struct SecretServiceSleutelkluis::Verbinding {
+    std::mutex slot;
+    GDBusConnection* bus = nullptr;
+    SecretService* dienst = nullptr;
+
+    ~Verbinding() { laatGaan(); }
+
+    void laatGaan() {
+        g_clear_object(&dienst);
+        g_clear_object(&bus);
+    }
+
+    SecretService* proxy(GError** fout) {
+        if (bus && g_dbus_connection_is_closed(bus)) laatGaan();
+        if (!bus) {
+            gchar* adres = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, fout);
+            if (!adres) return nullptr;
+            // Made this way it does not end the process when the bus goes, as GLib's shared one would.
+            bus = g_dbus_connection_new_for_address_sync(
+                adres,
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, fout);
+            g_free(adres);
+            if (!bus) return nullptr;
+        }
+        if (!dienst) {
+            // Name, path and interface are libsecret's own, set while it is made.
+            dienst = static_cast<SecretService*>(g_initable_new(zegwerk_sleutelbos_get_type(), nullptr, fout,
+                                                                "g-connection", bus, "flags",
+                                                                SECRET_SERVICE_NONE, nullptr));
+        }
+        return dienst;
+    }
+
+    // Runs `doe` with the proxy. A failure may come from what the proxy holds of a key store or bus that
+    // is gone (a closed connection, a session of a key store that was restarted): the call is made once
+    // more on a new connection and proxy, and a second failure throws the bus's error code.
+    template <class Doe> auto voerUit(Doe&& doe) {
+        std::lock_guard vast(slot);
+        for (int poging = 0;; ++poging) {
+            GError* fout = nullptr;
+            SecretService* d = proxy(&fout);
+            if (d) {
+                auto uit = doe(d, &fout);
+                if (!fout) return uit;
+            }
+            laatGaan();
+            if (poging > 0) throw SleutelkluisFout::dienst(statusVan(fout));
+            g_clear_error(&fout);
+        }
+    }
+};
+
+SecretServiceSleutelkluis::SecretServiceSleutelkluis() : SecretServiceSleutelkluis(std::string(dienst)) {}
+
+SecretServiceSleutelkluis::SecretServiceSleutelkluis(std::string dienstNaam)
+    : dienst_(std::move(dienstNaam)), verbinding_(std::make_unique<Verbinding>()) {}
+
+SecretServiceSleutelkluis::~SecretServiceSleutelkluis() = default;
 
 std::map<std::string, std::string> SecretServiceSleutelkluis::zoekvraag(std::string_view account,
                                                                         std::string_view dienstNaam) {
@@ -61,31 +140,29 @@ std::string SecretServiceSleutelkluis::label(Aanbieder aanbieder) {
 }
 
 bool SecretServiceSleutelkluis::beschikbaar() {
-    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!bus || !*bus) return false;
-    GError* fout = nullptr;
-    SecretService* dienst = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &fout);
-    if (!dienst) {
-        g_clear_error(&fout);
+    const char* adres = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!adres || !*adres) return false;
+    Verbinding verbinding;
+    try {
+        return verbinding.voerUit([](SecretService* dienst, GError** fout) {
+            SecretCollection* verzameling = secret_collection_for_alias_sync(
+                dienst, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, fout);
+            const bool ok = verzameling && !secret_collection_get_locked(verzameling);
+            if (verzameling) g_object_unref(verzameling);
+            return ok;
+        });
+    } catch (const SleutelkluisFout&) {
         return false;
     }
-    blijfBijVerlies(dienst);
-    SecretCollection* verzameling = secret_collection_for_alias_sync(dienst, SECRET_COLLECTION_DEFAULT,
-                                                                     SECRET_COLLECTION_NONE, nullptr, &fout);
-    g_clear_error(&fout);
-    const bool ok = verzameling && !secret_collection_get_locked(verzameling);
-    if (verzameling) g_object_unref(verzameling);
-    g_object_unref(dienst);
-    return ok;
 }
 
-std::optional<std::string> SecretServiceSleutelkluis::leesAccount(std::string_view account) const {
-    blijfBijVerlies();
+std::optional<std::string> SecretServiceSleutelkluis::vraagAccount(std::string_view account) const {
     Attributen a(zoekvraag(account, dienst_));
-    GError* fout = nullptr;
     // No schema: items stored by hand (secret-tool) carry only these two attributes and must be found too.
-    SecretValue* waarde = secret_password_lookupv_binary_sync(nullptr, a.tabel, nullptr, &fout);
-    g_clear_error(&fout);
+    SecretValue* waarde = verbinding_->voerUit([&](SecretService* dienst, GError** fout) {
+        return secret_service_lookup_sync(dienst, nullptr, a.tabel, nullptr, fout);
+    });
+    // None without an error: no such item.
     if (!waarde) return std::nullopt;
     gsize lengte = 0;
     const gchar* bytes = secret_value_get(waarde, &lengte);
@@ -107,32 +184,53 @@ void SecretServiceSleutelkluis::bewaarAccount(std::string_view waarde, std::stri
                                               std::string_view label) {
     const std::string schoon = opgeschoond(waarde);
     if (schoon.empty()) throw SleutelkluisFout::leeg();
-    blijfBijVerlies();
     Attributen a(zoekvraag(account, dienst_));
     // One store call that replaces an item with the same attributes: if it fails, the old item is still
     // there. Deleting first would lose the old key whenever the new one cannot be stored.
     SecretValue* geheim = secret_value_new(schoon.data(), static_cast<gssize>(schoon.size()), "text/plain");
-    GError* fout = nullptr;
     const std::string labelTekst(label);
-    const gboolean ok = secret_password_storev_binary_sync(nullptr, a.tabel, SECRET_COLLECTION_DEFAULT,
-                                                           labelTekst.c_str(), geheim, nullptr, &fout);
+    try {
+        verbinding_->voerUit([&](SecretService* dienst, GError** fout) {
+            return secret_service_store_sync(dienst, nullptr, a.tabel, SECRET_COLLECTION_DEFAULT,
+                                             labelTekst.c_str(), geheim, nullptr, fout);
+        });
+    } catch (...) {
+        secret_value_unref(geheim);
+        throw;
+    }
     secret_value_unref(geheim);
-    if (!ok) throw SleutelkluisFout::dienst(statusVan(fout));
-    g_clear_error(&fout);
 }
 
 void SecretServiceSleutelkluis::wisAccount(std::string_view account) {
-    blijfBijVerlies();
     Attributen a(zoekvraag(account, dienst_));
-    GError* fout = nullptr;
     // False without an error means nothing matched: done as well.
-    if (!secret_password_clearv_sync(nullptr, a.tabel, nullptr, &fout) && fout)
-        throw SleutelkluisFout::dienst(statusVan(fout));
-    g_clear_error(&fout);
+    verbinding_->voerUit([&](SecretService* dienst, GError** fout) {
+        return secret_service_clear_sync(dienst, nullptr, a.tabel, nullptr, fout);
+    });
+}
+
+std::optional<std::string> SecretServiceSleutelkluis::vraag(Aanbieder aanbieder) const {
+    return vraagAccount(account(aanbieder));
+}
+
+std::optional<std::string> SecretServiceSleutelkluis::vraagToegang() const {
+    return vraagAccount(toegangAccount);
 }
 
 std::optional<std::string> SecretServiceSleutelkluis::lees(Aanbieder aanbieder) const {
-    return leesAccount(account(aanbieder));
+    try {
+        return vraag(aanbieder);
+    } catch (const SleutelkluisFout&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> SecretServiceSleutelkluis::leesToegang() const {
+    try {
+        return vraagToegang();
+    } catch (const SleutelkluisFout&) {
+        return std::nullopt;
+    }
 }
 
 void SecretServiceSleutelkluis::bewaar(std::string_view sleutel, Aanbieder voor) {
@@ -141,10 +239,6 @@ void SecretServiceSleutelkluis::bewaar(std::string_view sleutel, Aanbieder voor)
 
 void SecretServiceSleutelkluis::wis(Aanbieder aanbieder) {
     wisAccount(account(aanbieder));
-}
-
-std::optional<std::string> SecretServiceSleutelkluis::leesToegang() const {
-    return leesAccount(toegangAccount);
 }
 
 void SecretServiceSleutelkluis::bewaarToegang(std::string_view token) {

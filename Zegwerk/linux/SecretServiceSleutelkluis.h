@@ -7,6 +7,7 @@
 #include "Opslag/Sleutelkluis.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,10 @@ class SecretServiceSleutelkluis : public Sleutelkluis {
     static constexpr std::string_view toegangAccount = "zegwerk-toegang";
     static constexpr std::string_view toegangLabel = "Zegwerk: toegangstoken";
 
-    SecretServiceSleutelkluis() : dienst_(dienst) {}
+    SecretServiceSleutelkluis();
     // A store under another service name, whose items stay apart from the user's own (for tests).
-    explicit SecretServiceSleutelkluis(std::string dienstNaam) : dienst_(std::move(dienstNaam)) {}
+    explicit SecretServiceSleutelkluis(std::string dienstNaam);
+    ~SecretServiceSleutelkluis() override;
 
     const std::string& dienstNaam() const { return dienst_; }
 
@@ -34,19 +36,29 @@ class SecretServiceSleutelkluis : public Sleutelkluis {
     // reading and saving work without asking the user.
     static bool beschikbaar();
 
+    // Reading never fails: a store that could not be asked reads as none, where vraag and vraagToegang
+    // throw SleutelkluisFout::dienst with the bus's error code. Each call goes over a session bus
+    // connection of this store's own, made anew when the bus was lost, so a store that comes back with the
+    // bus is asked again.
+
     std::optional<std::string> lees(Aanbieder aanbieder) const override;
     void bewaar(std::string_view sleutel, Aanbieder voor) override;
     void wis(Aanbieder aanbieder) override;
     std::optional<std::string> leesToegang() const override;
     void bewaarToegang(std::string_view token) override;
     void wisToegang() override;
+    std::optional<std::string> vraag(Aanbieder aanbieder) const override;
+    std::optional<std::string> vraagToegang() const override;
+
+    struct Verbinding;
 
   private:
-    std::optional<std::string> leesAccount(std::string_view account) const;
+    std::optional<std::string> vraagAccount(std::string_view account) const;
     void bewaarAccount(std::string_view waarde, std::string_view account, std::string_view label);
     void wisAccount(std::string_view account);
 
     std::string dienst_;
+    std::unique_ptr<Verbinding> verbinding_;
 };
 
 } // namespace zegwerk

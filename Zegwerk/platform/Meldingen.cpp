@@ -2,29 +2,120 @@
 
 #include "platform/Sessiebus.h"
 
-#include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace zegwerk::app {
+
+namespace {
+
+const QString dienstNaam = QStringLiteral("org.freedesktop.Notifications");
+
+} // namespace
 
 QString zonderOpmaak(const QString& tekst) {
     return tekst.toHtmlEscaped();
 }
 
-void DbusNotificaties::toon(const std::string& titel, const std::string& tekst) {
-    QDBusConnection bus = sessiebus_       ? sessiebus_->verbinding()
-                          : bus_.isEmpty() ? QDBusConnection::sessionBus()
-                                           : QDBusConnection(bus_);
+DbusNotificaties::DbusNotificaties() : ontvanger_(std::make_unique<QObject>()) {
+    volgDienst();
+}
+
+DbusNotificaties::DbusNotificaties(Sessiebus& bus)
+    : sessiebus_(&bus), ontvanger_(std::make_unique<QObject>()) {
+    opnieuw_ = QObject::connect(&bus, &Sessiebus::verbonden, ontvanger_.get(), [this] {
+        volgDienst();
+        verstuurBewaarde();
+    });
+    volgDienst();
+}
+
+DbusNotificaties::DbusNotificaties(QString bus)
+    : bus_(std::move(bus)), ontvanger_(std::make_unique<QObject>()) {
+    volgDienst();
+}
+
+DbusNotificaties::~DbusNotificaties() {
+    QObject::disconnect(opnieuw_);
+}
+
+QDBusConnection DbusNotificaties::verbinding() const {
+    return sessiebus_       ? sessiebus_->verbinding()
+           : bus_.isEmpty() ? QDBusConnection::sessionBus()
+                            : QDBusConnection(bus_);
+}
+
+// The service may come after us (at start, or after the bus came back): what waits for it goes then.
+void DbusNotificaties::volgDienst() {
+    const QDBusConnection bus = verbinding();
     if (!bus.isConnected()) return;
+    dienstwacht_ =
+        std::make_unique<QDBusServiceWatcher>(dienstNaam, bus, QDBusServiceWatcher::WatchForRegistration);
+    QObject::connect(dienstwacht_.get(), &QDBusServiceWatcher::serviceRegistered, ontvanger_.get(),
+                     [this] { verstuurBewaarde(); });
+}
+
+void DbusNotificaties::toon(const std::string& titel, const std::string& tekst) {
+    verstuur({titel, tekst, ++volgnummer_});
+}
+
+void DbusNotificaties::verstuur(Melding melding) {
+    QDBusConnection bus = verbinding();
+    if (!bus.isConnected()) return bewaar(std::move(melding));
     QDBusMessage verzoek = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    verzoek << QStringLiteral("Zegwerk") << 0u << QString() << QString::fromStdString(titel)
-            << zonderOpmaak(QString::fromStdString(tekst)) << QStringList() << QVariantMap() << -1;
-    // The answer (the notification's id) is of no use; nobody waits for it.
-    bus.send(verzoek);
+        dienstNaam, QStringLiteral("/org/freedesktop/Notifications"), dienstNaam, QStringLiteral("Notify"));
+    verzoek << QStringLiteral("Zegwerk") << 0u << QString() << QString::fromStdString(melding.titel)
+            << zonderOpmaak(QString::fromStdString(melding.tekst)) << QStringList() << QVariantMap() << -1;
+    // Nobody waits for the answer: it only tells whether the desktop took the notice.
+    auto* wachter = new QDBusPendingCallWatcher(bus.asyncCall(verzoek), ontvanger_.get());
+    QObject::connect(wachter, &QDBusPendingCallWatcher::finished, ontvanger_.get(),
+                     [this, wachter, melding = std::move(melding)]() mutable {
+                         wachter->deleteLater();
+                         if (!wachter->isError()) {
+                             if (aangekomen_) return;
+                             aangekomen_ = true;
+                             if (opAangekomen) opAangekomen();
+                             return;
+                         }
+                         switch (wachter->error().type()) {
+                         // The bus went while it was under way, or there is no service yet.
+                         case QDBusError::Disconnected:
+                         case QDBusError::NoReply:
+                         case QDBusError::ServiceUnknown:
+                             bewaar(std::move(melding));
+                             break;
+                         default:
+                             break;
+                         }
+                     });
+}
+
+void DbusNotificaties::bewaar(Melding melding) {
+    // The newest of a kind stays; the oldest go first.
+    for (const Melding& m : bewaard_)
+        if (m.titel == melding.titel && m.volgnummer > melding.volgnummer) return;
+    std::erase_if(bewaard_, [&](const Melding& m) { return m.titel == melding.titel; });
+    const auto plaats = std::upper_bound(bewaard_.begin(), bewaard_.end(), melding.volgnummer,
+                                         [](uint64_t v, const Melding& m) { return v < m.volgnummer; });
+    bewaard_.insert(plaats, std::move(melding));
+    while (bewaard_.size() > bewaarHoogstens)
+        bewaard_.pop_front();
+}
+
+void DbusNotificaties::verstuurBewaarde() {
+    if (!verbinding().isConnected()) return;
+    std::deque<Melding> wachtend;
+    wachtend.swap(bewaard_);
+    for (Melding& m : wachtend)
+        verstuur(std::move(m));
 }
 
 } // namespace zegwerk::app

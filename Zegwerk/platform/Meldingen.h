@@ -1,10 +1,22 @@
 // User notifications as freedesktop notifications on the session bus. Sending never waits and never
-// fails: without a bus or a notification service the user simply sees nothing.
+// fails. A notice that falls due while the bus is away, or finds no notification service on it, is kept
+// (the last few, one per title) and shown once the connection or the service is back.
 #pragma once
 
 #include "Regelaar/Poorten.h"
 
+#include <QDBusConnection>
+#include <QMetaObject>
 #include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+class QObject;
+class QDBusServiceWatcher;
 
 namespace zegwerk::app {
 
@@ -12,17 +24,44 @@ class Sessiebus;
 
 class DbusNotificaties : public Notificaties {
   public:
+    static constexpr std::size_t bewaarHoogstens = 5;
+
     // Over Qt's session bus connection.
-    DbusNotificaties() = default;
+    DbusNotificaties();
     // Over `bus`'s connection of the moment: a lost connection's successor carries them.
-    explicit DbusNotificaties(Sessiebus& bus) : sessiebus_(&bus) {}
+    explicit DbusNotificaties(Sessiebus& bus);
     // `bus`: the name of a connection made with QDBusConnection::connectToBus.
-    explicit DbusNotificaties(QString bus) : bus_(std::move(bus)) {}
+    explicit DbusNotificaties(QString bus);
+    ~DbusNotificaties() override;
+    DbusNotificaties(const DbusNotificaties&) = delete;
+    DbusNotificaties& operator=(const DbusNotificaties&) = delete;
+
     void toon(const std::string& titel, const std::string& tekst) override;
+    bool aangekomen() const override { return aangekomen_; }
+
+    // The notices kept until they can be shown.
+    std::size_t bewaard() const { return bewaard_.size(); }
 
   private:
+    struct Melding {
+        std::string titel, tekst;
+        uint64_t volgnummer = 0; // answers to a bus that went come back in any order
+    };
+    QDBusConnection verbinding() const;
+    void verstuur(Melding melding);
+    void bewaar(Melding melding);
+    void verstuurBewaarde();
+    void volgDienst();
+
     Sessiebus* sessiebus_ = nullptr;
     QString bus_;
+    std::deque<Melding> bewaard_;
+    bool aangekomen_ = false;
+    uint64_t volgnummer_ = 0;
+    // The answers' context: an answer that comes after we are gone reaches nobody.
+    std::unique_ptr<QObject> ontvanger_;
+    std::unique_ptr<QDBusServiceWatcher> dienstwacht_;
+    QMetaObject::Connection opnieuw_;
 };
 
 // The body as plain text for servers that read markup in it.

@@ -24,8 +24,8 @@ QString nieuweNaam() {
 }
 
 // GLib's shared session bus connection, made or found, with its end of the process on the bus's end turned
-// off: its users (GSettings' dconf, libsecret) get the same one while it lasts. GLib makes a new one after a
-// loss, so this is done again after each.
+// off: its users (GSettings' dconf) get the same one. GLib hands out a lost one for as long as anybody
+// holds it and makes a new one only after that, so this is done again after each loss.
 GDBusConnection* glibZonderAfsluiten() {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (bus) g_dbus_connection_set_exit_on_close(bus, FALSE);

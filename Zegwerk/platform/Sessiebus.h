@@ -2,7 +2,7 @@
 // limit, the bus itself restarting), and Qt's own connection to the session bus stays down once lost. So
 // the loss is noticed and logged, and a new connection is made as soon as the bus takes one; whoever
 // registered something on the bus (a name, objects, signals, portal sessions) does so again on it.
-// GLib's shared connection to the session bus (the settings' and the key store's) would end the whole
+// GLib's shared connection to the session bus (the desktop settings') would end the whole
 // process when the bus goes; for the session bus of the environment it is kept from doing so.
 #pragma once
 

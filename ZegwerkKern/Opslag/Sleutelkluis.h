@@ -14,7 +14,8 @@
 
 namespace zegwerk {
 
-// A refused save or delete. It carries no text of its own; callers choose what to show.
+// A refused save or delete, or a read the store could not answer (see Sleutelkluis::vraag). It carries no
+// text of its own; callers choose what to show.
 class SleutelkluisFout : public std::exception {
   public:
     enum class Geval { dienst, leeg };
@@ -53,6 +54,12 @@ class Sleutelkluis {
     virtual std::optional<std::string> leesToegang() const = 0;
     virtual void bewaarToegang(std::string_view token) = 0;
     virtual void wisToegang() = 0;
+
+    // As lees and leesToegang, for a caller that must tell a secret that is not there from a store that
+    // could not be asked: a store that could not be reached, or answered with an error, throws `dienst`
+    // here where lees reads as none. A store that cannot fail that way answers as lees.
+    virtual std::optional<std::string> vraag(Aanbieder aanbieder) const { return lees(aanbieder); }
+    virtual std::optional<std::string> vraagToegang() const { return leesToegang(); }
 
     // White space and line breaks removed at both ends; every saved value passes through it.
     static std::string opgeschoond(std::string_view s);

@@ -70,6 +70,8 @@ std::string maakCode(HerkenningsFout::Geval g, std::optional<Aanbieder> a, std::
         return "aanbieder-niet-beschikbaar";
     case G::geenToegang:
         return "geen-toegang";
+    case G::sleutelbosOnbereikbaar:
+        return "sleutelbos-onbereikbaar";
     }
     return "onbekend";
 }
@@ -121,6 +123,9 @@ HerkenningsFout HerkenningsFout::serverFout(int64_t status) {
 }
 HerkenningsFout HerkenningsFout::toegangGeweigerd(int64_t status) {
     return {Geval::toegangGeweigerd, std::nullopt, status, std::nullopt};
+}
+HerkenningsFout HerkenningsFout::sleutelbosOnbereikbaar(std::optional<Aanbieder> a) {
+    return {Geval::sleutelbosOnbereikbaar, a, std::nullopt, std::nullopt};
 }
 
 std::string HerkenningsFout::melding() const {
@@ -195,6 +200,14 @@ std::string HerkenningsFout::melding() const {
         return gelokaliseerd(
             "Geen toegangstoken voor de Zegwerk-server gevonden. Zet het in je sleutelbos en "
             "probeer het opnieuw.");
+    case Geval::sleutelbosOnbereikbaar:
+        if (aanbieder_)
+            return gelokaliseerd(
+                "Zegwerk kan je sleutelbos nu niet bereiken en je %@-sleutel dus niet lezen. "
+                "Probeer het zo opnieuw.",
+                {naam});
+        return gelokaliseerd("Zegwerk kan je sleutelbos nu niet bereiken en je toegangstoken dus niet lezen. "
+                             "Probeer het zo opnieuw.");
     }
     return code_;
 }

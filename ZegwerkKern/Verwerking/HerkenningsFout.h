@@ -39,7 +39,8 @@ class HerkenningsFout : public std::exception {
         dictaatTeLang,
         audioOngeldig,
         aanbiederNietBeschikbaar,
-        geenToegang, // no relay access token is stored
+        geenToegang,            // no relay access token is stored
+        sleutelbosOnbereikbaar, // optional Aanbieder: the key store could not be asked for the secret
     };
 
     // Cases with a payload.
@@ -57,6 +58,8 @@ class HerkenningsFout : public std::exception {
     static HerkenningsFout limietBereikt(ZegwerkLimiet limiet);
     static HerkenningsFout serverFout(int64_t status);
     static HerkenningsFout toegangGeweigerd(int64_t status);
+    // The store could not be asked for the API key of `a`, or without one for the relay access token.
+    static HerkenningsFout sleutelbosOnbereikbaar(std::optional<Aanbieder> a);
     // A case without a payload; a case that needs one is a programming error.
     explicit HerkenningsFout(Geval geval);
 

@@ -28,19 +28,29 @@ bool pastInKopregel(std::string_view s) {
     return true;
 }
 
+// The store's answer; a store that could not be asked is told as such, never as a missing secret.
+template <class Vraag>
+std::optional<std::string> gevraagd(Vraag&& vraag, std::optional<Aanbieder> aanbieder) {
+    try {
+        return schoon(vraag());
+    } catch (const SleutelkluisFout&) {
+        throw HerkenningsFout::sleutelbosOnbereikbaar(aanbieder);
+    }
+}
+
 std::string geheim(Motor motor, const Sleutelkluis& kluis) {
     switch (motor) {
     case Motor::openAI:
     case Motor::mistral: {
         const Aanbieder a = motor == Motor::openAI ? Aanbieder::openAI : Aanbieder::mistral;
-        auto sleutel = schoon(kluis.lees(a));
+        auto sleutel = gevraagd([&] { return kluis.vraag(a); }, a);
         if (!sleutel) throw HerkenningsFout::geenSleutel(a);
         // A key no request can carry is a refused key, not a fault of the provider's answer.
         if (!pastInKopregel(*sleutel)) throw HerkenningsFout::api(a, 401);
         return std::move(*sleutel);
     }
     case Motor::zegwerk: {
-        auto token = schoon(kluis.leesToegang());
+        auto token = gevraagd([&] { return kluis.vraagToegang(); }, std::nullopt);
         if (!token) throw HerkenningsFout(HerkenningsFout::Geval::geenToegang);
         if (!pastInKopregel(*token)) throw HerkenningsFout::toegangGeweigerd(401);
         return std::move(*token);
@@ -124,11 +134,14 @@ void VoorgelezenKluis::leesVooruit() const {
     stand_ = Stand::bezig;
     vast.unlock();
     std::optional<std::string> waarde;
+    std::exception_ptr fout;
     try {
         const auto aanbieder = sleutelVan(motor_);
-        waarde = aanbieder ? kluis_->lees(*aanbieder) : kluis_->leesToegang();
+        waarde = aanbieder ? kluis_->vraag(*aanbieder) : kluis_->vraagToegang();
+    } catch (const SleutelkluisFout&) {
+        fout = std::current_exception();
     } catch (...) {
-        // Reading never fails by contract; should it all the same, the reader asks the store again.
+        // Nothing else is thrown by contract; should it be all the same, the reader asks the store again.
         vast.lock();
         stand_ = Stand::vervallen;
         klaar_.notify_all();
@@ -137,6 +150,7 @@ void VoorgelezenKluis::leesVooruit() const {
     vast.lock();
     if (stand_ == Stand::bezig) {
         waarde_ = std::move(waarde);
+        fout_ = std::move(fout);
         stand_ = Stand::klaar;
     }
     klaar_.notify_all();
@@ -148,6 +162,7 @@ std::optional<std::optional<std::string>> VoorgelezenKluis::voorgelezen(bool isH
     std::unique_lock vast(slot_);
     klaar_.wait(vast, [this] { return stand_ != Stand::bezig; });
     if (stand_ != Stand::klaar) return std::nullopt;
+    if (fout_) std::rethrow_exception(fout_);
     return waarde_;
 }
 
@@ -155,17 +170,34 @@ void VoorgelezenKluis::vervalt() {
     std::lock_guard vast(slot_);
     stand_ = Stand::vervallen;
     waarde_.reset();
+    fout_ = nullptr;
     klaar_.notify_all();
 }
 
-std::optional<std::string> VoorgelezenKluis::lees(Aanbieder aanbieder) const {
+std::optional<std::string> VoorgelezenKluis::vraag(Aanbieder aanbieder) const {
     if (auto w = voorgelezen(sleutelVan(motor_) == aanbieder)) return *w;
-    return kluis_->lees(aanbieder);
+    return kluis_->vraag(aanbieder);
+}
+
+std::optional<std::string> VoorgelezenKluis::vraagToegang() const {
+    if (auto w = voorgelezen(motor_ == Motor::zegwerk)) return *w;
+    return kluis_->vraagToegang();
+}
+
+std::optional<std::string> VoorgelezenKluis::lees(Aanbieder aanbieder) const {
+    try {
+        return vraag(aanbieder);
+    } catch (const SleutelkluisFout&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<std::string> VoorgelezenKluis::leesToegang() const {
-    if (auto w = voorgelezen(motor_ == Motor::zegwerk)) return *w;
-    return kluis_->leesToegang();
+    try {
+        return vraagToegang();
+    } catch (const SleutelkluisFout&) {
+        return std::nullopt;
+    }
 }
 
 void VoorgelezenKluis::bewaar(std::string_view sleutel, Aanbieder voor) {

@@ -8,6 +8,7 @@
 #include "Verwerking/ZegwerkServer.h"
 
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,7 +20,8 @@ namespace zegwerk::KetenBouwer {
 // test engine), and the word list, replacements and spoken-commands switch of the snapshot. Every request
 // goes through `transport`; for the relay server wrapped in a relay transport that reports relay errors to
 // `bijServerFout`, which the other engines never call. Throws `geenSleutel` when the chosen service's API
-// key is missing and `geenToegang` when the relay access token is; nothing is built then.
+// key is missing, `geenToegang` when the relay access token is, and `sleutelbosOnbereikbaar` when the store
+// could not be asked; nothing is built then.
 ZegwerkKeten maak(const ZegwerkInstellingen& instellingen, const Sleutelkluis& kluis,
                   std::shared_ptr<HTTPTransport> transport,
                   ZegwerkServerTransport::FoutHaak bijServerFout = {});
@@ -28,7 +30,8 @@ ZegwerkKeten maak(const ZegwerkInstellingen& instellingen, const Sleutelkluis& k
 // the relay access token) read ahead, while the user is still speaking: the store answers over D-Bus, which
 // would otherwise stand between the key-up and the request. Every other question goes to the store itself.
 // A reader that comes before the read-ahead has begun reads itself; one that comes while it runs waits for
-// it. Writes go to the store and drop what was read ahead.
+// it. A store that could not be asked is kept as such: the chain then says so, without asking again. Writes
+// go to the store and drop what was read ahead.
 class VoorgelezenKluis final : public Sleutelkluis {
   public:
     VoorgelezenKluis(std::shared_ptr<Sleutelkluis> kluis, Motor motor);
@@ -42,10 +45,13 @@ class VoorgelezenKluis final : public Sleutelkluis {
     std::optional<std::string> leesToegang() const override;
     void bewaarToegang(std::string_view token) override;
     void wisToegang() override;
+    std::optional<std::string> vraag(Aanbieder aanbieder) const override;
+    std::optional<std::string> vraagToegang() const override;
 
   private:
     enum class Stand { open, bezig, klaar, vervallen };
-    // The read-ahead secret when `isHet` names it; none when another one is asked or the writes voided it.
+    // The read-ahead secret when `isHet` names it, or the store's failure to answer, thrown again; none
+    // when another one is asked or the writes voided it.
     std::optional<std::optional<std::string>> voorgelezen(bool isHet) const;
     void vervalt();
 
@@ -55,6 +61,7 @@ class VoorgelezenKluis final : public Sleutelkluis {
     mutable std::condition_variable klaar_;
     mutable Stand stand_ = Stand::open;
     mutable std::optional<std::string> waarde_;
+    mutable std::exception_ptr fout_;
 };
 
 } // namespace zegwerk::KetenBouwer

@@ -1,14 +1,19 @@
 // A session bus of a test's own, always at the same address, that can be stopped and started again. With
-// `grootsteBericht` its messages may be no larger than that, so a test can have it drop a connection.
+// `grootsteBericht` its messages may be no larger than that, so a test can have it drop a connection. On
+// request a keyring runs on it, keeping its items in the bus's folder from one start to the next.
 #pragma once
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace proef {
 
@@ -38,9 +43,47 @@ class PriveBus {
         return daemon_.waitForReadyRead(5000) && daemon_.readLine().startsWith("unix:");
     }
     void stop() {
+        stopSleutelbos();
         if (daemon_.state() == QProcess::NotRunning) return;
         daemon_.kill();
         daemon_.waitForFinished(5000);
+    }
+
+    // A keyring unlocked with a throw-away word; true once it holds its name on the bus.
+    bool startSleutelbos() {
+        QDir(map_.path()).mkpath("thuis/gegevens");
+        QDir(map_.path()).mkpath("run");
+        QFile::setPermissions(map_.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment omgeving = QProcessEnvironment::systemEnvironment();
+        omgeving.insert("DBUS_SESSION_BUS_ADDRESS", adres());
+        omgeving.insert("HOME", map_.filePath("thuis"));
+        omgeving.insert("XDG_DATA_HOME", map_.filePath("thuis/gegevens"));
+        omgeving.insert("XDG_RUNTIME_DIR", map_.filePath("run"));
+        sleutelbos_.setProcessEnvironment(omgeving);
+        sleutelbos_.setStandardOutputFile(QProcess::nullDevice());
+        sleutelbos_.setStandardErrorFile(QProcess::nullDevice());
+        sleutelbos_.start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
+        if (!sleutelbos_.waitForStarted(5000)) return false;
+        // Written now: nothing runs the event loop that would write it later.
+        sleutelbos_.write("proef");
+        sleutelbos_.waitForBytesWritten(5000);
+        sleutelbos_.closeWriteChannel();
+        const QString naam = "prive-bus-sleutelbos-kijker";
+        bool heeft = false;
+        {
+            QDBusConnection kijker = QDBusConnection::connectToBus(adres(), naam);
+            const QDeadlineTimer tot(20000);
+            while (kijker.isConnected() && !tot.hasExpired() &&
+                   !(heeft = kijker.interface()->isServiceRegistered("org.freedesktop.secrets").value()))
+                QThread::msleep(20);
+        }
+        QDBusConnection::disconnectFromBus(naam);
+        return heeft;
+    }
+    void stopSleutelbos() {
+        if (sleutelbos_.state() == QProcess::NotRunning) return;
+        sleutelbos_.kill();
+        sleutelbos_.waitForFinished(5000);
     }
     QString adres() const { return "unix:path=" + map_.filePath("bus"); }
 
@@ -55,6 +98,7 @@ class PriveBus {
     int grootsteBericht_;
     QTemporaryDir map_;
     QProcess daemon_;
+    QProcess sleutelbos_;
 };
 
 } // namespace proef

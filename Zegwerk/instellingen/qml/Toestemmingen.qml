@@ -24,24 +24,11 @@ Column {
                 readonly property var modelData: pagina.m.rijen[index] ?? ({})
                 titel: modelData.titel ?? ""
                 uitleg: modelData.uitleg ?? ""
-                // The filled mark: a green disc with the check cut out of it in the card's colour.
-                Rectangle {
+                KitVinkje {
                     objectName: "klaarVinkje"
                     visible: rij.modelData.klaar === true
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 20
-                    height: 20
-                    radius: 10
-                    color: Huisstijl.groen
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: pagina.m.t("Toegestaan")
-                    Image {
-                        anchors.centerIn: parent
-                        width: 12
-                        height: 12
-                        sourceSize: Qt.size(24, 24)
-                        source: Huisstijl.ikoon("checkmark", Huisstijl.kaart)
-                    }
+                    naam: pagina.m.t("Toegestaan")
                 }
                 KitPil {
                     visible: rij.modelData.klaar === false
@@ -64,7 +51,15 @@ Column {
         KitRij {
             titel: pagina.m.t("Meldingen")
             uitleg: pagina.m.t("Voor foutmeldingen, nooit met je tekst erin.")
+            // Once the desktop took a notice, there is nothing left to allow.
+            KitVinkje {
+                objectName: "meldingenVinkje"
+                visible: pagina.m.meldingenAan
+                anchors.verticalCenter: parent.verticalCenter
+                naam: pagina.m.t("Meldingen komen aan")
+            }
             KitPil {
+                visible: !pagina.m.meldingenAan
                 anchors.verticalCenter: parent.verticalCenter
                 primair: true
                 text: pagina.m.t("Sta toe")

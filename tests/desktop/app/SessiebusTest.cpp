@@ -40,6 +40,7 @@ class NepDiensten : public QDBusVirtualObject {
   public:
     QStringList aangemeld;
     QStringList meldingen;
+    QStringList teksten; // "title: body"
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& vraag, const QDBusConnection& bus) override {
@@ -50,6 +51,7 @@ class NepDiensten : public QDBusVirtualObject {
         }
         if (vraag.member() == "Notify" && vraag.arguments().size() == 8) {
             meldingen << vraag.arguments().value(3).toString();
+            teksten << vraag.arguments().value(3).toString() + ": " + vraag.arguments().value(4).toString();
             bus.send(vraag.createReply(QVariant::fromValue(1u)));
             return true;
         }
@@ -168,6 +170,84 @@ TEST_P(SessiebusVerlies, TrayItemEnMeldingenKomenTerug) {
     meldingen.toon("Na het verlies", "tekst");
     ASSERT_TRUE(wachtTot([&] { return paneel->diensten.meldingen.contains("Na het verlies"); }));
 }
+
+struct Wegval {
+    const char* naam;
+    bool busStartOpnieuw; // else the bus drops our connection alone
+    bool dienstLater;     // the notification service comes back after us
+};
+
+void PrintTo(const Wegval& w, std::ostream* os) {
+    *os << w.naam;
+}
+
+class MeldingenZonderBus : public ::testing::TestWithParam<Wegval> {};
+
+// Notices that fall due while the bus is away are kept, the last of each kind and no more than a few, and
+// shown once the connection and the notification service are back: each once, in the order they fell due.
+TEST_P(MeldingenZonderBus, KomenAanAlsDeBusTerugIs) {
+    proef::PriveBus bus{16 * 1024};
+    ASSERT_TRUE(bus.start());
+    auto paneel = std::make_unique<Paneel>(bus.adres(), "meldingen-1");
+    ASSERT_TRUE(paneel->klaar());
+    Sessiebus sessiebus(bus.adres());
+    DbusNotificaties meldingen(sessiebus);
+    int aangekomen = 0;
+    meldingen.opAangekomen = [&] { ++aangekomen; };
+    EXPECT_FALSE(meldingen.aangekomen());
+
+    const std::vector<std::pair<std::string, std::string>> tijdensVerlies = {
+        {"Instellingen hersteld", "eerste"},
+        {"B", "b"},
+        {"C", "c"},
+        {"Instellingen hersteld", "tweede"},
+        {"D", "d"},
+        {"E", "e"},
+        {"F", "f"},
+    };
+    if (GetParam().busStartOpnieuw) {
+        bus.stop();
+        paneel.reset();
+        ASSERT_TRUE(wachtTot([&] { return !sessiebus.verbinding().isConnected(); }));
+        for (const auto& [titel, tekst] : tijdensVerlies)
+            meldingen.toon(titel, tekst);
+        EXPECT_EQ(meldingen.bewaard(), DbusNotificaties::bewaarHoogstens);
+        ASSERT_TRUE(bus.start());
+    } else {
+        // Sent while the bus drops us: lost on the way, or kept before they left.
+        bus.laatVallen(sessiebus.verbinding());
+        for (const auto& [titel, tekst] : tijdensVerlies)
+            meldingen.toon(titel, tekst);
+        paneel.reset();
+    }
+    ASSERT_TRUE(wachtTot([&] { return sessiebus.verbinding().isConnected(); }, 20000));
+    if (GetParam().dienstLater) {
+        wacht(500);
+        EXPECT_FALSE(meldingen.aangekomen());
+    }
+    paneel = std::make_unique<Paneel>(bus.adres(), "meldingen-2");
+    ASSERT_TRUE(paneel->klaar());
+
+    const QStringList verwacht = {"C: c", "Instellingen hersteld: tweede", "D: d", "E: e", "F: f"};
+    ASSERT_TRUE(wachtTot([&] { return paneel->diensten.teksten.size() >= verwacht.size(); }, 20000))
+        << paneel->diensten.teksten.join(" | ").toStdString();
+    wacht(300);
+    EXPECT_EQ(paneel->diensten.teksten, verwacht);
+    EXPECT_TRUE(meldingen.aangekomen());
+    EXPECT_EQ(aangekomen, 1);
+    EXPECT_EQ(meldingen.bewaard(), 0u);
+
+    // And the next goes straight out.
+    meldingen.toon("Daarna", "g");
+    ASSERT_TRUE(wachtTot([&] { return paneel->diensten.teksten.contains("Daarna: g"); }));
+    EXPECT_EQ(aangekomen, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessiebus, MeldingenZonderBus,
+                         ::testing::Values(Wegval{"busStartOpnieuw", true, false},
+                                           Wegval{"dienstKomtNaDeBus", true, true},
+                                           Wegval{"busLaatOnsVallen", false, false}),
+                         [](const auto& info) { return std::string(info.param.naam); });
 
 // The application itself while its session bus restarts: it keeps running (a library's own connection to
 // the bus would end it by default), logs the loss and the new connection, and its tray item is back.

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PriveBus.h"
 #include "Toetsenbord.h"
 
 #include <X11/Xatom.h>
@@ -187,8 +188,10 @@ class Geheel : public ::testing::Test {
 
     // `venster`: the settings window comes up at start, as it does without a tray host (or at a first
     // start); a test with a tray host of its own and stored settings gets none.
-    void startApp(bool venster = true) {
+    // `sessiebus`: the address of the session bus it runs on, when not the test's own.
+    void startApp(bool venster = true, const QString& sessiebus = {}) {
         auto omgeving = QProcessEnvironment::systemEnvironment();
+        if (!sessiebus.isEmpty()) omgeving.insert("DBUS_SESSION_BUS_ADDRESS", sessiebus);
         omgeving.insert("ZEGWERK_SERVER", QString::fromStdString(relay->adres()));
         omgeving.insert("XDG_CONFIG_HOME", thuis.path() + "/config");
         omgeving.insert("QT_QPA_PLATFORM", "xcb");
@@ -251,6 +254,48 @@ class Geheel : public ::testing::Test {
         return false;
     }
 };
+
+// The desktop's notification service on a bus of the test's own.
+class PriveMeldingen {
+  public:
+    PriveMeldingen(const QString& adres, QString naam)
+        : naam_(std::move(naam)), bus_(QDBusConnection::connectToBus(adres, naam_)) {
+        bus_.registerVirtualObject("/org/freedesktop/Notifications", &dienst);
+        bus_.registerService("org.freedesktop.Notifications");
+    }
+    ~PriveMeldingen() {
+        bus_.unregisterObject("/org/freedesktop/Notifications");
+        QDBusConnection::disconnectFromBus(naam_);
+    }
+    bool bevat(const QString& stuk) const {
+        return std::any_of(dienst.ontvangen.begin(), dienst.ontvangen.end(),
+                           [&](const auto& m) { return m.second.contains(stuk); });
+    }
+    Meldingsdienst dienst;
+
+  private:
+    QString naam_;
+    QDBusConnection bus_;
+};
+
+// Stores the access token in the keyring on the bus at `adres`, as a user does by hand.
+bool bewaarToken(const QString& adres) {
+    QProcess tool;
+    QProcessEnvironment omgeving = QProcessEnvironment::systemEnvironment();
+    omgeving.insert("DBUS_SESSION_BUS_ADDRESS", adres);
+    tool.setProcessEnvironment(omgeving);
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.setStandardErrorFile(QProcess::nullDevice());
+    tool.start("secret-tool", {"store", "--label=Zegwerk: toegangstoken", "service",
+                               QString::fromUtf8(SecretServiceSleutelkluis::dienst.data(),
+                                                 SecretServiceSleutelkluis::dienst.size()),
+                               "account", "zegwerk-toegang"});
+    if (!tool.waitForStarted(5000)) return false;
+    tool.write(QByteArray::fromStdString(token));
+    tool.waitForBytesWritten(5000);
+    tool.closeWriteChannel();
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
 
 // A panel's StatusNotifierWatcher: the items that announce themselves to it.
 class Paneelwachter : public QDBusVirtualObject {
@@ -340,6 +385,46 @@ TEST_F(Geheel, HoudtoetsPlaktInHetAndereProgrammaEnHetKlembordKomtTerug) {
     EXPECT_EQ(opnamesOver(), 0u);
     for (const auto& r : logboek())
         EXPECT_EQ(r.find("dictaat van acht"), std::string::npos);
+}
+
+// The session bus restarts while the application runs, with its keyring and notification service: a
+// dictation while it is away is told as a keyring that cannot be reached, not as a missing token, and that
+// notice arrives once the bus is back; the next dictation reads the token from the keyring on the new bus
+// and is pasted.
+TEST_F(Geheel, NaEenSessiebusDieOpnieuwStartKomtHetDictaatWeerAan) {
+    proef::PriveBus bus;
+    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(bus.startSleutelbos());
+    ASSERT_TRUE(bewaarToken(bus.adres()));
+    auto meldingen = std::make_unique<PriveMeldingen>(bus.adres(), "geheel-prive-meldingen-1");
+    geefToestemming();
+    antwoordDictaat(*relay);
+    ASSERT_NO_FATAL_FAILURE(startApp(true, bus.adres()));
+    ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
+
+    bus.stop();
+    meldingen.reset();
+    ASSERT_TRUE(wachtOpRegel("Verbinding met de sessiebus verloren")) << ::testing::PrintToString(logboek());
+    houdVast(3000);
+    ASSERT_TRUE(wachtOpRegel("Fout: Zegwerk kan je sleutelbos nu niet bereiken", 30000))
+        << ::testing::PrintToString(logboek());
+    EXPECT_FALSE(heeftRegel("Fout: Geen toegangstoken"));
+    EXPECT_EQ(relay->aantal(), 0u);
+
+    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(bus.startSleutelbos());
+    meldingen = std::make_unique<PriveMeldingen>(bus.adres(), "geheel-prive-meldingen-2");
+    ASSERT_TRUE(wachtOpRegel("Weer verbonden met de sessiebus", 30000))
+        << ::testing::PrintToString(logboek());
+    EXPECT_TRUE(wachtOp([&] { return meldingen->bevat("sleutelbos nu niet bereiken"); }, 20000));
+
+    houdVast(3000);
+    ASSERT_TRUE(wachtOp([&] { return doelveld->veld(1) == schoon; }, 30000))
+        << "the field did not get the text; log: " << ::testing::PrintToString(logboek());
+    const auto verzoeken = relay->verzoeken();
+    ASSERT_EQ(verzoeken.size(), 2u);
+    for (const auto& v : verzoeken)
+        EXPECT_TRUE(verzoekKlopt(v)) << "token or provider header missing on " << v.pad;
 }
 
 TEST_F(Geheel, EenAnderProgrammaTijdensHetVerwerkenKrijgtHetKlembord) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <gio/gio.h>
 #include <glib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -204,7 +206,8 @@ TEST(SecretServiceSleutelkluis, DoorSecretToolBewaard) {
 
 namespace {
 
-// A session bus of this process's own, with no services to start.
+// A session bus of this process's own, with no services to start, always at the same address, so it can
+// be stopped and started again; and a keyring on it when asked, keeping its items in the bus's folder.
 class PriveBus {
   public:
     PriveBus() {
@@ -218,8 +221,22 @@ class PriveBus {
             << (map_ / "bus").string()
             << "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+        start();
+    }
+    ~PriveBus() {
+        stop();
+        std::error_code fout;
+        if (!map_.empty()) std::filesystem::remove_all(map_, fout);
+    }
+    PriveBus(const PriveBus&) = delete;
+    PriveBus& operator=(const PriveBus&) = delete;
+
+    bool start() {
+        if (map_.empty() || pid_ > 0) return false;
+        std::error_code fout;
+        std::filesystem::remove(map_ / "bus", fout);
         int uitvoer[2];
-        if (::pipe(uitvoer) != 0) return;
+        if (::pipe(uitvoer) != 0) return false;
         const std::string opzet = "--config-file=" + (map_ / "bus.conf").string();
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -231,27 +248,107 @@ class PriveBus {
         char regel[512] = {};
         const ssize_t n = pid_ > 0 ? ::read(uitvoer[0], regel, sizeof regel - 1) : -1;
         ::close(uitvoer[0]);
+        adres.clear();
         if (n > 0) adres = std::string(regel, static_cast<std::size_t>(n));
         while (!adres.empty() && adres.back() == '\n')
             adres.pop_back();
+        return !adres.empty();
     }
-    ~PriveBus() {
-        stop();
-        std::error_code fout;
-        if (!map_.empty()) std::filesystem::remove_all(map_, fout);
-    }
+    // The keyring dies with its bus.
     void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        stopSleutelbos();
+        eindig(pid_);
     }
+
+    // A keyring unlocked with a throw-away word, answering once it holds its name on the bus.
+    bool startSleutelbos() {
+        if (map_.empty() || sleutelbos_ > 0) return false;
+        std::filesystem::create_directories(map_ / "home" / "gegevens");
+        std::filesystem::create_directories(map_ / "run");
+        std::filesystem::permissions(map_ / "run", std::filesystem::perms::owner_all);
+        int invoer[2];
+        if (::pipe(invoer) != 0) return false;
+        sleutelbos_ = ::fork();
+        if (sleutelbos_ == 0) {
+            ::dup2(invoer[0], 0);
+            ::close(invoer[1]);
+            const int niets = ::open("/dev/null", O_WRONLY);
+            ::dup2(niets, 1);
+            ::dup2(niets, 2);
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", adres.c_str(), 1);
+            ::setenv("HOME", (map_ / "home").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (map_ / "home" / "gegevens").c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", (map_ / "run").c_str(), 1);
+            ::execlp("gnome-keyring-daemon", "gnome-keyring-daemon", "--foreground", "--unlock",
+                     "--components=secrets", nullptr);
+            ::_exit(127);
+        }
+        ::close(invoer[0]);
+        (void)!::write(invoer[1], "proef", 5);
+        ::close(invoer[1]);
+        return wachtOpNaam();
+    }
+    void stopSleutelbos() { eindig(sleutelbos_); }
 
     std::string adres;
 
   private:
+    static void eindig(pid_t& pid) {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+
+    bool wachtOpNaam() const {
+        GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+            adres.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        if (!bus) return false;
+        bool heeft = false;
+        const auto tot = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!heeft && std::chrono::steady_clock::now() < tot) {
+            GVariant* antwoord = g_dbus_connection_call_sync(
+                bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"),
+                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+            if (antwoord) {
+                gboolean b = FALSE;
+                g_variant_get(antwoord, "(b)", &b);
+                g_variant_unref(antwoord);
+                heeft = b;
+            }
+            if (!heeft) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        g_object_unref(bus);
+        return heeft;
+    }
+
     std::filesystem::path map_;
     pid_t pid_ = -1;
+    pid_t sleutelbos_ = -1;
+};
+
+// The session bus of the environment set to another for the rest of one test.
+class AndereSessiebus {
+  public:
+    explicit AndereSessiebus(const std::string& adres) {
+        if (const char* oud = std::getenv("DBUS_SESSION_BUS_ADDRESS")) oud_ = oud;
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", adres.c_str(), 1);
+    }
+    ~AndereSessiebus() {
+        if (oud_)
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", oud_->c_str(), 1);
+        else
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    AndereSessiebus(const AndereSessiebus&) = delete;
+    AndereSessiebus& operator=(const AndereSessiebus&) = delete;
+
+  private:
+    std::optional<std::string> oud_;
 };
 
 } // namespace
@@ -290,4 +387,65 @@ TEST(SecretServiceSleutelkluis, EenBusDieWegvaltLaatHetProcesLeven) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+enum class Gelezen { token, geen, onbereikbaar };
+
+const char* naamVan(Gelezen g) {
+    return g == Gelezen::token ? "token" : g == Gelezen::geen ? "geen" : "onbereikbaar";
+}
+
+// What the store answers, without ever printing the secret.
+Gelezen gelezen(const Sleutelkluis& kluis, const std::string& token) {
+    std::optional<std::string> waarde;
+    try {
+        waarde = kluis.vraagToegang();
+    } catch (const SleutelkluisFout& f) {
+        // Read the plain way, a store that cannot be asked is none.
+        if (kluis.leesToegang()) return Gelezen::token;
+        return f.geval() == SleutelkluisFout::Geval::dienst ? Gelezen::onbereikbaar : Gelezen::geen;
+    }
+    if (!waarde) return Gelezen::geen;
+    return *waarde == token ? Gelezen::token : Gelezen::geen;
+}
+
+} // namespace
+
+// One store for the whole run, as the application keeps it, on a session bus and a keyring that go away
+// and come back in every order: once they are back it finds the token again, and while it cannot reach
+// them it says so instead of reading as a missing token.
+TEST(SecretServiceSleutelkluis, NaEenBusOfSleutelbosDieTerugkomtWeerGevonden) {
+    if (std::system("command -v gnome-keyring-daemon >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gnome-keyring-daemon is not installed";
+    PriveBus bus;
+    ASSERT_FALSE(bus.adres.empty());
+    AndereSessiebus omgeving(bus.adres);
+    ASSERT_TRUE(bus.startSleutelbos());
+    const std::string token = "token-" + Uuid::nieuw().tekst();
+    SecretServiceSleutelkluis kluis(proefdienst());
+    kluis.bewaarToegang(token);
+
+    struct Stap {
+        const char* wat;
+        std::function<bool()> doe;
+        Gelezen verwacht;
+    };
+    const std::vector<Stap> stappen = {
+        {"bus en sleutelbos", [] { return true; }, Gelezen::token},
+        {"sleutelbos weg, bus blijft", [&] { return bus.stopSleutelbos(), true; }, Gelezen::onbereikbaar},
+        {"sleutelbos terug", [&] { return bus.startSleutelbos(); }, Gelezen::token},
+        {"bus weg", [&] { return bus.stop(), true; }, Gelezen::onbereikbaar},
+        {"bus terug zonder sleutelbos", [&] { return bus.start(); }, Gelezen::onbereikbaar},
+        {"sleutelbos terug op de nieuwe bus", [&] { return bus.startSleutelbos(); }, Gelezen::token},
+        {"bus met sleutelbos opnieuw gestart",
+         [&] { return bus.stop(), bus.start() && bus.startSleutelbos(); }, Gelezen::token},
+        {"token door een ander gewist",
+         [&] { return SecretServiceSleutelkluis(kluis.dienstNaam()).wisToegang(), true; }, Gelezen::geen},
+    };
+    for (const Stap& stap : stappen) {
+        ASSERT_TRUE(stap.doe()) << stap.wat;
+        EXPECT_STREQ(naamVan(gelezen(kluis, token)), naamVan(stap.verwacht)) << stap.wat;
+    }
 }

@@ -1,5 +1,6 @@
 // The small system services: permissions, notifications, the login item and the relaunch.
 #include "Echt.h"
+#include "PriveBus.h"
 #include "platform/Herstart.h"
 #include "platform/Inlogitem.h"
 #include "platform/Meldingen.h"
@@ -57,42 +58,59 @@ class NepMeldingsdienst : public QDBusVirtualObject {
         int verloop = 0;
     };
     std::vector<Melding> ontvangen;
+    bool weiger = false;
 
     bool handleMessage(const QDBusMessage& bericht, const QDBusConnection& verbinding) override {
         if (bericht.member() != QLatin1String("Notify")) return false;
         const QList<QVariant> a = bericht.arguments();
         if (a.size() != 8) return false;
         ontvangen.push_back({a[0].toString(), a[3].toString(), a[4].toString(), a[7].toInt()});
-        verbinding.send(bericht.createReply(QVariant::fromValue(1u)));
+        verbinding.send(weiger ? bericht.createErrorReply(QDBusError::AccessDenied, "nee")
+                               : bericht.createReply(QVariant::fromValue(1u)));
         return true;
     }
     QString introspect(const QString&) const override { return {}; }
 };
 
+// On a bus of its own: another test's stand-in never holds the service's name there.
 TEST(DbusNotificaties, BereiktDeDienstAlsPlatteTekst) {
-    if (!QDBusConnection::sessionBus().isConnected())
-        GTEST_SKIP() << "no session bus (run under scripts/met-diensten)";
-    QDBusConnection dienstBus =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "nep-meldingsdienst");
+    proef::PriveBus bus;
+    ASSERT_TRUE(bus.start());
+    QDBusConnection dienstBus = QDBusConnection::connectToBus(bus.adres(), "nep-meldingsdienst");
     NepMeldingsdienst dienst;
-    if (!dienstBus.registerService("org.freedesktop.Notifications")) {
-        QDBusConnection::disconnectFromBus("nep-meldingsdienst");
-        GTEST_SKIP() << "a notification service runs on this bus already";
-    }
+    ASSERT_TRUE(dienstBus.registerService("org.freedesktop.Notifications"));
     ASSERT_TRUE(dienstBus.registerVirtualObject("/org/freedesktop/Notifications", &dienst));
+    ASSERT_TRUE(QDBusConnection::connectToBus(bus.adres(), "meldingen-afzender").isConnected());
 
-    DbusNotificaties meldingen;
-    meldingen.toon("Tekst staat op het klembord", "Plak met <Ctrl+V> & ga door");
-    EXPECT_TRUE(wachtTot([&] { return !dienst.ontvangen.empty(); }));
-    ASSERT_EQ(dienst.ontvangen.size(), 1u);
-    EXPECT_EQ(dienst.ontvangen[0].programma, "Zegwerk");
-    EXPECT_EQ(dienst.ontvangen[0].titel, "Tekst staat op het klembord");
-    EXPECT_EQ(dienst.ontvangen[0].tekst, "Plak met &lt;Ctrl+V&gt; &amp; ga door");
-    EXPECT_EQ(dienst.ontvangen[0].verloop, -1);
+    {
+        DbusNotificaties meldingen(QStringLiteral("meldingen-afzender"));
+        int aangekomen = 0;
+        meldingen.opAangekomen = [&] { ++aangekomen; };
+        meldingen.toon("Tekst staat op het klembord", "Plak met <Ctrl+V> & ga door");
+        EXPECT_TRUE(wachtTot([&] { return !dienst.ontvangen.empty(); }));
+        ASSERT_EQ(dienst.ontvangen.size(), 1u);
+        EXPECT_EQ(dienst.ontvangen[0].programma, "Zegwerk");
+        EXPECT_EQ(dienst.ontvangen[0].titel, "Tekst staat op het klembord");
+        EXPECT_EQ(dienst.ontvangen[0].tekst, "Plak met &lt;Ctrl+V&gt; &amp; ga door");
+        EXPECT_EQ(dienst.ontvangen[0].verloop, -1);
+        // The desktop took it.
+        EXPECT_TRUE(wachtTot([&] { return meldingen.aangekomen(); }));
+        EXPECT_EQ(aangekomen, 1);
+
+        // A service that refuses a notice: not taken, and not kept to try again.
+        dienst.weiger = true;
+        DbusNotificaties geweigerd(QStringLiteral("meldingen-afzender"));
+        geweigerd.toon("Geweigerd", "tekst");
+        EXPECT_TRUE(wachtTot([&] { return dienst.ontvangen.size() == 2; }));
+        wacht(100);
+        EXPECT_FALSE(geweigerd.aangekomen());
+        EXPECT_EQ(geweigerd.bewaard(), 0u);
+    }
 
     dienstBus.unregisterObject("/org/freedesktop/Notifications");
     dienstBus.unregisterService("org.freedesktop.Notifications");
     QDBusConnection::disconnectFromBus("nep-meldingsdienst");
+    QDBusConnection::disconnectFromBus("meldingen-afzender");
 }
 
 TEST(DbusNotificaties, ZonderBusGebeurtNiets) {

@@ -118,6 +118,13 @@ TEST_F(RegelaarTest, ToestemmingenPaginaVolgtDeRegelaar) {
     pagina.herstart();
     EXPECT_EQ(herstart, 1);
     pagina.vraagMeldingen(); // nothing wired: nothing happens
+
+    // The notifications row offers its button until the desktop took a notice, then shows that.
+    EXPECT_FALSE(pagina.meldingenAan());
+    gewijzigd = 0;
+    notificaties.neemAan();
+    EXPECT_TRUE(pagina.meldingenAan());
+    EXPECT_EQ(gewijzigd, 1);
 }
 
 // A Wayland session: the paste row names the route the session offers, also one that came only after

@@ -475,6 +475,18 @@ TEST_F(Venster, ToestemmingenNoemenHunRijVoorEenSchermlezer) {
     })) << knoppen.size();
     EXPECT_EQ(knoppen, (std::vector<QString>{"Sta toe: Toetsenborden lezen", "Sta toe: Plakken via X11",
                                              "Sta toe: Meldingen"}));
+
+    // Once the desktop took a notice, the notifications row says so instead of offering its button.
+    notificaties.neemAan();
+    EXPECT_TRUE(wachtTot([&] {
+        knoppen.clear();
+        bool vinkje = false;
+        for (const Element& e : zichtbareBoom(v->venster())) {
+            if (e.rol == QAccessible::Button && e.naam.startsWith("Sta toe")) knoppen.push_back(e.naam);
+            vinkje = vinkje || e.naam == "Meldingen komen aan";
+        }
+        return vinkje && knoppen.size() == 2;
+    })) << knoppen.size();
     regelaar->zetGekozenTab(Regelaar::InstellingenTab::algemeen);
 }
 

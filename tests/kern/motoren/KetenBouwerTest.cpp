@@ -30,6 +30,18 @@ class TelKluis : public GeheugenSleutelkluis {
         ++lezingen;
         return GeheugenSleutelkluis::leesToegang();
     }
+    // As a store on a bus that is away: asked, it cannot answer; read, it reads as none.
+    std::optional<std::string> vraag(Aanbieder a) const override {
+        if (!onbereikbaar) return lees(a);
+        ++lezingen;
+        throw SleutelkluisFout::dienst(39);
+    }
+    std::optional<std::string> vraagToegang() const override {
+        if (!onbereikbaar) return leesToegang();
+        ++lezingen;
+        throw SleutelkluisFout::dienst(39);
+    }
+    bool onbereikbaar = false;
     mutable int lezingen = 0;
 };
 
@@ -252,6 +264,42 @@ TEST(KetenBouwer, VoorgelezenGeheimVoorafGevraagdNaSchrijvenOfOntbrekend) {
     EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::openAI), zonder, nullptr); }),
               HerkenningsFout::geenSleutel(Aanbieder::openAI));
     EXPECT_EQ(leeg->lezingen, 1);
+}
+
+// A store that could not be asked is told as such, never as a missing secret, whether the chain asks it
+// itself or the read-ahead did; the read-ahead keeps the failure, so the chain does not wait for the store
+// a second time. What the store does hold once it answers again comes through.
+TEST(KetenBouwer, OnbereikbareKluisIsGeenOntbrekendGeheim) {
+    for (Motor m : {Motor::openAI, Motor::mistral, Motor::zegwerk}) {
+        SCOPED_TRACE(rauw(m));
+        const auto verwacht =
+            HerkenningsFout::sleutelbosOnbereikbaar(m == Motor::openAI    ? std::optional(Aanbieder::openAI)
+                                                    : m == Motor::mistral ? std::optional(Aanbieder::mistral)
+                                                                          : std::nullopt);
+        auto kluis =
+            std::make_shared<TelKluis>(std::map<Aanbieder, std::string>{{Aanbieder::openAI, "sleutel-o"},
+                                                                        {Aanbieder::mistral, "sleutel-m"}},
+                                       "token");
+        kluis->onbereikbaar = true;
+        EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(m), *kluis, nullptr); }), verwacht);
+
+        for (bool vooruit : {true, false}) {
+            kluis->lezingen = 0;
+            KetenBouwer::VoorgelezenKluis voor(kluis, m);
+            if (vooruit) voor.leesVooruit();
+            EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(m), voor, nullptr); }), verwacht);
+            EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(m), voor, nullptr); }), verwacht);
+            EXPECT_EQ(kluis->lezingen, 1) << vooruit;
+            // Read the plain way, it is none, as reading never fails.
+            EXPECT_EQ(m == Motor::zegwerk ? voor.leesToegang() : voor.lees(*verwacht.aanbieder()),
+                      std::nullopt);
+        }
+
+        kluis->onbereikbaar = false;
+        KetenBouwer::VoorgelezenKluis terug(kluis, m);
+        terug.leesVooruit();
+        EXPECT_NO_THROW(KetenBouwer::maak(instellingen(m), terug, nullptr));
+    }
 }
 
 namespace {

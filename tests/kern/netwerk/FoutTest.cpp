@@ -102,6 +102,12 @@ TEST(HerkenningsFout, CodesEnMeldingen) {
         {HerkenningsFout(G::geenToegang), "geen-toegang",
          "Geen toegangstoken voor de Zegwerk-server gevonden. Zet het in je sleutelbos en probeer het "
          "opnieuw."},
+        {HerkenningsFout::sleutelbosOnbereikbaar(std::nullopt), "sleutelbos-onbereikbaar",
+         "Zegwerk kan je sleutelbos nu niet bereiken en je toegangstoken dus niet lezen. Probeer het zo "
+         "opnieuw."},
+        {HerkenningsFout::sleutelbosOnbereikbaar(Aanbieder::mistral), "sleutelbos-onbereikbaar",
+         "Zegwerk kan je sleutelbos nu niet bereiken en je Mistral-sleutel dus niet lezen. Probeer het zo "
+         "opnieuw."},
     };
     for (const auto& g : gevallen) {
         EXPECT_EQ(g.fout.code(), g.code);
