@@ -36,8 +36,8 @@ Regelaar::Regelaar(Onderdelen o)
       uiterlijk_(o.uiterlijk), standaard_(std::move(o.standaard)), plakker_(o.plakker), dialogen_(o.dialogen),
       notificaties_(o.notificaties), maakKeten_(std::move(o.maakKeten)) {
     // Settings that cannot be read are kept aside, at start or by the write that meets them, and never
-    // overwritten unread; the user hears of each, whichever thread wrote: otherwise consent, hold key,
-    // word list and styles vanish without a word.
+    // overwritten unread; settings emptied while we run are written again. The user hears of each,
+    // whichever thread wrote: otherwise consent, hold key, word list and styles vanish without a word.
     QPointer<Regelaar> zwak(this);
     standaard_->bijOnleesbaar(
         [wachtrij = onleesbaar_, zwak, &planner = planner_](const OnleesbareOpslag& melding) {
@@ -243,6 +243,15 @@ void Regelaar::meldOnleesbareInstellingen() {
                 " " + gevolg;
             break;
         }
+        case OnleesbareOpslag::Soort::geleegd:
+            log("Instellingenbestand " + m.bestand.string() +
+                " was leeg gemaakt; de laatst gelezen instellingen zijn opnieuw geschreven");
+            titel = appTekst("Instellingen hersteld");
+            tekst =
+                appTekst("Je instellingenbestand %@ in %@ was leeg gemaakt terwijl Zegwerk draaide. Zegwerk "
+                         "heeft je instellingen opnieuw opgeslagen zoals het ze het laatst las.",
+                         {naam, map});
+            break;
         case OnleesbareOpslag::Soort::nietOpzij:
             log("Instellingenbestand " + m.bestand.string() + " niet te lezen en niet opzij te zetten (" +
                 m.fout.message() + "); er wordt niets bewaard");

@@ -260,8 +260,8 @@ class Regelaar : public QObject {
     Notificaties* notificaties_;
     std::function<ZegwerkKeten(const ZegwerkInstellingen&, Sleutelkluis&)> maakKeten_;
     bool eersteStart_ = false;
-    // What the store found of an unreadable settings file, from whichever thread wrote, waiting for the
-    // main thread; told from opstarten() on.
+    // What the store found of an unreadable or emptied settings file, from whichever thread wrote, waiting
+    // for the main thread; told from opstarten() on.
     struct OnleesbaarWachtrij {
         std::mutex slot;
         std::vector<OnleesbareOpslag> meldingen;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -171,11 +172,25 @@ std::function<std::string(int)> kapotNamen(const fs::path& pad) {
     return [pad](int poging) { return kapotNaam(pad, poging); };
 }
 
+// Whether a file, as read, holds nothing: empty, or white space alone.
+bool leeg(const bestand::Gelezen& g) {
+    return g.staat == bestand::Gelezen::Staat::gelezen &&
+           g.bytes.find_first_not_of(" \t\n\r") == std::string::npos;
+}
+
 // Whether a file, as read, is one the store cannot read: not a regular file of at most the cap, or bytes
-// that are no JSON object. An empty file holds nothing, like no file.
+// that are no JSON object. A file that holds nothing is like no file.
 bool onleesbaar(const bestand::Gelezen& g, const std::optional<Json>& doc) {
     using S = bestand::Gelezen::Staat;
-    return g.staat == S::ongeschikt || (g.staat == S::gelezen && !doc && !g.bytes.empty());
+    return g.staat == S::ongeschikt || (g.staat == S::gelezen && !doc && !leeg(g));
+}
+
+// The document of what a store last read or wrote, when it holds any value.
+std::optional<Json> metWaarden(const std::optional<std::string>& bytes) {
+    if (!bytes) return std::nullopt;
+    auto doc = ontleedDocument(*bytes);
+    if (!doc || doc->empty()) return std::nullopt;
+    return doc;
 }
 
 // Moves what is at the path aside whole, without reading it; answers where it went. Left in place when it
@@ -283,6 +298,12 @@ StandaardInhoud BestandStandaardOpslag::momentopname() const {
     }
     // No lock needed: the file is only ever replaced whole by a rename.
     auto inhoud = leesBestand(bestand_);
+    // Emptied beneath us: what we knew holds, as the next change will write it, rather than defaults
+    // the program would act on.
+    if (leeg(inhoud)) {
+        if (auto doc = metWaarden(laatstGelezen())) return StandaardInhoud(waardenVan(*doc));
+        return {};
+    }
     if (inhoud.staat != bestand::Gelezen::Staat::gelezen) return {};
     auto doc = ontleedDocument(inhoud.bytes);
     if (!doc) return {};
@@ -297,6 +318,11 @@ void BestandStandaardOpslag::onthoud(std::string bytes, std::optional<uint64_t> 
     laatstGelezen_ = std::move(bytes);
     ++generatie_;
     gemeldeStoring_.reset();
+}
+
+std::optional<std::string> BestandStandaardOpslag::laatstGelezen() const {
+    std::lock_guard vast(geheugenSlot_);
+    return laatstGelezen_;
 }
 
 std::optional<OnleesbareOpslag> BestandStandaardOpslag::storing(OnleesbareOpslag::Soort soort,
@@ -334,6 +360,7 @@ Bewaard BestandStandaardOpslag::wijzigVast(const std::function<void(StandaardInh
     std::optional<Json> doc;
     fs::path doel;
     std::optional<fs::path> opzij;
+    bool leegGevonden = false;
     for (int poging = 0;; ++poging) {
         auto oud = leesBestand(bestand_);
         // A file we cannot read now is not ours to overwrite.
@@ -341,6 +368,7 @@ Bewaard BestandStandaardOpslag::wijzigVast(const std::function<void(StandaardInh
             melding = storing(OnleesbareOpslag::Soort::nietTeLezen, oud.fout);
             return Bewaard::onleesbaar();
         }
+        leegGevonden = leeg(oud);
         doc.reset();
         if (oud.staat == S::gelezen) doc = ontleedDocument(oud.bytes);
         // Before it moves: a link's target is what gets replaced, and is kept beside it.
@@ -379,17 +407,17 @@ Bewaard BestandStandaardOpslag::wijzigVast(const std::function<void(StandaardInh
         }
     } terugzetten{opzij, doel, bestand_, geplaatst, melding};
 
-    // What this store last read or wrote takes the place of the file moved aside: settings broken while
-    // the program runs keep every value it knew.
+    // What this store last read or wrote takes the place of the file moved aside or emptied: settings
+    // broken while the program runs keep every value it knew. An empty file has nothing to keep aside.
     bool eerderGelezen = false;
+    bool geleegd = false;
     if (opzij) {
-        std::optional<std::string> basis;
-        {
-            std::lock_guard vast(geheugenSlot_);
-            basis = laatstGelezen_;
-        }
+        const std::optional<std::string> basis = laatstGelezen();
         if (basis) doc = ontleedDocument(*basis);
         eerderGelezen = doc.has_value();
+    } else if (leegGevonden) {
+        doc = metWaarden(laatstGelezen());
+        geleegd = doc.has_value();
     }
     if (!doc) doc = Json::object();
 
@@ -420,6 +448,17 @@ Bewaard BestandStandaardOpslag::wijzigVast(const std::function<void(StandaardInh
                                    .bewaard = opzij,
                                    .fout = {},
                                    .eerderGelezen = eerderGelezen};
+    bool eersteLeging = false;
+    if (geleegd) {
+        std::lock_guard vast(geheugenSlot_);
+        eersteLeging = !std::exchange(geleegdGemeld_, true);
+    }
+    if (eersteLeging)
+        melding = OnleesbareOpslag{.soort = OnleesbareOpslag::Soort::geleegd,
+                                   .bestand = bestand_,
+                                   .bewaard = std::nullopt,
+                                   .fout = {},
+                                   .eerderGelezen = true};
     return true;
 }
 

@@ -56,13 +56,16 @@ struct OnleesbareOpslag {
         // Not readable as a store, and it could not be moved aside (`fout`). Likewise left and nothing
         // saved.
         nietOpzij,
+        // Emptied while the store held settings it had read or written: those were written again with
+        // the change. Nothing is kept aside, an empty file holds nothing. Told once a run.
+        geleegd,
     };
     Soort soort = Soort::opzijGezet;
     std::filesystem::path bestand;
     std::optional<std::filesystem::path> bewaard;
     std::error_code fout;
     // Whether the store had read its file before in this run: then what it read last, with the change
-    // being made, took the place of a file kept aside.
+    // being made, took the place of a file kept aside or emptied.
     bool eerderGelezen = false;
 };
 
@@ -117,7 +120,8 @@ class StandaardOpslag {
     Bewaard verwijder(const std::string& sleutel);
 
     // Hears what the store found each time its file could not be read: every file kept aside, and once a
-    // file it may not read or could not move aside (again after the store has read or written since).
+    // file it may not read or could not move aside (again after the store has read or written since);
+    // and, once a run, a file emptied beneath it.
     // Called on the thread that met it, without the store's lock; an empty function stops it.
     using OnleesbaarMelder = std::function<void(const OnleesbareOpslag&)>;
     void bijOnleesbaar(OnleesbaarMelder melder);
@@ -145,13 +149,18 @@ class GeheugenStandaardOpslag final : public StandaardOpslag {
 // (mode 0600) and a rename, so readers see the old or the new file, never half of one.
 //
 // A file that cannot be read as a JSON object reads as empty. Anything but a regular file of at most
-// 8 MB at the path (a FIFO, a link to a device) counts as such a file; an empty file does not (it holds
-// nothing, like no file). A change that finds one renames it aside whole ("<file>.kapot-<ms>"), the very
-// file it read and not one put in its place since, and writes what the store last read or wrote in this
-// run together with the change, so a file broken while the program runs loses nothing of it;
-// zetOnleesbaarOpzij() moves it aside at once. A file the system refuses to read, or one that cannot be
-// moved aside, is never overwritten: the change fails as `Bewaard::onleesbaar()`. Every such finding is
-// told through bijOnleesbaar(). Nothing the store could not read is ever deleted.
+// 8 MB at the path (a FIFO, a link to a device) counts as such a file; an empty file, or one of only white
+// space, does not (it holds nothing, see below). A change that finds one renames it aside whole
+// ("<file>.kapot-<ms>"), the very file it read and not one put in its place since, and writes what the
+// store last read or wrote in this run together with the change, so a file broken while the program runs
+// loses nothing of it; zetOnleesbaarOpzij() moves it aside at once. A file the system refuses to read, or one
+// that cannot be moved aside, is never overwritten: the change fails as `Bewaard::onleesbaar()`. Every such
+// finding is told through bijOnleesbaar(). Nothing the store could not read is ever deleted.
+//
+// An empty file is no file only to a store that has not read or written settings in this run. One that
+// has (the file was emptied beneath it: truncated, a writer cut short, an empty file renamed in) reads
+// what it last read or wrote, and a change writes that together with the change; nothing is kept aside,
+// and it is told once a run. A file deleted outright is a reset: a change then writes only itself.
 //
 // A symbolic link to a regular file stays a link: the write replaces its target (and a target kept aside
 // is kept beside it). A change that would take the file past 8 MB fails as `Bewaard::vol()` and leaves
@@ -179,14 +188,18 @@ class BestandStandaardOpslag final : public StandaardOpslag {
     // The finding to tell for a file that stays unreadable, or none when it was told already.
     std::optional<OnleesbareOpslag> storing(OnleesbareOpslag::Soort soort, int fout) const;
     void onthoud(std::string bytes, std::optional<uint64_t> gelezenBij = std::nullopt) const;
+    std::optional<std::string> laatstGelezen() const;
 
     std::filesystem::path bestand_;
     // The bytes of the file as this store last read or wrote it, the base of a write that finds the file
-    // unreadable; and whether an unreadable file was told and has not been read since.
+    // unreadable or emptied; whether an unreadable file was told and has not been read since; and
+    // whether an emptied one was told: a writer that rewrites the file in place empties it again and
+    // again.
     mutable std::mutex geheugenSlot_;
     mutable std::optional<std::string> laatstGelezen_;
     mutable uint64_t generatie_ = 0;
     mutable std::optional<OnleesbareOpslag::Soort> gemeldeStoring_;
+    bool geleegdGemeld_ = false;
 };
 
 } // namespace zegwerk

@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -540,14 +541,25 @@ TEST_F(RegelaarTest, OnleesbareInstellingenWordenBewaardEnEenKeerGemeld) {
 // Settings that break while the app runs (a hand edit, an outside writer) lose nothing: the write that
 // meets them, a click or a dictation's log line from the log book's thread, keeps the old file aside whole
 // and writes the settings last read with its change. The user is told once, by notice and log line naming
-// the kept file; the next start is quiet, with consent, hold key and word list in place.
+// the kept file; the next start is quiet, with consent, hold key and word list in place. Settings emptied
+// while the app runs are written again the same way, with nothing kept aside; emptied again and again (a
+// writer that rewrites the file in place) they are told once.
 TEST_F(RegelaarTest, InstellingenDieTijdensHetDraaienBrekenGaanNietVerloren) {
     const InstellingenMap m;
     const CloudToestemming toestemming{2, Datum{5}, {ToestemmingsDoel::mistralViaServer}};
     struct Breuk {
         const char* naam;
         std::function<std::string(const std::string&)> maak;
+        bool geleegd = false;
+        bool erinHernoemd = false; // put in place by a rename, not written in place
     };
+    const auto breek = [&](const Breuk& b, const std::string& inhoud) {
+        if (!b.erinHernoemd) return m.schrijf(inhoud);
+        const std::filesystem::path nieuw = m.map / "nieuw";
+        std::ofstream(nieuw, std::ios::binary) << inhoud;
+        std::filesystem::rename(nieuw, m.bestand);
+    };
+    const auto leeg = [](const std::string&) { return std::string(); };
     const std::vector<Breuk> breuken{
         {"laatste accolade weg", [](const std::string& h) { return h.substr(0, h.rfind('}')); }},
         {"kapotte UTF-8",
@@ -561,6 +573,8 @@ TEST_F(RegelaarTest, InstellingenDieTijdensHetDraaienBrekenGaanNietVerloren) {
              return h.substr(0, h.rfind('}')) + ",\"x\":\"" + std::string(std::size_t{9} << 20, 'x') +
                     "\"}\n";
          }},
+        {"leeg gemaakt", leeg, true},
+        {"leeg bestand erin hernoemd", leeg, true, true},
     };
     struct Schrijven {
         const char* naam;
@@ -592,7 +606,7 @@ TEST_F(RegelaarTest, InstellingenDieTijdensHetDraaienBrekenGaanNietVerloren) {
             ASSERT_TRUE(notificaties.getoond.empty());
 
             const std::string kapot = breuk.maak(m.lees(m.bestand));
-            m.schrijf(kapot);
+            breek(breuk, kapot);
             schrijver.doe(r);
             r.wachtOpLogboek();
             klok.voerWachtendeUit();
@@ -600,20 +614,44 @@ TEST_F(RegelaarTest, InstellingenDieTijdensHetDraaienBrekenGaanNietVerloren) {
             klok.voerWachtendeUit();
 
             const auto bewaard = m.kopieen();
-            ASSERT_EQ(bewaard.size(), 1u);
-            EXPECT_TRUE(m.lees(bewaard[0]) == kapot) << "het oude bestand, byte voor byte";
-            const std::string naam = bewaard[0].filename().string();
             ASSERT_EQ(notificaties.getoond.size(), 1u);
             EXPECT_EQ(notificaties.getoond[0].first, "Instellingen hersteld");
-            EXPECT_EQ(notificaties.getoond[0].second,
-                      "Je instellingenbestand was onleesbaar geworden en is bewaard als " + naam + " in " +
+            std::string melding;
+            std::string regel;
+            if (breuk.geleegd) {
+                // Nothing worth keeping.
+                EXPECT_TRUE(bewaard.empty());
+                melding = "Je instellingenbestand " + m.bestand.filename().string() + " in " +
                           m.map.string() +
-                          ". Zegwerk heeft je instellingen opnieuw opgeslagen zoals het ze het laatst las.");
+                          " was leeg gemaakt terwijl Zegwerk draaide. Zegwerk heeft je instellingen opnieuw "
+                          "opgeslagen zoals het ze het laatst las.";
+                regel = "Instellingenbestand " + m.bestand.string() +
+                        " was leeg gemaakt; de laatst gelezen instellingen zijn opnieuw geschreven";
+                // A writer that rewrites the file in place, between a dictation's log lines: told once.
+                for (int i = 0; i < 5; ++i) {
+                    breek(breuk, kapot);
+                    r.log("Dictaat verwerkt: " + std::to_string(i) + " woorden");
+                    r.wachtOpLogboek();
+                    klok.voerWachtendeUit();
+                }
+                EXPECT_EQ(notificaties.getoond.size(), 1u);
+            } else {
+                ASSERT_EQ(bewaard.size(), 1u);
+                EXPECT_TRUE(m.lees(bewaard[0]) == kapot) << "het oude bestand, byte voor byte";
+                const std::string naam = bewaard[0].filename().string();
+                melding = "Je instellingenbestand was onleesbaar geworden en is bewaard als " + naam +
+                          " in " + m.map.string() +
+                          ". Zegwerk heeft je instellingen opnieuw opgeslagen zoals het ze het laatst las.";
+                regel = "Instellingen niet meer te lezen: het bestand is bewaard als " + naam +
+                        "; de laatst gelezen instellingen zijn opnieuw geschreven";
+            }
+            EXPECT_EQ(notificaties.getoond[0].second, melding);
             const auto regels = teksten(GedeeldeOpslag(eigenStandaard).logboek());
-            EXPECT_THAT(regels, ::testing::Contains(
-                                    "Instellingen niet meer te lezen: het bestand is bewaard als " + naam +
-                                    "; de laatst gelezen instellingen zijn opnieuw geschreven"));
+            EXPECT_EQ(std::count(regels.begin(), regels.end(), regel), 1);
             EXPECT_THAT(regels, ::testing::Contains(HasSubstr("Zegwerk gestart")));
+            for (int i = 0; breuk.geleegd && i < 5; ++i)
+                EXPECT_THAT(regels,
+                            ::testing::Contains("Dictaat verwerkt: " + std::to_string(i) + " woorden"));
 
             regelaar.reset();
             notificaties.getoond.clear();
@@ -627,7 +665,7 @@ TEST_F(RegelaarTest, InstellingenDieTijdensHetDraaienBrekenGaanNietVerloren) {
             EXPECT_EQ(n.cloudToestemming(), toestemming);
             EXPECT_EQ(n.bureaubladInstellingen().houdToets, HoudToets::rechterCommand);
             EXPECT_EQ(n.toonBalk(), std::string(schrijver.naam) != "balkje uit");
-            EXPECT_EQ(m.kopieen().size(), 1u);
+            EXPECT_EQ(m.kopieen().size(), bewaard.size());
         }
     regelaar.reset();
 }

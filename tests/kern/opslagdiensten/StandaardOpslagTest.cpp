@@ -433,26 +433,45 @@ TEST_F(BestandOpslag, SlotDatGeenGewoonBestandIsWordtVervangen) {
 
 // A file broken while the program runs (a hand edit, an outside writer) is moved aside whole by the next
 // write of whatever kind, and what the store last read is written with the change: nothing the user set is
-// lost, and it is told once, with where the old file went. A change that changes nothing leaves it be.
+// lost, and it is told once, with where the old file went. A file emptied while it runs (truncated, an
+// editor or sync tool cut short, an empty file renamed in) is mended the same way, with nothing to keep
+// aside, and reads meanwhile give what the store knew, not defaults; an outside writer that empties it
+// again and again is told once. A change that changes nothing leaves it be.
 TEST_F(BestandOpslag, KapotTijdensHetDraaienVerliestNiets) {
+    using Soort = OnleesbareOpslag::Soort;
     struct Breuk {
         const char* naam;
         std::function<std::string(const std::string&)> maak;
+        Soort soort;
+        bool erinHernoemd = false; // put in place by a rename, not written in place
     };
+    const auto leeg = [](const std::string&) { return std::string(); };
     const std::vector<Breuk> breuken{
-        {"laatste accolade weg", [](const std::string& h) { return h.substr(0, h.rfind('}')); }},
+        {"laatste accolade weg", [](const std::string& h) { return h.substr(0, h.rfind('}')); },
+         Soort::opzijGezet},
         {"kapotte UTF-8",
          [](const std::string& h) {
              std::string k = h;
              k[k.find("hallo") + 1] = '\xff';
              return k;
-         }},
+         },
+         Soort::opzijGezet},
         {"groter dan de grens",
          [](const std::string& h) {
              return h.substr(0, h.rfind('}')) + ",\"groot\":\"" + std::string(std::size_t{9} << 20, 'x') +
                     "\"}\n";
-         }},
-        {"een JSON-lijst", [](const std::string& h) { return "[" + h + "]"; }},
+         },
+         Soort::opzijGezet},
+        {"een JSON-lijst", [](const std::string& h) { return "[" + h + "]"; }, Soort::opzijGezet},
+        {"leeg gemaakt", leeg, Soort::geleegd},
+        {"leeg bestand erin hernoemd", leeg, Soort::geleegd, true},
+        {"alleen witruimte", [](const std::string&) { return std::string(" \n\t\r\n"); }, Soort::geleegd},
+    };
+    const auto breek = [&](const Breuk& b, const std::string& inhoud) {
+        if (!b.erinHernoemd) return schrijfAlles(bestand, inhoud);
+        const fs::path nieuw = map.pad() / "nieuw.json";
+        schrijfAlles(nieuw, inhoud);
+        fs::rename(nieuw, bestand);
     };
     using Waarden = StandaardInhoud::Waarden;
     struct Schrijven {
@@ -496,7 +515,11 @@ TEST_F(BestandOpslag, KapotTijdensHetDraaienVerliestNiets) {
             ASSERT_TRUE(logVanEenAndereDraad(o, "eerste"));
             Waarden verwacht = o->momentopname().waarden();
             const std::string kapot = breuk.maak(leesAlles(bestand));
-            schrijfAlles(bestand, kapot);
+            breek(breuk, kapot);
+            // Reads meanwhile give what the store knew.
+            if (breuk.soort == Soort::geleegd) {
+                EXPECT_EQ(o->momentopname().waarden(), verwacht);
+            }
 
             ASSERT_TRUE(schrijver.doe(o));
             const auto k = kopieen(bestand.parent_path());
@@ -507,13 +530,19 @@ TEST_F(BestandOpslag, KapotTijdensHetDraaienVerliestNiets) {
                 EXPECT_TRUE(gemeld.empty());
                 continue;
             }
-            ASSERT_EQ(k.size(), 1u);
-            EXPECT_TRUE(leesAlles(k[0]) == kapot) << "het oude bestand, byte voor byte";
             ASSERT_EQ(gemeld.size(), 1u);
-            EXPECT_EQ(gemeld[0].soort, OnleesbareOpslag::Soort::opzijGezet);
+            EXPECT_EQ(gemeld[0].soort, breuk.soort);
             EXPECT_EQ(gemeld[0].bestand, bestand);
-            EXPECT_EQ(gemeld[0].bewaard, k[0]);
             EXPECT_TRUE(gemeld[0].eerderGelezen);
+            if (breuk.soort == Soort::opzijGezet) {
+                ASSERT_EQ(k.size(), 1u);
+                EXPECT_TRUE(leesAlles(k[0]) == kapot) << "het oude bestand, byte voor byte";
+                EXPECT_EQ(gemeld[0].bewaard, k[0]);
+            } else {
+                // Nothing worth keeping.
+                EXPECT_TRUE(k.empty());
+                EXPECT_FALSE(gemeld[0].bewaard);
+            }
 
             schrijver.verwacht(verwacht);
             Waarden na = o->momentopname().waarden();
@@ -524,8 +553,64 @@ TEST_F(BestandOpslag, KapotTijdensHetDraaienVerliestNiets) {
             // Told once: the next write finds a good file.
             ASSERT_TRUE(o->zet("daarna", StandaardWaarde{true}));
             EXPECT_EQ(meldingen.alle().size(), 1u);
-            EXPECT_EQ(kopieen(bestand.parent_path()).size(), 1u);
+            const std::size_t bewaard = breuk.soort == Soort::opzijGezet ? 1 : 0;
+            EXPECT_EQ(kopieen(bestand.parent_path()).size(), bewaard);
+            if (breuk.soort != Soort::geleegd) continue;
+
+            // A writer that rewrites the file in place empties it again and again, between the log lines:
+            // every value and line stays, and it was told once.
+            std::vector<std::string> regels = schrijver.log;
+            for (int i = 0; i < 10; ++i) {
+                breek(breuk, kapot);
+                regels.push_back("regel " + std::to_string(i));
+                ASSERT_TRUE(logVanEenAndereDraad(o, regels.back()));
+            }
+            EXPECT_EQ(logteksten(o), regels);
+            na = o->momentopname().waarden();
+            na.erase("logboek");
+            verwacht["daarna"] = StandaardWaarde{true};
+            EXPECT_EQ(na, verwacht);
+            EXPECT_EQ(meldingen.alle().size(), 1u);
+            EXPECT_TRUE(kopieen(bestand.parent_path()).empty());
         }
+}
+
+// An empty file is no file to a store that has not read settings in this run, as at a first start; and a
+// file deleted while the program runs is a reset. Either way a change writes only itself, and nothing is
+// told or kept aside.
+TEST_F(BestandOpslag, LeegOfWegZonderGelezenInstellingenIsGeenBestand) {
+    struct Geval {
+        const char* naam;
+        std::function<void(BestandStandaardOpslag&)> maak;
+    };
+    const std::vector<Geval> gevallen{
+        {"leeg bij de start", [&](BestandStandaardOpslag&) { schrijfAlles(bestand, ""); }},
+        {"alleen witruimte bij de start", [&](BestandStandaardOpslag&) { schrijfAlles(bestand, "\n \n"); }},
+        {"alleen een leeg bestand gelezen",
+         [&](BestandStandaardOpslag& o) {
+             schrijfAlles(bestand, "");
+             EXPECT_TRUE(o.momentopname().waarden().empty());
+             schrijfAlles(bestand, " ");
+         }},
+        {"verwijderd terwijl het draait",
+         [&](BestandStandaardOpslag& o) {
+             ASSERT_TRUE(o.zet("a", StandaardWaarde{int64_t{1}}));
+             fs::remove(bestand);
+         }},
+    };
+    for (const auto& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        fs::remove_all(bestand.parent_path());
+        fs::create_directories(bestand.parent_path());
+        BestandStandaardOpslag o(bestand);
+        Meldingen meldingen(o);
+        g.maak(o);
+        EXPECT_TRUE(o.momentopname().waarden().empty());
+        ASSERT_TRUE(o.zet("b", StandaardWaarde{int64_t{2}}));
+        EXPECT_EQ(leesAlles(bestand), "{\"b\":2}\n");
+        EXPECT_TRUE(meldingen.alle().empty());
+        EXPECT_TRUE(kopieen(bestand.parent_path()).empty());
+    }
 }
 
 // A file the store may not read, cannot get from the disk, or cannot move aside is never written over:
