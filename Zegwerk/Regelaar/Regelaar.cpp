@@ -401,6 +401,7 @@ bool Regelaar::registreerWisselSneltoets() {
     const auto& combinatie = bureaubladInstellingen_.wisselSneltoets;
     bool gelukt = monitor_->registreerWissel(combinatie);
     if (!gelukt && combinatie) log("Sneltoets " + sneltoetsNaam(*combinatie) + " is al in gebruik");
+    wijzig(wisselActief_, gelukt && combinatie && combinatie->isGeldig(), Eigenschap::wisselActief);
     return gelukt;
 }
 

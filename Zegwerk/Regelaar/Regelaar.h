@@ -56,6 +56,7 @@ class Regelaar : public QObject {
         bureaubladInstellingen,
         toestemmingen,
         houdtoetsMechanisme,
+        wisselActief,
         klembordHerstellen,
         toonBalk,
         dictaatStijl,
@@ -121,6 +122,7 @@ class Regelaar : public QObject {
     void wachtOpLogboek();
     // Empties the log book; lines still queued are dropped with it.
     void wisLogboek();
+    // Registers the toggle shortcut of the settings; false when the system refused it.
     bool registreerWisselSneltoets();
 
     // Dictation: start, stop and cancel, and the monitor's two actions.
@@ -170,6 +172,8 @@ class Regelaar : public QObject {
     SneltoetsMonitor::Mechanisme houdtoetsMechanisme() const { return houdtoetsMechanisme_; }
     // Whether the desktop took one of this run's notices.
     bool meldingenKomenAan() const { return notificaties_ && notificaties_->aangekomen(); }
+    // A toggle shortcut is set and the system took it at its last registration.
+    bool wisselActief() const { return wisselActief_; }
     bool klembordHerstellen() const { return klembordHerstellen_; }
     bool toonBalk() const { return toonBalk_; }
     Stijl dictaatStijl() const { return dictaatStijl_; }
@@ -275,6 +279,7 @@ class Regelaar : public QObject {
     BureaubladInstellingen bureaubladInstellingen_;
     Toestemmingen toestemmingen_;
     SneltoetsMonitor::Mechanisme houdtoetsMechanisme_ = SneltoetsMonitor::Mechanisme::geen;
+    bool wisselActief_ = false;
     bool klembordHerstellen_ = true;
     bool toonBalk_ = true;
     Stijl dictaatStijl_ = Stijl::neutraal;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zegwerk::app {
 
@@ -68,11 +69,16 @@ BalkModel::BalkModel(Regelaar& regelaar, Planner& planner, std::function<bool()>
     golf_->zetNiveauBron([this] { return float(balkNiveau()); });
     golf_->zetGepauzeerd(true);
     connect(&regelaar_, &Regelaar::gewijzigd, this, [this](Regelaar::Eigenschap e) {
-        if (e == Regelaar::Eigenschap::toestand) werkBij();
-        if (e == Regelaar::Eigenschap::melding) emit randGewijzigd();
+        using E = Regelaar::Eigenschap;
+        if (e == E::toestand) werkBij();
+        if (e == E::melding) emit randGewijzigd();
+        if (e == E::toestand || e == E::houdtoetsMechanisme || e == E::bureaubladInstellingen ||
+            e == E::wisselActief)
+            werkHulpBij();
     });
     doel_ = regelaar_.toestand() == Regelaar::Toestand::klaar ? 0 : 1;
     veer_.waarde = doel_;
+    hulp_ = bepaalHulp();
     werkBij();
 }
 
@@ -125,12 +131,13 @@ void BalkModel::stap() {
 }
 
 void BalkModel::verwijderd() {
+    hulpTijd_.reset();
     golf_->zetGepauzeerd(true);
     golf_->zetInVenster(false);
 }
 
 void BalkModel::tik() {
-    if (hulpweergave_) hulpweergave_(false);
+    verbergHulp();
     switch (regelaar_.toestand()) {
     case Regelaar::Toestand::klaar:
         regelaar_.startDictaat(Regelaar::Bron::wisselsneltoets);
@@ -146,14 +153,41 @@ void BalkModel::tik() {
 void BalkModel::zetHover(bool hover) {
     if (hover == hover_) return;
     hover_ = hover;
-    if (!hover_ && hulpweergave_) hulpweergave_(false);
+    if (!hover_) verbergHulp();
     emit randGewijzigd();
 }
 
+namespace {
+bool metWidgets() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+} // namespace
+
 void BalkModel::toonHulp(int x, int y) {
-    if (hulpweergave_) return hulpweergave_(true);
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QToolTip::showText(QPoint(x, y), hulpTekst());
+    hulpPlek_ = QPoint(x, y);
+    if (hulpweergave_) {
+        // As long as Qt shows a short tooltip.
+        hulpTijd_ = planner_.eenmalig(10, [this] { verbergHulp(); });
+        return hulpweergave_(true);
+    }
+    if (metWidgets()) QToolTip::showText(hulpPlek_, hulp_);
+}
+
+void BalkModel::verbergHulp() {
+    hulpTijd_.reset();
+    if (hulpweergave_) hulpweergave_(false);
+}
+
+void BalkModel::werkHulpBij() {
+    const QString oud = std::exchange(hulp_, bepaalHulp());
+    if (hulp_ == oud) return;
+    emit hulpGewijzigd();
+    // A help text on screen says what holds now; Qt's tooltip only while it still shows ours.
+    if (hulpweergave_) {
+        if (hulpTijd_) hulpweergave_(true);
+    } else if (metWidgets() && QToolTip::isVisible() && QToolTip::text() == oud) {
+        QToolTip::showText(hulpPlek_, hulp_);
+    }
 }
 
 double BalkModel::capsuleBreedte() const {
@@ -185,8 +219,39 @@ double BalkModel::helderheid() const {
     return hover_ && veer_.waarde < 0.5 ? 0.08 : 0;
 }
 
-QString BalkModel::hulpTekst() const {
-    return QString::fromStdString(appTekst("Klik of gebruik je sneltoets om te dicteren"));
+bool BalkModel::houdtoetsGezien() const {
+    using M = SneltoetsMonitor::Mechanisme;
+    using B = SneltoetsMonitor::Bereik;
+    if (regelaar_.bureaubladInstellingen().houdToets == HoudToets::uit) return false;
+    if (regelaar_.houdtoetsMechanisme() == M::geen || !regelaar_.houdtoetsZichtbaar()) return false;
+    switch (regelaar_.monitor().bereik()) {
+    case B::overal:
+    case B::alleenX11Vensters:
+        return true;
+    case B::wachtOpBureaublad:
+    case B::geenToets:
+        break;
+    }
+    return false;
+}
+
+QString BalkModel::bepaalHulp() const {
+    const bool houdtoets = houdtoetsGezien();
+    const bool wissel = regelaar_.wisselActief();
+    auto t = [](const char* tekst) { return QString::fromStdString(appTekst(tekst)); };
+    switch (regelaar_.toestand()) {
+    case Regelaar::Toestand::klaar:
+        return t(houdtoets || wissel ? "Klik of gebruik je sneltoets om te dicteren" : "Klik om te dicteren");
+    case Regelaar::Toestand::neemtOp:
+        // Letting go ends only a recording the hold key started; to any other the hold key does nothing.
+        if (houdtoets && regelaar_.bron() == Regelaar::Bron::houdtoets)
+            return t("Laat de houdtoets los of klik om te stoppen");
+        return t(wissel ? "Klik of gebruik je sneltoets om te stoppen" : "Klik om te stoppen");
+    case Regelaar::Toestand::verwerken:
+        // Neither a click nor a key does anything until the text is delivered.
+        return t("Je dictaat wordt verwerkt; daarna kun je weer dicteren");
+    }
+    return {};
 }
 
 QString BalkModel::naam() const {

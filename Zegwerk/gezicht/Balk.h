@@ -70,7 +70,7 @@ class BalkModel : public QObject {
     Q_PROPERTY(QColor randKleur READ randKleur NOTIFY randGewijzigd)
     Q_PROPERTY(double helderheid READ helderheid NOTIFY randGewijzigd)
     Q_PROPERTY(QObject* golf READ golfObject CONSTANT)
-    Q_PROPERTY(QString hulpTekst READ hulpTekst CONSTANT)
+    Q_PROPERTY(QString hulpTekst READ hulpTekst NOTIFY hulpGewijzigd)
     Q_PROPERTY(QString naam READ naam CONSTANT)
 
   public:
@@ -83,8 +83,8 @@ class BalkModel : public QObject {
     Q_INVOKABLE void zetHover(bool hover);
     // Shows the help text by the pointer (global position).
     Q_INVOKABLE void toonHulp(int x, int y);
-    // Where the help text shows instead of Qt's tooltip: called with true to show it, with false when the
-    // pointer leaves or clicks.
+    // Where the help text shows instead of Qt's tooltip: called with true to show it (again, with the text
+    // as it is now), with false when the pointer leaves or clicks, or after 10 seconds.
     void zetHulpweergave(std::function<void(bool)> weergave) { hulpweergave_ = std::move(weergave); }
     // Stops everything that ticks, for a bar that goes off screen.
     void verwijderd();
@@ -103,22 +103,33 @@ class BalkModel : public QObject {
     bool animeert() const { return wekker_ != nullptr; }
     GolfModel& golf() { return *golf_; }
     QObject* golfObject() { return golf_.get(); }
-    QString hulpTekst() const;
+    // What a click and the keys do now.
+    QString hulpTekst() const { return hulp_; }
     QString naam() const;
 
   signals:
     void vormGewijzigd();
     void randGewijzigd();
+    void hulpGewijzigd();
 
   private:
     void werkBij();
     void stap();
+    QString bepaalHulp() const;
+    void werkHulpBij();
+    void verbergHulp();
+    // Whether a press of the hold key reaches the controller, at least in some windows.
+    bool houdtoetsGezien() const;
 
     Regelaar& regelaar_;
     Planner& planner_;
     std::function<bool()> minderBeweging_;
     std::unique_ptr<GolfModel> golf_;
     std::function<void(bool)> hulpweergave_;
+    QString hulp_;
+    QPoint hulpPlek_;
+    // Runs while the help text shows through `hulpweergave_`.
+    std::unique_ptr<Wekker> hulpTijd_;
     bool hover_ = false;
     double doel_ = 0;
     Veer veer_;

@@ -147,9 +147,14 @@ void PaneelVorm::werkBij() {
 // The bar's help text drawn as Qt draws a tooltip, in a window of its own.
 class Hulpvenster : public QRasterWindow {
   public:
-    explicit Hulpvenster(QString tekst) : tekst_(std::move(tekst)) {
+    Hulpvenster() {
         setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    }
+    void zetTekst(const QString& tekst) {
+        if (tekst == tekst_) return;
+        tekst_ = tekst;
+        update();
     }
     QSize maat() const {
         const QSize tekst = QFontMetrics(QToolTip::font()).size(0, tekst_);
@@ -177,7 +182,6 @@ QtBalkOmgeving::QtBalkOmgeving(Planner& planner) : planner_(planner) {}
 
 QtBalkOmgeving::~QtBalkOmgeving() {
     if (model_) model_->verwijderd();
-    hulpTijd_.reset();
     hulpLaag_.reset();
     hulp_.reset();
     laag_.reset();
@@ -189,26 +193,30 @@ QWindow* QtBalkOmgeving::hulpvenster() const {
 }
 
 void QtBalkOmgeving::toonHulp(bool toon) {
-    hulpTijd_.reset();
+    hulpToont_ = toon;
     if (!toon) {
         if (hulpLaag_) hulpLaag_->verberg();
         return;
     }
     if (!hulp_) {
-        hulp_ = std::make_unique<Hulpvenster>(model_->hulpTekst());
+        hulp_ = std::make_unique<Hulpvenster>();
         hulpLaag_ = Laagpaneel::maak(*hulp_, QStringLiteral("zegwerk-hulp"), Laagpaneel::Invoer::geen);
     }
     if (!hulpLaag_) return;
-    // Centred above the bar.
+    // Also while it shows: the text says what a click does now.
+    hulp_->zetTekst(model_->hulpTekst());
+    plaatsHulp();
+    hulpLaag_->toon();
+}
+
+void QtBalkOmgeving::plaatsHulp() {
+    // Centred above the bar, at the text's size.
     const QRect balk = laag_->frame();
     const QSize maat = hulp_->maat();
     const QRect frame(QPoint(balk.x() + (balk.width() - maat.width()) / 2, balk.y() - 6 - maat.height()),
                       maat);
     hulpLaag_->zetFrame(frame);
     hulp_->setGeometry(frame);
-    hulpLaag_->toon();
-    // As long as Qt shows a short tooltip.
-    hulpTijd_ = planner_.eenmalig(10, [this] { toonHulp(false); });
 }
 
 std::vector<BalkScherm> QtBalkOmgeving::schermen() {
@@ -252,6 +260,8 @@ void QtBalkOmgeving::zetPaneelFrame(const QRect& frame) {
     // The layer's new size first, so that it comes with the picture Qt makes for the new geometry.
     if (laag_) laag_->zetFrame(frame);
     venster_->setGeometry(frame);
+    // A help text on screen stays above the bar as it opens or closes.
+    if (hulpToont_ && hulpLaag_) plaatsHulp();
 }
 
 void QtBalkOmgeving::toonPaneel() {

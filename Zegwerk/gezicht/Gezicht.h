@@ -135,13 +135,14 @@ class QtBalkOmgeving : public QObject, public BalkOmgeving {
   private:
     void koppelScherm(QScreen* scherm);
     void toonHulp(bool toon);
+    void plaatsHulp();
     Planner& planner_;
     std::unique_ptr<BalkModel> model_;
     std::unique_ptr<QQuickView> venster_;
     std::unique_ptr<Laagpaneel> laag_;
     std::unique_ptr<Hulpvenster> hulp_;
     std::unique_ptr<Laagpaneel> hulpLaag_;
-    std::unique_ptr<Wekker> hulpTijd_;
+    bool hulpToont_ = false;
     std::unique_ptr<PaneelVorm> vorm_;
     std::function<void()> wijziging_;
     bool gekoppeld_ = false;

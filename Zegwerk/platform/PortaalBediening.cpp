@@ -355,7 +355,8 @@ void PortaalBediening::startSessie() {
             const QString token = resultaten.value(QStringLiteral("restore_token")).toString();
             if (token.isEmpty()) {
                 if (geheugen_ != PortaalGeheugen::elkeStart)
-                    log("Het portaal geeft geen hersteltoken: het bureaublad vraagt bij elke start opnieuw");
+                    log("Het portaal geeft geen hersteltoken: bij elke start vraagt of meldt het bureaublad "
+                        "dat opnieuw");
                 geheugen_ = PortaalGeheugen::elkeStart;
             } else if (tokenBestand_.empty()) {
                 geheugen_ = PortaalGeheugen::nietBewaard;

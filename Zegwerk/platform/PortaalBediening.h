@@ -1,7 +1,7 @@
 // The paste chord and the clipboard through the desktop portal's remote desktop session, for Wayland
-// desktops (GNOME, KDE) where no program may send keys on its own. The session asks the user; a restore
-// token the portal hands back is kept (a private file, 0600) so later starts do not ask again. Some
-// portals hand out none (Plasma 5.27, GNOME 43): those ask at every start.
+// desktops (GNOME, KDE) where no program may send keys on its own. The session asks the user (some desktops
+// only tell); a restore token the portal hands back is kept (a private file, 0600) so later starts do not
+// ask again. Some portals hand out none: at every start GNOME 43 asks again and Plasma 5.27 tells again.
 // Where the portal offers its clipboard, the session's clipboard serves the paster as well. Every portal
 // call is asynchronous; the main thread never waits on one.
 #pragma once

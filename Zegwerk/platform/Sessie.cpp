@@ -111,8 +111,9 @@ std::string Routekeuze::plakUitleg(PortaalGeheugen geheugen) const {
         case PortaalGeheugen::onthouden:
             return uitleg + "Het bureaublad vraagt dat één keer; Zegwerk onthoudt je antwoord.";
         case PortaalGeheugen::elkeStart:
-            return uitleg + "Dit bureaublad laat geen antwoord onthouden: het vraagt het bij elke start van "
-                            "Zegwerk opnieuw.";
+            // Some ask again (GNOME 43), others only tell that they allowed it (Plasma 5.27).
+            return uitleg + "Dit bureaublad geeft geen blijvende toestemming: bij elke start van Zegwerk "
+                            "vraagt of meldt het dat opnieuw.";
         case PortaalGeheugen::nietBewaard:
             return uitleg + "Zegwerk kon je antwoord niet bewaren: het bureaublad vraagt het bij de volgende "
                             "start opnieuw.";

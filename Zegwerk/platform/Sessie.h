@@ -42,8 +42,8 @@ enum class KlembordRoute { x11, dataControl, portaal };
 enum class DoelRoute { x11, sway, atspi, geen };
 
 // Whether a later start is spared the desktop portal's question: the portal gave a restore token and
-// it was kept (`onthouden`), the portal gives none, as some desktops do (`elkeStart`), or it could not be
-// kept (`nietBewaard`). Unknown until the portal's session started.
+// it was kept (`onthouden`), the portal gives none, as some desktops do, which then ask or tell at every
+// start (`elkeStart`), or it could not be kept (`nietBewaard`). Unknown until the portal's session started.
 enum class PortaalGeheugen { onbekend, onthouden, elkeStart, nietBewaard };
 
 // The route's name in log lines.
@@ -115,7 +115,7 @@ struct Routekeuze {
     std::string logregel() const;
     // The permissions page's paste row: what pastes here, or what the user can do when nothing can.
     // Empty in an X11 session, whose row the page has itself. Over the portal, whether the desktop asks
-    // once or at every start, as far as known.
+    // once or asks or tells at every start, as far as known.
     std::string plakTitel() const;
     std::string plakUitleg(PortaalGeheugen geheugen = PortaalGeheugen::onbekend) const;
 };

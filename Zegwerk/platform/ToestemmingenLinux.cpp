@@ -43,8 +43,8 @@ std::optional<PrivacyUitleg> privacyUitleg(std::string_view anker) {
                      "X11-sessie gaat dat via het X11-scherm, dat ook de houdtoets laat zien. In een "
                      "Wayland-sessie gaat het via het virtuele toetsenbord van de compositor (sway en andere "
                      "wlroots-compositors), via Extern bedienen van het bureaublad (het portaal; het "
-                     "bureaublad vraagt daar toestemming voor, sommige bureaubladen bij elke start van "
-                     "Zegwerk) of "
+                     "bureaublad vraagt daar toestemming voor of meldt het, sommige bureaubladen bij elke "
+                     "start van Zegwerk) of "
                      "via /dev/uinput als je gebruiker daar mag schrijven. "
                      "Lukt geen van die wegen, dan zet Zegwerk de tekst op het klembord en plak je zelf met "
                      "Ctrl+V.")};

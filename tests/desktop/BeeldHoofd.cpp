@@ -8,10 +8,13 @@
 // The software GL driver keeps a few bytes to the end and is unloaded before the leak check, which
 // then cannot name it; kept loaded, it can be named and left out. Qt 6.4's Wayland connection leaves the
 // objects of the compositor's globals behind at exit; libwayland has no frame pointers, so their stacks
-// end in it and cannot be told apart by Qt's frames.
+// end in it and cannot be told apart by Qt's frames. Its pointer keeps one motion per pointer frame and
+// drops an earlier one without freeing it; sway sends a motion without a frame whenever a surface under
+// the cursor moves or changes size.
 extern "C" const char* __lsan_default_suppressions() {
 #ifdef ZEGWERK_OP_WAYLAND
-    return "leak:libwayland-client.so\nleak:swrast_dri.so\n";
+    return "leak:libwayland-client.so\nleak:swrast_dri.so\n"
+           "leak:QtWaylandClient::QWaylandInputDevice::Pointer::pointer_motion\n";
 #else
     return "leak:swrast_dri.so\n";
 #endif

@@ -1,9 +1,14 @@
 // The floating bar headless: its place on the screens, the spring, the manager following the
 // controller on the virtual clock, and what the view-model hands the QML.
 #include "gezicht/Balk.h"
+#include "Wachten.h"
 #include "gezicht/Indicator.h"
 #include "gezicht/Laagpaneel.h"
 #include "regelaar/Opzet.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QToolTip>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -299,6 +304,169 @@ TEST_F(Model, BeperkteBewegingGlijdtIn02Seconde) {
     klok.verstrijk(0.11);
     EXPECT_EQ(model->openheid(), 1);
     EXPECT_FALSE(model->animeert());
+}
+
+// The help text says what a click and the keys do at that moment: the hold key only where its route sees
+// it, letting go only for a recording the hold key started, the toggle only once the system took it.
+TEST_F(Model, HulptekstNaarToestandRouteEnSneltoets) {
+    using B = SneltoetsMonitor::Bereik;
+    struct Route {
+        const char* naam;
+        bool toetsenborden; // /dev/input can be read
+        bool x11;           // an X display with its keys
+        bool bureaublad;    // the desktop's global shortcuts
+        B bereik;
+        HoudToets toets;
+    };
+    const Route evdev{"toetsenborden", true, false, false, B::overal, HoudToets::fn};
+    const Route xwayland{"X11 in Wayland",        false, true, false, B::alleenX11Vensters,
+                         HoudToets::rechterOption};
+    const Route fnX11{"Fn via X11", false, true, false, B::overal, HoudToets::fn};
+    const Route wacht{"bureaublad antwoordt nog niet", false, false, true, B::wachtOpBureaublad,
+                      HoudToets::rechterOption};
+    const Route geenToets{"bureaublad gaf geen toets", false, false, true, B::geenToets,
+                          HoudToets::rechterOption};
+    const Route bureaublad{"bureaublad", false, false, true, B::overal, HoudToets::rechterOption};
+    const Route niets{
+        "sway zonder XWayland en toetsenborden", false, false, false, B::overal, HoudToets::rechterOption};
+    const Route uit{"houdtoets uit", true, false, false, B::overal, HoudToets::uit};
+    enum class Wissel { geen, geweigerd, actief };
+
+    const char* dicteer = "Klik of gebruik je sneltoets om te dicteren";
+    const char* klikDicteer = "Klik om te dicteren";
+    const char* loslaten = "Laat de houdtoets los of klik om te stoppen";
+    const char* stop = "Klik of gebruik je sneltoets om te stoppen";
+    const char* klikStop = "Klik om te stoppen";
+    struct Rij {
+        Route route;
+        Wissel wissel;
+        const char* rust;
+        const char* houdtoetsOpname; // none where the hold key cannot start one
+        const char* klikOpname;
+    };
+    const Rij rijen[] = {
+        {evdev, Wissel::geen, dicteer, loslaten, klikStop},
+        {evdev, Wissel::actief, dicteer, loslaten, stop},
+        {xwayland, Wissel::geen, dicteer, loslaten, klikStop},
+        {fnX11, Wissel::geen, klikDicteer, nullptr, klikStop},
+        {fnX11, Wissel::actief, dicteer, nullptr, stop},
+        {wacht, Wissel::geen, klikDicteer, nullptr, klikStop},
+        {geenToets, Wissel::geen, klikDicteer, nullptr, klikStop},
+        {geenToets, Wissel::actief, dicteer, nullptr, stop},
+        {bureaublad, Wissel::geweigerd, dicteer, loslaten, klikStop},
+        {niets, Wissel::geen, klikDicteer, nullptr, klikStop},
+        {niets, Wissel::geweigerd, klikDicteer, nullptr, klikStop},
+        {niets, Wissel::actief, dicteer, nullptr, stop},
+        {uit, Wissel::geen, klikDicteer, nullptr, klikStop},
+        {uit, Wissel::actief, dicteer, nullptr, stop},
+    };
+    // The model that follows the changes says what a new one says.
+    auto tekst = [&] {
+        EXPECT_EQ(BalkModel(*r, klok).hulpTekst().toStdString(), model->hulpTekst().toStdString());
+        return model->hulpTekst().toStdString();
+    };
+    for (const Rij& rij : rijen) {
+        SCOPED_TRACE(std::string(rij.route.naam) + ", sneltoets " +
+                     (rij.wissel == Wissel::geen     ? "geen"
+                      : rij.wissel == Wissel::actief ? "actief"
+                                                     : "geweigerd"));
+        toestemmingen.nu.invoermonitoring =
+            rij.route.toetsenborden ? Toestemmingen::Stand::toegestaan : Toestemmingen::Stand::geweigerd;
+        toestemmingen.nu.toegankelijkheid = rij.route.x11;
+        monitor->bureaubladSneltoetsen = rij.route.bureaublad;
+        monitor->bereikNu = rij.route.bereik;
+        monitor->wisselBezet = rij.wissel == Wissel::geweigerd;
+        BureaubladInstellingen m = r->bureaubladInstellingen();
+        m.houdToets = rij.route.toets;
+        m.wisselSneltoets.reset();
+        if (rij.wissel != Wissel::geen)
+            m.wisselSneltoets = Toetscombinatie{49, Toetscombinatie::Modificaties(9), "Spatie"};
+        r->zetBureaubladInstellingen(m);
+        // The same combination may meet another answer of the system.
+        r->registreerWisselSneltoets();
+        r->verversToestemmingen();
+        // The monitor reports a new reach of the same route.
+        monitor->opMechanismeGewijzigd();
+
+        EXPECT_EQ(tekst(), rij.rust);
+        model->tik();
+        ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
+        EXPECT_EQ(tekst(), rij.klikOpname);
+        // The hold key pressed and let go during a recording it did not start changes nothing.
+        monitor->opHoudActie(HoudActie::begin);
+        monitor->opHoudActie(HoudActie::einde);
+        ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
+        r->annuleerDictaat(false, std::nullopt);
+        if (rij.houdtoetsOpname) {
+            monitor->opHoudActie(HoudActie::begin);
+            ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
+            EXPECT_EQ(tekst(), rij.houdtoetsOpname);
+            r->annuleerDictaat(false, std::nullopt);
+        }
+        // Processing takes neither a click nor a key.
+        r->zetToestand(Regelaar::Toestand::verwerken);
+        EXPECT_EQ(tekst(), "Je dictaat wordt verwerkt; daarna kun je weer dicteren");
+        r->zetToestand(Regelaar::Toestand::klaar);
+        EXPECT_EQ(tekst(), rij.rust);
+    }
+}
+
+// A help text on screen follows the state: in a panel of its own (where panels are layer surfaces) it is
+// shown anew until it goes after 10 seconds or with a click; the QML's binding follows as well.
+TEST_F(Model, GetoondeHulptekstVolgtDeToestand) {
+    std::vector<std::string> getoond; // "" when hidden
+    model->zetHulpweergave(
+        [&](bool toon) { getoond.push_back(toon ? model->hulpTekst().toStdString() : std::string()); });
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(
+        "import QtQml\nQtObject { required property QtObject m; property string t: m.hulpTekst }", QUrl());
+    std::unique_ptr<QObject> qml(
+        component.createWithInitialProperties({{"m", QVariant::fromValue<QObject*>(model.get())}}));
+    ASSERT_TRUE(qml) << component.errorString().toStdString();
+
+    const std::string rust = "Klik of gebruik je sneltoets om te dicteren";
+    const std::string loslaten = "Laat de houdtoets los of klik om te stoppen";
+    model->toonHulp(10, 10);
+    monitor->opHoudActie(HoudActie::begin);
+    ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
+    EXPECT_EQ(getoond, (std::vector<std::string>{rust, loslaten}));
+    EXPECT_EQ(qml->property("t").toString().toStdString(), loslaten);
+    // Showing it anew does not keep it longer.
+    klok.verstrijk(9.9);
+    EXPECT_EQ(getoond.size(), 2u);
+    klok.verstrijk(0.2);
+    EXPECT_EQ(getoond, (std::vector<std::string>{rust, loslaten, ""}));
+    // Gone, it stays gone.
+    r->annuleerDictaat(false, std::nullopt);
+    EXPECT_EQ(getoond.size(), 3u);
+    EXPECT_EQ(qml->property("t").toString().toStdString(), rust);
+    model->toonHulp(10, 10);
+    model->tik();
+    ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
+    EXPECT_EQ(getoond, (std::vector<std::string>{rust, loslaten, "", rust, ""}));
+    klok.verstrijk(11);
+    EXPECT_EQ(getoond.size(), 5u);
+}
+
+// Without a panel of its own the help text is Qt's tooltip: it follows while it still shows ours.
+TEST_F(Model, TooltipVolgtDeToestand) {
+    model->toonHulp(40, 40);
+    ASSERT_TRUE(proef::wachtTot([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "Klik of gebruik je sneltoets om te dicteren");
+    monitor->opHoudActie(HoudActie::begin);
+    ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Laat de houdtoets los of klik om te stoppen");
+    // Another tooltip, or none, is left alone.
+    QToolTip::showText(QPoint(40, 40), "iets anders");
+    r->annuleerDictaat(false, std::nullopt);
+    EXPECT_EQ(QToolTip::text(), "iets anders");
+    QToolTip::hideText();
+    ASSERT_TRUE(proef::wachtTot([] { return !QToolTip::isVisible(); }));
+    monitor->opHoudActie(HoudActie::begin);
+    EXPECT_FALSE(QToolTip::isVisible());
+    r->annuleerDictaat(false, std::nullopt);
 }
 
 TEST_F(Model, RandEnHelderheid) {

@@ -321,6 +321,19 @@ TEST_F(Laagpanelen, KlikEnHulptekstOpDeBalkEnDeMeldingLaatDeMuisDoor) {
                       "balk-hulptekst"));
     EXPECT_TRUE(buitenDeVensters());
 
+    // A dictation the hold key starts while it shows: the text says how to stop, above the opened bar,
+    // and back above the small one at rest.
+    const QString inRust = balk->model()->hulpTekst();
+    r->verwerkHoudActie(HoudActie::begin);
+    ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
+    EXPECT_NE(balk->model()->hulpTekst(), inRust);
+    const QRect open = balkRechthoek(zichtbaar, balkPaneelOpen);
+    EXPECT_TRUE(wachtTot([&] { return balk->hulpLaag()->frame().bottom() == open.top() - 7; }));
+    EXPECT_TRUE(balk->hulpLaag()->geplaatst());
+    r->annuleerDictaat(false, std::nullopt);
+    EXPECT_TRUE(wachtTot([&] { return balk->hulpLaag()->frame().bottom() == rust.top() - 7; }));
+    EXPECT_TRUE(balk->hulpLaag()->geplaatst());
+
     // A click starts a dictation; the help text goes and the program keeps the keyboard.
     muis.klik();
     ASSERT_TRUE(wachtTot([&] { return r->toestand() == Regelaar::Toestand::neemtOp; }));

@@ -403,8 +403,8 @@ TEST_F(PortaalVoorkantTest, EersteStartVraagtTweedeStartGebruiktHetHerstelToken)
     EXPECT_TRUE(tweede.klembordAan());
 }
 
-// The paste row says "once" only where the desktop handed out a token that was kept: some portals
-// (Plasma 5.27, GNOME 43) hand out none and ask at every start.
+// The paste row says "once" only where the desktop handed out a token that was kept: some portals hand out
+// none, and at every start ask again (GNOME 43) or only tell that they allowed it (Plasma 5.27).
 TEST_F(PortaalVoorkantTest, DePlakrijZegtEenKeerAlleenAlsHetBureaubladEenTokenGaf) {
     struct Geval {
         const char* naam;
@@ -416,7 +416,9 @@ TEST_F(PortaalVoorkantTest, DePlakrijZegtEenKeerAlleenAlsHetBureaubladEenTokenGa
     };
     const Geval gevallen[] = {
         {"token bewaard", true, true, PortaalGeheugen::onthouden, 1, "één keer; Zegwerk onthoudt"},
-        {"portaal zonder tokens", false, true, PortaalGeheugen::elkeStart, 2, "bij elke start van Zegwerk"},
+        // True where the desktop asks again and where it only tells that it allowed it.
+        {"portaal zonder tokens", false, true, PortaalGeheugen::elkeStart, 2,
+         "geen blijvende toestemming: bij elke start van Zegwerk vraagt of meldt het dat opnieuw."},
         {"nergens te bewaren", true, false, PortaalGeheugen::nietBewaard, 2, "bij de volgende start"},
     };
     Routekeuze keuze;
