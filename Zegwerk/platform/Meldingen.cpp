@@ -55,45 +55,59 @@ QDBusConnection DbusNotificaties::verbinding() const {
 
 // The service may come after us (at start, or after the bus came back): what waits for it goes then.
 void DbusNotificaties::volgDienst() {
+    ++kansen_;
     const QDBusConnection bus = verbinding();
     if (!bus.isConnected()) return;
     dienstwacht_ =
         std::make_unique<QDBusServiceWatcher>(dienstNaam, bus, QDBusServiceWatcher::WatchForRegistration);
-    QObject::connect(dienstwacht_.get(), &QDBusServiceWatcher::serviceRegistered, ontvanger_.get(),
-                     [this] { verstuurBewaarde(); });
+    QObject::connect(dienstwacht_.get(), &QDBusServiceWatcher::serviceRegistered, ontvanger_.get(), [this] {
+        ++kansen_;
+        verstuurBewaarde();
+    });
 }
 
 void DbusNotificaties::toon(const std::string& titel, const std::string& tekst) {
-    verstuur({titel, tekst, ++volgnummer_});
+    Melding melding{titel, tekst, ++volgnummer_};
+    // Behind those that wait, so they keep their order.
+    if (!bewaard_.empty() || onderweg_) {
+        bewaar(std::move(melding));
+        return verstuurBewaarde();
+    }
+    verstuur(std::move(melding), false);
 }
 
-void DbusNotificaties::verstuur(Melding melding) {
+void DbusNotificaties::verstuur(Melding melding, bool uitBewaarde) {
     QDBusConnection bus = verbinding();
     if (!bus.isConnected()) return bewaar(std::move(melding));
     QDBusMessage verzoek = QDBusMessage::createMethodCall(
         dienstNaam, QStringLiteral("/org/freedesktop/Notifications"), dienstNaam, QStringLiteral("Notify"));
     verzoek << QStringLiteral("Zegwerk") << 0u << QString() << QString::fromStdString(melding.titel)
             << zonderOpmaak(QString::fromStdString(melding.tekst)) << QStringList() << QVariantMap() << -1;
-    // Nobody waits for the answer: it only tells whether the desktop took the notice.
+    if (uitBewaarde) onderweg_ = true;
+    // Nobody waits for the answer: it tells whether the desktop took the notice, or it has to wait.
     auto* wachter = new QDBusPendingCallWatcher(bus.asyncCall(verzoek), ontvanger_.get());
     QObject::connect(wachter, &QDBusPendingCallWatcher::finished, ontvanger_.get(),
-                     [this, wachter, melding = std::move(melding)]() mutable {
+                     [this, wachter, uitBewaarde, kans = kansen_, melding = std::move(melding)]() mutable {
                          wachter->deleteLater();
+                         if (uitBewaarde) onderweg_ = false;
                          if (!wachter->isError()) {
-                             if (aangekomen_) return;
-                             aangekomen_ = true;
-                             if (opAangekomen) opAangekomen();
-                             return;
+                             if (!aangekomen_) {
+                                 aangekomen_ = true;
+                                 if (opAangekomen) opAangekomen();
+                             }
+                             return verstuurBewaarde();
                          }
                          switch (wachter->error().type()) {
-                         // The bus went while it was under way, or there is no service yet.
+                         // The bus went while it was under way, or there is no service yet: it waits for the
+                         // next chance, unless that came while it was under way.
                          case QDBusError::Disconnected:
                          case QDBusError::NoReply:
                          case QDBusError::ServiceUnknown:
                              bewaar(std::move(melding));
-                             break;
+                             if (kans != kansen_) verstuurBewaarde();
+                             return;
                          default:
-                             break;
+                             return verstuurBewaarde();
                          }
                      });
 }
@@ -110,12 +124,13 @@ void DbusNotificaties::bewaar(Melding melding) {
         bewaard_.pop_front();
 }
 
+// One at a time, each after the one before was taken: a service that is not there yet keeps them all, in
+// their order.
 void DbusNotificaties::verstuurBewaarde() {
-    if (!verbinding().isConnected()) return;
-    std::deque<Melding> wachtend;
-    wachtend.swap(bewaard_);
-    for (Melding& m : wachtend)
-        verstuur(std::move(m));
+    if (onderweg_ || bewaard_.empty() || !verbinding().isConnected()) return;
+    Melding eerste = std::move(bewaard_.front());
+    bewaard_.pop_front();
+    verstuur(std::move(eerste), true);
 }
 
 } // namespace zegwerk::app

@@ -48,7 +48,8 @@ class DbusNotificaties : public Notificaties {
         uint64_t volgnummer = 0; // answers to a bus that went come back in any order
     };
     QDBusConnection verbinding() const;
-    void verstuur(Melding melding);
+    // `uitBewaarde`: the one of the kept notices under way now.
+    void verstuur(Melding melding, bool uitBewaarde);
     void bewaar(Melding melding);
     void verstuurBewaarde();
     void volgDienst();
@@ -58,6 +59,9 @@ class DbusNotificaties : public Notificaties {
     std::deque<Melding> bewaard_;
     bool aangekomen_ = false;
     uint64_t volgnummer_ = 0;
+    bool onderweg_ = false;
+    // Counts the chances a notice that could not be shown gets: a new connection, a service that came.
+    uint64_t kansen_ = 0;
     // The answers' context: an answer that comes after we are gone reaches nobody.
     std::unique_ptr<QObject> ontvanger_;
     std::unique_ptr<QDBusServiceWatcher> dienstwacht_;
