@@ -144,16 +144,18 @@ TEST_F(Paginas, ToestemmingenVoorElkeStand) {
     struct Rij {
         const char* naam;
         Toestemmingen nu;
+        bool meldingenAan; // the desktop took a notice
     };
     const Rij rijen[] = {
-        {"niets", {Stand::onbekend, Stand::onbekend, false}},
-        {"geweigerd", {Stand::toegestaan, Stand::geweigerd, true}},
-        {"alles", nep::NepToestemmingen::alles()},
+        {"niets", {Stand::onbekend, Stand::onbekend, false}, false},
+        {"geweigerd", {Stand::toegestaan, Stand::geweigerd, true}, false},
+        {"alles", nep::NepToestemmingen::alles(), true},
     };
     for (bool donker : {false, true}) {
         proef::zetLook(donker);
         for (const Rij& r : rijen) {
             toestemmingen.nu = r.nu;
+            notificaties.doorBureaubladGenomen = r.meldingenAan;
             // Another page first: coming on screen reads the permissions again.
             toon(Tab::logboek);
             toon(Tab::toestemmingen);
