@@ -27,6 +27,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The GL driver writes its shader cache on a thread of the lowest priority, and the application's
+    // end waits for that thread to write all it was given: with every core busy, minutes after the last
+    // test. The cache lives outside the test's home and is shared with every other run besides.
+    if (qEnvironmentVariableIsEmpty("MESA_SHADER_CACHE_DISABLE"))
+        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
