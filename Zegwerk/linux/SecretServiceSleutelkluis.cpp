@@ -218,19 +218,11 @@ std::optional<std::string> SecretServiceSleutelkluis::vraagToegang() const {
 }
 
 std::optional<std::string> SecretServiceSleutelkluis::lees(Aanbieder aanbieder) const {
-    try {
-        return vraag(aanbieder);
-    } catch (const SleutelkluisFout&) {
-        return std::nullopt;
-    }
+    return geenBijFout([&] { return vraag(aanbieder); });
 }
 
 std::optional<std::string> SecretServiceSleutelkluis::leesToegang() const {
-    try {
-        return vraagToegang();
-    } catch (const SleutelkluisFout&) {
-        return std::nullopt;
-    }
+    return geenBijFout([&] { return vraagToegang(); });
 }
 
 void SecretServiceSleutelkluis::bewaar(std::string_view sleutel, Aanbieder voor) {

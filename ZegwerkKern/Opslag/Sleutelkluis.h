@@ -63,6 +63,16 @@ class Sleutelkluis {
 
     // White space and line breaks removed at both ends; every saved value passes through it.
     static std::string opgeschoond(std::string_view s);
+
+  protected:
+    // What lees answers in a store whose vraag can fail: none where the store could not answer.
+    template <class Vraag> static std::optional<std::string> geenBijFout(Vraag&& vraag) {
+        try {
+            return vraag();
+        } catch (const SleutelkluisFout&) {
+            return std::nullopt;
+        }
+    }
 };
 
 // A store held in memory, for tests and for callers without a key store.

@@ -185,19 +185,11 @@ std::optional<std::string> VoorgelezenKluis::vraagToegang() const {
 }
 
 std::optional<std::string> VoorgelezenKluis::lees(Aanbieder aanbieder) const {
-    try {
-        return vraag(aanbieder);
-    } catch (const SleutelkluisFout&) {
-        return std::nullopt;
-    }
+    return geenBijFout([&] { return vraag(aanbieder); });
 }
 
 std::optional<std::string> VoorgelezenKluis::leesToegang() const {
-    try {
-        return vraagToegang();
-    } catch (const SleutelkluisFout&) {
-        return std::nullopt;
-    }
+    return geenBijFout([&] { return vraagToegang(); });
 }
 
 void VoorgelezenKluis::bewaar(std::string_view sleutel, Aanbieder voor) {
