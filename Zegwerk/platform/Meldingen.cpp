@@ -25,13 +25,11 @@ QString zonderOpmaak(const QString& tekst) {
     return tekst.toHtmlEscaped();
 }
 
-DbusNotificaties::DbusNotificaties() : ontvanger_(std::make_unique<QObject>()) {
-    volgDienst();
-}
+DbusNotificaties::DbusNotificaties() : DbusNotificaties(QString()) {}
 
 DbusNotificaties::DbusNotificaties(Sessiebus& bus)
     : sessiebus_(&bus), ontvanger_(std::make_unique<QObject>()) {
-    opnieuw_ = QObject::connect(&bus, &Sessiebus::verbonden, ontvanger_.get(), [this] {
+    QObject::connect(&bus, &Sessiebus::verbonden, ontvanger_.get(), [this] {
         volgDienst();
         verstuurBewaarde();
     });
@@ -43,9 +41,7 @@ DbusNotificaties::DbusNotificaties(QString bus)
     volgDienst();
 }
 
-DbusNotificaties::~DbusNotificaties() {
-    QObject::disconnect(opnieuw_);
-}
+DbusNotificaties::~DbusNotificaties() = default;
 
 QDBusConnection DbusNotificaties::verbinding() const {
     return sessiebus_       ? sessiebus_->verbinding()

@@ -6,7 +6,6 @@
 #include "Regelaar/Poorten.h"
 
 #include <QDBusConnection>
-#include <QMetaObject>
 #include <QString>
 
 #include <cstddef>
@@ -62,10 +61,9 @@ class DbusNotificaties : public Notificaties {
     bool onderweg_ = false;
     // Counts the chances a notice that could not be shown gets: a new connection, a service that came.
     uint64_t kansen_ = 0;
-    // The answers' context: an answer that comes after we are gone reaches nobody.
+    // The context of the answers and of the bus's signals: what comes after we are gone reaches nobody.
     std::unique_ptr<QObject> ontvanger_;
     std::unique_ptr<QDBusServiceWatcher> dienstwacht_;
-    QMetaObject::Connection opnieuw_;
 };
 
 // The body as plain text for servers that read markup in it.
