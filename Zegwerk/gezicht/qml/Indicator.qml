@@ -95,6 +95,7 @@ Item {
         // The edge glow: two pictures made once per size, their opacities per tick.
         Item {
             id: gloed
+            objectName: "gloed"
             anchors.fill: parent
             readonly property QtObject g: indicator.m.gloed
             opacity: g.aan ? 1 : 0

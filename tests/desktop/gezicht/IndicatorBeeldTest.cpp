@@ -3,6 +3,7 @@
 #include "Afdruk.h"
 #include "Regelbreuk.h"
 #include "Verwerking/HerkenningsFout.h"
+#include "Wachten.h"
 #include "gezicht/Gezicht.h"
 #include "platform/QtPlanner.h"
 #include "regelaar/Opzet.h"
@@ -90,7 +91,10 @@ TEST_F(Indicatorbeeld, MeldingenEnStatusInBeideUiterlijken) {
         r->startDictaat(Regelaar::Bron::menu);
         ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
         ind->toonOfVerberg(*r);
-        pauze(700); // the glow fades in over 0.4 s
+        // The glow fades in over 0.4 s of the view's animation time, which a busy machine stretches.
+        auto* gloed = omgeving->venster()->rootObject()->findChild<QQuickItem*>("gloed");
+        ASSERT_NE(gloed, nullptr);
+        EXPECT_TRUE(proef::wachtTot([&] { return gloed->opacity() == 1; }));
         EXPECT_TRUE(omgeving->model()->gloed().timerLoopt());
         foto("indicator-luistert-" + look, donker);
         b = paneel();
