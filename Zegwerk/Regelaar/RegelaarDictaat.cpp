@@ -165,8 +165,7 @@ void Regelaar::startDictaat(Bron bron) {
         opnemer->annuleer();
         // Another try would fail the same way; only installing again mends a missing part.
         toonMelding(installatie
-                        ? appTekst("Zegwerk is niet volledig geïnstalleerd: het onderdeel om op te nemen "
-                                   "ontbreekt. Installeer Zegwerk opnieuw.")
+                        ? appTekst("Zegwerk mist een deel om op te nemen. Installeer Zegwerk opnieuw.")
                         : appTekst("Opnemen lukte niet. Probeer het opnieuw."),
                     true);
         log("Audiobestand maken mislukt, dictaat niet gestart: " + beschrijving(fout));

@@ -143,23 +143,18 @@ std::string HerkenningsFout::melding() const {
         return gelokaliseerd("%@ gaf een fout (code %lld).", {naam, st});
     case Geval::ongeldigAntwoord:
         if (vanServer_ && afgebroken_)
-            return gelokaliseerd("Het antwoord van de Zegwerk-server kwam onvolledig of beschadigd aan. "
-                                 "Probeer het opnieuw.");
+            return gelokaliseerd("Het antwoord van de Zegwerk-server brak af. Probeer het opnieuw.");
         if (vanServer_)
             return gelokaliseerd("Onverwacht antwoord van de Zegwerk-server. Probeer het opnieuw.");
-        if (afgebroken_)
-            return gelokaliseerd(
-                "Het antwoord van %@ kwam onvolledig of beschadigd aan. Probeer het opnieuw.", {naam});
+        if (afgebroken_) return gelokaliseerd("Het antwoord van %@ brak af. Probeer het opnieuw.", {naam});
         return gelokaliseerd("Onverwacht antwoord van %@.", {naam});
     case Geval::limietBereikt:
         return limiet_ ? limiet_->melding() : ZegwerkLimiet{}.melding();
     case Geval::serverFout:
         return gelokaliseerd("De Zegwerk-server gaf een fout (code %lld).", {st});
     case Geval::toegangGeweigerd:
-        return gelokaliseerd(
-            "De Zegwerk-server weigert je toegangstoken (fout %lld). Controleer het token in je "
-            "sleutelbos.",
-            {st});
+        return gelokaliseerd("De Zegwerk-server weigert je token (fout %lld). Controleer je sleutelbos.",
+                             {st});
     case Geval::geenNetwerk:
         return gelokaliseerd("Geen internet. Probeer het opnieuw.");
     case Geval::geenAudio:
@@ -197,17 +192,10 @@ std::string HerkenningsFout::melding() const {
         return gelokaliseerd(
             "Deze spraakdienst is nu niet beschikbaar. Probeer het later opnieuw. Je kunt blijven typen.");
     case Geval::geenToegang:
-        return gelokaliseerd(
-            "Geen toegangstoken voor de Zegwerk-server gevonden. Zet het in je sleutelbos en "
-            "probeer het opnieuw.");
+        return gelokaliseerd("Geen toegangstoken in je sleutelbos. Zet het erin en probeer het opnieuw.");
     case Geval::sleutelbosOnbereikbaar:
-        if (aanbieder_)
-            return gelokaliseerd(
-                "Zegwerk kan je sleutelbos nu niet bereiken en je %@-sleutel dus niet lezen. "
-                "Probeer het zo opnieuw.",
-                {naam});
-        return gelokaliseerd("Zegwerk kan je sleutelbos nu niet bereiken en je toegangstoken dus niet lezen. "
-                             "Probeer het zo opnieuw.");
+        // The same for a key and the token: the code tells them apart.
+        return gelokaliseerd("Je sleutelbos is nu niet bereikbaar. Probeer het zo opnieuw.");
     }
     return code_;
 }

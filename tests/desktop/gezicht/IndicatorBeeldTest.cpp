@@ -1,6 +1,7 @@
 // The recording indicator on a real display (scripts/met-diensten): pictures of its message and status
 // capsules in both looks, and a click through it that reaches the window beneath.
 #include "Afdruk.h"
+#include "Regelaar/Afbreken.h"
 #include "Regelbreuk.h"
 #include "Verwerking/HerkenningsFout.h"
 #include "Wachten.h"
@@ -148,6 +149,45 @@ TEST_F(Indicatorbeeld, EenGetalBlijftBijZijnWoord) {
                 getoond = true;
             }
         }
+    }
+}
+
+// The messages this desktop wrote itself are shown whole: two lines of the pill, nothing cut.
+TEST_F(Indicatorbeeld, EigenMeldingenPassenHeelInDePil) {
+    std::vector<std::string> meldingen;
+    for (const HerkenningsFout& fout : {
+             HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::mistral, true),
+             HerkenningsFout::ongeldigAntwoord(Aanbieder::openAI, true),
+             HerkenningsFout::ongeldigAntwoord(Aanbieder::mistral, true),
+             HerkenningsFout::timeoutVanServer(Aanbieder::mistral),
+             HerkenningsFout::toegangGeweigerd(401),
+             HerkenningsFout::toegangGeweigerd(403),
+             HerkenningsFout(HerkenningsFout::Geval::geenToegang),
+             HerkenningsFout::sleutelbosOnbereikbaar(std::nullopt),
+             HerkenningsFout::sleutelbosOnbereikbaar(Aanbieder::openAI),
+             HerkenningsFout::sleutelbosOnbereikbaar(Aanbieder::mistral),
+         })
+        meldingen.push_back(Regelaar::foutTekst(fout));
+    // A recording that cannot begin for want of an installed part.
+    opnemers.instellen = [](nep::NepOpnemerStaat& st) { st.onvolledigeInstallatie = true; };
+    r->startDictaat(Regelaar::Bron::wisselsneltoets);
+    ASSERT_TRUE(r->melding());
+    meldingen.push_back(r->melding()->tekst);
+    opnemers.instellen = nullptr;
+
+    for (const std::string& melding : meldingen) {
+        SCOPED_TRACE(melding);
+        r->zetMelding(Regelaar::Melding{melding, true});
+        ind->toonOfVerberg(*r);
+        omgeving->model()->werkBij();
+        auto* tekst = omgeving->venster()->rootObject()->findChild<QQuickItem*>("meldingTekst");
+        ASSERT_TRUE(tekst);
+        const QString getoond = QString::fromStdString(houdSamen(melding));
+        // Laid out at the pill's width once the panel is on screen.
+        ASSERT_TRUE(proef::wachtTot(
+            [&] { return tekst->property("text").toString() == getoond && tekst->width() > 200; }));
+        EXPECT_LE(tekst->property("lineCount").toInt(), 2);
+        EXPECT_FALSE(tekst->property("truncated").toBool());
     }
 }
 

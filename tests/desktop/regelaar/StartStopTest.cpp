@@ -358,9 +358,7 @@ TEST_F(DictaatTest, BestandMisluktHoudtDeMomentopname) {
     const Geval gevallen[] = {
         {false, "Opnemen lukte niet. Probeer het opnieuw.",
          "Audiobestand maken mislukt, dictaat niet gestart: bestand mislukt"},
-        {true,
-         "Zegwerk is niet volledig geïnstalleerd: het onderdeel om op te nemen ontbreekt. Installeer Zegwerk "
-         "opnieuw.",
+        {true, "Zegwerk mist een deel om op te nemen. Installeer Zegwerk opnieuw.",
          "Audiobestand maken mislukt, dictaat niet gestart: zegwerk-aac ontbreekt"},
     };
     auto& r = maak();

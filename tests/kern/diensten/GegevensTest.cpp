@@ -137,8 +137,7 @@ TEST(ZegwerkGegevens, AndereFoutenBijHetVersturen) {
     Omleiding dicht = naar(sluit.poort());
     const auto verloren = verwijderFout(dicht);
     EXPECT_EQ(verloren, HerkenningsFout::ongeldigAntwoord(Aanbieder::openAI));
-    EXPECT_EQ(verloren->melding(),
-              "Het antwoord van de Zegwerk-server kwam onvolledig of beschadigd aan. Probeer het opnieuw.");
+    EXPECT_EQ(verloren->melding(), "Het antwoord van de Zegwerk-server brak af. Probeer het opnieuw.");
 
     using C = UrlFout::Code;
     const std::vector<std::pair<C, HerkenningsFout>> gevallen{

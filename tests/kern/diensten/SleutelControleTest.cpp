@@ -105,7 +105,7 @@ TEST(SleutelControle, GeenAntwoord) {
         throw UrlFout(UrlFout::Code::badServerResponse);
     };
     EXPECT_EQ(SleutelControle::controleer(Aanbieder::mistral, kluis, nep),
-              "Het antwoord van Mistral kwam onvolledig of beschadigd aan. Probeer het opnieuw.");
+              "Het antwoord van Mistral brak af. Probeer het opnieuw.");
     nep.antwoord = [](const HTTPVerzoek&) -> HTTPResultaat {
         throw UrlFout(UrlFout::Code::cannotParseResponse);
     };

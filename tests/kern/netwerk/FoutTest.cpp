@@ -63,14 +63,14 @@ TEST(HerkenningsFout, CodesEnMeldingen) {
          "Onverwacht antwoord van Mistral."},
         // Who answered and whether the answer broke off change the wording, never the code.
         {HerkenningsFout::ongeldigAntwoord(Aanbieder::openAI, true), "ongeldig-antwoord-openai",
-         "Het antwoord van OpenAI kwam onvolledig of beschadigd aan. Probeer het opnieuw."},
+         "Het antwoord van OpenAI brak af. Probeer het opnieuw."},
         {HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::mistral), "ongeldig-antwoord-mistral",
          "Onverwacht antwoord van de Zegwerk-server. Probeer het opnieuw."},
         {HerkenningsFout::ongeldigAntwoordVanServer(Aanbieder::openAI, true), "ongeldig-antwoord-openai",
-         "Het antwoord van de Zegwerk-server kwam onvolledig of beschadigd aan. Probeer het opnieuw."},
+         "Het antwoord van de Zegwerk-server brak af. Probeer het opnieuw."},
         {HerkenningsFout::serverFout(502), "server-502", "De Zegwerk-server gaf een fout (code 502)."},
         {HerkenningsFout::toegangGeweigerd(401), "toegang-geweigerd-401",
-         "De Zegwerk-server weigert je toegangstoken (fout 401). Controleer het token in je sleutelbos."},
+         "De Zegwerk-server weigert je token (fout 401). Controleer je sleutelbos."},
         {HerkenningsFout::limietBereikt({ZegwerkLimiet::Soort::pogingen, std::nullopt}), "limiet-pogingen",
          "Te veel pogingen. Probeer het over een uur opnieuw."},
         {HerkenningsFout(G::geenNetwerk), "geen-netwerk", "Geen internet. Probeer het opnieuw."},
@@ -100,14 +100,11 @@ TEST(HerkenningsFout, CodesEnMeldingen) {
         {HerkenningsFout(G::aanbiederNietBeschikbaar), "aanbieder-niet-beschikbaar",
          "Deze spraakdienst is nu niet beschikbaar. Probeer het later opnieuw. Je kunt blijven typen."},
         {HerkenningsFout(G::geenToegang), "geen-toegang",
-         "Geen toegangstoken voor de Zegwerk-server gevonden. Zet het in je sleutelbos en probeer het "
-         "opnieuw."},
+         "Geen toegangstoken in je sleutelbos. Zet het erin en probeer het opnieuw."},
         {HerkenningsFout::sleutelbosOnbereikbaar(std::nullopt), "sleutelbos-onbereikbaar",
-         "Zegwerk kan je sleutelbos nu niet bereiken en je toegangstoken dus niet lezen. Probeer het zo "
-         "opnieuw."},
+         "Je sleutelbos is nu niet bereikbaar. Probeer het zo opnieuw."},
         {HerkenningsFout::sleutelbosOnbereikbaar(Aanbieder::mistral), "sleutelbos-onbereikbaar",
-         "Zegwerk kan je sleutelbos nu niet bereiken en je Mistral-sleutel dus niet lezen. Probeer het zo "
-         "opnieuw."},
+         "Je sleutelbos is nu niet bereikbaar. Probeer het zo opnieuw."},
     };
     for (const auto& g : gevallen) {
         EXPECT_EQ(g.fout.code(), g.code);

@@ -270,9 +270,8 @@ TEST(ZegwerkServer, KapotOfTeGrootAntwoordNoemtDeServer) {
         const char* melding;
     } gevallen[] = {
         {"afgebroken", post(server.adres("/half")),
-         "Het antwoord van de Zegwerk-server kwam onvolledig of beschadigd aan. Probeer het opnieuw."},
-        {"leeg", post(leeg.adres()),
-         "Het antwoord van de Zegwerk-server kwam onvolledig of beschadigd aan. Probeer het opnieuw."},
+         "Het antwoord van de Zegwerk-server brak af. Probeer het opnieuw."},
+        {"leeg", post(leeg.adres()), "Het antwoord van de Zegwerk-server brak af. Probeer het opnieuw."},
         {"te groot", post(server.adres("/groot")),
          "Onverwacht antwoord van de Zegwerk-server. Probeer het opnieuw."},
     };

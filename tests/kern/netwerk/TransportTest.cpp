@@ -217,8 +217,7 @@ TEST(CurlTransport, KapotAntwoordIsGeenNetwerkfout) {
             ADD_FAILURE();
         } catch (const HerkenningsFout& f) {
             EXPECT_EQ(f, HerkenningsFout::ongeldigAntwoord(Aanbieder::mistral));
-            EXPECT_EQ(f.melding(),
-                      "Het antwoord van Mistral kwam onvolledig of beschadigd aan. Probeer het opnieuw.");
+            EXPECT_EQ(f.melding(), "Het antwoord van Mistral brak af. Probeer het opnieuw.");
         }
     }
 }

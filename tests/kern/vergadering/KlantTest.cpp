@@ -293,7 +293,7 @@ TEST(VergaderingKlant, KapotAntwoordNoemtDeServer) {
     ASSERT_TRUE(f.herkenningsFout());
     EXPECT_EQ(f.herkenningsFout()->code(), "ongeldig-antwoord-mistral");
     EXPECT_EQ(f.herkenningsFout()->melding(),
-              "Het antwoord van de Zegwerk-server kwam onvolledig of beschadigd aan. Probeer het opnieuw.");
+              "Het antwoord van de Zegwerk-server brak af. Probeer het opnieuw.");
 }
 
 TEST(VergaderingKlant, BewaardAntwoordAfspelenZonderVerzoek) {
