@@ -19,6 +19,20 @@ namespace {
 
 const QString dienstNaam = QStringLiteral("org.freedesktop.Notifications");
 
+// Whether the notice did not reach a service that took it, so it waits for the next chance: the bus went
+// while it was under way, there is no service, or one that could not be started.
+bool nietAangenomen(const QDBusPendingCall& antwoord) {
+    const QDBusError fout = antwoord.error();
+    switch (fout.type()) {
+    case QDBusError::Disconnected:
+    case QDBusError::NoReply:
+    case QDBusError::ServiceUnknown:
+        return true;
+    default:
+        return fout.name().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
+    }
+}
+
 } // namespace
 
 QString zonderOpmaak(const QString& tekst) {
@@ -93,18 +107,10 @@ void DbusNotificaties::verstuur(Melding melding, bool uitBewaarde) {
                              }
                              return verstuurBewaarde();
                          }
-                         switch (wachter->error().type()) {
-                         // The bus went while it was under way, or there is no service yet: it waits for the
-                         // next chance, unless that came while it was under way.
-                         case QDBusError::Disconnected:
-                         case QDBusError::NoReply:
-                         case QDBusError::ServiceUnknown:
-                             bewaar(std::move(melding));
-                             if (kans != kansen_) verstuurBewaarde();
-                             return;
-                         default:
-                             return verstuurBewaarde();
-                         }
+                         if (!nietAangenomen(*wachter)) return verstuurBewaarde();
+                         // It waits for the next chance, unless that came while it was under way.
+                         bewaar(std::move(melding));
+                         if (kans != kansen_) verstuurBewaarde();
                      });
 }
 

@@ -1,6 +1,7 @@
 // User notifications as freedesktop notifications on the session bus. Sending never waits and never
-// fails. A notice that falls due while the bus is away, or finds no notification service on it, is kept
-// (the last few, one per title) and shown once the connection or the service is back.
+// fails. A notice that falls due while the bus is away, or finds no notification service on it (none, or
+// one that fails to start), is kept (the last few, one per title) and shown once the connection or the
+// service is back.
 #pragma once
 
 #include "Regelaar/Poorten.h"
