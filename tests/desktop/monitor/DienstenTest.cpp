@@ -118,8 +118,8 @@ TEST(DbusNotificaties, ZonderBusGebeurtNiets) {
     meldingen.toon("titel", "tekst"); // no bus of that name: nothing is sent, nothing fails
 }
 
-// A notification service on a connection of its own: it answers at once, or holds its answers, and can
-// leave with the calls it holds unanswered.
+// A notification service on a connection of its own: it answers at once, or holds its answers until told,
+// and can leave with the calls it holds unanswered.
 class StuurbareMeldingsdienst : public QDBusVirtualObject {
   public:
     StuurbareMeldingsdienst(const QString& adres, QString naam, bool houdVast)
@@ -133,6 +133,13 @@ class StuurbareMeldingsdienst : public QDBusVirtualObject {
     StuurbareMeldingsdienst& operator=(const StuurbareMeldingsdienst&) = delete;
 
     bool klaar() const { return klaar_; }
+    // What it held is answered now, and what comes later at once.
+    void laatGaan() {
+        houdVast_ = false;
+        for (const QDBusMessage& vraag : vast_)
+            QDBusConnection(naam_).send(vraag.createReply(QVariant::fromValue(1u)));
+        vast_.clear();
+    }
     void gaWeg() {
         if (weg_) return;
         weg_ = true;
@@ -168,6 +175,7 @@ struct DienstLater {
     const char* naam;
     const char* programma; // what the bus starts for the service's name; none: it has nothing to start
     bool eersteGaatWeg;    // a first service leaves with a notice's call unanswered
+    bool traag;            // the service that comes last answers only after the calls' time ran out
 };
 
 void PrintTo(const DienstLater& d, std::ostream* os) {
@@ -182,7 +190,8 @@ class MeldingenDienstLater : public ::testing::TestWithParam<DienstLater> {
 };
 
 // Notices that no service took (there was none, it could not be started, it left without answering) are
-// kept and shown by the service that comes later, each once and in the order they fell due.
+// kept and shown by the service that comes later, each once and in the order they fell due. A service that
+// answers late shows each once too, and the notices behind one it is slow to answer do not wait for that.
 TEST_P(MeldingenDienstLater, ElkeMeldingEenKeerInVolgorde) {
     const DienstLater& geval = GetParam();
     proef::PriveBus bus;
@@ -203,9 +212,16 @@ TEST_P(MeldingenDienstLater, ElkeMeldingEenKeerInVolgorde) {
         ASSERT_TRUE(wachtTot([&] { return meldingen.bewaard() == 3; }));
     }
 
-    StuurbareMeldingsdienst dienst(bus.adres(), "meldingsdienst", false);
+    StuurbareMeldingsdienst dienst(bus.adres(), "meldingsdienst", geval.traag);
     ASSERT_TRUE(dienst.klaar());
-    ASSERT_TRUE(wachtTot([&] { return dienst.titels.size() >= 3; })) << dienst.titels.join(" ").toStdString();
+    if (geval.traag) {
+        // B comes while A's answer is still held, well before a bus library's own limit of 25 s.
+        ASSERT_TRUE(wachtTot([&] { return dienst.titels.size() >= 2; }, 12000))
+            << dienst.titels.join(" ").toStdString();
+        dienst.laatGaan();
+    }
+    ASSERT_TRUE(wachtTot([&] { return dienst.titels.size() >= 3; }, 15000))
+        << dienst.titels.join(" ").toStdString();
     // One more: whatever were still kept would go out before it.
     meldingen.toon("D", "tekst");
     ASSERT_TRUE(wachtTot([&] { return dienst.titels.contains("D"); }));
@@ -214,12 +230,14 @@ TEST_P(MeldingenDienstLater, ElkeMeldingEenKeerInVolgorde) {
     EXPECT_TRUE(wachtTot([&] { return meldingen.aangekomen(); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(DbusNotificaties, MeldingenDienstLater,
-                         ::testing::Values(DienstLater{"programmaStoptMeteen", "/bin/false", false},
-                                           DienstLater{"programmaBestaatNiet", "/bestaat/niet/meldingsdienst",
-                                                       false},
-                                           DienstLater{"dienstGaatWegZonderAntwoord", nullptr, true}),
-                         [](const auto& info) { return std::string(info.param.naam); });
+INSTANTIATE_TEST_SUITE_P(
+    DbusNotificaties, MeldingenDienstLater,
+    ::testing::Values(DienstLater{"programmaStoptMeteen", "/bin/false", false, false},
+                      DienstLater{"programmaBestaatNiet", "/bestaat/niet/meldingsdienst", false, false},
+                      DienstLater{"dienstGaatWegZonderAntwoord", nullptr, true, false},
+                      DienstLater{"dienstAntwoordtTeLaat", nullptr, false, true},
+                      DienstLater{"programmaStoptEersteGaatWegLaatsteTraag", "/bin/false", true, true}),
+    [](const auto& info) { return std::string(info.param.naam); });
 
 // --- login item ---
 
