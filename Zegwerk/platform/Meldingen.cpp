@@ -19,6 +19,24 @@ namespace {
 
 const QString dienstNaam = QStringLiteral("org.freedesktop.Notifications");
 
+// Whether the notice did not reach a service that took it, so it waits for the next chance: no connection,
+// no service, a service that could not be started or that left without answering. A call whose time ran
+// out reached a slow service, which may show it yet: sent again it would show twice.
+bool nietAangenomen(const QDBusPendingCall& antwoord, const QDBusConnection& bus) {
+    const QDBusError fout = antwoord.error();
+    switch (fout.type()) {
+    case QDBusError::Disconnected:
+    case QDBusError::ServiceUnknown:
+        return true;
+    case QDBusError::NoReply:
+        // The bus says so when the service's connection closed during the call; our own library when our
+        // connection went, or when the time ran out.
+        return antwoord.reply().service() == QLatin1String("org.freedesktop.DBus") || !bus.isConnected();
+    default:
+        return fout.name().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
+    }
+}
+
 } // namespace
 
 QString zonderOpmaak(const QString& tekst) {
@@ -81,31 +99,25 @@ void DbusNotificaties::verstuur(Melding melding, bool uitBewaarde) {
             << zonderOpmaak(QString::fromStdString(melding.tekst)) << QStringList() << QVariantMap() << -1;
     if (uitBewaarde) onderweg_ = true;
     // Nobody waits for the answer: it tells whether the desktop took the notice, or it has to wait.
-    auto* wachter = new QDBusPendingCallWatcher(bus.asyncCall(verzoek), ontvanger_.get());
-    QObject::connect(wachter, &QDBusPendingCallWatcher::finished, ontvanger_.get(),
-                     [this, wachter, uitBewaarde, kans = kansen_, melding = std::move(melding)]() mutable {
-                         wachter->deleteLater();
-                         if (uitBewaarde) onderweg_ = false;
-                         if (!wachter->isError()) {
-                             if (!aangekomen_) {
-                                 aangekomen_ = true;
-                                 if (opAangekomen) opAangekomen();
-                             }
-                             return verstuurBewaarde();
-                         }
-                         switch (wachter->error().type()) {
-                         // The bus went while it was under way, or there is no service yet: it waits for the
-                         // next chance, unless that came while it was under way.
-                         case QDBusError::Disconnected:
-                         case QDBusError::NoReply:
-                         case QDBusError::ServiceUnknown:
-                             bewaar(std::move(melding));
-                             if (kans != kansen_) verstuurBewaarde();
-                             return;
-                         default:
-                             return verstuurBewaarde();
-                         }
-                     });
+    auto* wachter =
+        new QDBusPendingCallWatcher(bus.asyncCall(verzoek, antwoordHoogstensMs), ontvanger_.get());
+    QObject::connect(
+        wachter, &QDBusPendingCallWatcher::finished, ontvanger_.get(),
+        [this, wachter, bus, uitBewaarde, kans = kansen_, melding = std::move(melding)]() mutable {
+            wachter->deleteLater();
+            if (uitBewaarde) onderweg_ = false;
+            if (!wachter->isError()) {
+                if (!aangekomen_) {
+                    aangekomen_ = true;
+                    if (opAangekomen) opAangekomen();
+                }
+                return verstuurBewaarde();
+            }
+            if (!nietAangenomen(*wachter, bus)) return verstuurBewaarde();
+            // It waits for the next chance, unless that came while it was under way.
+            bewaar(std::move(melding));
+            if (kans != kansen_) verstuurBewaarde();
+        });
 }
 
 void DbusNotificaties::bewaar(Melding melding) {
@@ -120,8 +132,8 @@ void DbusNotificaties::bewaar(Melding melding) {
         bewaard_.pop_front();
 }
 
-// One at a time, each after the one before was taken: a service that is not there yet keeps them all, in
-// their order.
+// One at a time, each after the one before was answered or its time ran out: a service that is not there
+// yet keeps them all, in their order, and a slow one holds them back no longer than that time.
 void DbusNotificaties::verstuurBewaarde() {
     if (onderweg_ || bewaard_.empty() || !verbinding().isConnected()) return;
     Melding eerste = std::move(bewaard_.front());

@@ -1,6 +1,8 @@
 // User notifications as freedesktop notifications on the session bus. Sending never waits and never
-// fails. A notice that falls due while the bus is away, or finds no notification service on it, is kept
-// (the last few, one per title) and shown once the connection or the service is back.
+// fails. A notice that falls due while the bus is away, or finds no notification service on it (none, or
+// one that fails to start or leaves without answering), is kept (the last few, one per title) and shown
+// once the connection or the service is back. A notice is shown once: one that a slow service has not
+// answered in time is not sent again.
 #pragma once
 
 #include "Regelaar/Poorten.h"
@@ -24,6 +26,8 @@ class Sessiebus;
 class DbusNotificaties : public Notificaties {
   public:
     static constexpr std::size_t bewaarHoogstens = 5;
+    // How long a notice's call waits for the service's answer; kept notices go out one after the other.
+    static constexpr int antwoordHoogstensMs = 3000;
 
     // Over Qt's session bus connection.
     DbusNotificaties();

@@ -1,6 +1,7 @@
 // A session bus of a test's own, always at the same address, that can be stopped and started again. With
 // `grootsteBericht` its messages may be no larger than that, so a test can have it drop a connection. On
-// request a keyring runs on it, keeping its items in the bus's folder from one start to the next.
+// request a keyring runs on it, keeping its items in the bus's folder from one start to the next. A
+// service file given before the start has the bus start that program for a call to a name nobody owns.
 #pragma once
 
 #include <QByteArray>
@@ -20,13 +21,15 @@ namespace proef {
 class PriveBus {
   public:
     explicit PriveBus(int grootsteBericht = 0) : grootsteBericht_(grootsteBericht) {
+        QDir(map_.path()).mkpath("diensten");
         QFile opzet(map_.filePath("bus.conf"));
         if (!opzet.open(QIODevice::WriteOnly)) return;
         opzet.write(("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\" "
                      "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig>"
                      "<type>session</type><listen>unix:path=" +
-                     map_.filePath("bus") +
-                     "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     map_.filePath("bus") + "</listen><servicedir>" + map_.filePath("diensten") +
+                     "</servicedir>"
+                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
                      "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>" +
                      (grootsteBericht > 0 ? "<limit name=\"max_message_size\">" +
                                                 QString::number(grootsteBericht) + "</limit>"
@@ -86,6 +89,13 @@ class PriveBus {
         sleutelbos_.waitForFinished(5000);
     }
     QString adres() const { return "unix:path=" + map_.filePath("bus"); }
+
+    // `naam` is started as `programma` (a command line).
+    bool dienstbestand(const QString& naam, const QString& programma) const {
+        QFile bestand(map_.filePath("diensten/" + naam + ".service"));
+        return bestand.open(QIODevice::WriteOnly) &&
+               bestand.write(("[D-BUS Service]\nName=" + naam + "\nExec=" + programma + "\n").toUtf8()) > 0;
+    }
 
     // Has the bus drop `verbinding`: a message over its limit.
     void laatVallen(const QDBusConnection& verbinding) const {

@@ -118,6 +118,127 @@ TEST(DbusNotificaties, ZonderBusGebeurtNiets) {
     meldingen.toon("titel", "tekst"); // no bus of that name: nothing is sent, nothing fails
 }
 
+// A notification service on a connection of its own: it answers at once, or holds its answers until told,
+// and can leave with the calls it holds unanswered.
+class StuurbareMeldingsdienst : public QDBusVirtualObject {
+  public:
+    StuurbareMeldingsdienst(const QString& adres, QString naam, bool houdVast)
+        : naam_(std::move(naam)), houdVast_(houdVast) {
+        // Only Qt holds the connection, so leaving closes it.
+        QDBusConnection bus = QDBusConnection::connectToBus(adres, naam_);
+        klaar_ = bus.registerVirtualObject(pad, this) && bus.registerService(naamVanDienst);
+    }
+    ~StuurbareMeldingsdienst() override { gaWeg(); }
+    StuurbareMeldingsdienst(const StuurbareMeldingsdienst&) = delete;
+    StuurbareMeldingsdienst& operator=(const StuurbareMeldingsdienst&) = delete;
+
+    bool klaar() const { return klaar_; }
+    // What it held is answered now, and what comes later at once.
+    void laatGaan() {
+        houdVast_ = false;
+        for (const QDBusMessage& vraag : vast_)
+            QDBusConnection(naam_).send(vraag.createReply(QVariant::fromValue(1u)));
+        vast_.clear();
+    }
+    void gaWeg() {
+        if (weg_) return;
+        weg_ = true;
+        QDBusConnection(naam_).unregisterObject(pad);
+        QDBusConnection::disconnectFromBus(naam_);
+    }
+
+    QStringList titels; // in the order they came
+
+    bool handleMessage(const QDBusMessage& vraag, const QDBusConnection& verbinding) override {
+        if (vraag.member() != QLatin1String("Notify") || vraag.arguments().size() != 8) return false;
+        titels << vraag.arguments().value(3).toString();
+        if (houdVast_)
+            vast_.push_back(vraag);
+        else
+            verbinding.send(vraag.createReply(QVariant::fromValue(1u)));
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+    static constexpr const char* naamVanDienst = "org.freedesktop.Notifications";
+    static constexpr const char* pad = "/org/freedesktop/Notifications";
+
+  private:
+    QString naam_;
+    bool houdVast_;
+    bool klaar_ = false;
+    bool weg_ = false;
+    std::vector<QDBusMessage> vast_;
+};
+
+struct DienstLater {
+    const char* naam;
+    const char* programma; // what the bus starts for the service's name; none: it has nothing to start
+    bool eersteGaatWeg;    // a first service leaves with a notice's call unanswered
+    bool traag;            // the service that comes last answers only after the calls' time ran out
+};
+
+void PrintTo(const DienstLater& d, std::ostream* os) {
+    *os << d.naam;
+}
+
+class MeldingenDienstLater : public ::testing::TestWithParam<DienstLater> {
+  protected:
+    // A connection of that name left behind would be the next case's.
+    void TearDown() override { QDBusConnection::disconnectFromBus(afzender); }
+    const QString afzender = QStringLiteral("meldingen-later");
+};
+
+// Notices that no service took (there was none, it could not be started, it left without answering) are
+// kept and shown by the service that comes later, each once and in the order they fell due. A service that
+// answers late shows each once too, and the notices behind one it is slow to answer do not wait for that.
+TEST_P(MeldingenDienstLater, ElkeMeldingEenKeerInVolgorde) {
+    const DienstLater& geval = GetParam();
+    proef::PriveBus bus;
+    if (geval.programma)
+        ASSERT_TRUE(bus.dienstbestand(StuurbareMeldingsdienst::naamVanDienst, geval.programma));
+    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(QDBusConnection::connectToBus(bus.adres(), afzender).isConnected());
+    DbusNotificaties meldingen(afzender);
+    for (const char* titel : {"A", "B", "C"})
+        meldingen.toon(titel, "tekst");
+    ASSERT_TRUE(wachtTot([&] { return meldingen.bewaard() == 3; }));
+
+    if (geval.eersteGaatWeg) {
+        StuurbareMeldingsdienst eerste(bus.adres(), "meldingsdienst-eerste", true);
+        ASSERT_TRUE(eerste.klaar());
+        ASSERT_TRUE(wachtTot([&] { return eerste.titels == QStringList{"A"}; }));
+        eerste.gaWeg();
+        ASSERT_TRUE(wachtTot([&] { return meldingen.bewaard() == 3; }));
+    }
+
+    StuurbareMeldingsdienst dienst(bus.adres(), "meldingsdienst", geval.traag);
+    ASSERT_TRUE(dienst.klaar());
+    if (geval.traag) {
+        // B comes while A's answer is still held, well before a bus library's own limit of 25 s.
+        ASSERT_TRUE(wachtTot([&] { return dienst.titels.size() >= 2; }, 12000))
+            << dienst.titels.join(" ").toStdString();
+        dienst.laatGaan();
+    }
+    ASSERT_TRUE(wachtTot([&] { return dienst.titels.size() >= 3; }, 15000))
+        << dienst.titels.join(" ").toStdString();
+    // One more: whatever were still kept would go out before it.
+    meldingen.toon("D", "tekst");
+    ASSERT_TRUE(wachtTot([&] { return dienst.titels.contains("D"); }));
+    EXPECT_EQ(dienst.titels, (QStringList{"A", "B", "C", "D"}));
+    EXPECT_EQ(meldingen.bewaard(), 0u);
+    EXPECT_TRUE(wachtTot([&] { return meldingen.aangekomen(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DbusNotificaties, MeldingenDienstLater,
+    ::testing::Values(DienstLater{"programmaStoptMeteen", "/bin/false", false, false},
+                      DienstLater{"programmaBestaatNiet", "/bestaat/niet/meldingsdienst", false, false},
+                      DienstLater{"dienstGaatWegZonderAntwoord", nullptr, true, false},
+                      DienstLater{"dienstAntwoordtTeLaat", nullptr, false, true},
+                      DienstLater{"programmaStoptEersteGaatWegLaatsteTraag", "/bin/false", true, true}),
+    [](const auto& info) { return std::string(info.param.naam); });
+
 // --- login item ---
 
 class InlogitemTest : public ::testing::Test {
