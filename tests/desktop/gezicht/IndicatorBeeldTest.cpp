@@ -189,6 +189,14 @@ TEST_F(Indicatorbeeld, EigenMeldingenPassenHeelInDePil) {
         EXPECT_LE(tekst->property("lineCount").toInt(), 2);
         EXPECT_FALSE(tekst->property("truncated").toBool());
     }
+    // The missing token, as the user meets it first.
+    for (bool donker : {false, true}) {
+        uiterlijk.donker = donker;
+        r->zetMelding(Regelaar::Melding{meldingen[6], true});
+        ind->toonOfVerberg(*r);
+        omgeving->model()->werkBij();
+        foto(QString("indicator-eigen-melding-") + (donker ? "donker" : "licht"), donker);
+    }
 }
 
 TEST_F(Indicatorbeeld, EenKlikGaatErDoorheen) {
