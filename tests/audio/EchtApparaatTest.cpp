@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/pulseaudio.h>
 #include <thread>
 
 #include <sys/socket.h>
@@ -37,40 +37,101 @@ std::string voerUit(const std::string& opdracht) {
     return uit;
 }
 
-// Plays a tone into a sink until it is dropped; the sink's clock paces it.
+// Plays into a sink until it is dropped. The server asks for the sound and keeps a second of it ahead,
+// so a test thread that a busy machine holds up never leaves the sink without (it would play silence
+// meanwhile: a gap in the tone); early requests still have the sink render in steps of about 10 ms, as a
+// microphone delivers.
 class Speler {
   public:
-    Speler(const char* sink, double hz, float amplitude) {
-        pa_sample_spec monsterFormaat{PA_SAMPLE_FLOAT32LE, 44100, 1};
-        // A short buffer keeps the null sink rendering in small steps, so its monitor keeps up with real
-        // time.
-        pa_buffer_attr attr{static_cast<uint32_t>(-1), 44100 / 20 * sizeof(float), static_cast<uint32_t>(-1),
-                            static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)};
-        int fout = 0;
-        s_ = pa_simple_new(nullptr, "zegwerk-test", PA_STREAM_PLAYBACK, sink, "toon", &monsterFormaat,
-                           nullptr, &attr, &fout);
-        if (!s_) return;
-        draad_ = std::thread([this, hz, amplitude] {
-            std::vector<float> blok(441);
-            long i = 0;
-            while (!stop_) {
-                for (auto& v : blok)
-                    v = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * double(i++) / 44100));
-                if (pa_simple_write(s_, blok.data(), blok.size() * sizeof(float), nullptr) < 0) return;
-            }
-        });
+    // Writes `frames` frames in the stream's format, the first being frame `index` of the signal.
+    using Vul = std::function<void(void* doel, size_t frames, long index)>;
+
+    Speler(const char* sink, pa_sample_spec formaat, Vul vul) : formaat_(formaat), vul_(std::move(vul)) {
+        lus_ = pa_threaded_mainloop_new();
+        if (!lus_) return;
+        ctx_ = pa_context_new(pa_threaded_mainloop_get_api(lus_), "zegwerk-test");
+        if (!ctx_) return;
+        pa_context_set_state_callback(ctx_, &Speler::wek, lus_);
+        pa_threaded_mainloop_lock(lus_);
+        if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
+            pa_threaded_mainloop_start(lus_) >= 0)
+            speelt_ = verbind(sink);
+        pa_threaded_mainloop_unlock(lus_);
     }
+    // A sine, 44.1 kHz mono.
+    Speler(const char* sink, double hz, float amplitude)
+        : Speler(sink, pa_sample_spec{PA_SAMPLE_FLOAT32LE, 44100, 1},
+                 [hz, amplitude](void* doel, size_t frames, long index) {
+                     auto* v = static_cast<float*>(doel);
+                     for (size_t i = 0; i < frames; ++i)
+                         v[i] = amplitude *
+                                static_cast<float>(std::sin(2 * M_PI * hz * double(index + long(i)) / 44100));
+                 }) {}
     ~Speler() {
-        stop_ = true;
-        if (draad_.joinable()) draad_.join();
-        if (s_) pa_simple_free(s_);
+        if (!lus_) return;
+        pa_threaded_mainloop_stop(lus_);
+        if (stroom_) {
+            pa_stream_disconnect(stroom_);
+            pa_stream_unref(stroom_);
+        }
+        if (ctx_) {
+            pa_context_disconnect(ctx_);
+            pa_context_unref(ctx_);
+        }
+        pa_threaded_mainloop_free(lus_);
     }
-    bool speelt() const { return s_ != nullptr; }
+    Speler(const Speler&) = delete;
+    Speler& operator=(const Speler&) = delete;
+    bool speelt() const { return speelt_; }
 
   private:
-    pa_simple* s_ = nullptr;
-    std::atomic<bool> stop_{false};
-    std::thread draad_;
+    // With the loop's lock held.
+    bool verbind(const char* sink) {
+        while (pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
+            if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(ctx_))) return false;
+            pa_threaded_mainloop_wait(lus_);
+        }
+        stroom_ = pa_stream_new(ctx_, "toon", &formaat_, nullptr);
+        if (!stroom_) return false;
+        pa_stream_set_state_callback(stroom_, &Speler::wekStroom, lus_);
+        pa_stream_set_write_callback(stroom_, &Speler::schrijf, this);
+        const auto seconde = static_cast<uint32_t>(pa_bytes_per_second(&formaat_));
+        const auto frame = static_cast<uint32_t>(pa_frame_size(&formaat_));
+        pa_buffer_attr attr{static_cast<uint32_t>(-1), seconde, static_cast<uint32_t>(-1),
+                            seconde / 100 / frame * frame, static_cast<uint32_t>(-1)};
+        if (pa_stream_connect_playback(stroom_, sink, &attr, PA_STREAM_EARLY_REQUESTS, nullptr, nullptr) < 0)
+            return false;
+        while (pa_stream_get_state(stroom_) != PA_STREAM_READY) {
+            if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stroom_))) return false;
+            pa_threaded_mainloop_wait(lus_);
+        }
+        return true;
+    }
+    static void wek(pa_context*, void* lus) {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(lus), 0);
+    }
+    static void wekStroom(pa_stream*, void* lus) {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(lus), 0);
+    }
+    static void schrijf(pa_stream* s, size_t bytes, void* p) {
+        auto* zelf = static_cast<Speler*>(p);
+        const size_t frame = pa_frame_size(&zelf->formaat_);
+        const size_t frames = bytes / frame;
+        if (frames == 0) return;
+        zelf->blok_.resize(frames * frame);
+        zelf->vul_(zelf->blok_.data(), frames, zelf->index_);
+        zelf->index_ += static_cast<long>(frames);
+        pa_stream_write(s, zelf->blok_.data(), zelf->blok_.size(), nullptr, 0, PA_SEEK_RELATIVE);
+    }
+
+    pa_sample_spec formaat_;
+    Vul vul_;
+    pa_threaded_mainloop* lus_ = nullptr;
+    pa_context* ctx_ = nullptr;
+    pa_stream* stroom_ = nullptr;
+    bool speelt_ = false;
+    long index_ = 0;                  // on the loop's thread
+    std::vector<unsigned char> blok_; // on the loop's thread
 };
 
 // Blocks the recorder posts for the main thread; the test runs them as its main loop would.
