@@ -175,6 +175,20 @@ bool wachtOpToon(AudioOpnemer& o) {
     return false;
 }
 
+double seconden(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// A recording's length against the moments its test saw: at least the time from the return of begin()
+// to the call of rondAf(), at most the time from the call of begin() to the return of rondAf(), either
+// within `marge` (the server hands over audio in fragments). Not the wall clock across rondAf(): that also
+// waits for the encoder to finish the file, which a busy machine holds up for a second and more.
+::testing::AssertionResult duurTussen(double duur, double minstens, double hoogstens, double marge) {
+    if (duur >= minstens - marge && duur <= hoogstens + marge) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << duur << " s opgenomen, verwacht tussen " << minstens << " en "
+                                         << hoogstens << " s (marge " << marge << " s)";
+}
+
 class EchtApparaat : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -209,18 +223,20 @@ TEST_F(EchtApparaat, OpnameWordtAacZestienKiloHertzMono) {
     ASSERT_TRUE(o->invoerFormaat);
     EXPECT_TRUE(o->engine().isRunning());
     ASSERT_TRUE(wachtOpToon(*o));
+    const auto voorBegin = std::chrono::steady_clock::now();
     o->begin(AudioFormaat::m4a);
-    auto begin = std::chrono::steady_clock::now();
+    const auto begonnen = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(2s);
+    const auto eind = std::chrono::steady_clock::now();
     auto [opname, fout] = o->rondAf();
-    const double wandklok = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const auto klaar = std::chrono::steady_clock::now();
     o->annuleer();
     EXPECT_FALSE(o->engine().isRunning());
 
     EXPECT_FALSE(fout) << beschrijving(fout);
     EXPECT_FALSE(opname.onvolledig);
-    // The server hands over audio in fragments, so the end of the recording may still be on its way.
-    EXPECT_NEAR(opname.meting.duur(), wandklok, 0.35);
+    EXPECT_TRUE(
+        duurTussen(opname.meting.duur(), seconden(eind - begonnen), seconden(klaar - voorBegin), 0.35));
     // A sine of amplitude 0.5 is 20·log10(0.5/√2) ≈ -9 dB.
     EXPECT_NEAR(opname.meting.niveauDB(), -9.0, 3.0);
     ASSERT_TRUE(opname.bestand);
@@ -240,18 +256,22 @@ TEST_F(EchtApparaat, WektEenPaarDozijnKeerPerSecondeEnVerliestNiets) {
     o->start(false);
     ASSERT_TRUE(wachtOpToon(*o));
     auto& engine = dynamic_cast<PulseEngine&>(o->engine());
+    const auto voorBegin = std::chrono::steady_clock::now();
     o->begin(AudioFormaat::m4a);
     const long voor = engine.wekkingen();
-    const auto begin = std::chrono::steady_clock::now();
+    const auto begonnen = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(2s);
     const long wekkingen = engine.wekkingen() - voor;
+    const auto eind = std::chrono::steady_clock::now();
     auto [opname, fout] = o->rondAf();
-    const double wandklok = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const auto klaar = std::chrono::steady_clock::now();
     o->annuleer();
     EXPECT_FALSE(fout) << beschrijving(fout);
-    EXPECT_LE(wekkingen / wandklok, 45) << wekkingen << " keer gewekt";
-    EXPECT_GE(wekkingen / wandklok, 10) << wekkingen << " keer gewekt";
-    EXPECT_NEAR(opname.meting.duur(), wandklok, 0.35);
+    const double perSeconde = wekkingen / seconden(eind - begonnen);
+    EXPECT_LE(perSeconde, 45) << wekkingen << " keer gewekt";
+    EXPECT_GE(perSeconde, 10) << wekkingen << " keer gewekt";
+    EXPECT_TRUE(
+        duurTussen(opname.meting.duur(), seconden(eind - begonnen), seconden(klaar - voorBegin), 0.35));
 }
 
 TEST_F(EchtApparaat, RuisonderdrukkingGeeftEenKanaal) {
@@ -263,14 +283,17 @@ TEST_F(EchtApparaat, RuisonderdrukkingGeeftEenKanaal) {
     EXPECT_EQ(o->invoerFormaat->kanalen, 1);
     EXPECT_EQ(o->invoerFormaat->sampleRate, 16000);
     ASSERT_TRUE(wachtOpToon(*o));
+    const auto voorBegin = std::chrono::steady_clock::now();
     o->begin(AudioFormaat::m4a);
-    const auto begin = std::chrono::steady_clock::now();
+    const auto begonnen = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(1s);
+    const auto eind = std::chrono::steady_clock::now();
     auto [opname, fout] = o->rondAf();
-    const double wandklok = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const auto klaar = std::chrono::steady_clock::now();
     o->annuleer();
     EXPECT_FALSE(fout) << beschrijving(fout);
-    EXPECT_NEAR(opname.meting.duur(), wandklok, 0.25);
+    EXPECT_TRUE(
+        duurTussen(opname.meting.duur(), seconden(eind - begonnen), seconden(klaar - voorBegin), 0.25));
     auto d = decodeer(*opname.bestand);
     EXPECT_EQ(d.kanalen, 1);
     EXPECT_NEAR(d.duur, opname.meting.duur(), 0.1);
@@ -302,7 +325,6 @@ TEST_F(EchtApparaat, WisselVanInvoerTijdensDeOpname) {
     ASSERT_TRUE(wachtOpToon(*o));
     // The recording's length is held against the moments this test saw, not against fixed figures:
     // starting pactl alone can take longer than the tolerance on a loaded machine.
-    const auto seconden = [](auto d) { return std::chrono::duration<double>(d).count(); };
     const auto begin = std::chrono::steady_clock::now();
     o->begin(AudioFormaat::m4a);
     const auto begonnen = std::chrono::steady_clock::now();
