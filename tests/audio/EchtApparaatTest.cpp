@@ -274,6 +274,74 @@ TEST_F(EchtApparaat, WektEenPaarDozijnKeerPerSecondeEnVerliestNiets) {
         duurTussen(opname.meting.duur(), seconden(eind - begonnen), seconden(klaar - voorBegin), 0.35));
 }
 
+// A sound thread that a busy machine holds up reads late: the server keeps what the microphone delivers
+// meanwhile, and every frame still comes, once and in order. The signal numbers its frames, in the sink's
+// own 16-bit format so that they come through unchanged: the test counts frames instead of timing them.
+TEST_F(EchtApparaat, EenLateLezingVerliestGeenMonster) {
+    Speler speler("stil", pa_sample_spec{PA_SAMPLE_S16LE, 44100, 2},
+                  [](void* doel, size_t frames, long index) {
+                      auto* v = static_cast<int16_t*>(doel);
+                      for (size_t i = 0; i < frames; ++i) {
+                          const long n = index + long(i);
+                          v[2 * i] = static_cast<int16_t>(1 + n % 30000);
+                          v[2 * i + 1] = static_cast<int16_t>(1 + n / 30000 % 30000);
+                      }
+                  });
+    ASSERT_TRUE(speler.speelt());
+    std::mutex m;
+    long eerste = -1, vorige = -1, frames = 0, sprongen = 0, stil = 0, naOphouden = 0; // under m
+    std::atomic<bool> ophouden{false}, opgehouden{false};
+    PulseEngine engine;
+    engine.installeerTap(2048, InvoerFormaat{44100, 2}, [&](const TapBuffer& b) {
+        {
+            std::lock_guard vast(m);
+            for (int i = 0; i < b.frames; ++i) {
+                const long l = std::lround(b.data[0][i] * 32768), r = std::lround(b.data[1][i] * 32768);
+                // Silence comes only before the signal has reached the microphone.
+                if (l == 0 && r == 0) {
+                    if (eerste >= 0) ++stil;
+                    continue;
+                }
+                const long n = l - 1 + 30000 * (r - 1);
+                if (eerste < 0)
+                    eerste = n;
+                else if (n != vorige + 1)
+                    ++sprongen;
+                vorige = n;
+                ++frames;
+            }
+            if (opgehouden) naOphouden += b.frames;
+        }
+        if (ophouden.exchange(false)) {
+            std::this_thread::sleep_for(1s);
+            opgehouden = true;
+        }
+    });
+    engine.start();
+    const auto wachtTot = [&](auto klaar) {
+        for (int i = 0; i < 200; ++i) {
+            {
+                std::lock_guard vast(m);
+                if (klaar()) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(wachtTot([&] { return eerste >= 0; }));
+    ophouden = true;
+    // What the server kept during the held-up second, and half a second after it.
+    ASSERT_TRUE(wachtTot([&] { return naOphouden >= 44100 + 22050; }));
+    engine.haalIn();
+    engine.verwijderTap();
+    engine.stop();
+
+    std::lock_guard vast(m);
+    EXPECT_EQ(sprongen, 0);
+    EXPECT_EQ(stil, 0);
+    EXPECT_EQ(frames, vorige - eerste + 1);
+}
+
 TEST_F(EchtApparaat, RuisonderdrukkingGeeftEenKanaal) {
     Speler speler("stil", 440, 0.3f);
     auto o = maak();
