@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/pulseaudio.h>
 #include <thread>
 
 #include <sys/socket.h>
@@ -37,40 +37,101 @@ std::string voerUit(const std::string& opdracht) {
     return uit;
 }
 
-// Plays a tone into a sink until it is dropped; the sink's clock paces it.
+// Plays into a sink until it is dropped. The server asks for the sound and keeps a second of it ahead,
+// so a test thread that a busy machine holds up never leaves the sink without (it would play silence
+// meanwhile: a gap in the tone); early requests still have the sink render in steps of about 10 ms, as a
+// microphone delivers.
 class Speler {
   public:
-    Speler(const char* sink, double hz, float amplitude) {
-        pa_sample_spec monsterFormaat{PA_SAMPLE_FLOAT32LE, 44100, 1};
-        // A short buffer keeps the null sink rendering in small steps, so its monitor keeps up with real
-        // time.
-        pa_buffer_attr attr{static_cast<uint32_t>(-1), 44100 / 20 * sizeof(float), static_cast<uint32_t>(-1),
-                            static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)};
-        int fout = 0;
-        s_ = pa_simple_new(nullptr, "zegwerk-test", PA_STREAM_PLAYBACK, sink, "toon", &monsterFormaat,
-                           nullptr, &attr, &fout);
-        if (!s_) return;
-        draad_ = std::thread([this, hz, amplitude] {
-            std::vector<float> blok(441);
-            long i = 0;
-            while (!stop_) {
-                for (auto& v : blok)
-                    v = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * double(i++) / 44100));
-                if (pa_simple_write(s_, blok.data(), blok.size() * sizeof(float), nullptr) < 0) return;
-            }
-        });
+    // Writes `frames` frames in the stream's format, the first being frame `index` of the signal.
+    using Vul = std::function<void(void* doel, size_t frames, long index)>;
+
+    Speler(const char* sink, pa_sample_spec formaat, Vul vul) : formaat_(formaat), vul_(std::move(vul)) {
+        lus_ = pa_threaded_mainloop_new();
+        if (!lus_) return;
+        ctx_ = pa_context_new(pa_threaded_mainloop_get_api(lus_), "zegwerk-test");
+        if (!ctx_) return;
+        pa_context_set_state_callback(ctx_, &Speler::wek, lus_);
+        pa_threaded_mainloop_lock(lus_);
+        if (pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
+            pa_threaded_mainloop_start(lus_) >= 0)
+            speelt_ = verbind(sink);
+        pa_threaded_mainloop_unlock(lus_);
     }
+    // A sine, 44.1 kHz mono.
+    Speler(const char* sink, double hz, float amplitude)
+        : Speler(sink, pa_sample_spec{PA_SAMPLE_FLOAT32LE, 44100, 1},
+                 [hz, amplitude](void* doel, size_t frames, long index) {
+                     auto* v = static_cast<float*>(doel);
+                     for (size_t i = 0; i < frames; ++i)
+                         v[i] = amplitude *
+                                static_cast<float>(std::sin(2 * M_PI * hz * double(index + long(i)) / 44100));
+                 }) {}
     ~Speler() {
-        stop_ = true;
-        if (draad_.joinable()) draad_.join();
-        if (s_) pa_simple_free(s_);
+        if (!lus_) return;
+        pa_threaded_mainloop_stop(lus_);
+        if (stroom_) {
+            pa_stream_disconnect(stroom_);
+            pa_stream_unref(stroom_);
+        }
+        if (ctx_) {
+            pa_context_disconnect(ctx_);
+            pa_context_unref(ctx_);
+        }
+        pa_threaded_mainloop_free(lus_);
     }
-    bool speelt() const { return s_ != nullptr; }
+    Speler(const Speler&) = delete;
+    Speler& operator=(const Speler&) = delete;
+    bool speelt() const { return speelt_; }
 
   private:
-    pa_simple* s_ = nullptr;
-    std::atomic<bool> stop_{false};
-    std::thread draad_;
+    // With the loop's lock held.
+    bool verbind(const char* sink) {
+        while (pa_context_get_state(ctx_) != PA_CONTEXT_READY) {
+            if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(ctx_))) return false;
+            pa_threaded_mainloop_wait(lus_);
+        }
+        stroom_ = pa_stream_new(ctx_, "toon", &formaat_, nullptr);
+        if (!stroom_) return false;
+        pa_stream_set_state_callback(stroom_, &Speler::wekStroom, lus_);
+        pa_stream_set_write_callback(stroom_, &Speler::schrijf, this);
+        const auto seconde = static_cast<uint32_t>(pa_bytes_per_second(&formaat_));
+        const auto frame = static_cast<uint32_t>(pa_frame_size(&formaat_));
+        pa_buffer_attr attr{static_cast<uint32_t>(-1), seconde, static_cast<uint32_t>(-1),
+                            seconde / 100 / frame * frame, static_cast<uint32_t>(-1)};
+        if (pa_stream_connect_playback(stroom_, sink, &attr, PA_STREAM_EARLY_REQUESTS, nullptr, nullptr) < 0)
+            return false;
+        while (pa_stream_get_state(stroom_) != PA_STREAM_READY) {
+            if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stroom_))) return false;
+            pa_threaded_mainloop_wait(lus_);
+        }
+        return true;
+    }
+    static void wek(pa_context*, void* lus) {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(lus), 0);
+    }
+    static void wekStroom(pa_stream*, void* lus) {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(lus), 0);
+    }
+    static void schrijf(pa_stream* s, size_t bytes, void* p) {
+        auto* zelf = static_cast<Speler*>(p);
+        const size_t frame = pa_frame_size(&zelf->formaat_);
+        const size_t frames = bytes / frame;
+        if (frames == 0) return;
+        zelf->blok_.resize(frames * frame);
+        zelf->vul_(zelf->blok_.data(), frames, zelf->index_);
+        zelf->index_ += static_cast<long>(frames);
+        pa_stream_write(s, zelf->blok_.data(), zelf->blok_.size(), nullptr, 0, PA_SEEK_RELATIVE);
+    }
+
+    pa_sample_spec formaat_;
+    Vul vul_;
+    pa_threaded_mainloop* lus_ = nullptr;
+    pa_context* ctx_ = nullptr;
+    pa_stream* stroom_ = nullptr;
+    bool speelt_ = false;
+    long index_ = 0;                  // on the loop's thread
+    std::vector<unsigned char> blok_; // on the loop's thread
 };
 
 // Blocks the recorder posts for the main thread; the test runs them as its main loop would.
@@ -114,6 +175,20 @@ bool wachtOpToon(AudioOpnemer& o) {
     return false;
 }
 
+double seconden(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// A recording's length against the moments its test saw: at least the time from the return of begin()
+// to the call of rondAf(), at most the time from the call of begin() to the return of rondAf(), either
+// within `marge` (the server hands over audio in fragments). Not the wall clock across rondAf(): that also
+// waits for the encoder to finish the file, which a busy machine holds up for a second and more.
+::testing::AssertionResult duurTussen(double duur, double minstens, double hoogstens, double marge) {
+    if (duur >= minstens - marge && duur <= hoogstens + marge) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << duur << " s opgenomen, verwacht tussen " << minstens << " en "
+                                         << hoogstens << " s (marge " << marge << " s)";
+}
+
 class EchtApparaat : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -148,18 +223,20 @@ TEST_F(EchtApparaat, OpnameWordtAacZestienKiloHertzMono) {
     ASSERT_TRUE(o->invoerFormaat);
     EXPECT_TRUE(o->engine().isRunning());
     ASSERT_TRUE(wachtOpToon(*o));
+    const auto voorBegin = std::chrono::steady_clock::now();
     o->begin(AudioFormaat::m4a);
-    auto begin = std::chrono::steady_clock::now();
+    const auto begonnen = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(2s);
+    const auto eind = std::chrono::steady_clock::now();
     auto [opname, fout] = o->rondAf();
-    const double wandklok = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const auto klaar = std::chrono::steady_clock::now();
     o->annuleer();
     EXPECT_FALSE(o->engine().isRunning());
 
     EXPECT_FALSE(fout) << beschrijving(fout);
     EXPECT_FALSE(opname.onvolledig);
-    // The server hands over audio in fragments, so the end of the recording may still be on its way.
-    EXPECT_NEAR(opname.meting.duur(), wandklok, 0.35);
+    EXPECT_TRUE(
+        duurTussen(opname.meting.duur(), seconden(eind - begonnen), seconden(klaar - voorBegin), 0.35));
     // A sine of amplitude 0.5 is 20·log10(0.5/√2) ≈ -9 dB.
     EXPECT_NEAR(opname.meting.niveauDB(), -9.0, 3.0);
     ASSERT_TRUE(opname.bestand);
@@ -179,18 +256,90 @@ TEST_F(EchtApparaat, WektEenPaarDozijnKeerPerSecondeEnVerliestNiets) {
     o->start(false);
     ASSERT_TRUE(wachtOpToon(*o));
     auto& engine = dynamic_cast<PulseEngine&>(o->engine());
+    const auto voorBegin = std::chrono::steady_clock::now();
     o->begin(AudioFormaat::m4a);
     const long voor = engine.wekkingen();
-    const auto begin = std::chrono::steady_clock::now();
+    const auto begonnen = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(2s);
     const long wekkingen = engine.wekkingen() - voor;
+    const auto eind = std::chrono::steady_clock::now();
     auto [opname, fout] = o->rondAf();
-    const double wandklok = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const auto klaar = std::chrono::steady_clock::now();
     o->annuleer();
     EXPECT_FALSE(fout) << beschrijving(fout);
-    EXPECT_LE(wekkingen / wandklok, 45) << wekkingen << " keer gewekt";
-    EXPECT_GE(wekkingen / wandklok, 10) << wekkingen << " keer gewekt";
-    EXPECT_NEAR(opname.meting.duur(), wandklok, 0.35);
+    const double perSeconde = wekkingen / seconden(eind - begonnen);
+    EXPECT_LE(perSeconde, 45) << wekkingen << " keer gewekt";
+    EXPECT_GE(perSeconde, 10) << wekkingen << " keer gewekt";
+    EXPECT_TRUE(
+        duurTussen(opname.meting.duur(), seconden(eind - begonnen), seconden(klaar - voorBegin), 0.35));
+}
+
+// A sound thread that a busy machine holds up reads late: the server keeps what the microphone delivers
+// meanwhile, and every frame still comes, once and in order. The signal numbers its frames, in the sink's
+// own 16-bit format so that they come through unchanged: the test counts frames instead of timing them.
+TEST_F(EchtApparaat, EenLateLezingVerliestGeenMonster) {
+    Speler speler("stil", pa_sample_spec{PA_SAMPLE_S16LE, 44100, 2},
+                  [](void* doel, size_t frames, long index) {
+                      auto* v = static_cast<int16_t*>(doel);
+                      for (size_t i = 0; i < frames; ++i) {
+                          const long n = index + long(i);
+                          v[2 * i] = static_cast<int16_t>(1 + n % 30000);
+                          v[2 * i + 1] = static_cast<int16_t>(1 + n / 30000 % 30000);
+                      }
+                  });
+    ASSERT_TRUE(speler.speelt());
+    std::mutex m;
+    long eerste = -1, vorige = -1, frames = 0, sprongen = 0, stil = 0, naOphouden = 0; // under m
+    std::atomic<bool> ophouden{false}, opgehouden{false};
+    PulseEngine engine;
+    engine.installeerTap(2048, InvoerFormaat{44100, 2}, [&](const TapBuffer& b) {
+        {
+            std::lock_guard vast(m);
+            for (int i = 0; i < b.frames; ++i) {
+                const long l = std::lround(b.data[0][i] * 32768), r = std::lround(b.data[1][i] * 32768);
+                // Silence comes only before the signal has reached the microphone.
+                if (l == 0 && r == 0) {
+                    if (eerste >= 0) ++stil;
+                    continue;
+                }
+                const long n = l - 1 + 30000 * (r - 1);
+                if (eerste < 0)
+                    eerste = n;
+                else if (n != vorige + 1)
+                    ++sprongen;
+                vorige = n;
+                ++frames;
+            }
+            if (opgehouden) naOphouden += b.frames;
+        }
+        if (ophouden.exchange(false)) {
+            std::this_thread::sleep_for(1s);
+            opgehouden = true;
+        }
+    });
+    engine.start();
+    const auto wachtTot = [&](auto klaar) {
+        for (int i = 0; i < 200; ++i) {
+            {
+                std::lock_guard vast(m);
+                if (klaar()) return true;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(wachtTot([&] { return eerste >= 0; }));
+    ophouden = true;
+    // What the server kept during the held-up second, and half a second after it.
+    ASSERT_TRUE(wachtTot([&] { return naOphouden >= 44100 + 22050; }));
+    engine.haalIn();
+    engine.verwijderTap();
+    engine.stop();
+
+    std::lock_guard vast(m);
+    EXPECT_EQ(sprongen, 0);
+    EXPECT_EQ(stil, 0);
+    EXPECT_EQ(frames, vorige - eerste + 1);
 }
 
 TEST_F(EchtApparaat, RuisonderdrukkingGeeftEenKanaal) {
@@ -202,14 +351,17 @@ TEST_F(EchtApparaat, RuisonderdrukkingGeeftEenKanaal) {
     EXPECT_EQ(o->invoerFormaat->kanalen, 1);
     EXPECT_EQ(o->invoerFormaat->sampleRate, 16000);
     ASSERT_TRUE(wachtOpToon(*o));
+    const auto voorBegin = std::chrono::steady_clock::now();
     o->begin(AudioFormaat::m4a);
-    const auto begin = std::chrono::steady_clock::now();
+    const auto begonnen = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(1s);
+    const auto eind = std::chrono::steady_clock::now();
     auto [opname, fout] = o->rondAf();
-    const double wandklok = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const auto klaar = std::chrono::steady_clock::now();
     o->annuleer();
     EXPECT_FALSE(fout) << beschrijving(fout);
-    EXPECT_NEAR(opname.meting.duur(), wandklok, 0.25);
+    EXPECT_TRUE(
+        duurTussen(opname.meting.duur(), seconden(eind - begonnen), seconden(klaar - voorBegin), 0.25));
     auto d = decodeer(*opname.bestand);
     EXPECT_EQ(d.kanalen, 1);
     EXPECT_NEAR(d.duur, opname.meting.duur(), 0.1);
@@ -241,7 +393,6 @@ TEST_F(EchtApparaat, WisselVanInvoerTijdensDeOpname) {
     ASSERT_TRUE(wachtOpToon(*o));
     // The recording's length is held against the moments this test saw, not against fixed figures:
     // starting pactl alone can take longer than the tolerance on a loaded machine.
-    const auto seconden = [](auto d) { return std::chrono::duration<double>(d).count(); };
     const auto begin = std::chrono::steady_clock::now();
     o->begin(AudioFormaat::m4a);
     const auto begonnen = std::chrono::steady_clock::now();
