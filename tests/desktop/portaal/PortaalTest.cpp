@@ -772,7 +772,11 @@ TEST(PortaalLaat, EenPortaalDatLaterKomtDraagtDeSneltoetsen) {
     monitor->opWissel = [&] { ++wissels; };
     ASSERT_TRUE(monitor->registreerWissel(wisselCombinatie()));
     monitor->pasAan(false, false);
-    ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::onbeschikbaar; }));
+    // The monitor hears of the failure after the portal's own report: its route is what counts.
+    ASSERT_TRUE(wachtTot([&] {
+        return portaal.stand() == PortaalSneltoetsen::Stand::onbeschikbaar &&
+               monitor->mechanisme() == SneltoetsMonitor::Mechanisme::geen;
+    }));
     monitor->pasAan(false, false);
     EXPECT_EQ(monitor->mechanisme(), SneltoetsMonitor::Mechanisme::geen);
     EXPECT_EQ(terugval->geregistreerd, 1);
