@@ -98,7 +98,9 @@ void LinuxSneltoetsMonitor::kiesMechanisme() {
 
 void LinuxSneltoetsMonitor::zetMechanisme(Mechanisme nieuw) {
     if (nieuw == mechanisme_) return;
-    if (herkenner_.houdtVast()) stuurActie(HoudToetsHerkenner::Actie::annuleer);
+    if (herkenner_.houdtVast())
+        stuurActie(HoudToetsHerkenner::Actie::annuleer,
+                   "de houdtoets was ingedrukt via " + routeTekst(mechanisme_) + " en die route viel weg");
     herkenner_.herstel();
     houdtoetsOmlaag_ = false;
     mechanisme_ = nieuw;
@@ -315,17 +317,18 @@ void LinuxSneltoetsMonitor::verwerkToets(const ToetsGebeurtenis& g) {
     if (auto actie = herkenner_.toetsOmlaag()) stuurActie(*actie);
 }
 
-void LinuxSneltoetsMonitor::stuurActie(HoudToetsHerkenner::Actie actie) {
+void LinuxSneltoetsMonitor::stuurActie(HoudToetsHerkenner::Actie actie, std::optional<std::string> reden) {
     if (actie == HoudToetsHerkenner::Actie::begin)
         startVangnet();
     else
         vangnet_.reset();
     // Never inside the event that caused it: the controller sees the action after this event is done.
     std::weak_ptr<LinuxSneltoetsMonitor*> zwak = zelf_;
-    planner_.opHoofdlus([zwak, actie]() {
+    planner_.opHoofdlus([zwak, actie, reden = std::move(reden)]() {
         auto z = zwak.lock();
-        if (!z || !(*z)->opHoudActie) return;
-        (*z)->opHoudActie(static_cast<HoudActie>(actie));
+        if (!z) return;
+        if (reden && (*z)->opRouteWeg) (*z)->opRouteWeg(*reden);
+        if ((*z)->opHoudActie) (*z)->opHoudActie(static_cast<HoudActie>(actie));
     });
 }
 

@@ -119,7 +119,8 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     void logPortaalRoute();
     void waakhond(double t);
     void verwerkToets(const ToetsGebeurtenis& g);
-    void stuurActie(HoudToetsHerkenner::Actie actie);
+    // `reden`: why the monitor itself ends a held press (its route went away), for the controller.
+    void stuurActie(HoudToetsHerkenner::Actie actie, std::optional<std::string> reden = std::nullopt);
     void startVangnet();
     void controleerVangnet();
     void logModificatie(const ToetsGebeurtenis& g);

@@ -893,6 +893,37 @@ TEST(PortaalNaVerlies, DeSneltoetsenWordenOpnieuwGebonden) {
     monitor->stop();
 }
 
+// The hold key held through the desktop's shortcuts when the bus drops the connection: the session and
+// the release went with it, so the press is cancelled, with the reason, and not ended as if let go.
+TEST(PortaalNaVerlies, EenVastgehoudenHoudtoetsVanHetPortaalWordtGeannuleerdMetReden) {
+    if (!echtPortaalKan()) GTEST_SKIP() << "xdg-desktop-portal, python3-dbus of python3-gi ontbreekt";
+    proef::Proefbus bus({}, grootsteBericht);
+    ASSERT_NO_FATAL_FAILURE(startEchtPortaal(bus));
+    Sessiebus sessiebus(bus.adres());
+    PortaalSneltoetsen portaal(sessiebus.verbinding());
+    QObject::connect(&sessiebus, &Sessiebus::verbonden, &portaal,
+                     [&] { portaal.zetBus(sessiebus.verbinding()); });
+    QtPlanner planner;
+    auto monitor = portaalMonitor(planner, portaal);
+    std::vector<HoudActie> acties;
+    std::vector<std::string> redenen;
+    monitor->opHoudActie = [&](HoudActie a) { acties.push_back(a); };
+    monitor->opRouteWeg = [&](const std::string& reden) { redenen.push_back(reden); };
+    monitor->pasAan(false, false);
+    ASSERT_TRUE(wachtTot([&] {
+        return portaal.stand() == PortaalSneltoetsen::Stand::actief && monitor->bureaubladToets() == "Alt_R";
+    }));
+    bus.proef(achterkantNaam, "Druk", {"houdtoets"});
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
+
+    laatVallen(sessiebus.verbinding());
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 2; }));
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
+    EXPECT_EQ(redenen, std::vector<std::string>{"de houdtoets was ingedrukt via de sneltoetsen van het "
+                                                "bureaublad (portaal) en die route viel weg"});
+    monitor->stop();
+}
+
 // The token file is read only when it is plainly ours.
 TEST(PortaalToken, AlleenEenEigenPriveBestandTelt) {
     QTemporaryDir map;
