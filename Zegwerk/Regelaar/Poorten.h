@@ -92,6 +92,9 @@ class SneltoetsMonitor {
     virtual Bereik bereik() const { return Bereik::overal; }
 
     std::function<void(HoudActie)> opHoudActie;
+    // Just before an `annuleer` that no key caused: the route that carried the held press went away, so
+    // its release will not come. `reden` is in the words of a log line.
+    std::function<void(const std::string& reden)> opRouteWeg;
     std::function<void()> opWissel;
     std::function<void(const std::string&)> opLog;
     // The route or its key changed on its own (a desktop answered late, bound another key, or withdrew

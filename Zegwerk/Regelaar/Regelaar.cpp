@@ -167,6 +167,9 @@ void Regelaar::opstarten() {
     monitor_->opHoudActie = [zwak](HoudActie actie) {
         if (zwak) zwak->verwerkHoudActie(actie);
     };
+    monitor_->opRouteWeg = [zwak](const std::string& reden) {
+        if (zwak) zwak->houdtoetsRouteWeg(reden);
+    };
     monitor_->opWissel = [zwak]() {
         if (zwak) zwak->wisselDictaat();
     };

@@ -130,6 +130,8 @@ class Regelaar : public QObject {
     void stopDictaat();
     void annuleerDictaat(bool kortOfCombinatie, const std::optional<std::string>& reden);
     void verwerkHoudActie(HoudActie actie);
+    // The hold key's route went away while the key was held (the monitor's `annuleer` follows).
+    void houdtoetsRouteWeg(const std::string& reden);
     void wisselDictaat();
     // Asks for the microphone off the main thread; the answer is read and logged back on it.
     void vraagMicrofoon();

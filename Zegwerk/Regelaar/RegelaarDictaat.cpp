@@ -296,6 +296,13 @@ void Regelaar::verwerkHoudActie(HoudActie actie) {
     }
 }
 
+void Regelaar::houdtoetsRouteWeg(const std::string& reden) {
+    if (bron_ != Bron::houdtoets || toestand_ != Toestand::neemtOp) return;
+    // No release will end it, and half a sentence is no dictation: cancelled, and the user hears why.
+    annuleerDictaat(false, "Opname geannuleerd, niets verstuurd: " + reden);
+    toonMelding(appTekst("Opname geannuleerd: Zegwerk zag de houdtoets niet meer. Niets verstuurd."), true);
+}
+
 void Regelaar::wisselDictaat() {
     switch (toestand_) {
     case Toestand::klaar:

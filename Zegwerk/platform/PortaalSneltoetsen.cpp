@@ -143,11 +143,8 @@ void PortaalSneltoetsen::zetBus(QDBusConnection bus) {
     wachter_ = nullptr;
     bus_ = std::move(bus);
     volgBus();
-    if (hadSessie) {
-        // A hold that was running ends with the old session; the listeners take their other ways.
-        if (opHoudtoets) opHoudtoets(false);
-        zet(Stand::uit);
-    }
+    // A hold that was running ends with the old session, unreleased; the listeners take their other ways.
+    if (hadSessie) zet(Stand::uit);
     if (!opnieuw) return;
     // Then, as when the portal's bus name gets an owner, the shortcuts are worth asking for again: after
     // the listeners above have let go of the old session, so the chance is one they have not yet had.
@@ -325,7 +322,7 @@ void PortaalSneltoetsen::gesloten() {
     log("Sneltoetsen-sessie van het portaal gesloten");
     sessie_.clear();
     toetsen_.clear();
-    if (opHoudtoets) opHoudtoets(false);
+    // A hold that was running ends unreleased: the key is still down, its route went.
     zet(Stand::uit);
 }
 
@@ -380,10 +377,13 @@ bool PortaalHoudtoetsLuisteraar::start(Ontvanger ontvanger) {
     standVerbinding_ =
         QObject::connect(&portaal_, &PortaalSneltoetsen::standGewijzigd, &portaal_, [this](Stand stand) {
             if (!ontvanger_) return;
-            if ((stand == Stand::onbeschikbaar || stand == Stand::uit) && ontvanger_->uitgevallen)
-                ontvanger_->uitgevallen(Uitval::weg);
-            else if (stand == Stand::actief && ontvanger_->gewijzigd)
+            if (stand == Stand::onbeschikbaar || stand == Stand::uit) {
+                // A press held then is not released by the key: the monitor hears the route went.
+                omlaag_ = false;
+                if (ontvanger_->uitgevallen) ontvanger_->uitgevallen(Uitval::weg);
+            } else if (stand == Stand::actief && ontvanger_->gewijzigd) {
                 ontvanger_->gewijzigd();
+            }
         });
     if (portaal_.stand() == Stand::uit)
         portaal_.start(gewenst_, portaal_.wissel());

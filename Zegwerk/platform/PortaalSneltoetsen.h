@@ -46,8 +46,8 @@ class PortaalSneltoetsen : public QObject {
     ~PortaalSneltoetsen() override;
 
     // A new connection to the bus after the old one was lost. The session went with the old one: a hold
-    // ends, the state is `uit`, and then, unless the user refused, the shortcuts get a new chance as when
-    // the portal's bus name gets an owner.
+    // ends without a release, the state is `uit`, and then, unless the user refused, the shortcuts get a
+    // new chance as when the portal's bus name gets an owner.
     void zetBus(QDBusConnection bus);
 
     // Makes the session and binds the shortcuts with the keys we would like; `klaar` gets the outcome.

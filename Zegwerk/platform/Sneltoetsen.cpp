@@ -85,20 +85,52 @@ void LinuxSneltoetsMonitor::pasAan(bool invoermonitoring, bool toegankelijkheid)
     kiesMechanisme();
 }
 
+bool LinuxSneltoetsMonitor::werkt(Mechanisme m) const {
+    switch (m) {
+    case Mechanisme::evdev:
+        return invoermonitoring_ && evdev_ && !evdevLevertNiets_;
+    case Mechanisme::x11:
+        return monitor_ != nullptr;
+    case Mechanisme::portaal:
+        return portaal_ && portaal_->aan();
+    case Mechanisme::geen:
+        break;
+    }
+    return false;
+}
+
 void LinuxSneltoetsMonitor::kiesMechanisme() {
-    if (invoermonitoring_ && evdev_ && !evdevLevertNiets_)
-        zetMechanisme(Mechanisme::evdev);
-    else if (portaal_)
-        zetMechanisme(Mechanisme::portaal);
+    kiesNaLoslaten_ = false;
+    Mechanisme gewenst = Mechanisme::geen;
+    if (werkt(Mechanisme::evdev)) gewenst = Mechanisme::evdev;
+    // A desktop that has not answered yet does not take over from a route that works; its answer
+    // chooses again.
+    else if (portaal_ && (portaal_->aan() || !werkt(mechanisme_)))
+        gewenst = Mechanisme::portaal;
     else if (monitor_)
-        zetMechanisme(Mechanisme::x11);
-    else
-        zetMechanisme(Mechanisme::geen);
+        gewenst = Mechanisme::x11;
+    if (gewenst == mechanisme_) return;
+    // The new route may not have seen the press begin, so would not report its release: the route that
+    // carries it keeps it to its end.
+    if (herkenner_.houdtVast() && werkt(mechanisme_)) {
+        kiesNaLoslaten_ = true;
+        return;
+    }
+    zetMechanisme(gewenst);
+}
+
+void LinuxSneltoetsMonitor::kiesOpnieuw() {
+    const Mechanisme vorige = mechanisme_;
+    kiesMechanisme();
+    if (mechanisme_ != vorige && opMechanismeGewijzigd) opMechanismeGewijzigd();
 }
 
 void LinuxSneltoetsMonitor::zetMechanisme(Mechanisme nieuw) {
     if (nieuw == mechanisme_) return;
-    if (herkenner_.houdtVast()) stuurActie(HoudToetsHerkenner::Actie::annuleer);
+    // Only a route that no longer works is left while the key is held: its release will not come.
+    if (herkenner_.houdtVast())
+        stuurActie(HoudToetsHerkenner::Actie::annuleer,
+                   "de houdtoets was ingedrukt via " + routeTekst(mechanisme_) + " en die route viel weg");
     herkenner_.herstel();
     houdtoetsOmlaag_ = false;
     mechanisme_ = nieuw;
@@ -212,9 +244,15 @@ void LinuxSneltoetsMonitor::portaalAan() {
         },
         [zwak]() {
             auto z = zwak.lock();
-            if (!z || (*z)->mechanisme_ != Mechanisme::portaal) return;
-            (*z)->logPortaalRoute();
-            if ((*z)->opMechanismeGewijzigd) (*z)->opMechanismeGewijzigd();
+            if (!z) return;
+            LinuxSneltoetsMonitor& m = **z;
+            // The desktop answered: its route may take over now.
+            if (m.mechanisme_ != Mechanisme::portaal) {
+                m.kiesOpnieuw();
+                return;
+            }
+            m.logPortaalRoute();
+            if (m.opMechanismeGewijzigd) m.opMechanismeGewijzigd();
         },
     };
     if (!p->start(std::move(ontvanger))) {
@@ -264,9 +302,7 @@ void LinuxSneltoetsMonitor::portaalUitgevallen(Toetsluisteraar::Uitval reden) {
         m.portaal_.reset();
         m.portaalMisluktNu();
         m.log("De sneltoetsen van het bureaublad zijn niet (meer) beschikbaar");
-        const Mechanisme vorige = m.mechanisme_;
-        m.kiesMechanisme();
-        if (m.mechanisme_ != vorige && m.opMechanismeGewijzigd) m.opMechanismeGewijzigd();
+        m.kiesOpnieuw();
     });
 }
 
@@ -315,17 +351,24 @@ void LinuxSneltoetsMonitor::verwerkToets(const ToetsGebeurtenis& g) {
     if (auto actie = herkenner_.toetsOmlaag()) stuurActie(*actie);
 }
 
-void LinuxSneltoetsMonitor::stuurActie(HoudToetsHerkenner::Actie actie) {
+void LinuxSneltoetsMonitor::stuurActie(HoudToetsHerkenner::Actie actie, std::optional<std::string> reden) {
     if (actie == HoudToetsHerkenner::Actie::begin)
         startVangnet();
     else
         vangnet_.reset();
     // Never inside the event that caused it: the controller sees the action after this event is done.
     std::weak_ptr<LinuxSneltoetsMonitor*> zwak = zelf_;
-    planner_.opHoofdlus([zwak, actie]() {
+    planner_.opHoofdlus([zwak, actie, reden = std::move(reden)]() {
         auto z = zwak.lock();
-        if (!z || !(*z)->opHoudActie) return;
-        (*z)->opHoudActie(static_cast<HoudActie>(actie));
+        if (!z) return;
+        if (reden && (*z)->opRouteWeg) (*z)->opRouteWeg(*reden);
+        if ((*z)->opHoudActie) (*z)->opHoudActie(static_cast<HoudActie>(actie));
+    });
+    if (actie == HoudToetsHerkenner::Actie::begin || !kiesNaLoslaten_) return;
+    // The press is over: the route that waited for it takes over, after the controller saw the end.
+    planner_.opHoofdlus([zwak]() {
+        auto z = zwak.lock();
+        if (z && (*z)->kiesNaLoslaten_) (*z)->kiesOpnieuw();
     });
 }
 
@@ -413,6 +456,7 @@ void LinuxSneltoetsMonitor::stop() {
         portaal_.reset();
     }
     mechanisme_ = Mechanisme::geen;
+    kiesNaLoslaten_ = false;
     herkenner_.herstel();
     vangnet_.reset();
 }

@@ -114,12 +114,17 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     void verwerkPortaal(const ToetsGebeurtenis& g);
     void portaalUitgevallen(Toetsluisteraar::Uitval reden);
     void kiesMechanisme();
+    // Chooses again on the monitor's own (not from pasAan): the controller hears of a new route.
+    void kiesOpnieuw();
+    // Whether the route would carry the hold key now.
+    bool werkt(Mechanisme m) const;
     // The desktop's shortcuts are a route only once the desktop answered: logged then, and again when
     // the key it bound changes.
     void logPortaalRoute();
     void waakhond(double t);
     void verwerkToets(const ToetsGebeurtenis& g);
-    void stuurActie(HoudToetsHerkenner::Actie actie);
+    // `reden`: why the monitor itself ends a held press (its route went away), for the controller.
+    void stuurActie(HoudToetsHerkenner::Actie actie, std::optional<std::string> reden = std::nullopt);
     void startVangnet();
     void controleerVangnet();
     void logModificatie(const ToetsGebeurtenis& g);
@@ -154,6 +159,8 @@ class LinuxSneltoetsMonitor : public SneltoetsMonitor {
     std::vector<std::unique_ptr<Wekker>> waakhonden_;
     bool wisselGeregistreerd_ = false;
     bool houdtoetsOmlaag_ = false;
+    // Another route is due once the held press ends.
+    bool kiesNaLoslaten_ = false;
     bool eersteGelogd_ = false;
     std::set<uint16_t> andereGelogd_;
 

@@ -110,8 +110,9 @@ class MonitorTest : public ::testing::Test {
   protected:
     nep::VirtueleKlok klok;
     Bron evdev, monitorBron, portaalBron;
-    bool metPortaal = false; // a Wayland desktop with global shortcuts
-    bool wayland = false;    // X11's keys reach only XWayland windows
+    bool metPortaal = false;  // a Wayland desktop with global shortcuts
+    bool wayland = false;     // X11's keys reach only XWayland windows
+    unsigned portaalKans = 0; // grows when the portal is worth asking again
     Wissel wissel;
     std::vector<std::string> regels;
     std::vector<HoudActie> acties;
@@ -141,6 +142,7 @@ class MonitorTest : public ::testing::Test {
                 })
                                           : nullptr,
                 .x11AlleenXWayland = wayland,
+                .portaalKans = [this] { return portaalKans; },
             });
         monitor->opLog = [this](const std::string& r) { regels.push_back(r); };
         monitor->opHoudActie = [this](HoudActie a) { acties.push_back(a); };
@@ -377,6 +379,123 @@ TEST_F(MonitorTest, PortaalDrijftDeHoudtoetsTotHetBureaubladHemIntrekt) {
     EXPECT_EQ(portaalBron.gemaakt, 1);
     houd(monitorBron, 0.5);
     EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
+}
+
+// A press is carried to its end by the route it began on while that route works: a desktop asked again
+// (a new session bus) does not take over before it answers, and a route that works only after the press
+// began takes over at its release. A route that goes away under a held key ends the press, and says why.
+TEST_F(MonitorTest, EenVastgehoudenToetsWisseltAlleenVanEenRouteDieWegvalt) {
+    enum class Stap {
+        gevraagd, // a new chance for the desktop (a new session bus), and the permission poll
+        antwoord, // the desktop binds the key
+        weg,      // the desktop refuses or closes its shortcuts
+        leesbaar, // the keyboards can be read
+        niets,    // accessibility goes too: no route left
+    };
+    using S = Stap;
+    struct Geval {
+        const char* naam;
+        M start; // x11: the desktop failed once; portaal: it answered
+        bool vast;
+        std::vector<Stap> stappen;
+        M tijdens, na;   // the route after the steps, and after the release
+        M weg = M::geen; // the route a held press was cancelled with
+        int gemeld = 0;  // the route's own changes the controller heard of
+    };
+    const std::vector<Geval> gevallen{
+        {"bureaublad gevraagd", M::x11, true, {S::gevraagd}, M::x11, M::x11},
+        {"gevraagd en geweigerd", M::x11, true, {S::gevraagd, S::weg}, M::x11, M::x11},
+        {"bureaublad antwoordt", M::x11, true, {S::gevraagd, S::antwoord}, M::x11, M::portaal, M::geen, 1},
+        {"antwoordt, los", M::x11, false, {S::gevraagd, S::antwoord}, M::portaal, M::portaal, M::geen, 1},
+        {"toetsenborden leesbaar", M::x11, true, {S::leesbaar}, M::x11, M::evdev, M::geen, 1},
+        {"bureaublad trekt in", M::portaal, true, {S::weg}, M::x11, M::x11, M::portaal, 1},
+        {"geen route meer", M::x11, true, {S::niets}, M::geen, M::geen, M::x11},
+    };
+    wayland = true;
+    metPortaal = true;
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        evdev = {};
+        monitorBron = {};
+        portaalBron = {};
+        portaalKans = 0;
+        portaalBron.levert = false;
+        acties.clear();
+        maak();
+        monitor->pasAan(false, true);
+        ASSERT_EQ(monitor->mechanisme(), M::portaal);
+        if (g.start == M::x11) {
+            portaalBron.ontvanger.uitgevallen(Toetsluisteraar::Uitval::weg);
+            klok.voerWachtendeUit();
+        } else {
+            portaalBron.levert = true;
+            portaalBron.gebonden = "Alt_R";
+            portaalBron.ontvanger.gewijzigd();
+        }
+        ASSERT_EQ(monitor->mechanisme(), g.start);
+        int gemeld = 0;
+        std::vector<std::string> redenen;
+        monitor->opMechanismeGewijzigd = [&] { ++gemeld; };
+        monitor->opRouteWeg = [&](const std::string& reden) {
+            redenen.push_back(reden);
+            EXPECT_EQ(acties.back(), HoudActie::begin) << "before its annuleer";
+        };
+        auto bron = [&]() -> Bron& {
+            const M m = monitor->mechanisme();
+            return m == M::portaal ? portaalBron : m == M::evdev ? evdev : monitorBron;
+        };
+        if (g.vast) bron().modificatie(macToets::rechterOption, rechterOptionOmlaag);
+        klok.verstrijk(0.5);
+
+        for (Stap stap : g.stappen) {
+            switch (stap) {
+            case Stap::gevraagd:
+                ++portaalKans;
+                monitor->pasAan(false, true);
+                break;
+            case Stap::antwoord:
+                portaalBron.levert = true;
+                portaalBron.gebonden = "Alt_R";
+                portaalBron.ontvanger.gewijzigd();
+                break;
+            case Stap::weg:
+                portaalBron.ontvanger.uitgevallen(Toetsluisteraar::Uitval::weg);
+                break;
+            case Stap::leesbaar:
+                evdev.startGelukt = true;
+                monitor->pasAan(true, true);
+                break;
+            case Stap::niets:
+                monitor->pasAan(false, false);
+                break;
+            }
+            klok.verstrijk(0.5);
+            // The permission poll comes meanwhile, and changes nothing.
+            monitor->pasAan(evdev.gestart, g.stappen.back() != Stap::niets);
+        }
+        EXPECT_EQ(monitor->mechanisme(), g.tijdens);
+
+        if (g.vast && monitor->mechanisme() != M::geen) bron().modificatie(macToets::rechterOption, 0);
+        klok.verstrijk(0.5);
+        EXPECT_EQ(monitor->mechanisme(), g.na);
+        const bool weg = g.weg != M::geen;
+        if (!g.vast)
+            EXPECT_TRUE(acties.empty());
+        else
+            EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin,
+                                                      weg ? HoudActie::annuleer : HoudActie::einde}));
+        EXPECT_EQ(redenen, weg ? std::vector<std::string>{"de houdtoets was ingedrukt via " +
+                                                          LinuxSneltoetsMonitor::routeTekst(g.weg) +
+                                                          " en die route viel weg"}
+                               : std::vector<std::string>{});
+        EXPECT_EQ(gemeld, g.gemeld);
+        // The route taken works for the next press.
+        if (g.na != M::geen) {
+            acties.clear();
+            houd(bron(), 0.5);
+            EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
+        }
+    }
 }
 
 TEST_F(MonitorTest, GeweigerdeEvdevWordtNietOpnieuwGeprobeerd) {

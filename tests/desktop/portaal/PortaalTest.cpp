@@ -772,7 +772,11 @@ TEST(PortaalLaat, EenPortaalDatLaterKomtDraagtDeSneltoetsen) {
     monitor->opWissel = [&] { ++wissels; };
     ASSERT_TRUE(monitor->registreerWissel(wisselCombinatie()));
     monitor->pasAan(false, false);
-    ASSERT_TRUE(wachtTot([&] { return portaal.stand() == PortaalSneltoetsen::Stand::onbeschikbaar; }));
+    // The monitor hears of the failure after the portal's own report: its route is what counts.
+    ASSERT_TRUE(wachtTot([&] {
+        return portaal.stand() == PortaalSneltoetsen::Stand::onbeschikbaar &&
+               monitor->mechanisme() == SneltoetsMonitor::Mechanisme::geen;
+    }));
     monitor->pasAan(false, false);
     EXPECT_EQ(monitor->mechanisme(), SneltoetsMonitor::Mechanisme::geen);
     EXPECT_EQ(terugval->geregistreerd, 1);
@@ -887,6 +891,129 @@ TEST(PortaalNaVerlies, DeSneltoetsenWordenOpnieuwGebonden) {
     ASSERT_TRUE(wachtTot([&] { return wissels == 1; }));
     EXPECT_EQ(terugval->geregistreerd, 1);
     monitor->stop();
+}
+
+// The hold key held through the desktop's shortcuts when the bus drops the connection: the session and
+// the release went with it, so the press is cancelled, with the reason, and not ended as if let go.
+TEST(PortaalNaVerlies, EenVastgehoudenHoudtoetsVanHetPortaalWordtGeannuleerdMetReden) {
+    if (!echtPortaalKan()) GTEST_SKIP() << "xdg-desktop-portal, python3-dbus of python3-gi ontbreekt";
+    proef::Proefbus bus({}, grootsteBericht);
+    ASSERT_NO_FATAL_FAILURE(startEchtPortaal(bus));
+    Sessiebus sessiebus(bus.adres());
+    PortaalSneltoetsen portaal(sessiebus.verbinding());
+    QObject::connect(&sessiebus, &Sessiebus::verbonden, &portaal,
+                     [&] { portaal.zetBus(sessiebus.verbinding()); });
+    QtPlanner planner;
+    auto monitor = portaalMonitor(planner, portaal);
+    std::vector<HoudActie> acties;
+    std::vector<std::string> redenen;
+    monitor->opHoudActie = [&](HoudActie a) { acties.push_back(a); };
+    monitor->opRouteWeg = [&](const std::string& reden) { redenen.push_back(reden); };
+    monitor->pasAan(false, false);
+    ASSERT_TRUE(wachtTot([&] {
+        return portaal.stand() == PortaalSneltoetsen::Stand::actief && monitor->bureaubladToets() == "Alt_R";
+    }));
+    bus.proef(achterkantNaam, "Druk", {"houdtoets"});
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
+
+    laatVallen(sessiebus.verbinding());
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 2; }));
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::annuleer}));
+    EXPECT_EQ(redenen, std::vector<std::string>{"de houdtoets was ingedrukt via de sneltoetsen van het "
+                                                "bureaublad (portaal) en die route viel weg"});
+    monitor->stop();
+}
+
+// The X11 route as a stand-in the test presses the hold key on.
+class ProefX11 final : public Toetsluisteraar {
+  public:
+    bool start(Ontvanger ontvanger) override {
+        ontvanger_ = std::move(ontvanger);
+        return true;
+    }
+    void stop() override { ontvanger_.reset(); }
+    bool aan() const override { return ontvanger_.has_value(); }
+    void zetAan() override {}
+    ToetsVlaggen huidigeVlaggen() const override { return ToetsVlaggen(vlaggen_); }
+    void houdtoets(bool omlaag) {
+        vlaggen_ = omlaag ? vlaggenVanModificatie(macToets::rechterOption) : 0;
+        if (ontvanger_)
+            ontvanger_->gebeurtenis(
+                {ToetsGebeurtenis::Soort::vlaggenGewijzigd, macToets::rechterOption, ToetsVlaggen(vlaggen_)});
+    }
+
+  private:
+    std::optional<Ontvanger> ontvanger_;
+    uint64_t vlaggen_ = 0;
+};
+
+// A desktop without global shortcuts (as sway) and the hold key held on the X11 route when the bus drops
+// the connection: on the new one the shortcuts are asked for again, and while the desktop has not
+// answered (here: no again) the press goes on through X11 to its release.
+TEST(PortaalNaVerlies, EenHoudtoetsViaX11HoudtVolTerwijlHetPortaalOpnieuwWordtGevraagd) {
+    if (!proef::pythonKlaar()) GTEST_SKIP() << "python3-dbus of python3-gi ontbreekt";
+    proef::Proefbus bus({}, grootsteBericht);
+    ASSERT_TRUE(bus.klaar());
+    ASSERT_TRUE(bus.start(proef::python, {ZEGWERK_PORTAAL_PROEF "/proef_voorkant.py"}, {}, true));
+    Sessiebus sessiebus(bus.adres());
+    std::vector<std::string> log;
+    sessiebus.opLog = [&](const std::string& regel) { log.push_back(regel); };
+    PortaalSneltoetsen portaal(sessiebus.verbinding());
+    portaal.opLog = sessiebus.opLog;
+    QObject::connect(&sessiebus, &Sessiebus::verbonden, &portaal,
+                     [&] { portaal.zetBus(sessiebus.verbinding()); });
+    QtPlanner planner;
+    ProefX11* x11 = nullptr;
+    LinuxSneltoetsMonitor monitor(HoudToets::rechterOption,
+                                  {.planner = planner,
+                                   .klok = [] { return zegwerk::klok::seconden(); },
+                                   .maakEvdev = {},
+                                   .maakMonitor =
+                                       [&] {
+                                           auto l = std::make_unique<ProefX11>();
+                                           x11 = l.get();
+                                           return l;
+                                       },
+                                   .wissel = {},
+                                   .maakPortaal =
+                                       [&portaal](zegwerk::HoudToets t) {
+                                           return std::make_unique<PortaalHoudtoetsLuisteraar>(portaal, t);
+                                       },
+                                   .x11AlleenXWayland = true,
+                                   .portaalKans = [&portaal] { return portaal.kans(); }});
+    monitor.opLog = sessiebus.opLog;
+    std::vector<HoudActie> acties;
+    int gewijzigd = 0;
+    monitor.opHoudActie = [&](HoudActie a) { acties.push_back(a); };
+    monitor.opMechanismeGewijzigd = [&] { ++gewijzigd; };
+    monitor.pasAan(false, true);
+    ASSERT_TRUE(wachtTot([&] { return monitor.mechanisme() == SneltoetsMonitor::Mechanisme::x11; }));
+    ASSERT_TRUE(x11);
+    gewijzigd = 0;
+
+    x11->houdtoets(true);
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 1; }));
+    laatVallen(sessiebus.verbinding());
+    ASSERT_TRUE(wachtTot([&] { return portaal.kans() == 1; }));
+    monitor.pasAan(false, true); // the permission poll, within two seconds
+    EXPECT_EQ(monitor.mechanisme(), SneltoetsMonitor::Mechanisme::x11);
+    ASSERT_TRUE(wachtTot([&] { return monitor.portaalMislukt(); }));
+    monitor.pasAan(false, true);
+    EXPECT_EQ(monitor.mechanisme(), SneltoetsMonitor::Mechanisme::x11);
+    EXPECT_EQ(gewijzigd, 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Sneltoetsen via het portaal niet beschikbaar"), 2);
+    EXPECT_EQ(acties, std::vector<HoudActie>{HoudActie::begin});
+
+    // Held well past a short tap's bound, whatever the machine did meanwhile.
+    proef::draai(400);
+    x11->houdtoets(false);
+    ASSERT_TRUE(wachtTot([&] { return acties.size() == 2; }));
+    EXPECT_EQ(acties, (std::vector<HoudActie>{HoudActie::begin, HoudActie::einde}));
+    EXPECT_EQ(
+        std::count(log.begin(), log.end(),
+                   "Houdtoets actief via X11 (XInput2), maar alleen zolang een X11-venster de focus heeft"),
+        1);
+    monitor.stop();
 }
 
 // The token file is read only when it is plainly ours.

@@ -382,12 +382,14 @@ TEST_F(RegelaarTest, UitgegevenTerugroepenHoudenDeRegelaarZwak) {
     auto log = monitor->opLog;
     auto wissel = monitor->opWissel;
     auto houd = monitor->opHoudActie;
+    auto routeWeg = monitor->opRouteWeg;
     log("via de monitor");
     EXPECT_EQ(logboekTeksten().back(), "via de monitor");
     regelaar.reset();
     log("te laat");
     wissel();
     houd(HoudActie::begin);
+    routeWeg("te laat");
 }
 
 TEST_F(RegelaarTest, AfsluitenStoptBalkMonitorEnPoll) {

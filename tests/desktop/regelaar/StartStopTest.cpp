@@ -181,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Regelaar& r) { r.verwerkHoudActie(HoudActie::begin); }, Regelaar::Toestand::neemtOp},
         BronGeval{"korteTik", Bron::houdtoets, [](Regelaar& r) { r.verwerkHoudActie(HoudActie::annuleer); },
                   Regelaar::Toestand::klaar},
+        BronGeval{"routeWeg", Bron::houdtoets, [](Regelaar& r) { r.houdtoetsRouteWeg("weg"); },
+                  Regelaar::Toestand::klaar},
+        BronGeval{"routeWegBijWissel", Bron::wisselsneltoets, [](Regelaar& r) { r.houdtoetsRouteWeg("weg"); },
+                  Regelaar::Toestand::neemtOp},
         BronGeval{"menuAnnuleert", Bron::wisselsneltoets,
                   [](Regelaar& r) { r.annuleerDictaat(false, std::nullopt); }, Regelaar::Toestand::klaar}),
     [](const auto& info) { return std::string(info.param.naam); });
@@ -250,6 +254,45 @@ TEST_F(DictaatTest, KorteTikVerwijdertHetBestandEnVerstuurtNiets) {
     EXPECT_FALSE(opnemers.laatste().bestaat);
     EXPECT_EQ(bestandenInMap(), 0u);
     EXPECT_TRUE(plakker.geplakt.empty());
+}
+
+// The hold key's route went away while the key was held: its release will not come. The log says why,
+// not "korte tik", the user hears it, and nothing is sent.
+TEST_F(DictaatTest, EenWeggevallenRouteAnnuleertEnZegtWaarom) {
+    bool verstuurd = false;
+    spraak->antwoord = [&](const Opname&, std::stop_token) {
+        verstuurd = true;
+        return std::string("x");
+    };
+    auto& r = klaarVoorDictaat();
+    monitor->opHoudActie(HoudActie::begin);
+    ASSERT_EQ(r.toestand(), Regelaar::Toestand::neemtOp);
+    const auto bestand = *opnemers.laatste().bestand;
+    const int getoond = indicator->getoond;
+    // As the monitor hands them: the reason, then its annuleer.
+    monitor->opRouteWeg("de houdtoets was ingedrukt via X11 (XInput2) en die route viel weg");
+    monitor->opHoudActie(HoudActie::annuleer);
+
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
+    EXPECT_FALSE(std::filesystem::exists(bestand));
+    const auto log = logboekTeksten();
+    EXPECT_EQ(log.back(),
+              "Opname geannuleerd, niets verstuurd: de houdtoets was ingedrukt via X11 (XInput2) en "
+              "die route viel weg");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Opname geannuleerd (korte tik of toetscombinatie)"), 0);
+    EXPECT_EQ(r.melding(),
+              (Melding{"Opname geannuleerd: Zegwerk zag de houdtoets niet meer. Niets verstuurd.", true}));
+    EXPECT_GT(indicator->getoond, getoond);
+    klok.verstrijk(700);
+    EXPECT_FALSE(verstuurd);
+    EXPECT_TRUE(plakker.geplakt.empty());
+
+    // Without a recording of the hold key there is nothing to cancel or to tell.
+    r.startDictaat(Bron::menu);
+    monitor->opRouteWeg("weg");
+    monitor->opHoudActie(HoudActie::annuleer);
+    EXPECT_EQ(r.toestand(), Regelaar::Toestand::neemtOp);
+    EXPECT_FALSE(r.melding());
 }
 
 TEST_F(DictaatTest, TijdensHetVerwerkenDoetEenDrukNiets) {
