@@ -174,6 +174,12 @@ TEST_F(Indicatorbeeld, EigenMeldingenPassenHeelInDePil) {
     ASSERT_TRUE(r->melding());
     meldingen.push_back(r->melding()->tekst);
     opnemers.instellen = nullptr;
+    // A held hold key whose route went away.
+    r->verwerkHoudActie(HoudActie::begin);
+    ASSERT_EQ(r->toestand(), Regelaar::Toestand::neemtOp);
+    r->houdtoetsRouteWeg("de route viel weg");
+    ASSERT_TRUE(r->melding());
+    meldingen.push_back(r->melding()->tekst);
 
     for (const std::string& melding : meldingen) {
         SCOPED_TRACE(melding);
