@@ -53,13 +53,19 @@ struct Menu : ::testing::Test, RegelaarOpNep {
         return nullptr;
     }
 
-    QImage menuBeeld(QAction* aangewezen = nullptr) {
+    // `aangewezen`: the text of the entry under the pointer. Taken by its text once the loop has run: a
+    // rebuild that falls due meanwhile (on a busy machine, the tray's late one too) replaces the entries.
+    QImage menuBeeld(const QString& aangewezen = {}) {
         // A change just made rebuilds the menu on the next turn of the loop: before it shows, so the
         // picture is of the whole menu and not of one rebuilt under it.
         QApplication::processEvents();
         item->menu().popup(QPoint(10, 10));
         QApplication::processEvents();
-        if (aangewezen) item->menu().setActiveAction(aangewezen);
+        if (!aangewezen.isEmpty()) {
+            QAction* onder = actie(aangewezen);
+            if (!onder) return {};
+            item->menu().setActiveAction(onder);
+        }
         QImage beeld = item->menu().grab().toImage();
         item->menu().hide();
         return beeld;
@@ -163,9 +169,11 @@ TEST_F(Menu, InDeLookVanHetBureaublad) {
             EXPECT_GE(proef::sterksteContrast(rij, achter), 4.5) << tekst.toStdString();
         }
         // The entry under the pointer is filled with the text colour, as the sidebar's chosen page.
-        QAction* start = actie("Start dicteren");
-        const QImage aangewezen = menuBeeld(start);
+        const QImage aangewezen = menuBeeld("Start dicteren");
+        ASSERT_FALSE(aangewezen.isNull());
         aangewezen.save(proef::afdrukPad(QString("menu-aangewezen-") + (donker ? "donker" : "licht")));
+        QAction* start = actie("Start dicteren");
+        ASSERT_TRUE(start);
         const QImage rij = aangewezen.copy(item->menu().actionGeometry(start));
         const QColor vulling = proef::hoofdkleur(rij);
         EXPECT_EQ(vulling.lightness() > 128, donker) << vulling.name().toStdString();
