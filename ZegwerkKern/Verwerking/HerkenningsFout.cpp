@@ -72,6 +72,8 @@ std::string maakCode(HerkenningsFout::Geval g, std::optional<Aanbieder> a, std::
         return "geen-toegang";
     case G::sleutelbosOnbereikbaar:
         return "sleutelbos-onbereikbaar";
+    case G::sleutelbosVergrendeld:
+        return "sleutelbos-vergrendeld";
     }
     return "onbekend";
 }
@@ -126,6 +128,9 @@ HerkenningsFout HerkenningsFout::toegangGeweigerd(int64_t status) {
 }
 HerkenningsFout HerkenningsFout::sleutelbosOnbereikbaar(std::optional<Aanbieder> a) {
     return {Geval::sleutelbosOnbereikbaar, a, std::nullopt, std::nullopt};
+}
+HerkenningsFout HerkenningsFout::sleutelbosVergrendeld(std::optional<Aanbieder> a) {
+    return {Geval::sleutelbosVergrendeld, a, std::nullopt, std::nullopt};
 }
 
 std::string HerkenningsFout::melding() const {
@@ -202,12 +207,13 @@ std::string HerkenningsFout::melding() const {
             "probeer het opnieuw.");
     case Geval::sleutelbosOnbereikbaar:
         if (aanbieder_)
-            return gelokaliseerd(
-                "Zegwerk kan je sleutelbos nu niet bereiken en je %@-sleutel dus niet lezen. "
-                "Probeer het zo opnieuw.",
-                {naam});
-        return gelokaliseerd("Zegwerk kan je sleutelbos nu niet bereiken en je toegangstoken dus niet lezen. "
-                             "Probeer het zo opnieuw.");
+            return gelokaliseerd("%@-sleutel niet gelezen: sleutelbos onbereikbaar. Probeer het zo weer.",
+                                 {naam});
+        return gelokaliseerd("Toegangstoken niet gelezen: sleutelbos onbereikbaar. Probeer het zo weer.");
+    case Geval::sleutelbosVergrendeld:
+        if (aanbieder_)
+            return gelokaliseerd("%@-sleutel op slot, niets verstuurd. Ontgrendel je sleutelbos.", {naam});
+        return gelokaliseerd("Toegangstoken op slot, niets verstuurd. Ontgrendel je sleutelbos.");
     }
     return code_;
 }

@@ -406,7 +406,7 @@ TEST_F(Geheel, NaEenSessiebusDieOpnieuwStartKomtHetDictaatWeerAan) {
     meldingen.reset();
     ASSERT_TRUE(wachtOpRegel("Verbinding met de sessiebus verloren")) << ::testing::PrintToString(logboek());
     houdVast(3000);
-    ASSERT_TRUE(wachtOpRegel("Fout: Zegwerk kan je sleutelbos nu niet bereiken", 30000))
+    ASSERT_TRUE(wachtOpRegel("Fout: Toegangstoken niet gelezen: sleutelbos onbereikbaar", 30000))
         << ::testing::PrintToString(logboek());
     EXPECT_FALSE(heeftRegel("Fout: Geen toegangstoken"));
     EXPECT_EQ(relay->aantal(), 0u);
@@ -416,7 +416,7 @@ TEST_F(Geheel, NaEenSessiebusDieOpnieuwStartKomtHetDictaatWeerAan) {
     meldingen = std::make_unique<PriveMeldingen>(bus.adres(), "geheel-prive-meldingen-2");
     ASSERT_TRUE(wachtOpRegel("Weer verbonden met de sessiebus", 30000))
         << ::testing::PrintToString(logboek());
-    EXPECT_TRUE(wachtOp([&] { return meldingen->bevat("sleutelbos nu niet bereiken"); }, 20000));
+    EXPECT_TRUE(wachtOp([&] { return meldingen->bevat("sleutelbos onbereikbaar"); }, 20000));
 
     houdVast(3000);
     ASSERT_TRUE(wachtOp([&] { return doelveld->veld(1) == schoon; }, 30000))

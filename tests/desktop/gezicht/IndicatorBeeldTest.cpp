@@ -151,6 +151,30 @@ TEST_F(Indicatorbeeld, EenGetalBlijftBijZijnWoord) {
     }
 }
 
+// The key store's messages say all they say within the capsule's two lines: nothing is cut off.
+TEST_F(Indicatorbeeld, SleutelbosmeldingenPassenInTweeRegels) {
+    const HerkenningsFout fouten[] = {
+        HerkenningsFout::sleutelbosOnbereikbaar(std::nullopt),
+        HerkenningsFout::sleutelbosOnbereikbaar(Aanbieder::mistral),
+        HerkenningsFout::sleutelbosVergrendeld(std::nullopt),
+        HerkenningsFout::sleutelbosVergrendeld(Aanbieder::mistral),
+    };
+    for (const HerkenningsFout& fout : fouten) {
+        SCOPED_TRACE(fout.melding());
+        r->zetMelding(Regelaar::Melding{Regelaar::foutTekst(fout), true});
+        ind->toonOfVerberg(*r);
+        omgeving->model()->werkBij();
+        pauze(100);
+        auto* tekst = omgeving->venster()->rootObject()->findChild<QQuickItem*>("meldingTekst");
+        ASSERT_TRUE(tekst);
+        const QStringList regels = proef::regelsVan(tekst->property("text").toString(),
+                                                    tekst->property("font").value<QFont>(), tekst->width());
+        EXPECT_LE(regels.size(), tekst->property("maximumLineCount").toInt())
+            << regels.join(" / ").toStdString();
+        EXPECT_FALSE(tekst->property("truncated").toBool());
+    }
+}
+
 TEST_F(Indicatorbeeld, EenKlikGaatErDoorheen) {
     r->zetMelding(Regelaar::Melding{"Tekst staat op het klembord.", false});
     ind->toonOfVerberg(*r);

@@ -103,11 +103,13 @@ TEST(HerkenningsFout, CodesEnMeldingen) {
          "Geen toegangstoken voor de Zegwerk-server gevonden. Zet het in je sleutelbos en probeer het "
          "opnieuw."},
         {HerkenningsFout::sleutelbosOnbereikbaar(std::nullopt), "sleutelbos-onbereikbaar",
-         "Zegwerk kan je sleutelbos nu niet bereiken en je toegangstoken dus niet lezen. Probeer het zo "
-         "opnieuw."},
+         "Toegangstoken niet gelezen: sleutelbos onbereikbaar. Probeer het zo weer."},
         {HerkenningsFout::sleutelbosOnbereikbaar(Aanbieder::mistral), "sleutelbos-onbereikbaar",
-         "Zegwerk kan je sleutelbos nu niet bereiken en je Mistral-sleutel dus niet lezen. Probeer het zo "
-         "opnieuw."},
+         "Mistral-sleutel niet gelezen: sleutelbos onbereikbaar. Probeer het zo weer."},
+        {HerkenningsFout::sleutelbosVergrendeld(std::nullopt), "sleutelbos-vergrendeld",
+         "Toegangstoken op slot, niets verstuurd. Ontgrendel je sleutelbos."},
+        {HerkenningsFout::sleutelbosVergrendeld(Aanbieder::openAI), "sleutelbos-vergrendeld",
+         "OpenAI-sleutel op slot, niets verstuurd. Ontgrendel je sleutelbos."},
     };
     for (const auto& g : gevallen) {
         EXPECT_EQ(g.fout.code(), g.code);
