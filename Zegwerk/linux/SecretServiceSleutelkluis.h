@@ -52,7 +52,9 @@ class SecretServiceSleutelkluis : public Sleutelkluis {
     // throw SleutelkluisFout::dienst with the bus's error code, or `vergrendeld` for an item that is locked
     // and was not unlocked at the store's prompt. Each question goes over a session bus connection of this
     // store's own, one at a time, made anew when the bus or the store was lost, so a store that comes back
-    // with the bus is asked again. Every question ends within its bounds, whatever the store does.
+    // with the bus is asked again. A read ends within its bounds, whatever the store does; a save into a
+    // locked collection prompts through libsecret, whose prompt, once cancelled, still waits for the store
+    // to close it (the desktop application saves nothing).
 
     std::optional<std::string> lees(Aanbieder aanbieder) const override;
     void bewaar(std::string_view sleutel, Aanbieder voor) override;
