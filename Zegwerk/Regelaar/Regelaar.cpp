@@ -34,7 +34,7 @@ std::string tijdstip(Datum moment, Datum nu) {
 Regelaar::Regelaar(Onderdelen o)
     : planner_(o.planner), toestemmingenBron_(o.toestemmingenBron), opnemers_(o.opnemers),
       uiterlijk_(o.uiterlijk), standaard_(std::move(o.standaard)), plakker_(o.plakker), dialogen_(o.dialogen),
-      notificaties_(o.notificaties), maakKeten_(std::move(o.maakKeten)) {
+      notificaties_(o.notificaties), maakKeten_(std::move(o.maakKeten)), voorleesWacht_(o.voorleesWacht) {
     // Settings that cannot be read are kept aside, at start or by the write that meets them, and never
     // overwritten unread; settings emptied while we run are written again. The user hears of each,
     // whichever thread wrote: otherwise consent, hold key, word list and styles vanish without a word.

@@ -19,6 +19,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -90,6 +91,9 @@ class Regelaar : public QObject {
         // Builds one dictation's processing chain; empty takes the one the settings describe, over the
         // network. Runs on a worker thread; throwing fails that dictation (a missing access token, for one).
         std::function<ZegwerkKeten(const ZegwerkInstellingen&, Sleutelkluis&)> maakKeten = {};
+        // How long a dictation's chain waits for the secret read ahead at its start; none takes the
+        // read-ahead's own bound.
+        std::optional<std::chrono::milliseconds> voorleesWacht = {};
     };
 
     // Reads the stored state and makes the owned objects; starts nothing.
@@ -265,6 +269,7 @@ class Regelaar : public QObject {
     Dialogen* dialogen_;
     Notificaties* notificaties_;
     std::function<ZegwerkKeten(const ZegwerkInstellingen&, Sleutelkluis&)> maakKeten_;
+    std::optional<std::chrono::milliseconds> voorleesWacht_;
     bool eersteStart_ = false;
     // What the store found of an unreadable or emptied settings file, from whichever thread wrote, waiting
     // for the main thread; told from opstarten() on.

@@ -212,8 +212,13 @@ void Regelaar::startDictaat(Bron bron) {
     });
 
     // The chain's secret is read now, while the user speaks; the key-up then goes straight to the request.
-    // Nothing leaves the machine here, and a cancelled dictation drops what was read.
-    auto voorgelezen = std::make_shared<KetenBouwer::VoorgelezenKluis>(kluis_, dictaatInstellingen_.motor);
+    // Nothing leaves the machine here, and a cancelled dictation drops what was read. A read that sticks
+    // in the store holds up its own dictation no longer than the bound, and no later one: each dictation
+    // reads for itself.
+    auto voorgelezen =
+        voorleesWacht_ ? std::make_shared<KetenBouwer::VoorgelezenKluis>(kluis_, dictaatInstellingen_.motor,
+                                                                         *voorleesWacht_)
+                       : std::make_shared<KetenBouwer::VoorgelezenKluis>(kluis_, dictaatInstellingen_.motor);
     voorgelezenKluis_ = voorgelezen;
     achtergrond_->start<bool>(
         [voorgelezen](std::stop_token) {

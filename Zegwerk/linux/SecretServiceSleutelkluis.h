@@ -6,12 +6,23 @@
 
 #include "Opslag/Sleutelkluis.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace zegwerk {
+
+// How long one question to the key store may take.
+struct SleutelbosTermijnen {
+    // Everything but the user: waiting for the store's turn, the connection, the proxy and every call. A
+    // store that has not answered by then counts as one that cannot be reached.
+    std::chrono::milliseconds antwoord = std::chrono::seconds(20);
+    // On top of that, the user at the store's unlock prompt: time enough to type a password. A prompt
+    // left open longer is closed, and the store counts as locked.
+    std::chrono::milliseconds ontgrendelen = std::chrono::seconds(90);
+};
 
 class SecretServiceSleutelkluis : public Sleutelkluis {
   public:
@@ -20,8 +31,9 @@ class SecretServiceSleutelkluis : public Sleutelkluis {
     static constexpr std::string_view toegangLabel = "Zegwerk: toegangstoken";
 
     SecretServiceSleutelkluis();
-    // A store under another service name, whose items stay apart from the user's own (for tests).
-    explicit SecretServiceSleutelkluis(std::string dienstNaam);
+    // A store under another service name, whose items stay apart from the user's own, with other bounds
+    // (for tests).
+    explicit SecretServiceSleutelkluis(std::string dienstNaam, SleutelbosTermijnen termijnen = {});
     ~SecretServiceSleutelkluis() override;
 
     const std::string& dienstNaam() const { return dienst_; }
@@ -37,9 +49,12 @@ class SecretServiceSleutelkluis : public Sleutelkluis {
     static bool beschikbaar();
 
     // Reading never fails: a store that could not be asked reads as none, where vraag and vraagToegang
-    // throw SleutelkluisFout::dienst with the bus's error code. Each call goes over a session bus
-    // connection of this store's own, made anew when the bus was lost, so a store that comes back with the
-    // bus is asked again.
+    // throw SleutelkluisFout::dienst with the bus's error code, or `vergrendeld` for an item that is locked
+    // and was not unlocked at the store's prompt. Each question goes over a session bus connection of this
+    // store's own, one at a time, made anew when the bus or the store was lost, so a store that comes back
+    // with the bus is asked again. A read ends within its bounds, whatever the store does; a save into a
+    // locked collection prompts through libsecret, whose prompt, once cancelled, still waits for the store
+    // to close it (the desktop application saves nothing).
 
     std::optional<std::string> lees(Aanbieder aanbieder) const override;
     void bewaar(std::string_view sleutel, Aanbieder voor) override;
@@ -58,6 +73,7 @@ class SecretServiceSleutelkluis : public Sleutelkluis {
     void wisAccount(std::string_view account);
 
     std::string dienst_;
+    SleutelbosTermijnen termijnen_;
     std::unique_ptr<Verbinding> verbinding_;
 };
 

@@ -18,18 +18,23 @@ namespace zegwerk {
 // text of its own; callers choose what to show.
 class SleutelkluisFout : public std::exception {
   public:
-    enum class Geval { dienst, leeg };
+    enum class Geval { dienst, leeg, vergrendeld };
 
-    // The key store refused; `status` is its own error code, unchanged.
+    // The key store refused or did not answer; `status` is its own error code, unchanged.
     static SleutelkluisFout dienst(int32_t status) { return SleutelkluisFout(Geval::dienst, status); }
     // The value to save is empty after trimming.
     static SleutelkluisFout leeg() { return SleutelkluisFout(Geval::leeg, 0); }
+    // The secret is in the store, but the store is locked and was not unlocked: the user dismissed its
+    // unlock prompt or left it unanswered.
+    static SleutelkluisFout vergrendeld() { return SleutelkluisFout(Geval::vergrendeld, 0); }
 
     Geval geval() const { return geval_; }
     std::optional<int32_t> status() const {
         return geval_ == Geval::dienst ? std::optional<int32_t>(status_) : std::nullopt;
     }
-    const char* what() const noexcept override { return geval_ == Geval::leeg ? "leeg" : "keychain"; }
+    const char* what() const noexcept override {
+        return geval_ == Geval::leeg ? "leeg" : geval_ == Geval::vergrendeld ? "vergrendeld" : "keychain";
+    }
 
     friend bool operator==(const SleutelkluisFout& a, const SleutelkluisFout& b) {
         return a.geval_ == b.geval_ && a.status_ == b.status_;
@@ -56,8 +61,9 @@ class Sleutelkluis {
     virtual void wisToegang() = 0;
 
     // As lees and leesToegang, for a caller that must tell a secret that is not there from a store that
-    // could not be asked: a store that could not be reached, or answered with an error, throws `dienst`
-    // here where lees reads as none. A store that cannot fail that way answers as lees.
+    // could not be asked: a store that could not be reached, or answered with an error or not in time,
+    // throws `dienst` here where lees reads as none, and a locked store that was not unlocked throws
+    // `vergrendeld`. A store that cannot fail that way answers as lees.
     virtual std::optional<std::string> vraag(Aanbieder aanbieder) const { return lees(aanbieder); }
     virtual std::optional<std::string> vraagToegang() const { return leesToegang(); }
 

@@ -72,6 +72,8 @@ std::string maakCode(HerkenningsFout::Geval g, std::optional<Aanbieder> a, std::
         return "geen-toegang";
     case G::sleutelbosOnbereikbaar:
         return "sleutelbos-onbereikbaar";
+    case G::sleutelbosVergrendeld:
+        return "sleutelbos-vergrendeld";
     }
     return "onbekend";
 }
@@ -126,6 +128,9 @@ HerkenningsFout HerkenningsFout::toegangGeweigerd(int64_t status) {
 }
 HerkenningsFout HerkenningsFout::sleutelbosOnbereikbaar(std::optional<Aanbieder> a) {
     return {Geval::sleutelbosOnbereikbaar, a, std::nullopt, std::nullopt};
+}
+HerkenningsFout HerkenningsFout::sleutelbosVergrendeld(std::optional<Aanbieder> a) {
+    return {Geval::sleutelbosVergrendeld, a, std::nullopt, std::nullopt};
 }
 
 std::string HerkenningsFout::melding() const {
@@ -194,8 +199,10 @@ std::string HerkenningsFout::melding() const {
     case Geval::geenToegang:
         return gelokaliseerd("Geen toegangstoken in je sleutelbos. Zet het erin en probeer het opnieuw.");
     case Geval::sleutelbosOnbereikbaar:
-        // The same for a key and the token: the code tells them apart.
+        // The same for a key and the token, so the advice fits the indicator: the code tells them apart.
         return gelokaliseerd("Je sleutelbos is nu niet bereikbaar. Probeer het zo opnieuw.");
+    case Geval::sleutelbosVergrendeld:
+        return gelokaliseerd("Sleutelbos op slot: niets verstuurd. Ontgrendel hem en dicteer opnieuw.");
     }
     return code_;
 }

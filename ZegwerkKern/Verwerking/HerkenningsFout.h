@@ -41,6 +41,7 @@ class HerkenningsFout : public std::exception {
         aanbiederNietBeschikbaar,
         geenToegang,            // no relay access token is stored
         sleutelbosOnbereikbaar, // optional Aanbieder: the key store could not be asked for the secret
+        sleutelbosVergrendeld,  // optional Aanbieder: the key store is locked and was not unlocked
     };
 
     // Cases with a payload.
@@ -60,6 +61,8 @@ class HerkenningsFout : public std::exception {
     static HerkenningsFout toegangGeweigerd(int64_t status);
     // The store could not be asked for the API key of `a`, or without one for the relay access token.
     static HerkenningsFout sleutelbosOnbereikbaar(std::optional<Aanbieder> a);
+    // The same when the store is locked and the user did not unlock it.
+    static HerkenningsFout sleutelbosVergrendeld(std::optional<Aanbieder> a);
     // A case without a payload; a case that needs one is a programming error.
     explicit HerkenningsFout(Geval geval);
 

@@ -28,12 +28,15 @@ bool pastInKopregel(std::string_view s) {
     return true;
 }
 
-// The store's answer; a store that could not be asked is told as such, never as a missing secret.
+// The store's answer; a store that could not be asked, or stayed locked, is told as such, never as a
+// missing secret.
 template <class Vraag>
 std::optional<std::string> gevraagd(Vraag&& vraag, std::optional<Aanbieder> aanbieder) {
     try {
         return schoon(vraag());
-    } catch (const SleutelkluisFout&) {
+    } catch (const SleutelkluisFout& f) {
+        if (f.geval() == SleutelkluisFout::Geval::vergrendeld)
+            throw HerkenningsFout::sleutelbosVergrendeld(aanbieder);
         throw HerkenningsFout::sleutelbosOnbereikbaar(aanbieder);
     }
 }
@@ -122,8 +125,9 @@ std::optional<Aanbieder> sleutelVan(Motor motor) {
 
 } // namespace
 
-VoorgelezenKluis::VoorgelezenKluis(std::shared_ptr<Sleutelkluis> kluis, Motor motor)
-    : kluis_(std::move(kluis)), motor_(motor) {
+VoorgelezenKluis::VoorgelezenKluis(std::shared_ptr<Sleutelkluis> kluis, Motor motor,
+                                   std::chrono::milliseconds wacht)
+    : kluis_(std::move(kluis)), motor_(motor), wacht_(wacht) {
     // The test engine reads nothing.
     if (motor_ == Motor::test) stand_ = Stand::vervallen;
 }
@@ -160,7 +164,12 @@ std::optional<std::optional<std::string>> VoorgelezenKluis::voorgelezen(bool isH
     if (!isHet) return std::nullopt;
     leesVooruit();
     std::unique_lock vast(slot_);
-    klaar_.wait(vast, [this] { return stand_ != Stand::bezig; });
+    if (!klaar_.wait_for(vast, wacht_, [this] { return stand_ != Stand::bezig; })) {
+        // The store keeps the read-ahead longer than any store takes to answer: told as a store that did
+        // not answer, to this reader and any after it. Its answer, should it still come, is dropped.
+        fout_ = std::make_exception_ptr(SleutelkluisFout::dienst(-1));
+        stand_ = Stand::klaar;
+    }
     if (stand_ != Stand::klaar) return std::nullopt;
     if (fout_) std::rethrow_exception(fout_);
     return waarde_;

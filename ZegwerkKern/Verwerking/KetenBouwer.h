@@ -7,6 +7,7 @@
 #include "Verwerking/ZegwerkKeten.h"
 #include "Verwerking/ZegwerkServer.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -20,8 +21,8 @@ namespace zegwerk::KetenBouwer {
 // test engine), and the word list, replacements and spoken-commands switch of the snapshot. Every request
 // goes through `transport`; for the relay server wrapped in a relay transport that reports relay errors to
 // `bijServerFout`, which the other engines never call. Throws `geenSleutel` when the chosen service's API
-// key is missing, `geenToegang` when the relay access token is, and `sleutelbosOnbereikbaar` when the store
-// could not be asked; nothing is built then.
+// key is missing, `geenToegang` when the relay access token is, `sleutelbosOnbereikbaar` when the store
+// could not be asked and `sleutelbosVergrendeld` when it stayed locked; nothing is built then.
 ZegwerkKeten maak(const ZegwerkInstellingen& instellingen, const Sleutelkluis& kluis,
                   std::shared_ptr<HTTPTransport> transport,
                   ZegwerkServerTransport::FoutHaak bijServerFout = {});
@@ -30,11 +31,17 @@ ZegwerkKeten maak(const ZegwerkInstellingen& instellingen, const Sleutelkluis& k
 // the relay access token) read ahead, while the user is still speaking: the store answers over D-Bus, which
 // would otherwise stand between the key-up and the request. Every other question goes to the store itself.
 // A reader that comes before the read-ahead has begun reads itself; one that comes while it runs waits for
-// it. A store that could not be asked is kept as such: the chain then says so, without asking again. Writes
-// go to the store and drop what was read ahead.
+// it, up to `wacht`, and past that takes the store as one that did not answer. A store that could not be
+// asked is kept as such: the chain then says so, without asking again. Writes go to the store and drop what
+// was read ahead.
 class VoorgelezenKluis final : public Sleutelkluis {
   public:
-    VoorgelezenKluis(std::shared_ptr<Sleutelkluis> kluis, Motor motor);
+    // Longer than a store takes for its answer, a user typing a password at its unlock prompt included:
+    // the wait ends only for a store that keeps no bounds of its own.
+    static constexpr std::chrono::milliseconds langsteWacht = std::chrono::seconds(150);
+
+    VoorgelezenKluis(std::shared_ptr<Sleutelkluis> kluis, Motor motor,
+                     std::chrono::milliseconds wacht = langsteWacht);
 
     // Reads the secret now, on the calling thread, unless it was read or is being read already.
     void leesVooruit() const;
@@ -57,6 +64,7 @@ class VoorgelezenKluis final : public Sleutelkluis {
 
     std::shared_ptr<Sleutelkluis> kluis_;
     Motor motor_;
+    std::chrono::milliseconds wacht_;
     mutable std::mutex slot_;
     mutable std::condition_variable klaar_;
     mutable Stand stand_ = Stand::open;

@@ -1,7 +1,8 @@
 // A session bus of a test's own, always at the same address, that can be stopped and started again. With
 // `grootsteBericht` its messages may be no larger than that, so a test can have it drop a connection. On
-// request a keyring runs on it, keeping its items in the bus's folder from one start to the next. A
-// service file given before the start has the bus start that program for a call to a name nobody owns.
+// request a keyring runs on it, keeping its items in the bus's folder from one start to the next, or a
+// stand-in Secret Service. A service file given before the start has the bus start that program for a
+// call to a name nobody owns.
 #pragma once
 
 #include <QByteArray>
@@ -82,6 +83,24 @@ class PriveBus {
         }
         QDBusConnection::disconnectFromBus(naam);
         return heeft;
+    }
+    // In place of a keyring, the stand-in Secret Service at `proef` (tests/desktop/linux/
+    // proef_sleutelbos.py) in `modus`, holding `geheim` as the relay access token; true once it holds its
+    // name on the bus.
+    bool startProefSleutelbos(const QString& proef, const QString& modus, const QByteArray& geheim) {
+        QProcessEnvironment omgeving = QProcessEnvironment::systemEnvironment();
+        omgeving.insert("DBUS_SESSION_BUS_ADDRESS", adres());
+        sleutelbos_.setProcessEnvironment(omgeving);
+        sleutelbos_.setStandardOutputFile({});
+        sleutelbos_.setStandardErrorFile(QProcess::nullDevice());
+        sleutelbos_.start("/usr/bin/python3",
+                          {proef, modus, "design.korbelin.zegwerk.api-sleutels", "zegwerk-toegang"});
+        if (!sleutelbos_.waitForStarted(5000)) return false;
+        sleutelbos_.write(geheim + "\n");
+        sleutelbos_.waitForBytesWritten(5000);
+        sleutelbos_.closeWriteChannel();
+        // Its first line says it holds the name; what it prints after that is not read.
+        return sleutelbos_.waitForReadyRead(20000) && sleutelbos_.readLine().startsWith("klaar");
     }
     void stopSleutelbos() {
         if (sleutelbos_.state() == QProcess::NotRunning) return;

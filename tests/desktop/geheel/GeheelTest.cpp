@@ -18,6 +18,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -425,6 +426,51 @@ TEST_F(Geheel, NaEenSessiebusDieOpnieuwStartKomtHetDictaatWeerAan) {
     ASSERT_EQ(verzoeken.size(), 2u);
     for (const auto& v : verzoeken)
         EXPECT_TRUE(verzoekKlopt(v)) << "token or provider header missing on " << v.pad;
+}
+
+// The key store on a bus of the test's own is locked and the user dismisses its prompt, then takes the
+// question and never answers, then answers: the first dictation is told as a locked store, not as a
+// missing token; the second as an unreachable one within 30 s of the key-up (not after the bus's time-outs,
+// nor never), its recording deleted; and the third, once the store answers, is pasted.
+TEST_F(Geheel, EenSleutelbosOpSlotOfZonderAntwoordHoudtDeDictatenNietVast) {
+    proef::PriveBus bus;
+    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(
+        bus.startProefSleutelbos(ZEGWERK_SLEUTELBOS_PROEF, "afgewezen", QByteArray::fromStdString(token)));
+    PriveMeldingen meldingen(bus.adres(), "geheel-prive-meldingen-slot");
+    geefToestemming();
+    antwoordDictaat(*relay);
+    ASSERT_NO_FATAL_FAILURE(startApp(true, bus.adres()));
+    ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
+
+    houdVast(3000);
+    ASSERT_TRUE(wachtOpRegel("Fout: Sleutelbos op slot: niets verstuurd.", 30000))
+        << ::testing::PrintToString(logboek());
+    EXPECT_FALSE(heeftRegel("Fout: Geen toegangstoken"));
+    EXPECT_TRUE(wachtOp([&] { return meldingen.bevat("op slot"); }));
+    EXPECT_TRUE(wachtOp([&] { return opnamesOver() == 0; }));
+
+    bus.stopSleutelbos();
+    ASSERT_TRUE(
+        bus.startProefSleutelbos(ZEGWERK_SLEUTELBOS_PROEF, "hangt", QByteArray::fromStdString(token)));
+    houdVast(3000);
+    QElapsedTimer naLoslaten;
+    naLoslaten.start();
+    ASSERT_TRUE(wachtOpRegel("Fout: Je sleutelbos is nu niet bereikbaar", 90000))
+        << ::testing::PrintToString(logboek());
+    EXPECT_LT(naLoslaten.elapsed(), 30000);
+    EXPECT_TRUE(wachtOp([&] { return meldingen.bevat("sleutelbos is nu niet bereikbaar"); }));
+    EXPECT_TRUE(wachtOp([&] { return opnamesOver() == 0; }));
+    EXPECT_EQ(relay->aantal(), 0u);
+
+    bus.stopSleutelbos();
+    ASSERT_TRUE(bus.startProefSleutelbos(ZEGWERK_SLEUTELBOS_PROEF, "open", QByteArray::fromStdString(token)));
+    houdVast(3000);
+    ASSERT_TRUE(wachtOp([&] { return doelveld->veld(1) == schoon; }, 30000))
+        << "the field did not get the text; log: " << ::testing::PrintToString(logboek());
+    for (const auto& v : relay->verzoeken())
+        EXPECT_TRUE(verzoekKlopt(v)) << "token or provider header missing on " << v.pad;
+    EXPECT_TRUE(wachtOp([&] { return opnamesOver() == 0; }));
 }
 
 TEST_F(Geheel, EenAnderProgrammaTijdensHetVerwerkenKrijgtHetKlembord) {

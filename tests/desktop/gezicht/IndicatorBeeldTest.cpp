@@ -166,6 +166,8 @@ TEST_F(Indicatorbeeld, EigenMeldingenPassenHeelInDePil) {
              HerkenningsFout::sleutelbosOnbereikbaar(std::nullopt),
              HerkenningsFout::sleutelbosOnbereikbaar(Aanbieder::openAI),
              HerkenningsFout::sleutelbosOnbereikbaar(Aanbieder::mistral),
+             HerkenningsFout::sleutelbosVergrendeld(std::nullopt),
+             HerkenningsFout::sleutelbosVergrendeld(Aanbieder::mistral),
          })
         meldingen.push_back(Regelaar::foutTekst(fout));
     // A recording that cannot begin for want of an installed part.

@@ -1,5 +1,6 @@
 #include "Opslag/Sleutelkluis.h"
 #include "Basis/Uuid.h"
+#include "Verwerking/KetenBouwer.h"
 #include "linux/SecretServiceSleutelkluis.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -448,4 +450,228 @@ TEST(SecretServiceSleutelkluis, NaEenBusOfSleutelbosDieTerugkomtWeerGevonden) {
         ASSERT_TRUE(stap.doe()) << stap.wat;
         EXPECT_STREQ(naamVan(gelezen(kluis, token)), naamVan(stap.verwacht)) << stap.wat;
     }
+}
+
+namespace {
+
+// The stand-in Secret Service (proef_sleutelbos.py) on a bus of the test's own, in one of its modes, with
+// one item whose secret it reads from its input; what it prints stays in this process.
+class ProefSleutelbos {
+  public:
+    ~ProefSleutelbos() { stop(); }
+
+    bool start(const std::string& busAdres, const std::string& modus, const std::string& dienst,
+               const std::string& geheim, int bedenktijdMs = 50) {
+        int invoer[2], uitvoer[2];
+        if (::pipe(invoer) != 0 || ::pipe(uitvoer) != 0) return false;
+        const std::string bedenktijd = std::to_string(bedenktijdMs);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(invoer[0], 0);
+            ::dup2(uitvoer[1], 1);
+            const int niets = ::open("/dev/null", O_WRONLY);
+            ::dup2(niets, 2);
+            ::close(invoer[1]);
+            ::close(uitvoer[0]);
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", busAdres.c_str(), 1);
+            ::execl("/usr/bin/python3", "python3", ZEGWERK_SLEUTELBOS_PROEF, modus.c_str(), dienst.c_str(),
+                    std::string(SecretServiceSleutelkluis::toegangAccount).c_str(), bedenktijd.c_str(),
+                    nullptr);
+            ::_exit(127);
+        }
+        ::close(invoer[0]);
+        ::close(uitvoer[1]);
+        uit_ = uitvoer[0];
+        gelezen_ = "\n";
+        ::fcntl(uit_, F_SETFL, ::fcntl(uit_, F_GETFL) | O_NONBLOCK);
+        const std::string regel = geheim + "\n";
+        (void)!::write(invoer[1], regel.data(), regel.size());
+        ::close(invoer[1]);
+        return wachtOp("klaar", std::chrono::seconds(20));
+    }
+    void stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+        if (uit_ >= 0) ::close(uit_);
+        uit_ = -1;
+    }
+
+    // How often it printed `wat` so far: "klaar", or the name of a method called on it.
+    int aantal(const std::string& wat) {
+        lees();
+        int n = 0;
+        for (std::size_t p = 0; (p = gelezen_.find("\n" + wat + "\n", p)) != std::string::npos; ++p)
+            ++n;
+        return n;
+    }
+    bool wachtOp(const std::string& wat, std::chrono::milliseconds hoeLang) {
+        const auto tot = std::chrono::steady_clock::now() + hoeLang;
+        while (aantal(wat) == 0) {
+            if (std::chrono::steady_clock::now() > tot) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+  private:
+    void lees() {
+        char blok[512];
+        for (ssize_t n; uit_ >= 0 && (n = ::read(uit_, blok, sizeof blok)) > 0;)
+            gelezen_.append(blok, static_cast<std::size_t>(n));
+    }
+
+    pid_t pid_ = -1;
+    int uit_ = -1;
+    std::string gelezen_ = "\n";
+};
+
+enum class Uitkomst { token, geen, vergrendeld, onbereikbaar };
+
+const char* naamVan(Uitkomst u) {
+    switch (u) {
+    case Uitkomst::token:
+        return "token";
+    case Uitkomst::geen:
+        return "geen";
+    case Uitkomst::vergrendeld:
+        return "vergrendeld";
+    case Uitkomst::onbereikbaar:
+        return "onbereikbaar";
+    }
+    return "?";
+}
+
+// What the store says when the chain asks, without ever printing the secret.
+Uitkomst gevraagd(const Sleutelkluis& kluis, const std::string& token) {
+    try {
+        const auto waarde = kluis.vraagToegang();
+        return waarde == token ? Uitkomst::token : Uitkomst::geen;
+    } catch (const SleutelkluisFout& f) {
+        return f.geval() == SleutelkluisFout::Geval::vergrendeld ? Uitkomst::vergrendeld
+                                                                 : Uitkomst::onbereikbaar;
+    }
+}
+
+using std::chrono::milliseconds;
+using Klok = std::chrono::steady_clock;
+
+// Short bounds, so a store that hangs costs a test seconds; the program's own are checked below.
+constexpr SleutelbosTermijnen proefTermijnen{milliseconds(2000), milliseconds(3000)};
+
+class Sleutelbosproef : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::system("/usr/bin/python3 -c 'import dbus, gi' >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "python3-dbus or python3-gi is not installed";
+        ASSERT_FALSE(bus.adres.empty());
+    }
+
+    PriveBus bus;
+    AndereSessiebus omgeving{bus.adres};
+    ProefSleutelbos sleutelbos;
+    const std::string dienst = proefdienst();
+    const std::string token = "token-" + Uuid::nieuw().tekst();
+};
+
+} // namespace
+
+// The store in every state the stand-in can put it in: what the chain is told, and that it is told within
+// the bounds, whatever the store does. A locked item is not a missing one; a prompt is waited for as long
+// as a user may take and no longer, and not at all once its store has left the bus; a store that takes
+// the question and never answers is told as unreachable within the bound, not after the bus's 25 s twice.
+TEST_F(Sleutelbosproef, ElkeStandBinnenDeTermijn) {
+    const auto a = proefTermijnen.antwoord, o = proefTermijnen.ontgrendelen;
+    const milliseconds speling(1500);
+    struct Geval {
+        const char* modus;
+        Uitkomst verwacht;
+        milliseconds minstens, hoogstens;
+        const char* gevraagd; // the call the store got, once: the question was not asked twice
+    } gevallen[] = {
+        {"open", Uitkomst::token, {}, a, "GetSecrets"},
+        {"leeg", Uitkomst::geen, {}, a, "SearchItems"},
+        {"afgewezen", Uitkomst::vergrendeld, {}, a, "Prompt"},
+        {"ontgrendeld", Uitkomst::token, {}, a, "GetSecrets"},
+        // Left unanswered: the user's time, then the prompt is closed.
+        {"stil", Uitkomst::vergrendeld, o, o + a, "Dismiss"},
+        {"weg", Uitkomst::onbereikbaar, {}, a, "Prompt"},
+        {"hangt", Uitkomst::onbereikbaar, a - milliseconds(100), a + speling, "SearchItems"},
+        {"hangt-alles", Uitkomst::onbereikbaar, a - milliseconds(100), a + speling, "GetAll"},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.modus);
+        ASSERT_TRUE(sleutelbos.start(bus.adres, g.modus, dienst, token));
+        SecretServiceSleutelkluis kluis(dienst, proefTermijnen);
+        const auto begin = Klok::now();
+        EXPECT_STREQ(naamVan(gevraagd(kluis, token)), naamVan(g.verwacht));
+        const auto duur = std::chrono::duration_cast<milliseconds>(Klok::now() - begin);
+        EXPECT_GE(duur, g.minstens);
+        EXPECT_LT(duur, g.hoogstens) << duur.count() << " ms";
+        EXPECT_TRUE(sleutelbos.wachtOp(g.gevraagd, milliseconds(2000)));
+        EXPECT_EQ(sleutelbos.aantal(g.gevraagd), 1);
+        sleutelbos.stop();
+    }
+}
+
+// Reading the plain way never fails: a locked store reads as none, as an unreachable one does.
+TEST_F(Sleutelbosproef, LezenGeeftGeenBijEenVergrendeldeSleutelbos) {
+    ASSERT_TRUE(sleutelbos.start(bus.adres, "afgewezen", dienst, token));
+    SecretServiceSleutelkluis kluis(dienst, proefTermijnen);
+    EXPECT_TRUE(bevat(kluis.leesToegang(), std::nullopt));
+}
+
+// The bus goes while the store's prompt waits for the user: the wait ends at once, as unreachable.
+TEST_F(Sleutelbosproef, EenBusDieWegvaltTijdensDePromptEindigtHetWachten) {
+    ASSERT_TRUE(sleutelbos.start(bus.adres, "stil", dienst, token));
+    SecretServiceSleutelkluis kluis(dienst, SleutelbosTermijnen{milliseconds(2000), milliseconds(60000)});
+    auto vraag = std::async(std::launch::async, [&] { return gevraagd(kluis, token); });
+    ASSERT_TRUE(sleutelbos.wachtOp("Prompt", milliseconds(5000)));
+    const auto weg = Klok::now();
+    bus.stop();
+    ASSERT_EQ(vraag.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "still waiting for a prompt whose bus is gone";
+    EXPECT_STREQ(naamVan(vraag.get()), naamVan(Uitkomst::onbereikbaar));
+    EXPECT_LT(Klok::now() - weg, std::chrono::seconds(5));
+}
+
+// A second question while the first waits for the user at the prompt waits for that answer on the user's
+// time, not the calls': once the user unlocks, both read the token, and the user saw one prompt. One that
+// comes while the store hangs is told within its own bound, not after the first one's.
+TEST_F(Sleutelbosproef, EenTweedeVraagWachtOpDeEerste) {
+    const SleutelbosTermijnen termijnen{milliseconds(1500), milliseconds(10000)};
+    ASSERT_TRUE(sleutelbos.start(bus.adres, "ontgrendeld", dienst, token, 4000));
+    SecretServiceSleutelkluis kluis(dienst, termijnen);
+    auto eerste = std::async(std::launch::async, [&] { return gevraagd(kluis, token); });
+    ASSERT_TRUE(sleutelbos.wachtOp("Prompt", milliseconds(5000)));
+    auto tweede = std::async(std::launch::async, [&] { return gevraagd(kluis, token); });
+    EXPECT_STREQ(naamVan(eerste.get()), naamVan(Uitkomst::token));
+    EXPECT_STREQ(naamVan(tweede.get()), naamVan(Uitkomst::token));
+    EXPECT_EQ(sleutelbos.aantal("Prompt"), 1);
+    sleutelbos.stop();
+
+    ASSERT_TRUE(sleutelbos.start(bus.adres, "hangt", dienst, token));
+    SecretServiceSleutelkluis hangt(dienst, termijnen);
+    const auto begin = Klok::now();
+    auto a = std::async(std::launch::async, [&] { return gevraagd(hangt, token); });
+    ASSERT_TRUE(sleutelbos.wachtOp("SearchItems", milliseconds(5000)));
+    auto b = std::async(std::launch::async, [&] { return gevraagd(hangt, token); });
+    EXPECT_STREQ(naamVan(a.get()), naamVan(Uitkomst::onbereikbaar));
+    EXPECT_STREQ(naamVan(b.get()), naamVan(Uitkomst::onbereikbaar));
+    EXPECT_LT(Klok::now() - begin, termijnen.antwoord + milliseconds(1500));
+}
+
+// The program's own bounds: the chain hears of a store that does not answer within 30 s of the key-up
+// (its read began at the key-down), a user has time to type a password, and the chain waits for its
+// read-ahead longer than the store can take.
+TEST(SecretServiceSleutelkluis, DeTermijnenVanHetProgramma) {
+    const SleutelbosTermijnen t;
+    EXPECT_EQ(t.antwoord, std::chrono::seconds(20));
+    EXPECT_EQ(t.ontgrendelen, std::chrono::seconds(90));
+    EXPECT_LT(t.antwoord, std::chrono::seconds(30));
+    EXPECT_LE(t.ontgrendelen, std::chrono::minutes(2));
+    EXPECT_LT(t.antwoord + t.ontgrendelen + std::chrono::seconds(10),
+              KetenBouwer::VoorgelezenKluis::langsteWacht);
 }

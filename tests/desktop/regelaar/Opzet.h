@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,9 @@ class RegelaarTest : public ::testing::Test {
             k.spraakopdrachten = s.spraakopdrachten;
             return k;
         };
+    // The key store the controller gets when set, and how long its chain waits for the read-ahead.
+    std::shared_ptr<Sleutelkluis> kluis;
+    std::optional<std::chrono::milliseconds> voorleesWacht;
     std::shared_ptr<GeheugenStandaardOpslag> standaard = std::make_shared<GeheugenStandaardOpslag>();
     GedeeldeOpslag opslag{standaard};                // the same store the controller uses
     std::shared_ptr<StandaardOpslag> eigenStandaard; // given to the controller instead when set
@@ -79,6 +83,8 @@ class RegelaarTest : public ::testing::Test {
         o.dialogen = &dialogen;
         o.notificaties = &notificaties;
         o.maakKeten = maakKeten;
+        if (kluis) o.maakKluis = [k = kluis] { return k; };
+        o.voorleesWacht = voorleesWacht;
         regelaar = std::make_unique<Regelaar>(std::move(o));
         return *regelaar;
     }

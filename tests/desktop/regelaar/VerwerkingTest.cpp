@@ -1,11 +1,13 @@
 // Processing and delivery of a finished recording: the chain on its own thread, the consent check before
 // sending, the diagnosis, the log lines, the paste decision and its outcomes, and the file deleted in
 // every case.
+#include "Verwerking/KetenBouwer.h"
 #include "regelaar/DictaatOpzet.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <future>
 #include <latch>
 
 using namespace zegwerk;
@@ -472,4 +474,68 @@ TEST_F(Verwerking, EenRegelaarDieVerdwijntLaatDeKetenStoppen) {
     EXPECT_TRUE(gestopt);
     klok.verstrijk(1);
     EXPECT_THAT(plakker.geplakt, IsEmpty());
+}
+
+namespace {
+
+// A key store whose first question for the access token sticks until the test lets it go, as a store that
+// never answers and keeps no bound of its own; every later question is answered.
+class VastgelopenKluis : public GeheugenSleutelkluis {
+  public:
+    VastgelopenKluis() : GeheugenSleutelkluis({}, "token") {}
+    std::optional<std::string> vraagToegang() const override {
+        if (vragen++ == 0) los.wait();
+        return GeheugenSleutelkluis::leesToegang();
+    }
+    mutable std::atomic<int> vragen{0};
+    std::promise<void> laatGaan;
+    std::shared_future<void> los = laatGaan.get_future().share();
+};
+
+} // namespace
+
+// A read of the secret that sticks in the key store, in a dictation that goes on or one that is cancelled,
+// holds up no later dictation: the stuck one ends within the chain's bound as a store that could not be
+// reached, with its recording deleted and the user told, and the next one reads for itself and is pasted.
+TEST_F(Verwerking, EenVastgelopenSleutelbosHoudtLatereDictatenNietTegen) {
+    for (const bool annuleren : {false, true}) {
+        SCOPED_TRACE(annuleren ? "geannuleerd" : "losgelaten");
+        auto vast = std::make_shared<VastgelopenKluis>();
+        kluis = vast;
+        voorleesWacht = std::chrono::milliseconds(300);
+        // The chain reads its secret as the real one does.
+        maakKeten = [this](const ZegwerkInstellingen& s, Sleutelkluis& k) {
+            (void)KetenBouwer::maak(s, k, nullptr);
+            ZegwerkKeten keten;
+            keten.transcriptie = spraak;
+            return keten;
+        };
+        plakker.geplakt.clear();
+        auto& r = klaarVoorDictaat();
+        r.verwerkHoudActie(HoudActie::begin);
+        ASSERT_TRUE(wacht([&] { return vast->vragen > 0; }));
+        if (annuleren) {
+            r.verwerkHoudActie(HoudActie::annuleer);
+        } else {
+            r.verwerkHoudActie(HoudActie::einde);
+            ASSERT_TRUE(wachtTotKlaar());
+            const auto fout = HerkenningsFout::sleutelbosOnbereikbaar(std::nullopt);
+            EXPECT_EQ(r.melding(), (Melding{fout.melding(), true}));
+            EXPECT_EQ(opslag.laatsteDiagnose()->foutcode, fout.code());
+            EXPECT_THAT(notificaties.getoond, Not(IsEmpty()));
+        }
+        EXPECT_EQ(r.toestand(), Regelaar::Toestand::klaar);
+        EXPECT_EQ(bestandenInMap(), 0u);
+
+        r.verwerkHoudActie(HoudActie::begin);
+        ASSERT_EQ(r.toestand(), Regelaar::Toestand::neemtOp);
+        r.verwerkHoudActie(HoudActie::einde);
+        ASSERT_TRUE(wachtTotKlaar());
+        EXPECT_THAT(plakker.geplakt, ElementsAre(dictaat));
+        EXPECT_EQ(bestandenInMap(), 0u);
+        EXPECT_EQ(vast->vragen, 2);
+
+        vast->laatGaan.set_value();
+        regelaar.reset();
+    }
 }

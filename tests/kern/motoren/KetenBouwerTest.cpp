@@ -30,18 +30,20 @@ class TelKluis : public GeheugenSleutelkluis {
         ++lezingen;
         return GeheugenSleutelkluis::leesToegang();
     }
-    // As a store on a bus that is away: asked, it cannot answer; read, it reads as none.
+    // As a store on a bus that is away, or a locked one: asked, it fails with `weigering`; read, it reads
+    // as none.
     std::optional<std::string> vraag(Aanbieder a) const override {
         if (!onbereikbaar) return lees(a);
         ++lezingen;
-        throw SleutelkluisFout::dienst(39);
+        throw weigering;
     }
     std::optional<std::string> vraagToegang() const override {
         if (!onbereikbaar) return leesToegang();
         ++lezingen;
-        throw SleutelkluisFout::dienst(39);
+        throw weigering;
     }
     bool onbereikbaar = false;
+    SleutelkluisFout weigering = SleutelkluisFout::dienst(39);
     mutable int lezingen = 0;
 };
 
@@ -266,40 +268,43 @@ TEST(KetenBouwer, VoorgelezenGeheimVoorafGevraagdNaSchrijvenOfOntbrekend) {
     EXPECT_EQ(leeg->lezingen, 1);
 }
 
-// A store that could not be asked is told as such, never as a missing secret, whether the chain asks it
-// itself or the read-ahead did; the read-ahead keeps the failure, so the chain does not wait for the store
-// a second time. What the store does hold once it answers again comes through.
+// A store that could not be asked, or stayed locked, is told as such, never as a missing secret, whether the
+// chain asks it itself or the read-ahead did; the read-ahead keeps the failure, so the chain does not wait
+// for the store a second time. What the store does hold once it answers again comes through.
 TEST(KetenBouwer, OnbereikbareKluisIsGeenOntbrekendGeheim) {
-    for (Motor m : {Motor::openAI, Motor::mistral, Motor::zegwerk}) {
-        SCOPED_TRACE(rauw(m));
-        const auto verwacht =
-            HerkenningsFout::sleutelbosOnbereikbaar(m == Motor::openAI    ? std::optional(Aanbieder::openAI)
-                                                    : m == Motor::mistral ? std::optional(Aanbieder::mistral)
-                                                                          : std::nullopt);
-        auto kluis =
-            std::make_shared<TelKluis>(std::map<Aanbieder, std::string>{{Aanbieder::openAI, "sleutel-o"},
-                                                                        {Aanbieder::mistral, "sleutel-m"}},
-                                       "token");
-        kluis->onbereikbaar = true;
-        EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(m), *kluis, nullptr); }), verwacht);
+    for (const bool vergrendeld : {false, true})
+        for (Motor m : {Motor::openAI, Motor::mistral, Motor::zegwerk}) {
+            SCOPED_TRACE(std::string(rauw(m)) + (vergrendeld ? " vergrendeld" : " onbereikbaar"));
+            const auto aanbieder = m == Motor::openAI    ? std::optional(Aanbieder::openAI)
+                                   : m == Motor::mistral ? std::optional(Aanbieder::mistral)
+                                                         : std::nullopt;
+            const auto verwacht = vergrendeld ? HerkenningsFout::sleutelbosVergrendeld(aanbieder)
+                                              : HerkenningsFout::sleutelbosOnbereikbaar(aanbieder);
+            auto kluis = std::make_shared<TelKluis>(
+                std::map<Aanbieder, std::string>{{Aanbieder::openAI, "sleutel-o"},
+                                                 {Aanbieder::mistral, "sleutel-m"}},
+                "token");
+            kluis->onbereikbaar = true;
+            if (vergrendeld) kluis->weigering = SleutelkluisFout::vergrendeld();
+            EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(m), *kluis, nullptr); }), verwacht);
 
-        for (bool vooruit : {true, false}) {
-            kluis->lezingen = 0;
-            KetenBouwer::VoorgelezenKluis voor(kluis, m);
-            if (vooruit) voor.leesVooruit();
-            EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(m), voor, nullptr); }), verwacht);
-            EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(m), voor, nullptr); }), verwacht);
-            EXPECT_EQ(kluis->lezingen, 1) << vooruit;
-            // Read the plain way, it is none, as reading never fails.
-            EXPECT_EQ(m == Motor::zegwerk ? voor.leesToegang() : voor.lees(*verwacht.aanbieder()),
-                      std::nullopt);
+            for (bool vooruit : {true, false}) {
+                kluis->lezingen = 0;
+                KetenBouwer::VoorgelezenKluis voor(kluis, m);
+                if (vooruit) voor.leesVooruit();
+                EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(m), voor, nullptr); }), verwacht);
+                EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(m), voor, nullptr); }), verwacht);
+                EXPECT_EQ(kluis->lezingen, 1) << vooruit;
+                // Read the plain way, it is none, as reading never fails.
+                EXPECT_EQ(m == Motor::zegwerk ? voor.leesToegang() : voor.lees(*verwacht.aanbieder()),
+                          std::nullopt);
+            }
+
+            kluis->onbereikbaar = false;
+            KetenBouwer::VoorgelezenKluis terug(kluis, m);
+            terug.leesVooruit();
+            EXPECT_NO_THROW(KetenBouwer::maak(instellingen(m), terug, nullptr));
         }
-
-        kluis->onbereikbaar = false;
-        KetenBouwer::VoorgelezenKluis terug(kluis, m);
-        terug.leesVooruit();
-        EXPECT_NO_THROW(KetenBouwer::maak(instellingen(m), terug, nullptr));
-    }
 }
 
 namespace {
@@ -333,5 +338,47 @@ TEST(KetenBouwer, VoorgelezenGeheimWachtOpHetLezenDatAlLoopt) {
     vooruit.join();
     lezer.join();
     EXPECT_EQ(gelezen, "token");
+    EXPECT_EQ(kluis->lezingen, 1);
+}
+
+namespace {
+
+// A store whose read of the access token hangs until the test lets it go, as one that takes the question
+// and never answers and keeps no bound of its own.
+class HangendeKluis : public GeheugenSleutelkluis {
+  public:
+    using GeheugenSleutelkluis::GeheugenSleutelkluis;
+    std::optional<std::string> vraagToegang() const override {
+        ++lezingen;
+        los.wait();
+        return GeheugenSleutelkluis::leesToegang();
+    }
+    std::optional<std::string> leesToegang() const override {
+        return geenBijFout([&] { return vraagToegang(); });
+    }
+    mutable std::atomic<int> lezingen{0};
+    std::promise<void> laatGaan;
+    std::shared_future<void> los = laatGaan.get_future().share();
+};
+
+} // namespace
+
+// The chain waits for a read-ahead that is still in the store no longer than its bound, and then tells a
+// store that did not answer; a second question gets that at once, and the late answer changes nothing.
+TEST(KetenBouwer, VoorgelezenGeheimWachtBegrensd) {
+    auto kluis = std::make_shared<HangendeKluis>(std::map<Aanbieder, std::string>{}, "token");
+    auto voor = std::make_shared<KetenBouwer::VoorgelezenKluis>(kluis, Motor::zegwerk,
+                                                                std::chrono::milliseconds(300));
+    std::thread vooruit([voor] { voor->leesVooruit(); });
+    while (kluis->lezingen == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto verwacht = HerkenningsFout::sleutelbosOnbereikbaar(std::nullopt);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::zegwerk), *voor, nullptr); }), verwacht);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300));
+    EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::zegwerk), *voor, nullptr); }), verwacht);
+    kluis->laatGaan.set_value();
+    vooruit.join();
+    EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::zegwerk), *voor, nullptr); }), verwacht);
     EXPECT_EQ(kluis->lezingen, 1);
 }

@@ -105,6 +105,10 @@ TEST(HerkenningsFout, CodesEnMeldingen) {
          "Je sleutelbos is nu niet bereikbaar. Probeer het zo opnieuw."},
         {HerkenningsFout::sleutelbosOnbereikbaar(Aanbieder::mistral), "sleutelbos-onbereikbaar",
          "Je sleutelbos is nu niet bereikbaar. Probeer het zo opnieuw."},
+        {HerkenningsFout::sleutelbosVergrendeld(std::nullopt), "sleutelbos-vergrendeld",
+         "Sleutelbos op slot: niets verstuurd. Ontgrendel hem en dicteer opnieuw."},
+        {HerkenningsFout::sleutelbosVergrendeld(Aanbieder::openAI), "sleutelbos-vergrendeld",
+         "Sleutelbos op slot: niets verstuurd. Ontgrendel hem en dicteer opnieuw."},
     };
     for (const auto& g : gevallen) {
         EXPECT_EQ(g.fout.code(), g.code);
