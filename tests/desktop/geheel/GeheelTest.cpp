@@ -16,9 +16,11 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,6 +32,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -348,6 +351,25 @@ int dialogenVan(pid_t pid) {
     }
     XCloseDisplay(dpy);
     return n;
+}
+
+// The keyring's password prompt on the X server, once it is mapped: the window of its prompter program.
+Window wachtwoordVraag(Display* dpy) {
+    Window wortel = 0, ouder = 0, *kinderen = nullptr, gevonden = 0;
+    unsigned int aantal = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &wortel, &ouder, &kinderen, &aantal)) return 0;
+    for (unsigned int i = 0; i < aantal && !gevonden; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, kinderen[i], &a) || a.map_state != IsViewable) continue;
+        XClassHint klasse{};
+        if (!XGetClassHint(dpy, kinderen[i], &klasse)) continue;
+        if (klasse.res_name && QByteArray(klasse.res_name).toLower().contains("gcr-prompter"))
+            gevonden = kinderen[i];
+        if (klasse.res_name) XFree(klasse.res_name);
+        if (klasse.res_class) XFree(klasse.res_class);
+    }
+    if (kinderen) XFree(kinderen);
+    return gevonden;
 }
 
 } // namespace
@@ -700,4 +722,73 @@ TEST_F(Geheel, EenHostDieHetMenuOverspoeltNeemtNietsMee) {
     EXPECT_EQ(dialogenVan(pid), 1);
     EXPECT_EQ(app.state(), QProcess::Running);
     EXPECT_EQ(entry("+ woord..."), woord) << "the item no longer answers";
+}
+
+// The real keyring, locked, with its real password prompt: a prompt the user cancels is told as a locked
+// keyring, not as a missing token, and once the password is typed at the next one the dictation is pasted.
+TEST_F(Geheel, EenEchteSleutelbosOpSlotVraagtOmHetWachtwoord) {
+    const QString vrager = "/usr/libexec/gcr-prompter";
+    if (!QFile::exists(vrager)) GTEST_SKIP() << "no keyring prompter (gcr)";
+    proef::PriveBus bus;
+    ASSERT_TRUE(bus.dienstbestand("org.gnome.keyring.SystemPrompter", vrager));
+    ASSERT_TRUE(bus.dienstbestand("org.gnome.keyring.PrivatePrompter", vrager));
+    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(bus.startSleutelbos());
+    ASSERT_TRUE(bewaarToken(bus.adres()));
+    {
+        QDBusConnection c = QDBusConnection::connectToBus(bus.adres(), "geheel-slot");
+        QDBusMessage slot = QDBusMessage::createMethodCall(
+            "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock");
+        slot << QVariant::fromValue(
+            QList<QDBusObjectPath>{QDBusObjectPath("/org/freedesktop/secrets/collection/login")});
+        ASSERT_EQ(c.call(slot).type(), QDBusMessage::ReplyMessage);
+    }
+    QDBusConnection::disconnectFromBus("geheel-slot");
+    geefToestemming();
+    antwoordDictaat(*relay);
+    ASSERT_NO_FATAL_FAILURE(startApp(true, bus.adres()));
+    ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
+
+    std::unique_ptr<Display, int (*)(Display*)> scherm(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(scherm);
+    Display* dpy = scherm.get();
+    // The prompt comes while the user still speaks: the token is read when recording starts.
+    auto beantwoord = [&](const std::vector<KeySym>& toetsen) {
+        bord->druk(XK_Alt_R);
+        QElapsedTimer vast;
+        vast.start();
+        Window vraag = 0;
+        const bool getoond = wachtOp([&] { return (vraag = wachtwoordVraag(dpy)) != 0; }, 30000);
+        // Long enough to be a dictation rather than a tap.
+        wacht(std::max<int>(0, 1500 - int(vast.elapsed())));
+        bord->los(XK_Alt_R);
+        if (!getoond) return false;
+        // As a window manager does: the prompt takes the focus, and gives it back once answered.
+        Window vorige = 0;
+        int terug = 0;
+        XGetInputFocus(dpy, &vorige, &terug);
+        XSetInputFocus(dpy, vraag, RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        wacht(300);
+        for (KeySym k : toetsen)
+            bord->tik(k);
+        XSync(dpy, False);
+        XSetInputFocus(dpy, vorige, RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        return true;
+    };
+
+    ASSERT_TRUE(beantwoord({XK_Escape})) << "no prompt; log: " << ::testing::PrintToString(logboek());
+    ASSERT_TRUE(wachtOpRegel("Fout: Sleutelbos op slot: niets verstuurd.", 30000))
+        << ::testing::PrintToString(logboek());
+    EXPECT_FALSE(heeftRegel("Fout: Geen toegangstoken"));
+    EXPECT_EQ(relay->aantal(), 0u);
+    EXPECT_TRUE(wachtOp([&] { return wachtwoordVraag(dpy) == 0; }));
+
+    ASSERT_TRUE(beantwoord({XK_p, XK_r, XK_o, XK_e, XK_f, XK_Return}))
+        << "no prompt; log: " << ::testing::PrintToString(logboek());
+    EXPECT_TRUE(wachtOp([&] { return doelveld->veld(1) == schoon; }, 30000))
+        << "the field did not get the text; log: " << ::testing::PrintToString(logboek());
+    for (const auto& v : relay->verzoeken())
+        EXPECT_TRUE(verzoekKlopt(v)) << "token or provider header missing on " << v.pad;
 }
