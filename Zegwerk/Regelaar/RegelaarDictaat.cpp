@@ -215,10 +215,9 @@ void Regelaar::startDictaat(Bron bron) {
     // Nothing leaves the machine here, and a cancelled dictation drops what was read. A read that sticks
     // in the store holds up its own dictation no longer than the bound, and no later one: each dictation
     // reads for itself.
-    auto voorgelezen =
-        voorleesWacht_ ? std::make_shared<KetenBouwer::VoorgelezenKluis>(kluis_, dictaatInstellingen_.motor,
-                                                                         *voorleesWacht_)
-                       : std::make_shared<KetenBouwer::VoorgelezenKluis>(kluis_, dictaatInstellingen_.motor);
+    auto voorgelezen = std::make_shared<KetenBouwer::VoorgelezenKluis>(
+        kluis_, dictaatInstellingen_.motor,
+        voorleesWacht_.value_or(KetenBouwer::VoorgelezenKluis::langsteWacht));
     voorgelezenKluis_ = voorgelezen;
     achtergrond_->start<bool>(
         [voorgelezen](std::stop_token) {

@@ -314,6 +314,21 @@ class Paneelwachter : public QDBusVirtualObject {
     QString introspect(const QString&) const override { return {}; }
 };
 
+// The top-level windows on the X server that are mapped now.
+std::vector<Window> zichtbareVensters(Display* dpy) {
+    std::vector<Window> uit;
+    Window wortel = 0, ouder = 0, *kinderen = nullptr;
+    unsigned int aantal = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &wortel, &ouder, &kinderen, &aantal)) return uit;
+    for (unsigned int i = 0; i < aantal; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, kinderen[i], &a) && a.map_state == IsViewable)
+            uit.push_back(kinderen[i]);
+    }
+    if (kinderen) XFree(kinderen);
+    return uit;
+}
+
 // The dialogs a process shows on the X server: its mapped top-level windows of the dialog type.
 int dialogenVan(pid_t pid) {
     Display* dpy = XOpenDisplay(nullptr);
@@ -334,20 +349,13 @@ int dialogenVan(pid_t pid) {
                        reinterpret_cast<unsigned long*>(data) + aantal);
         if (data) XFree(data);
     };
-    Window wortel = 0, ouder = 0, *kinderen = nullptr;
-    unsigned int aantal = 0;
     int n = 0;
-    if (XQueryTree(dpy, DefaultRootWindow(dpy), &wortel, &ouder, &kinderen, &aantal)) {
-        std::vector<unsigned long> w;
-        for (unsigned int i = 0; i < aantal; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(dpy, kinderen[i], &a) || a.map_state != IsViewable) continue;
-            eigenschap(kinderen[i], pidAtoom, XA_CARDINAL, w);
-            if (w.empty() || pid_t(w[0]) != pid) continue;
-            eigenschap(kinderen[i], soortAtoom, XA_ATOM, w);
-            n += std::find(w.begin(), w.end(), dialoog) != w.end();
-        }
-        if (kinderen) XFree(kinderen);
+    std::vector<unsigned long> w;
+    for (Window venster : zichtbareVensters(dpy)) {
+        eigenschap(venster, pidAtoom, XA_CARDINAL, w);
+        if (w.empty() || pid_t(w[0]) != pid) continue;
+        eigenschap(venster, soortAtoom, XA_ATOM, w);
+        n += std::find(w.begin(), w.end(), dialoog) != w.end();
     }
     XCloseDisplay(dpy);
     return n;
@@ -355,21 +363,15 @@ int dialogenVan(pid_t pid) {
 
 // The keyring's password prompt on the X server, once it is mapped: the window of its prompter program.
 Window wachtwoordVraag(Display* dpy) {
-    Window wortel = 0, ouder = 0, *kinderen = nullptr, gevonden = 0;
-    unsigned int aantal = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &wortel, &ouder, &kinderen, &aantal)) return 0;
-    for (unsigned int i = 0; i < aantal && !gevonden; ++i) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(dpy, kinderen[i], &a) || a.map_state != IsViewable) continue;
+    for (Window venster : zichtbareVensters(dpy)) {
         XClassHint klasse{};
-        if (!XGetClassHint(dpy, kinderen[i], &klasse)) continue;
-        if (klasse.res_name && QByteArray(klasse.res_name).toLower().contains("gcr-prompter"))
-            gevonden = kinderen[i];
+        if (!XGetClassHint(dpy, venster, &klasse)) continue;
+        const bool vrager = klasse.res_name && QByteArray(klasse.res_name).toLower().contains("gcr-prompter");
         if (klasse.res_name) XFree(klasse.res_name);
         if (klasse.res_class) XFree(klasse.res_class);
+        if (vrager) return venster;
     }
-    if (kinderen) XFree(kinderen);
-    return gevonden;
+    return 0;
 }
 
 } // namespace
