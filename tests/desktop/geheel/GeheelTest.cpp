@@ -500,7 +500,7 @@ TEST_F(Geheel, EenSleutelbosOpSlotOfZonderAntwoordHoudtDeDictatenNietVast) {
 TEST_F(Geheel, EenAnderProgrammaTijdensHetVerwerkenKrijgtHetKlembord) {
     geefToestemming();
     relay->zet("/v1/audio/transcriptions",
-               GeplandAntwoord::json(200, transcriptie(ruw)).na(std::chrono::milliseconds(3000)));
+               GeplandAntwoord::json(200, transcriptie(ruw)).na(std::chrono::minutes(1)));
     relay->zet("/v1/chat/completions", GeplandAntwoord::json(200, chat(schoon)));
     ASSERT_NO_FATAL_FAILURE(startApp());
     ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
@@ -510,6 +510,8 @@ TEST_F(Geheel, EenAnderProgrammaTijdensHetVerwerkenKrijgtHetKlembord) {
     // While the relay thinks, the user moves on to another program.
     std::optional<Doelveld> ander;
     ASSERT_NO_FATAL_FAILURE(startDoelveld(ander));
+    // The relay answers once the other program has the focus, however long that took.
+    relay->geefVrij();
 
     ASSERT_TRUE(wachtOpRegel(
         "Niet geplakt: de focus lag op een andere app dan bij de start, dus staat de tekst op het klembord",

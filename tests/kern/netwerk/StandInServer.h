@@ -178,6 +178,16 @@ class StandInServer {
         script_[pad] = std::deque<GeplandAntwoord>(antwoorden.begin(), antwoorden.end());
     }
 
+    // Answers that wait out their delay are given now, and later ones without theirs: a test that has
+    // done what it needed meanwhile goes on without betting on the time that took.
+    void geefVrij() {
+        {
+            std::lock_guard lock(slot_);
+            vrijgegeven_ = true;
+        }
+        wekker_.notify_all();
+    }
+
     std::vector<OntvangenVerzoek> verzoeken() const {
         std::lock_guard lock(slot_);
         return verzoeken_;
@@ -209,7 +219,8 @@ class StandInServer {
                 if (it->second.size() > 1) it->second.pop_front();
                 gevonden = true;
             }
-            if (a.vertraging.count() > 0) wekker_.wait_for(lock, a.vertraging, [this] { return stoppen_; });
+            if (a.vertraging.count() > 0)
+                wekker_.wait_for(lock, a.vertraging, [this] { return stoppen_ || vrijgegeven_; });
         }
         if (!gevonden) {
             res.status = 404;
@@ -237,6 +248,7 @@ class StandInServer {
     mutable std::mutex slot_;
     std::condition_variable wekker_;
     bool stoppen_ = false;
+    bool vrijgegeven_ = false;
     std::map<std::string, std::deque<GeplandAntwoord>> script_;
     std::vector<OntvangenVerzoek> verzoeken_;
 };
