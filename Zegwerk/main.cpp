@@ -258,6 +258,7 @@ int main(int argc, char** argv) {
         if (portaalwacht) portaalwacht->zetBus(bus);
     });
     sessiebus.opLog = [&delegate](const std::string& regel) { delegate.regelaar().log(regel); };
+    meldingen.opLog = [&delegate](const std::string& regel) { delegate.regelaar().log(regel); };
 
     if (instantie)
         QObject::connect(&*instantie, &EenInstantie::heropenGevraagd, [&delegate]() { delegate.heropen(); });

@@ -19,21 +19,30 @@ namespace {
 
 const QString dienstNaam = QStringLiteral("org.freedesktop.Notifications");
 
-// Whether the notice did not reach a service that took it, so it waits for the next chance: no connection,
-// no service, a service that could not be started or that left without answering. A call whose time ran
-// out reached a slow service, which may show it yet: sent again it would show twice.
-bool nietAangenomen(const QDBusPendingCall& antwoord, const QDBusConnection& bus) {
+enum class Afloop {
+    aangenomen,     // shown, or at least taken by a slow service that may show it yet: never sent again
+    nietAangenomen, // no connection, no service, a service that could not be started: waits for the next
+    dienstViel,     // the service took it and left without answering, as one that crashes on it
+};
+
+Afloop afloop(const QDBusPendingCall& antwoord, const QDBusConnection& bus) {
     const QDBusError fout = antwoord.error();
     switch (fout.type()) {
+    case QDBusError::NoError:
+        return Afloop::aangenomen;
     case QDBusError::Disconnected:
     case QDBusError::ServiceUnknown:
-        return true;
+        return Afloop::nietAangenomen;
     case QDBusError::NoReply:
         // The bus says so when the service's connection closed during the call; our own library when our
         // connection went, or when the time ran out.
-        return antwoord.reply().service() == QLatin1String("org.freedesktop.DBus") || !bus.isConnected();
+        if (!bus.isConnected()) return Afloop::nietAangenomen;
+        return antwoord.reply().service() == QLatin1String("org.freedesktop.DBus") ? Afloop::dienstViel
+                                                                                   : Afloop::aangenomen;
     default:
-        return fout.name().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."));
+        return fout.name().startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."))
+                   ? Afloop::nietAangenomen
+                   : Afloop::aangenomen;
     }
 }
 
@@ -113,7 +122,20 @@ void DbusNotificaties::verstuur(Melding melding, bool uitBewaarde) {
                 }
                 return verstuurBewaarde();
             }
-            if (!nietAangenomen(*wachter, bus)) return verstuurBewaarde();
+            switch (afloop(*wachter, bus)) {
+            case Afloop::aangenomen:
+                return verstuurBewaarde();
+            case Afloop::dienstViel:
+                if (++melding.pogingen >= hoogstensPogingen) {
+                    if (opLog)
+                        opLog("Een melding is niet getoond: de meldingendienst van het bureaublad ging " +
+                              std::to_string(hoogstensPogingen) + " keer weg zonder antwoord");
+                    return verstuurBewaarde();
+                }
+                break;
+            case Afloop::nietAangenomen:
+                break;
+            }
             // It waits for the next chance, unless that came while it was under way.
             bewaar(std::move(melding));
             if (kans != kansen_) verstuurBewaarde();

@@ -2,7 +2,9 @@
 // fails. A notice that falls due while the bus is away, or finds no notification service on it (none, or
 // one that fails to start or leaves without answering), is kept (the last few, one per title) and shown
 // once the connection or the service is back. A notice is shown once: one that a slow service has not
-// answered in time is not sent again.
+// answered in time is not sent again. A service that takes a notice and goes without answering (it
+// crashed) gets it a few times, then it is dropped with a log line: a service the bus starts anew for each
+// try would otherwise crash for ever.
 #pragma once
 
 #include "Regelaar/Poorten.h"
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +31,8 @@ class DbusNotificaties : public Notificaties {
     static constexpr std::size_t bewaarHoogstens = 5;
     // How long a notice's call waits for the service's answer; kept notices go out one after the other.
     static constexpr int antwoordHoogstensMs = 3000;
+    // How often a notice goes to a service that takes it and leaves without answering.
+    static constexpr int hoogstensPogingen = 3;
 
     // Over Qt's session bus connection.
     DbusNotificaties();
@@ -45,10 +50,14 @@ class DbusNotificaties : public Notificaties {
     // The notices kept until they can be shown.
     std::size_t bewaard() const { return bewaard_.size(); }
 
+    // A log line, never with a notice's text.
+    std::function<void(const std::string&)> opLog;
+
   private:
     struct Melding {
         std::string titel, tekst;
         uint64_t volgnummer = 0; // answers to a bus that went come back in any order
+        int pogingen = 0;        // taken by a service that left without answering
     };
     QDBusConnection verbinding() const;
     // `uitBewaarde`: the one of the kept notices under way now.

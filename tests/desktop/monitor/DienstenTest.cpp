@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace zegwerk::app {
 namespace {
 
@@ -238,6 +240,51 @@ INSTANTIATE_TEST_SUITE_P(
                       DienstLater{"dienstAntwoordtTeLaat", nullptr, false, true},
                       DienstLater{"programmaStoptEersteGaatWegLaatsteTraag", "/bin/false", true, true}),
     [](const auto& info) { return std::string(info.param.naam); });
+
+// A service that the bus starts for each notice and that crashes inside Notify: a notice is tried a few
+// times, then dropped with a log line, where it went to every new start of the service without end; a
+// later notice still reaches a service that works.
+TEST(DbusNotificaties, EenDienstDieValtKrijgtEenMeldingEenPaarKeer) {
+    if (std::system("/usr/bin/python3 -c 'import dbus, gi' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-dbus or python3-gi is not installed";
+    QTemporaryDir map;
+    const QString starts = map.filePath("starts");
+    auto aantalStarts = [&] {
+        QFile f(starts);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+    proef::PriveBus bus;
+    ASSERT_TRUE(
+        bus.dienstbestand(StuurbareMeldingsdienst::naamVanDienst,
+                          QStringLiteral("/usr/bin/python3 " ZEGWERK_MELDINGSDIENST_VALT " ") + starts));
+    ASSERT_TRUE(bus.start());
+    const QString afzender = QStringLiteral("meldingen-valt");
+    ASSERT_TRUE(QDBusConnection::connectToBus(bus.adres(), afzender).isConnected());
+    {
+        DbusNotificaties meldingen(afzender);
+        QStringList log;
+        meldingen.opLog = [&](const std::string& regel) { log << QString::fromStdString(regel); };
+        meldingen.toon("A", "tekst");
+        ASSERT_TRUE(wachtTot([&] { return !log.isEmpty(); }, 30000)) << aantalStarts() << " starts";
+        EXPECT_EQ(log,
+                  QStringList{"Een melding is niet getoond: de meldingendienst van het bureaublad ging 3 "
+                              "keer weg zonder antwoord"});
+        EXPECT_EQ(meldingen.bewaard(), 0u);
+        // And no start after that.
+        wacht(1500);
+        EXPECT_EQ(aantalStarts(), DbusNotificaties::hoogstensPogingen);
+
+        // A service that works now: the next notice reaches it, alone.
+        StuurbareMeldingsdienst dienst(bus.adres(), "meldingsdienst-werkt", false);
+        ASSERT_TRUE(dienst.klaar());
+        meldingen.toon("B", "tekst");
+        ASSERT_TRUE(wachtTot([&] { return !dienst.titels.isEmpty(); }));
+        wacht(300);
+        EXPECT_EQ(dienst.titels, QStringList{"B"});
+        EXPECT_EQ(log.size(), 1);
+    }
+    QDBusConnection::disconnectFromBus(afzender);
+}
 
 // --- login item ---
 
