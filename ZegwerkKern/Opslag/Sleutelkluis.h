@@ -18,7 +18,7 @@ namespace zegwerk {
 // text of its own; callers choose what to show.
 class SleutelkluisFout : public std::exception {
   public:
-    enum class Geval { dienst, leeg, vergrendeld };
+    enum class Geval { dienst, leeg, vergrendeld, onbruikbaar };
 
     // The key store refused or did not answer; `status` is its own error code, unchanged.
     static SleutelkluisFout dienst(int32_t status) { return SleutelkluisFout(Geval::dienst, status); }
@@ -27,13 +27,25 @@ class SleutelkluisFout : public std::exception {
     // The secret is in the store, but the store is locked and was not unlocked: the user dismissed its
     // unlock prompt or left it unanswered.
     static SleutelkluisFout vergrendeld() { return SleutelkluisFout(Geval::vergrendeld, 0); }
+    // The store holds the secret, but it is no text: bytes that are not UTF-8.
+    static SleutelkluisFout onbruikbaar() { return SleutelkluisFout(Geval::onbruikbaar, 0); }
 
     Geval geval() const { return geval_; }
     std::optional<int32_t> status() const {
         return geval_ == Geval::dienst ? std::optional<int32_t>(status_) : std::nullopt;
     }
     const char* what() const noexcept override {
-        return geval_ == Geval::leeg ? "leeg" : geval_ == Geval::vergrendeld ? "vergrendeld" : "keychain";
+        switch (geval_) {
+        case Geval::leeg:
+            return "leeg";
+        case Geval::vergrendeld:
+            return "vergrendeld";
+        case Geval::onbruikbaar:
+            return "onbruikbaar";
+        case Geval::dienst:
+            break;
+        }
+        return "keychain";
     }
 
     friend bool operator==(const SleutelkluisFout& a, const SleutelkluisFout& b) {
@@ -62,8 +74,9 @@ class Sleutelkluis {
 
     // As lees and leesToegang, for a caller that must tell a secret that is not there from a store that
     // could not be asked: a store that could not be reached, or answered with an error or not in time,
-    // throws `dienst` here where lees reads as none, and a locked store that was not unlocked throws
-    // `vergrendeld`. A store that cannot fail that way answers as lees.
+    // throws `dienst` here where lees reads as none, a locked store that was not unlocked throws
+    // `vergrendeld`, and a stored value that is no text throws `onbruikbaar`. A store that cannot fail that
+    // way answers as lees.
     virtual std::optional<std::string> vraag(Aanbieder aanbieder) const { return lees(aanbieder); }
     virtual std::optional<std::string> vraagToegang() const { return leesToegang(); }
 

@@ -74,6 +74,8 @@ std::string maakCode(HerkenningsFout::Geval g, std::optional<Aanbieder> a, std::
         return "sleutelbos-onbereikbaar";
     case G::sleutelbosVergrendeld:
         return "sleutelbos-vergrendeld";
+    case G::toegangOnbruikbaar:
+        return "toegang-onbruikbaar";
     }
     return "onbekend";
 }
@@ -203,6 +205,8 @@ std::string HerkenningsFout::melding() const {
         return gelokaliseerd("Je sleutelbos is nu niet bereikbaar. Probeer het zo opnieuw.");
     case Geval::sleutelbosVergrendeld:
         return gelokaliseerd("Sleutelbos op slot: niets verstuurd. Ontgrendel hem en dicteer opnieuw.");
+    case Geval::toegangOnbruikbaar:
+        return gelokaliseerd("Het toegangstoken in je sleutelbos is onbruikbaar. Zet het er opnieuw in.");
     }
     return code_;
 }

@@ -42,6 +42,7 @@ class HerkenningsFout : public std::exception {
         geenToegang,            // no relay access token is stored
         sleutelbosOnbereikbaar, // optional Aanbieder: the key store could not be asked for the secret
         sleutelbosVergrendeld,  // optional Aanbieder: the key store is locked and was not unlocked
+        toegangOnbruikbaar,     // the stored relay access token is one no request can carry
     };
 
     // Cases with a payload.

@@ -1,9 +1,11 @@
 #include "Verwerking/KetenBouwer.h"
 
+#include "Basis/Tekst.h"
 #include "Verwerking/ChatOpschoner.h"
 #include "Verwerking/HerkenningsFout.h"
 #include "Verwerking/TranscriptieMotoren.h"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -28,15 +30,26 @@ bool pastInKopregel(std::string_view s) {
     return true;
 }
 
+// Far longer than any token the relay hands out, and no longer than a header line any server takes.
+constexpr std::size_t langsteToken = 8 * 1024;
+
 // The store's answer; a store that could not be asked, or stayed locked, is told as such, never as a
-// missing secret.
+// missing secret. A stored token that is no text is an unusable one; a key that is none reads as none.
 template <class Vraag>
 std::optional<std::string> gevraagd(Vraag&& vraag, std::optional<Aanbieder> aanbieder) {
     try {
         return schoon(vraag());
     } catch (const SleutelkluisFout& f) {
-        if (f.geval() == SleutelkluisFout::Geval::vergrendeld)
+        switch (f.geval()) {
+        case SleutelkluisFout::Geval::vergrendeld:
             throw HerkenningsFout::sleutelbosVergrendeld(aanbieder);
+        case SleutelkluisFout::Geval::onbruikbaar:
+            if (aanbieder) return std::nullopt;
+            throw HerkenningsFout(HerkenningsFout::Geval::toegangOnbruikbaar);
+        case SleutelkluisFout::Geval::dienst:
+        case SleutelkluisFout::Geval::leeg:
+            break;
+        }
         throw HerkenningsFout::sleutelbosOnbereikbaar(aanbieder);
     }
 }
@@ -55,7 +68,9 @@ std::string geheim(Motor motor, const Sleutelkluis& kluis) {
     case Motor::zegwerk: {
         auto token = gevraagd([&] { return kluis.vraagToegang(); }, std::nullopt);
         if (!token) throw HerkenningsFout(HerkenningsFout::Geval::geenToegang);
-        if (!pastInKopregel(*token)) throw HerkenningsFout::toegangGeweigerd(401);
+        // Refused before anything is sent: the relay would only be blamed for it.
+        if (token->size() > langsteToken || !tekst::isGeldigeUtf8(*token) || !pastInKopregel(*token))
+            throw HerkenningsFout(HerkenningsFout::Geval::toegangOnbruikbaar);
         return std::move(*token);
     }
     case Motor::test:

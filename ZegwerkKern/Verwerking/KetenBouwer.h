@@ -21,8 +21,9 @@ namespace zegwerk::KetenBouwer {
 // test engine), and the word list, replacements and spoken-commands switch of the snapshot. Every request
 // goes through `transport`; for the relay server wrapped in a relay transport that reports relay errors to
 // `bijServerFout`, which the other engines never call. Throws `geenSleutel` when the chosen service's API
-// key is missing, `geenToegang` when the relay access token is, `sleutelbosOnbereikbaar` when the store
-// could not be asked and `sleutelbosVergrendeld` when it stayed locked; nothing is built then.
+// key is missing, `geenToegang` when the relay access token is, `toegangOnbruikbaar` when the stored token
+// is one no request can carry (not text, a control character, past 8 KiB), `sleutelbosOnbereikbaar` when
+// the store could not be asked and `sleutelbosVergrendeld` when it stayed locked; nothing is built then.
 ZegwerkKeten maak(const ZegwerkInstellingen& instellingen, const Sleutelkluis& kluis,
                   std::shared_ptr<HTTPTransport> transport,
                   ZegwerkServerTransport::FoutHaak bijServerFout = {});

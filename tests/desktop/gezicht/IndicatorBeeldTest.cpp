@@ -168,6 +168,7 @@ TEST_F(Indicatorbeeld, EigenMeldingenPassenHeelInDePil) {
              HerkenningsFout::sleutelbosOnbereikbaar(Aanbieder::mistral),
              HerkenningsFout::sleutelbosVergrendeld(std::nullopt),
              HerkenningsFout::sleutelbosVergrendeld(Aanbieder::mistral),
+             HerkenningsFout(HerkenningsFout::Geval::toegangOnbruikbaar),
          })
         meldingen.push_back(Regelaar::foutTekst(fout));
     // A recording that cannot begin for want of an installed part.

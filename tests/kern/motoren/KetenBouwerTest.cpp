@@ -208,11 +208,49 @@ TEST(KetenBouwer, GeheimZonderWitruimteEnBruikbaarInEenKopregel) {
     EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::mistral), kapot, nullptr); }),
               HerkenningsFout::api(Aanbieder::mistral, 401));
     EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::zegwerk), kapot, nullptr); }),
-              HerkenningsFout::toegangGeweigerd(401));
+              HerkenningsFout(G::toegangOnbruikbaar));
     // Only white space is no secret at all.
     const TelKluis wit({}, " \n");
     EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::zegwerk), wit, nullptr); }),
               HerkenningsFout(G::geenToegang));
+}
+
+// A token no request can carry is refused before anything is built, as unusable: not as a refusal of the
+// relay (nothing was sent), a network failure (a header too large for any server) or a missing token.
+TEST(KetenBouwer, OnbruikbaarTokenGaatNietDeDeurUit) {
+    const std::string grens(8 * 1024, 't');
+    struct Geval {
+        const char* naam;
+        std::string token;
+        bool bruikbaar;
+    } gevallen[] = {
+        {"8 KiB", grens, true},
+        {"one byte more", grens + "t", false},
+        {"10 MB", std::string(10 << 20, 't'), false},
+        {"CR LF inside", "to\r\nken", false},
+        {"NUL inside", std::string("to\0ken", 6), false},
+        {"DEL inside", "to\x7Fken", false},
+        {"not UTF-8", "to\xC3\x28ken", false},
+        {"a lone continuation byte", "token\x80", false},
+        {"accented, valid UTF-8", "tok\xC3\xA9n", true},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.naam);
+        const TelKluis kluis({}, g.token);
+        const auto fout = foutVan([&] { KetenBouwer::maak(instellingen(Motor::zegwerk), kluis, nullptr); });
+        if (g.bruikbaar)
+            EXPECT_FALSE(fout);
+        else
+            EXPECT_EQ(fout, HerkenningsFout(G::toegangOnbruikbaar));
+    }
+    // A store that says its value is no text: unusable for the token; for a key, none as before.
+    TelKluis kluis({{Aanbieder::openAI, "sleutel-o"}}, "token");
+    kluis.onbereikbaar = true;
+    kluis.weigering = SleutelkluisFout::onbruikbaar();
+    EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::zegwerk), kluis, nullptr); }),
+              HerkenningsFout(G::toegangOnbruikbaar));
+    EXPECT_EQ(foutVan([&] { KetenBouwer::maak(instellingen(Motor::openAI), kluis, nullptr); }),
+              HerkenningsFout::geenSleutel(Aanbieder::openAI));
 }
 
 // The chain's secret read ahead while recording: the chain built at the key-up gets it without asking the

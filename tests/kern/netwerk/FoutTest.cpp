@@ -109,6 +109,8 @@ TEST(HerkenningsFout, CodesEnMeldingen) {
          "Sleutelbos op slot: niets verstuurd. Ontgrendel hem en dicteer opnieuw."},
         {HerkenningsFout::sleutelbosVergrendeld(Aanbieder::openAI), "sleutelbos-vergrendeld",
          "Sleutelbos op slot: niets verstuurd. Ontgrendel hem en dicteer opnieuw."},
+        {HerkenningsFout(G::toegangOnbruikbaar), "toegang-onbruikbaar",
+         "Het toegangstoken in je sleutelbos is onbruikbaar. Zet het er opnieuw in."},
     };
     for (const auto& g : gevallen) {
         EXPECT_EQ(g.fout.code(), g.code);
