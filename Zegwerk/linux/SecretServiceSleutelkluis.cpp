@@ -160,39 +160,86 @@ class Termijn {
     std::thread wachter_; // last: it runs on the members above
 };
 
-// What becomes of an unlock prompt, seen from the thread that waits for it.
-struct PromptStand {
+// An unlock prompt of ours that the store shows. It is never dismissed over the bus: gnome-keyring 42
+// aborts when a prompt it shows is dismissed, and one the user answers later still unlocks the store. So
+// it is followed until it completes, also between questions, and the next question that finds the item
+// locked waits for this prompt rather than raising another.
+struct OpenPrompt {
+    GDBusConnection* bus;
+    std::string eigenaar, pad;
     bool voltooid = false;
     bool afgewezen = true;
-    bool weg = false;              // the store left the bus
-    bool promptBeantwoord = false; // the Prompt call has its answer
-    GError* fout = nullptr;        // of the Prompt call
+    bool weg = false; // the store left the bus
+    guint voltooidId = 0;
+    guint naamWisselIds[2] = {};
+
+    // Subscribed on the thread-default main context, which must be the connection's own for prompts.
+    OpenPrompt(GDBusConnection* b, std::string e, std::string p)
+        : bus(b), eigenaar(std::move(e)), pad(std::move(p)) {
+        voltooidId = g_dbus_connection_signal_subscribe(bus, eigenaar.c_str(), promptInterface, "Completed",
+                                                        pad.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                        bijVoltooid, this, nullptr);
+        const char* namen[2] = {eigenaar.c_str(), busNaam};
+        for (int i = 0; i < 2; ++i)
+            naamWisselIds[i] = g_dbus_connection_signal_subscribe(
+                bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+                "/org/freedesktop/DBus", namen[i], G_DBUS_SIGNAL_FLAGS_NONE, bijNaamWissel, this, nullptr);
+    }
+    // GLib calls no callback of a subscription once it is gone, also not one already queued.
+    ~OpenPrompt() {
+        g_dbus_connection_signal_unsubscribe(bus, voltooidId);
+        for (guint id : naamWisselIds)
+            g_dbus_connection_signal_unsubscribe(bus, id);
+    }
+    OpenPrompt(const OpenPrompt&) = delete;
+    OpenPrompt& operator=(const OpenPrompt&) = delete;
+
+    bool beantwoord() const { return voltooid || weg; }
 
     static void bijVoltooid(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                            GVariant* waarden, gpointer stand) {
-        auto* s = static_cast<PromptStand*>(stand);
+                            GVariant* waarden, gpointer prompt) {
+        auto* p = static_cast<OpenPrompt*>(prompt);
         gboolean afgewezen = TRUE;
         // Anything but (bv) is no answer the user gave.
         if (g_variant_is_of_type(waarden, G_VARIANT_TYPE("(bv)")))
             g_variant_get_child(waarden, 0, "b", &afgewezen);
-        s->voltooid = true;
-        s->afgewezen = afgewezen;
+        p->voltooid = true;
+        p->afgewezen = afgewezen;
     }
     static void bijNaamWissel(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                              GVariant*, gpointer stand) {
-        static_cast<PromptStand*>(stand)->weg = true;
+                              GVariant*, gpointer prompt) {
+        static_cast<OpenPrompt*>(prompt)->weg = true;
     }
-    static void bijPromptAntwoord(GObject* bron, GAsyncResult* uitkomst, gpointer stand) {
-        auto* s = static_cast<PromptStand*>(stand);
+};
+
+// The answer to the Prompt call that shows a prompt, awaited within the question that made it.
+struct PromptAanroep {
+    bool beantwoord = false;
+    GError* fout = nullptr;
+
+    static void bijAntwoord(GObject* bron, GAsyncResult* uitkomst, gpointer aanroep) {
+        auto* a = static_cast<PromptAanroep*>(aanroep);
         GError* fout = nullptr;
         GVariant* antwoord = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bron), uitkomst, &fout);
         if (antwoord) g_variant_unref(antwoord);
-        s->promptBeantwoord = true;
-        if (fout && !s->fout && !g_error_matches(fout, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-            s->fout = fout;
+        a->beantwoord = true;
+        if (fout && !a->fout && !g_error_matches(fout, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            a->fout = fout;
         else if (fout)
             g_error_free(fout);
     }
+};
+
+// The connection's main context as the thread's default while a question deals with prompts.
+class EigenContext {
+  public:
+    explicit EigenContext(GMainContext* c) : c_(c) { g_main_context_push_thread_default(c_); }
+    ~EigenContext() { g_main_context_pop_thread_default(c_); }
+    EigenContext(const EigenContext&) = delete;
+    EigenContext& operator=(const EigenContext&) = delete;
+
+  private:
+    GMainContext* c_;
 };
 
 } // namespace
@@ -208,10 +255,18 @@ struct SecretServiceSleutelkluis::Verbinding {
     // Only the question whose turn it is touches these.
     GDBusConnection* bus = nullptr;
     SecretService* dienst = nullptr;
+    // Where the signals of our prompts arrive, also while no question runs: the next one reads them.
+    GMainContext* context = g_main_context_new();
+    std::unique_ptr<OpenPrompt> openPrompt;
 
-    ~Verbinding() { laatGaan(); }
+    ~Verbinding() {
+        laatGaan();
+        g_main_context_unref(context);
+    }
 
+    // A prompt still shown stays with the store: answered later, it unlocks the store all the same.
     void laatGaan() {
+        openPrompt.reset();
         g_clear_object(&dienst);
         g_clear_object(&bus);
     }
@@ -298,10 +353,18 @@ struct SecretServiceSleutelkluis::Verbinding {
 
     enum class Ontgrendeling { open, vergrendeld, mislukt };
 
-    // Asks the store to unlock the item at `pad`. A prompt it shows for that waits for the user, up to
-    // what is left of the user's time, and ends at once when the store leaves the bus or the bus goes; one
-    // left unanswered is dismissed. `mislukt` sets `fout`.
+    // Asks the store to unlock the item at `pad`, or, while a prompt of ours for it is still shown, waits
+    // for that one. A prompt waits for the user, up to what is left of the user's time, and ends at once
+    // when the store leaves the bus or the bus goes. One left unanswered stays on the screen for the user.
+    // `mislukt` sets `fout`.
     Ontgrendeling ontgrendel(const char* pad, Termijn& termijn, GError** fout) {
+        EigenContext eigen(context);
+        // What became of a prompt left to the user since the last question.
+        while (g_main_context_iteration(context, FALSE)) {
+        }
+        if (openPrompt && openPrompt->beantwoord()) openPrompt.reset();
+        if (openPrompt) return wachtOpGebruiker(nullptr, termijn, fout);
+
         // The store's own name on the bus: its prompt's answer comes from it.
         GVariant* antwoord = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                          "org.freedesktop.DBus", "GetNameOwner",
@@ -330,80 +393,64 @@ struct SecretServiceSleutelkluis::Verbinding {
         if (open) return Ontgrendeling::open;
         // Nothing unlocked and nothing to ask the user: the store keeps it locked.
         if (promptPad == "/") return Ontgrendeling::vergrendeld;
-        return vraagGebruiker(naam, promptPad, termijn, fout);
+
+        // Subscribed before the prompt is shown, so no answer and no leaving is missed.
+        openPrompt = std::make_unique<OpenPrompt>(bus, naam, promptPad);
+        PromptAanroep aanroep;
+        GCancellable* aanroepStop = g_cancellable_new();
+        g_dbus_connection_call(bus, naam.c_str(), promptPad.c_str(), promptInterface, "Prompt",
+                               g_variant_new("(s)", ""), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+                               aanroepStop, PromptAanroep::bijAntwoord, &aanroep);
+        const Ontgrendeling uit = wachtOpGebruiker(&aanroep, termijn, fout);
+        // The call's answer refers to `aanroep`: it is awaited, which a cancelled call gives at once.
+        g_cancellable_cancel(aanroepStop);
+        while (!aanroep.beantwoord)
+            g_main_context_iteration(context, TRUE);
+        if (aanroep.fout) g_error_free(aanroep.fout);
+        g_object_unref(aanroepStop);
+        return uit;
     }
 
-    Ontgrendeling vraagGebruiker(const std::string& eigenaar, const std::string& prompt, Termijn& termijn,
-                                 GError** fout) {
-        GMainContext* context = g_main_context_new();
-        g_main_context_push_thread_default(context);
-        PromptStand stand;
-        // Subscribed before the prompt is shown, so no answer and no leaving is missed.
-        const guint voltooid = g_dbus_connection_signal_subscribe(
-            bus, eigenaar.c_str(), promptInterface, "Completed", prompt.c_str(), nullptr,
-            G_DBUS_SIGNAL_FLAGS_NONE, PromptStand::bijVoltooid, &stand, nullptr);
-        guint naamWissel[2];
-        const char* namen[2] = {eigenaar.c_str(), busNaam};
-        for (int i = 0; i < 2; ++i)
-            naamWissel[i] = g_dbus_connection_signal_subscribe(
-                bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
-                "/org/freedesktop/DBus", namen[i], G_DBUS_SIGNAL_FLAGS_NONE, PromptStand::bijNaamWissel,
-                &stand, nullptr);
-        GCancellable* promptStop = g_cancellable_new();
-        g_dbus_connection_call(bus, eigenaar.c_str(), prompt.c_str(), promptInterface, "Prompt",
-                               g_variant_new("(s)", ""), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
-                               promptStop, PromptStand::bijPromptAntwoord, &stand);
+    // Waits for `openPrompt` to be answered, and for the answer to `aanroep`'s Prompt call when there is
+    // one: a prompt that could not be shown is no prompt to wait for.
+    Ontgrendeling wachtOpGebruiker(PromptAanroep* aanroep, Termijn& termijn, GError** fout) {
         // Wakes the wait now and then to see whether the bus closed or the time is up.
         GSource* tik = g_timeout_source_new(100);
         g_source_set_callback(
             tik, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
         g_source_attach(tik, context);
 
+        const OpenPrompt& prompt = *openPrompt;
+        auto misluktAanroep = [&] { return aanroep && aanroep->fout; };
         termijn.wachtOpGebruiker(true);
         zetBijGebruiker(true);
         const auto begin = Klok::now();
         const auto tot = begin + termijn.bedenktijd();
-        while (!stand.voltooid && !stand.weg && !stand.fout && !g_dbus_connection_is_closed(bus) &&
+        while (!prompt.beantwoord() && !misluktAanroep() && !g_dbus_connection_is_closed(bus) &&
                Klok::now() < tot && !termijn.verlopen())
             g_main_context_iteration(context, TRUE);
         zetBijGebruiker(false);
         termijn.gebruikerNam(Klok::now() - begin);
         termijn.wachtOpGebruiker(false);
+        g_source_destroy(tik);
+        g_source_unref(tik);
 
         Ontgrendeling uit = Ontgrendeling::mislukt;
-        if (stand.voltooid) {
-            uit = stand.afgewezen ? Ontgrendeling::vergrendeld : Ontgrendeling::open;
-        } else if (stand.fout) {
-            g_propagate_error(fout, stand.fout);
-            stand.fout = nullptr;
-        } else if (stand.weg || g_dbus_connection_is_closed(bus)) {
+        if (prompt.voltooid) {
+            uit = prompt.afgewezen ? Ontgrendeling::vergrendeld : Ontgrendeling::open;
+        } else if (misluktAanroep()) {
+            g_propagate_error(fout, aanroep->fout);
+            aanroep->fout = nullptr;
+        } else if (prompt.weg || g_dbus_connection_is_closed(bus)) {
             g_set_error(fout, G_DBUS_ERROR, G_DBUS_ERROR_DISCONNECTED,
                         "the key store left during its prompt");
         } else {
-            // Left unanswered: closed, so it does not stay on the screen for a question nobody waits for.
-            g_dbus_connection_call(bus, eigenaar.c_str(), prompt.c_str(), promptInterface, "Dismiss", nullptr,
-                                   nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
-            if (termijn.verlopen())
-                g_set_error(fout, G_IO_ERROR, G_IO_ERROR_CANCELLED, "no time left");
-            else
-                uit = Ontgrendeling::vergrendeld;
+            // Our time is up, not the prompt: it stays for whoever asks next.
+            if (!termijn.verlopen()) return Ontgrendeling::vergrendeld;
+            g_set_error(fout, G_IO_ERROR, G_IO_ERROR_CANCELLED, "no time left");
+            return Ontgrendeling::mislukt;
         }
-
-        g_dbus_connection_signal_unsubscribe(bus, voltooid);
-        for (guint w : naamWissel)
-            g_dbus_connection_signal_unsubscribe(bus, w);
-        // The Prompt call's answer refers to `stand`: it is awaited, which a cancelled call gives at once.
-        g_cancellable_cancel(promptStop);
-        while (!stand.promptBeantwoord)
-            g_main_context_iteration(context, TRUE);
-        if (stand.fout) g_error_free(stand.fout);
-        g_source_destroy(tik);
-        g_source_unref(tik);
-        while (g_main_context_iteration(context, FALSE)) {
-        }
-        g_main_context_pop_thread_default(context);
-        g_main_context_unref(context);
-        g_object_unref(promptStop);
+        openPrompt.reset();
         return uit;
     }
 };
@@ -453,20 +500,23 @@ std::optional<std::string> SecretServiceSleutelkluis::vraagAccount(std::string_v
     // unlocked here, at a prompt of bounded wait.
     Verbinding& v = *verbinding_;
     SecretValue* waarde = v.voerUit(termijnen_, [&](SecretService* dienst, Termijn& t, GError** fout) {
-        gchar** open = nullptr;
-        gchar** dicht = nullptr;
-        if (!secret_service_search_for_dbus_paths_sync(dienst, nullptr, a.tabel, t.stop(), &open, &dicht,
-                                                       fout))
-            return static_cast<SecretValue*>(nullptr);
         std::string pad;
-        if (open && open[0]) pad = open[0];
-        const std::string opSlot = dicht && dicht[0] ? dicht[0] : "";
-        g_strfreev(open);
-        g_strfreev(dicht);
-        if (pad.empty() && !opSlot.empty()) {
+        // Searched again after an unlock: a store may say so and keep the item locked all the same.
+        for (bool ontgrendeld = false;;) {
+            gchar** open = nullptr;
+            gchar** dicht = nullptr;
+            if (!secret_service_search_for_dbus_paths_sync(dienst, nullptr, a.tabel, t.stop(), &open, &dicht,
+                                                           fout))
+                return static_cast<SecretValue*>(nullptr);
+            if (open && open[0]) pad = open[0];
+            const std::string opSlot = dicht && dicht[0] ? dicht[0] : "";
+            g_strfreev(open);
+            g_strfreev(dicht);
+            if (!pad.empty() || opSlot.empty()) break;
+            if (ontgrendeld) throw SleutelkluisFout::vergrendeld();
             switch (v.ontgrendel(opSlot.c_str(), t, fout)) {
             case Verbinding::Ontgrendeling::open:
-                pad = opSlot;
+                ontgrendeld = true;
                 break;
             case Verbinding::Ontgrendeling::vergrendeld:
                 throw SleutelkluisFout::vergrendeld();
@@ -475,24 +525,28 @@ std::optional<std::string> SecretServiceSleutelkluis::vraagAccount(std::string_v
             }
         }
         if (pad.empty()) return static_cast<SecretValue*>(nullptr);
-        return secret_service_get_secret_for_dbus_path_sync(dienst, pad.c_str(), t.stop(), fout);
+        SecretValue* geheim =
+            secret_service_get_secret_for_dbus_path_sync(dienst, pad.c_str(), t.stop(), fout);
+        // Locked again between the search and the read.
+        if (*fout && g_error_matches(*fout, SECRET_ERROR, SECRET_ERROR_IS_LOCKED)) {
+            g_clear_error(fout);
+            throw SleutelkluisFout::vergrendeld();
+        }
+        return geheim;
     });
     // None without an error: no such item.
     if (!waarde) return std::nullopt;
     gsize lengte = 0;
     const gchar* bytes = secret_value_get(waarde, &lengte);
-    std::optional<std::string> uit;
-    if (bytes && lengte > 0) {
-        std::string tekst(bytes, lengte);
-        // Items stored by hand ("echo token | secret-tool store ...") end in a line break that is no
-        // part of the secret.
-        if (tekst::isGeldigeUtf8(tekst)) {
-            tekst = opgeschoond(tekst);
-            if (!tekst.empty()) uit = std::move(tekst);
-        }
-    }
+    std::string tekst = bytes ? std::string(bytes, lengte) : std::string();
     secret_value_unref(waarde);
-    return uit;
+    // There, but no text: the caller tells that apart from no secret (reading it the plain way is none).
+    if (!tekst::isGeldigeUtf8(tekst)) throw SleutelkluisFout::onbruikbaar();
+    // Items stored by hand ("echo token | secret-tool store ...") end in a line break that is no part of
+    // the secret.
+    tekst = opgeschoond(tekst);
+    if (tekst.empty()) return std::nullopt;
+    return tekst;
 }
 
 void SecretServiceSleutelkluis::bewaarAccount(std::string_view waarde, std::string_view account,

@@ -19,8 +19,9 @@ struct SleutelbosTermijnen {
     // Everything but the user: waiting for the store's turn, the connection, the proxy and every call. A
     // store that has not answered by then counts as one that cannot be reached.
     std::chrono::milliseconds antwoord = std::chrono::seconds(20);
-    // On top of that, the user at the store's unlock prompt: time enough to type a password. A prompt
-    // left open longer is closed, and the store counts as locked.
+    // On top of that, the user at the store's unlock prompt: time enough to type a password. Past that the
+    // store counts as locked; the prompt stays for the user, and a password typed there later still
+    // unlocks the store for the next read.
     std::chrono::milliseconds ontgrendelen = std::chrono::seconds(90);
 };
 
@@ -49,8 +50,10 @@ class SecretServiceSleutelkluis : public Sleutelkluis {
     static bool beschikbaar();
 
     // Reading never fails: a store that could not be asked reads as none, where vraag and vraagToegang
-    // throw SleutelkluisFout::dienst with the bus's error code, or `vergrendeld` for an item that is locked
-    // and was not unlocked at the store's prompt. Each question goes over a session bus connection of this
+    // throw SleutelkluisFout::dienst with the bus's error code, `vergrendeld` for an item that is locked
+    // and was not unlocked at the store's prompt, and `onbruikbaar` for a secret that is not UTF-8. An
+    // unlock prompt is never dismissed: one the user leaves alone stays on the screen, and the next read
+    // waits for it rather than raising another. Each question goes over a session bus connection of this
     // store's own, one at a time, made anew when the bus or the store was lost, so a store that comes back
     // with the bus is asked again. A read ends within its bounds, whatever the store does; a save into a
     // locked collection prompts through libsecret, whose prompt, once cancelled, still waits for the store

@@ -108,6 +108,10 @@ class PriveBus {
         sleutelbos_.waitForFinished(5000);
     }
     QString adres() const { return "unix:path=" + map_.filePath("bus"); }
+    // Whether the keyring or stand-in started last still runs: one that died (an abort) has ended.
+    bool sleutelbosDraait() {
+        return sleutelbos_.state() != QProcess::NotRunning && !sleutelbos_.waitForFinished(0);
+    }
 
     // `naam` is started as `programma` (a command line).
     bool dienstbestand(const QString& naam, const QString& programma) const {

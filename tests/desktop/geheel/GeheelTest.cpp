@@ -36,9 +36,11 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -131,6 +133,8 @@ class Geheel : public ::testing::Test {
         // The right Option key (Alt_R on X11) is the hold key.
         std::make_shared<BestandStandaardOpslag>(bestand)->zet("mac.instellingen",
                                                                Gegevens{R"({"houdToets":"rechterOption"})"});
+        // The daily look for updates would ask the stand-in relay for its feed half a minute in.
+        ASSERT_TRUE(opslag().schrijfAutomatischZoeken(false));
 
         QDBusConnection dienstBus =
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, "geheel-meldingen");
@@ -301,6 +305,21 @@ bool bewaarToken(const QString& adres) {
     return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
+// Locks the keyring's login collection on the bus at `adres`, as the desktop does after a while.
+bool vergrendel(const QString& adres) {
+    bool gelukt = false;
+    {
+        QDBusConnection c = QDBusConnection::connectToBus(adres, "geheel-slot");
+        QDBusMessage slot = QDBusMessage::createMethodCall(
+            "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock");
+        slot << QVariant::fromValue(
+            QList<QDBusObjectPath>{QDBusObjectPath("/org/freedesktop/secrets/collection/login")});
+        gelukt = c.call(slot).type() == QDBusMessage::ReplyMessage;
+    }
+    QDBusConnection::disconnectFromBus("geheel-slot");
+    return gelukt;
+}
+
 // A panel's StatusNotifierWatcher: the items that announce themselves to it.
 class Paneelwachter : public QDBusVirtualObject {
   public:
@@ -372,6 +391,51 @@ Window wachtwoordVraag(Display* dpy) {
         if (vrager) return venster;
     }
     return 0;
+}
+
+// The keyring's password prompts mapped now.
+int wachtwoordVragen(Display* dpy) {
+    int n = 0;
+    for (Window venster : zichtbareVensters(dpy)) {
+        XClassHint klasse{};
+        if (!XGetClassHint(dpy, venster, &klasse)) continue;
+        n += klasse.res_name && QByteArray(klasse.res_name).toLower().contains("gcr-prompter");
+        if (klasse.res_name) XFree(klasse.res_name);
+        if (klasse.res_class) XFree(klasse.res_class);
+    }
+    return n;
+}
+
+// Types `toetsen` at the keyring's prompt, as a window manager would let the user: the prompt gets the
+// focus, and gives it back once answered. False when there is no prompt.
+bool typInDeVraag(Display* dpy, Toetsenbord& bord, const std::vector<KeySym>& toetsen) {
+    const Window vraag = wachtwoordVraag(dpy);
+    if (!vraag) return false;
+    Window vorige = 0;
+    int terug = 0;
+    XGetInputFocus(dpy, &vorige, &terug);
+    XSetInputFocus(dpy, vraag, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    wacht(300);
+    for (KeySym k : toetsen)
+        bord.tik(k);
+    XSync(dpy, False);
+    XSetInputFocus(dpy, vorige, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    return true;
+}
+
+const std::vector<KeySym> wachtwoord{XK_p, XK_r, XK_o, XK_e, XK_f, XK_Return};
+
+// The real keyring on a bus of the test's own, with its own prompter on the X server, holding the token,
+// its login collection locked.
+bool startVergrendeldeSleutelbos(proef::PriveBus& bus) {
+    const QString vrager = "/usr/libexec/gcr-prompter";
+    if (!bus.dienstbestand("org.gnome.keyring.SystemPrompter", vrager) ||
+        !bus.dienstbestand("org.gnome.keyring.PrivatePrompter", vrager) || !bus.start() ||
+        !bus.startSleutelbos() || !bewaarToken(bus.adres()))
+        return false;
+    return vergrendel(bus.adres());
 }
 
 } // namespace
@@ -453,9 +517,10 @@ TEST_F(Geheel, NaEenSessiebusDieOpnieuwStartKomtHetDictaatWeerAan) {
 }
 
 // The key store on a bus of the test's own is locked and the user dismisses its prompt, then takes the
-// question and never answers, then answers: the first dictation is told as a locked store, not as a
-// missing token; the second as an unreachable one within 30 s of the key-up (not after the bus's time-outs,
-// nor never), its recording deleted; and the third, once the store answers, is pasted.
+// question and never answers, then holds a token that is no text, then answers: the first dictation is
+// told as a locked store, not as a missing token; the second as an unreachable one within 30 s of the
+// key-up (not after the bus's time-outs, nor never), its recording deleted; the third as an unusable token,
+// nothing sent; and the fourth, once the store answers, is pasted.
 TEST_F(Geheel, EenSleutelbosOpSlotOfZonderAntwoordHoudtDeDictatenNietVast) {
     proef::PriveBus bus;
     ASSERT_TRUE(bus.start());
@@ -485,6 +550,15 @@ TEST_F(Geheel, EenSleutelbosOpSlotOfZonderAntwoordHoudtDeDictatenNietVast) {
     EXPECT_LT(naLoslaten.elapsed(), 30000);
     EXPECT_TRUE(wachtOp([&] { return meldingen.bevat("sleutelbos is nu niet bereikbaar"); }));
     EXPECT_TRUE(wachtOp([&] { return opnamesOver() == 0; }));
+    EXPECT_EQ(relay->aantal(), 0u);
+
+    // A token that is no text: told so, and nothing sent.
+    bus.stopSleutelbos();
+    ASSERT_TRUE(
+        bus.startProefSleutelbos(ZEGWERK_SLEUTELBOS_PROEF, "geen-tekst", QByteArray::fromStdString(token)));
+    houdVast(3000);
+    ASSERT_TRUE(wachtOpRegel("Fout: Het toegangstoken in je sleutelbos is onbruikbaar", 30000))
+        << ::testing::PrintToString(logboek());
     EXPECT_EQ(relay->aantal(), 0u);
 
     bus.stopSleutelbos();
@@ -731,23 +805,9 @@ TEST_F(Geheel, EenHostDieHetMenuOverspoeltNeemtNietsMee) {
 // The real keyring, locked, with its real password prompt: a prompt the user cancels is told as a locked
 // keyring, not as a missing token, and once the password is typed at the next one the dictation is pasted.
 TEST_F(Geheel, EenEchteSleutelbosOpSlotVraagtOmHetWachtwoord) {
-    const QString vrager = "/usr/libexec/gcr-prompter";
-    if (!QFile::exists(vrager)) GTEST_SKIP() << "no keyring prompter (gcr)";
+    if (!QFile::exists("/usr/libexec/gcr-prompter")) GTEST_SKIP() << "no keyring prompter (gcr)";
     proef::PriveBus bus;
-    ASSERT_TRUE(bus.dienstbestand("org.gnome.keyring.SystemPrompter", vrager));
-    ASSERT_TRUE(bus.dienstbestand("org.gnome.keyring.PrivatePrompter", vrager));
-    ASSERT_TRUE(bus.start());
-    ASSERT_TRUE(bus.startSleutelbos());
-    ASSERT_TRUE(bewaarToken(bus.adres()));
-    {
-        QDBusConnection c = QDBusConnection::connectToBus(bus.adres(), "geheel-slot");
-        QDBusMessage slot = QDBusMessage::createMethodCall(
-            "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock");
-        slot << QVariant::fromValue(
-            QList<QDBusObjectPath>{QDBusObjectPath("/org/freedesktop/secrets/collection/login")});
-        ASSERT_EQ(c.call(slot).type(), QDBusMessage::ReplyMessage);
-    }
-    QDBusConnection::disconnectFromBus("geheel-slot");
+    ASSERT_TRUE(startVergrendeldeSleutelbos(bus));
     geefToestemming();
     antwoordDictaat(*relay);
     ASSERT_NO_FATAL_FAILURE(startApp(true, bus.adres()));
@@ -761,25 +821,11 @@ TEST_F(Geheel, EenEchteSleutelbosOpSlotVraagtOmHetWachtwoord) {
         bord->druk(XK_Alt_R);
         QElapsedTimer vast;
         vast.start();
-        Window vraag = 0;
-        const bool getoond = wachtOp([&] { return (vraag = wachtwoordVraag(dpy)) != 0; }, 30000);
+        const bool getoond = wachtOp([&] { return wachtwoordVraag(dpy) != 0; }, 30000);
         // Long enough to be a dictation rather than a tap.
         wacht(std::max<int>(0, 1500 - int(vast.elapsed())));
         bord->los(XK_Alt_R);
-        if (!getoond) return false;
-        // As a window manager does: the prompt takes the focus, and gives it back once answered.
-        Window vorige = 0;
-        int terug = 0;
-        XGetInputFocus(dpy, &vorige, &terug);
-        XSetInputFocus(dpy, vraag, RevertToParent, CurrentTime);
-        XSync(dpy, False);
-        wacht(300);
-        for (KeySym k : toetsen)
-            bord->tik(k);
-        XSync(dpy, False);
-        XSetInputFocus(dpy, vorige, RevertToParent, CurrentTime);
-        XSync(dpy, False);
-        return true;
+        return getoond && typInDeVraag(dpy, *bord, toetsen);
     };
 
     ASSERT_TRUE(beantwoord({XK_Escape})) << "no prompt; log: " << ::testing::PrintToString(logboek());
@@ -789,10 +835,140 @@ TEST_F(Geheel, EenEchteSleutelbosOpSlotVraagtOmHetWachtwoord) {
     EXPECT_EQ(relay->aantal(), 0u);
     EXPECT_TRUE(wachtOp([&] { return wachtwoordVraag(dpy) == 0; }));
 
-    ASSERT_TRUE(beantwoord({XK_p, XK_r, XK_o, XK_e, XK_f, XK_Return}))
-        << "no prompt; log: " << ::testing::PrintToString(logboek());
+    ASSERT_TRUE(beantwoord(wachtwoord)) << "no prompt; log: " << ::testing::PrintToString(logboek());
     EXPECT_TRUE(wachtOp([&] { return doelveld->veld(1) == schoon; }, 30000))
         << "the field did not get the text; log: " << ::testing::PrintToString(logboek());
     for (const auto& v : relay->verzoeken())
         EXPECT_TRUE(verzoekKlopt(v)) << "token or provider header missing on " << v.pad;
+    EXPECT_TRUE(bus.sleutelbosDraait());
+}
+
+// A tap of the hold key reads the token all the same, and the locked keyring shows its prompt for it; the
+// tap's dictation is gone, but the prompt stays for the user. A dictation while it is up raises no second
+// one, the password typed there serves it, and the keyring lives through it all.
+TEST_F(Geheel, EenPromptVanEenTikBlijftVoorHetVolgendeDictaat) {
+    if (!QFile::exists("/usr/libexec/gcr-prompter")) GTEST_SKIP() << "no keyring prompter (gcr)";
+    proef::PriveBus bus;
+    ASSERT_TRUE(startVergrendeldeSleutelbos(bus));
+    geefToestemming();
+    antwoordDictaat(*relay);
+    ASSERT_NO_FATAL_FAILURE(startApp(true, bus.adres()));
+    ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
+    std::unique_ptr<Display, int (*)(Display*)> scherm(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(scherm);
+    Display* dpy = scherm.get();
+
+    houdVast(50);
+    ASSERT_TRUE(wachtOp([&] { return wachtwoordVraag(dpy) != 0; }, 30000))
+        << "no prompt; log: " << ::testing::PrintToString(logboek());
+    ASSERT_TRUE(wachtOpRegel("Opname geannuleerd")) << ::testing::PrintToString(logboek());
+
+    // The user dictates before answering it.
+    bord->druk(XK_Alt_R);
+    wacht(2500);
+    EXPECT_EQ(wachtwoordVragen(dpy), 1);
+    bord->los(XK_Alt_R);
+    wacht(1000);
+    EXPECT_EQ(wachtwoordVragen(dpy), 1);
+    ASSERT_TRUE(typInDeVraag(dpy, *bord, wachtwoord));
+    EXPECT_TRUE(wachtOp([&] { return doelveld->veld(1) == schoon; }, 30000))
+        << "the field did not get the text; log: " << ::testing::PrintToString(logboek());
+    EXPECT_EQ(relay->aantal(), 2u);
+    EXPECT_TRUE(wachtOp([&] { return wachtwoordVragen(dpy) == 0; }));
+    EXPECT_TRUE(bus.sleutelbosDraait());
+}
+
+// The key store against the real keyring, locked, and its own prompter: whatever becomes of a prompt the
+// store raised (left alone past the wait, its store gone, cancelled later), the keyring keeps running; a
+// password typed at a prompt left up unlocks it, and the next read takes the token without asking again.
+TEST_F(Geheel, EenEchteSleutelbosOverleeftElkePromptDieBlijftStaan) {
+    if (!QFile::exists("/usr/libexec/gcr-prompter")) GTEST_SKIP() << "no keyring prompter (gcr)";
+    proef::PriveBus bus;
+    ASSERT_TRUE(startVergrendeldeSleutelbos(bus));
+    std::unique_ptr<Display, int (*)(Display*)> scherm(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(scherm);
+    Display* dpy = scherm.get();
+    // The store asks the private bus; the test's own keyring is back for the fixture's tear-down.
+    const QByteArray eigenBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.adres().toUtf8());
+    struct Terug {
+        QByteArray adres;
+        ~Terug() { qputenv("DBUS_SESSION_BUS_ADDRESS", adres); }
+    } terug{eigenBus};
+    // Time enough to type the password at a prompt that stays from an earlier read.
+    const SleutelbosTermijnen termijnen{std::chrono::seconds(20), std::chrono::seconds(8)};
+    enum class Antwoord { token, vergrendeld, anders };
+    auto vraag = [](const SecretServiceSleutelkluis& kluis) {
+        return std::async(std::launch::async, [&kluis] {
+            try {
+                return kluis.vraagToegang() == token ? Antwoord::token : Antwoord::anders;
+            } catch (const SleutelkluisFout& f) {
+                return f.geval() == SleutelkluisFout::Geval::vergrendeld ? Antwoord::vergrendeld
+                                                                         : Antwoord::anders;
+            }
+        });
+    };
+    auto klaar = [](auto& antwoord) {
+        return wachtOp(
+            [&] { return antwoord.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
+    };
+
+    {
+        SecretServiceSleutelkluis kluis(std::string(SecretServiceSleutelkluis::dienst), termijnen);
+        // Left alone past the wait: told as locked, and the prompt stays.
+        auto eerste = vraag(kluis);
+        ASSERT_TRUE(wachtOp([&] { return wachtwoordVraag(dpy) != 0; }, 30000)) << "no prompt";
+        ASSERT_TRUE(klaar(eerste));
+        EXPECT_EQ(eerste.get(), Antwoord::vergrendeld);
+        wacht(500);
+        EXPECT_EQ(wachtwoordVragen(dpy), 1);
+        EXPECT_TRUE(bus.sleutelbosDraait());
+        // Asked again while it is up: no second prompt; the password typed there serves it.
+        auto tweede = vraag(kluis);
+        wacht(1000);
+        EXPECT_EQ(wachtwoordVragen(dpy), 1);
+        ASSERT_TRUE(typInDeVraag(dpy, *bord, wachtwoord));
+        ASSERT_TRUE(klaar(tweede));
+        EXPECT_EQ(tweede.get(), Antwoord::token);
+        EXPECT_TRUE(bus.sleutelbosDraait());
+    }
+
+    // Left alone past the wait, then its store goes (the program quits), then the user types the
+    // password: unlocked, and read without a prompt.
+    ASSERT_TRUE(vergrendel(bus.adres()));
+    {
+        SecretServiceSleutelkluis kluis(std::string(SecretServiceSleutelkluis::dienst), termijnen);
+        auto antwoord = vraag(kluis);
+        ASSERT_TRUE(klaar(antwoord));
+        EXPECT_EQ(antwoord.get(), Antwoord::vergrendeld);
+    }
+    ASSERT_TRUE(wachtOp([&] { return wachtwoordVraag(dpy) != 0; })) << "the prompt went with its store";
+    ASSERT_TRUE(typInDeVraag(dpy, *bord, wachtwoord));
+    ASSERT_TRUE(wachtOp([&] { return wachtwoordVraag(dpy) == 0; }));
+    EXPECT_TRUE(bus.sleutelbosDraait());
+    {
+        SecretServiceSleutelkluis kluis(std::string(SecretServiceSleutelkluis::dienst), termijnen);
+        auto antwoord = vraag(kluis);
+        ASSERT_TRUE(klaar(antwoord));
+        EXPECT_EQ(antwoord.get(), Antwoord::token);
+        EXPECT_EQ(wachtwoordVragen(dpy), 0);
+    }
+
+    // Left alone past the wait, then cancelled by the user: the next read asks again.
+    ASSERT_TRUE(vergrendel(bus.adres()));
+    {
+        SecretServiceSleutelkluis kluis(std::string(SecretServiceSleutelkluis::dienst), termijnen);
+        auto eerste = vraag(kluis);
+        ASSERT_TRUE(klaar(eerste));
+        EXPECT_EQ(eerste.get(), Antwoord::vergrendeld);
+        ASSERT_TRUE(typInDeVraag(dpy, *bord, {XK_Escape}));
+        ASSERT_TRUE(wachtOp([&] { return wachtwoordVraag(dpy) == 0; }));
+        EXPECT_TRUE(bus.sleutelbosDraait());
+        auto tweede = vraag(kluis);
+        ASSERT_TRUE(wachtOp([&] { return wachtwoordVraag(dpy) != 0; }, 30000)) << "no second prompt";
+        ASSERT_TRUE(typInDeVraag(dpy, *bord, wachtwoord));
+        ASSERT_TRUE(klaar(tweede));
+        EXPECT_EQ(tweede.get(), Antwoord::token);
+    }
+    EXPECT_TRUE(bus.sleutelbosDraait());
 }

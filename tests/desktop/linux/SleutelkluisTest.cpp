@@ -528,7 +528,7 @@ class ProefSleutelbos {
     std::string gelezen_ = "\n";
 };
 
-enum class Uitkomst { token, geen, vergrendeld, onbereikbaar };
+enum class Uitkomst { token, geen, vergrendeld, onbereikbaar, onbruikbaar };
 
 const char* naamVan(Uitkomst u) {
     switch (u) {
@@ -540,6 +540,8 @@ const char* naamVan(Uitkomst u) {
         return "vergrendeld";
     case Uitkomst::onbereikbaar:
         return "onbereikbaar";
+    case Uitkomst::onbruikbaar:
+        return "onbruikbaar";
     }
     return "?";
 }
@@ -550,8 +552,14 @@ Uitkomst gevraagd(const Sleutelkluis& kluis, const std::string& token) {
         const auto waarde = kluis.vraagToegang();
         return waarde == token ? Uitkomst::token : Uitkomst::geen;
     } catch (const SleutelkluisFout& f) {
-        return f.geval() == SleutelkluisFout::Geval::vergrendeld ? Uitkomst::vergrendeld
-                                                                 : Uitkomst::onbereikbaar;
+        switch (f.geval()) {
+        case SleutelkluisFout::Geval::vergrendeld:
+            return Uitkomst::vergrendeld;
+        case SleutelkluisFout::Geval::onbruikbaar:
+            return Uitkomst::onbruikbaar;
+        default:
+            return Uitkomst::onbereikbaar;
+        }
     }
 }
 
@@ -580,8 +588,10 @@ class Sleutelbosproef : public ::testing::Test {
 
 // The store in every state the stand-in can put it in: what the chain is told, and that it is told within
 // the bounds, whatever the store does. A locked item is not a missing one; a prompt is waited for as long
-// as a user may take and no longer, and not at all once its store has left the bus; a store that takes
-// the question and never answers is told as unreachable within the bound, not after the bus's 25 s twice.
+// as a user may take and no longer, and not at all once its store has left the bus, and it is never
+// dismissed (a gnome-keyring dies of that); a store that unlocks nothing at its prompt is locked, and asked
+// once; a store that takes the question and never answers is told as unreachable within the bound, not
+// after the bus's 25 s twice.
 TEST_F(Sleutelbosproef, ElkeStandBinnenDeTermijn) {
     const auto a = proefTermijnen.antwoord, o = proefTermijnen.ontgrendelen;
     const milliseconds speling(1500);
@@ -595,9 +605,12 @@ TEST_F(Sleutelbosproef, ElkeStandBinnenDeTermijn) {
         {"leeg", Uitkomst::geen, {}, a, "SearchItems"},
         {"afgewezen", Uitkomst::vergrendeld, {}, a, "Prompt"},
         {"ontgrendeld", Uitkomst::token, {}, a, "GetSecrets"},
-        // Left unanswered: the user's time, then the prompt is closed.
-        {"stil", Uitkomst::vergrendeld, o, o + a, "Dismiss"},
+        {"blijft-dicht", Uitkomst::vergrendeld, {}, a, "Prompt"},
+        // Left unanswered: the user's time, and the prompt stays.
+        {"stil", Uitkomst::vergrendeld, o, o + a, "Prompt"},
         {"weg", Uitkomst::onbereikbaar, {}, a, "Prompt"},
+        {"dicht-bij-lezen", Uitkomst::vergrendeld, {}, a, "GetSecrets"},
+        {"geen-tekst", Uitkomst::onbruikbaar, {}, a, "GetSecrets"},
         {"hangt", Uitkomst::onbereikbaar, a - milliseconds(100), a + speling, "SearchItems"},
         {"hangt-alles", Uitkomst::onbereikbaar, a - milliseconds(100), a + speling, "GetAll"},
     };
@@ -612,6 +625,47 @@ TEST_F(Sleutelbosproef, ElkeStandBinnenDeTermijn) {
         EXPECT_LT(duur, g.hoogstens) << duur.count() << " ms";
         EXPECT_TRUE(sleutelbos.wachtOp(g.gevraagd, milliseconds(2000)));
         EXPECT_EQ(sleutelbos.aantal(g.gevraagd), 1);
+        EXPECT_EQ(sleutelbos.aantal("Dismiss"), 0);
+        sleutelbos.stop();
+    }
+}
+
+// A prompt left to the user past the wait stays on the screen, and what becomes of it holds for the next
+// question: answered, that one reads the token without a second prompt; dismissed by the user meanwhile, it
+// raises a new one. The store is asked to unlock no more often than the user is asked.
+TEST_F(Sleutelbosproef, EenPromptDieBlijftStaanGeldtVoorDeVolgendeVraag) {
+    // The user answers halfway through the second question's wait: well after the first gave up, well
+    // before the second would.
+    const SleutelbosTermijnen termijnen{milliseconds(2000), milliseconds(1500)};
+    const milliseconds antwoord(2250);
+    struct Geval {
+        const char* modus;
+        Uitkomst tweede;
+        int prompts; // shown to the user over both questions
+    } gevallen[] = {
+        // The user types the password after the first question gave up, while the second waits.
+        {"ontgrendeld", Uitkomst::token, 1},
+        // The user cancels it after the first question gave up: the second asks again.
+        {"afgewezen", Uitkomst::vergrendeld, 2},
+    };
+    for (const Geval& g : gevallen) {
+        SCOPED_TRACE(g.modus);
+        ASSERT_TRUE(sleutelbos.start(bus.adres, g.modus, dienst, token, int(antwoord.count())));
+        SecretServiceSleutelkluis kluis(dienst, termijnen);
+        const auto begin = Klok::now();
+        EXPECT_STREQ(naamVan(gevraagd(kluis, token)), naamVan(Uitkomst::vergrendeld));
+        // Past the user's answer, so the second question finds the first prompt answered, or not yet.
+        if (g.tweede == Uitkomst::vergrendeld)
+            std::this_thread::sleep_until(begin + antwoord + milliseconds(1000));
+        EXPECT_STREQ(naamVan(gevraagd(kluis, token)), naamVan(g.tweede));
+        EXPECT_EQ(sleutelbos.aantal("Prompt"), g.prompts);
+        EXPECT_EQ(sleutelbos.aantal("Unlock"), g.prompts);
+        EXPECT_EQ(sleutelbos.aantal("Dismiss"), 0);
+        if (g.tweede == Uitkomst::token) {
+            // Unlocked from then on: no prompt at all.
+            EXPECT_STREQ(naamVan(gevraagd(kluis, token)), naamVan(Uitkomst::token));
+            EXPECT_EQ(sleutelbos.aantal("Unlock"), 1);
+        }
         sleutelbos.stop();
     }
 }

@@ -3,15 +3,22 @@
 session bus. It holds one item with the attributes service and account given on the command line and the
 secret read from the first line of stdin, and behaves as the mode says:
 
-  open         the item is unlocked
-  leeg         no item at all
-  afgewezen    the item is locked; its unlock prompt is dismissed (as the user's Cancel)
-  ontgrendeld  the item is locked; its unlock prompt completes and unlocks it (after the milliseconds of
-               the optional fourth argument, as a user typing the password)
-  stil         the item is locked; its unlock prompt is never answered (Dismiss ends it)
-  weg          the item is locked; the service leaves the bus once its prompt is shown
-  hangt        every method call is taken and never answered; the properties are read as usual
-  hangt-alles  as hangt, and reading the properties hangs too
+  open             the item is unlocked
+  leeg             no item at all
+  afgewezen        the item is locked; its unlock prompt is dismissed (as the user's Cancel)
+  ontgrendeld      the item is locked; its unlock prompt completes and unlocks it
+  blijft-dicht     the item is locked; its unlock prompt completes "not dismissed" and leaves it locked,
+                   and reading its secret answers IsLocked
+  stil             the item is locked; its unlock prompt is never answered
+  weg              the item is locked; the service leaves the bus once its prompt is shown
+  dicht-bij-lezen  the search finds the item unlocked, but reading its secret answers IsLocked
+  geen-tekst       the item is unlocked; its secret ends in a byte that is not UTF-8
+  hangt            every method call is taken and never answered; the properties are read as usual
+  hangt-alles      as hangt, and reading the properties hangs too
+
+A prompt is answered after the milliseconds of the optional fourth argument (50 by default), as a user
+typing. A prompt dismissed over the bus while it is shown takes the service down, as gnome-keyring 42
+aborts then.
 
 Prints "klaar" once it holds its name, then the name of every method called on it (never an argument).
 """
@@ -38,9 +45,10 @@ ITEMPAD = VERZAMELING + "/1"
 
 modus, dienst_naam, account = sys.argv[1], sys.argv[2], sys.argv[3]
 bedenktijd = int(sys.argv[4]) if len(sys.argv) > 4 else 50
-geheim = sys.stdin.readline().rstrip("\n").encode()
+geheim = sys.stdin.readline().rstrip("\n").encode() + (b"\xff" if modus == "geen-tekst" else b"")
 hangt = modus in ("hangt", "hangt-alles")
-staat = {"op_slot": modus in ("afgewezen", "ontgrendeld", "stil", "weg"), "sessies": 0, "prompts": 0}
+staat = {"op_slot": modus in ("afgewezen", "ontgrendeld", "blijft-dicht", "stil", "weg"), "sessies": 0,
+         "prompts": 0}
 
 
 def meld(wat):
@@ -66,10 +74,11 @@ class Prompt(dbus.service.Object):
     def Prompt(self, venster):
         meld("Prompt")
         if modus == "afgewezen":
-            GLib.idle_add(lambda: self.voltooi(True, dbus.Array([], signature="o", variant_level=1)))
-        elif modus == "ontgrendeld":
+            GLib.timeout_add(bedenktijd,
+                             lambda: self.voltooi(True, dbus.Array([], signature="o", variant_level=1)))
+        elif modus in ("ontgrendeld", "blijft-dicht"):
             def open_():
-                staat["op_slot"] = False
+                staat["op_slot"] = modus == "blijft-dicht"
                 self.voltooi(False, dbus.Array([dbus.ObjectPath(ITEMPAD)], signature="o", variant_level=1))
             GLib.timeout_add(bedenktijd, open_)
         elif modus == "weg":
@@ -79,7 +88,8 @@ class Prompt(dbus.service.Object):
     @dbus.service.method(PROMPT, in_signature="", out_signature="")
     def Dismiss(self):
         meld("Dismiss")
-        self.voltooi(True, dbus.Array([], signature="o", variant_level=1))
+        if not self.klaar:
+            os._exit(134)
 
     @dbus.service.signal(PROMPT, signature="bv")
     def Completed(self, afgewezen, resultaat):
@@ -161,7 +171,12 @@ class Dienst(dbus.service.Object):
             return
         uit = {}
         for pad in paden:
-            if str(pad) == ITEMPAD and modus != "leeg" and not staat["op_slot"]:
+            if str(pad) != ITEMPAD or modus == "leeg":
+                continue
+            if modus == "dicht-bij-lezen" or (modus == "blijft-dicht" and staat["op_slot"]):
+                fout(dbus.exceptions.DBusException("locked", name="org.freedesktop.Secret.Error.IsLocked"))
+                return
+            if not staat["op_slot"]:
                 uit[pad] = self.item.geheim(sessie)
         klaar(dbus.Dictionary(uit, signature="o(oayays)"))
 
