@@ -843,10 +843,10 @@ TEST_F(Geheel, EenEchteSleutelbosOpSlotVraagtOmHetWachtwoord) {
     EXPECT_TRUE(bus.sleutelbosDraait());
 }
 
-// A tap of the hold key reads the token all the same, and the locked keyring shows its prompt for it; the
-// tap's dictation is gone, but the prompt stays for the user. A dictation while it is up raises no second
+// A dictation reads the token while recording, and the locked keyring shows its prompt for it; cancelled,
+// the dictation is gone, but the prompt stays for the user. A dictation while it is up raises no second
 // one, the password typed there serves it, and the keyring lives through it all.
-TEST_F(Geheel, EenPromptVanEenTikBlijftVoorHetVolgendeDictaat) {
+TEST_F(Geheel, EenPromptVanEenGeannuleerdDictaatBlijftVoorHetVolgende) {
     if (!QFile::exists("/usr/libexec/gcr-prompter")) GTEST_SKIP() << "no keyring prompter (gcr)";
     proef::PriveBus bus;
     ASSERT_TRUE(startVergrendeldeSleutelbos(bus));
@@ -858,9 +858,13 @@ TEST_F(Geheel, EenPromptVanEenTikBlijftVoorHetVolgendeDictaat) {
     ASSERT_TRUE(scherm);
     Display* dpy = scherm.get();
 
-    houdVast(50);
-    ASSERT_TRUE(wachtOp([&] { return wachtwoordVraag(dpy) != 0; }, 30000))
-        << "no prompt; log: " << ::testing::PrintToString(logboek());
+    // Cancelled once its prompt is up, by a modifier pressed while holding: a tap may end before the
+    // read has begun on a busy machine.
+    bord->druk(XK_Alt_R);
+    const bool getoond = wachtOp([&] { return wachtwoordVraag(dpy) != 0; }, 30000);
+    bord->tik(XK_Shift_L);
+    bord->los(XK_Alt_R);
+    ASSERT_TRUE(getoond) << "no prompt; log: " << ::testing::PrintToString(logboek());
     ASSERT_TRUE(wachtOpRegel("Opname geannuleerd")) << ::testing::PrintToString(logboek());
 
     // The user dictates before answering it.
@@ -964,9 +968,23 @@ TEST_F(Geheel, EenEchteSleutelbosOverleeftElkePromptDieBlijftStaan) {
         ASSERT_TRUE(typInDeVraag(dpy, *bord, {XK_Escape}));
         ASSERT_TRUE(wachtOp([&] { return wachtwoordVraag(dpy) == 0; }));
         EXPECT_TRUE(bus.sleutelbosDraait());
-        auto tweede = vraag(kluis);
-        ASSERT_TRUE(wachtOp([&] { return wachtwoordVraag(dpy) != 0; }, 30000)) << "no second prompt";
-        ASSERT_TRUE(typInDeVraag(dpy, *bord, wachtwoord));
+        // While its prompter lingers after a cancel (some ten seconds), the keyring may turn the next
+        // prompt down at once, unshown: told as locked, and the user dictates again.
+        std::future<Antwoord> tweede;
+        for (int poging = 0; poging < 4; ++poging) {
+            tweede = vraag(kluis);
+            const bool getoond = wachtOp(
+                [&] {
+                    return wachtwoordVraag(dpy) != 0 ||
+                           tweede.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                },
+                30000);
+            ASSERT_TRUE(getoond);
+            if (wachtwoordVraag(dpy) != 0) break;
+            EXPECT_EQ(tweede.get(), Antwoord::vergrendeld);
+            wacht(4000);
+        }
+        ASSERT_TRUE(typInDeVraag(dpy, *bord, wachtwoord)) << "no second prompt";
         ASSERT_TRUE(klaar(tweede));
         EXPECT_EQ(tweede.get(), Antwoord::token);
     }
