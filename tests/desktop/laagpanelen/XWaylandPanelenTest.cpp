@@ -11,6 +11,7 @@
 #include "regelaar/Opzet.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -100,6 +101,23 @@ struct XWaylandPanelen : RegelaarTest {
             return s && s->focus == doelId;
         }));
         zichtbaar = QGuiApplication::primaryScreen()->availableGeometry();
+        // The X server keeps its pointer where it last had it, perhaps where the bar comes, which would
+        // then see it come in: it starts in the corner, away from the panels.
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        XWarpPointer(x11->display(), None, DefaultRootWindow(x11->display()), 0, 0, 0, 0, 0, 0);
+        XFlush(x11->display());
+        ASSERT_TRUE(wachtTot([] { return QCursor::pos() == QPoint(0, 0); }));
+    }
+
+    // The pointer on the bar at `punt`, once the X server has it there. Coming onto the bar from a
+    // Wayland window, XWayland may still move its pointer to where it was before after the bar has seen
+    // it come in, and a click then lands there: a second step within the bar puts it right after that.
+    static ::testing::AssertionResult opDeBalk(Muis& muis, QtBalkOmgeving& balk, QPoint punt) {
+        muis.naar(punt - QPoint(1, 0));
+        muis.naar(punt);
+        if (wachtTot([&] { return QCursor::pos() == punt && balk.model()->hover(); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the pointer never reached the bar on the X server";
     }
 
     // Qt's one tooltip outlives the bar that showed it; the next case starts without it.
@@ -196,8 +214,7 @@ TEST_F(XWaylandPanelen, KlikOpDeBalkHoudtDeFocusEnDeMeldingLaatDeMuisDoor) {
     ASSERT_TRUE(staatOp(*balk->venster(), rust));
 
     // Resting on the bar: Qt's tooltip with its help text beside it, near the bottom edge.
-    muis.naar(rust.center());
-    ASSERT_TRUE(wachtTot([&] { return balk->model()->hover(); }));
+    ASSERT_TRUE(opDeBalk(muis, *balk, rust.center()));
     QWidget* hulp = nullptr;
     ASSERT_TRUE(wachtTot([&] { return (hulp = tooltip()) != nullptr; }));
     ASSERT_TRUE(wachtTot([&] { return xPlek(*hulp->windowHandle()).has_value(); }));
@@ -211,6 +228,7 @@ TEST_F(XWaylandPanelen, KlikOpDeBalkHoudtDeFocusEnDeMeldingLaatDeMuisDoor) {
     EXPECT_TRUE(buitenDeVensters());
 
     // A click starts a dictation, and the keyboard stays with the program.
+    ASSERT_TRUE(opDeBalk(muis, *balk, rust.center()));
     muis.klik();
     ASSERT_TRUE(wachtTot([&] { return r->toestand() == Regelaar::Toestand::neemtOp; }));
     EXPECT_TRUE(buitenDeVensters());
@@ -238,8 +256,7 @@ TEST_F(XWaylandPanelen, KlikOpDeBalkHoudtDeFocusEnDeMeldingLaatDeMuisDoor) {
     if (xwaylandGeeftInvoervormDoor())
         EXPECT_TRUE(wachtTot([&] { return doel->kliks() == kliks + 1; })) << "the click stayed on the notice";
     // The pointer back on the bar: everything sent before it has been handled.
-    muis.naar(rust.center());
-    ASSERT_TRUE(wachtTot([&] { return balk->model()->hover(); }));
+    ASSERT_TRUE(opDeBalk(muis, *balk, rust.center()));
     EXPECT_EQ(telling.aantal, 0);
     EXPECT_EQ(r->toestand(), Regelaar::Toestand::klaar);
     EXPECT_TRUE(buitenDeVensters());
