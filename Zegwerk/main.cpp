@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     houdGlStuurprogrammaGeladen();
     zegwerk::geheugen::stelToewijzerIn();
     // In a Wayland session the application's own windows (bar, indicator, settings) stay X11 windows
-    // through XWayland where it runs: they keep their place, stay on top and never take the focus.
+    // through XWayland where it runs, the panels unmanaged (gezicht/Gezicht): they keep their place,
+    // stay on top and never take the focus.
     // Keys, paste, clipboard and target go through the Wayland side all the same. Without XWayland the
     // panels are layer surfaces where the compositor offers them (gezicht/Laagpaneel).
     const SessieOmgeving sessieOmgeving = SessieOmgeving::uitOmgeving();

@@ -77,7 +77,13 @@ bool minderBeweging() {
 void maakPaneelVenster(QQuickView& venster, bool doorklikbaar) {
     Qt::WindowFlags vlaggen = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                               Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    // Clicks go to the window below. Xwayland 22.1 passes the empty input shape to no compositor: through
+    // it they stay on the panel's surface and reach nothing.
     if (doorklikbaar) vlaggen |= Qt::WindowTransparentForInput;
+    // Through XWayland the compositor manages the X11 windows its own way: sway floats one of a fixed size
+    // in the middle of the screen and gives it the focus as it maps. Unmanaged, the panel stays at its own
+    // place above the windows under every compositor, and its window type tells it that it takes no focus.
+    if (panelenDoorXWayland()) vlaggen |= Qt::BypassWindowManagerHint;
     venster.setFlags(vlaggen);
     // On X11: a notification window, which window managers keep above, off the task bar and unfocused.
     venster.setProperty("_q_xcb_wm_window_type", 0x800);

@@ -83,6 +83,9 @@ bool minderBeweging();
 void maakPaneelVenster(QQuickView& venster, bool doorklikbaar);
 // Before each showing: no taskbar button, no pager entry, and so no place in window cycling.
 void houdBuitenTaakbalk(QWindow& venster);
+// Whether the panels are X11 windows of XWayland: Qt on X11 in a Wayland session, as the application
+// runs where XWayland does.
+bool panelenDoorXWayland();
 
 // Keeps a panel looking right without a compositing manager: the window shaped to its visible capsules
 // (the QML items named in `capsules`) over the look's background, so no dark box shows around them.

@@ -1,4 +1,4 @@
-// The panels' X11 hints that Qt does not set itself.
+// The panels' X11 hints that Qt does not set itself, and whether their X server is XWayland.
 #include "gezicht/Gezicht.h"
 
 #include <QGuiApplication>
@@ -22,6 +22,14 @@ void houdBuitenTaakbalk(QWindow& venster) {
     XChangeProperty(dpy, id, eigenschap, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(toestanden), 2);
     XFlush(dpy);
+}
+
+bool panelenDoorXWayland() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    // The session's own word first, as the application decides its platform (see platform/Sessie).
+    const QByteArray sessie = qgetenv("XDG_SESSION_TYPE");
+    if (sessie == "x11") return false;
+    return sessie == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 } // namespace zegwerk::app

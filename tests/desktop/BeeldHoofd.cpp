@@ -10,11 +10,14 @@
 // objects of the compositor's globals behind at exit; libwayland has no frame pointers, so their stacks
 // end in it and cannot be told apart by Qt's frames. Its pointer keeps one motion per pointer frame and
 // drops an earlier one without freeing it; sway sends a motion without a frame whenever a surface under
-// the cursor moves or changes size.
+// the cursor moves or changes size. On X11, Qt keeps the device of a pointer that XWayland adds while it
+// runs (a test's own pointer joining the seat) to the end and past it.
 extern "C" const char* __lsan_default_suppressions() {
 #ifdef ZEGWERK_OP_WAYLAND
     return "leak:libwayland-client.so\nleak:swrast_dri.so\n"
            "leak:QtWaylandClient::QWaylandInputDevice::Pointer::pointer_motion\n";
+#elif defined(ZEGWERK_OP_XWAYLAND)
+    return "leak:swrast_dri.so\nleak:QXcbConnection::xi2SetupSlavePointerDevice\n";
 #else
     return "leak:swrast_dri.so\n";
 #endif

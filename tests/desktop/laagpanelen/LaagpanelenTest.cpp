@@ -3,6 +3,7 @@
 // take no place among the windows and leave the keyboard focus where it is; the bar's click and help text
 // and a click on the notice from a virtual pointer; dialogs that float. Pictures of the compositor's
 // screen show where the panels are. Skips without that test-bed.
+#include "Proefbed.h"
 #include "Wachten.h"
 #include "gezicht/Gezicht.h"
 #include "gezicht/Laagpaneel.h"
@@ -10,204 +11,24 @@
 #include "platform/QtPlanner.h"
 #include "regelaar/Opzet.h"
 
-#include "virtuele-muis-v1-client.h"
-
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
 
-#include <wayland-client.h>
-
-#include <linux/input-event-codes.h>
-
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <optional>
 
 using namespace zegwerk;
 using namespace zegwerk::app;
 
-using proef::wacht;
-using proef::wachtTot;
+using namespace proef;
 
 namespace {
-
-// A program run to its end, with the event loop going on meanwhile.
-bool draai(const QString& programma, const QStringList& argumenten, QByteArray* uit = nullptr) {
-    QProcess p;
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.start(programma, argumenten);
-    if (!wachtTot([&] { return p.state() == QProcess::NotRunning; }, 10000)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return false;
-    }
-    if (uit) *uit = p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// What sway's window tree holds of this process, and which program has the keyboard focus.
-struct Stand {
-    int eigen = 0;
-    int eigenZwevend = 0;
-    QString focus;
-};
-
-void verzamel(const QJsonObject& knoop, bool zwevend, Stand& stand) {
-    if (knoop.contains("pid")) {
-        if (knoop["pid"].toInteger() == QCoreApplication::applicationPid()) {
-            ++stand.eigen;
-            if (zwevend) ++stand.eigenZwevend;
-        }
-        if (knoop["focused"].toBool()) stand.focus = knoop["app_id"].toString();
-    }
-    for (const auto& k : knoop["nodes"].toArray())
-        verzamel(k.toObject(), zwevend, stand);
-    for (const auto& k : knoop["floating_nodes"].toArray())
-        verzamel(k.toObject(), true, stand);
-}
-
-std::optional<Stand> stand() {
-    QByteArray json;
-    if (!draai("swaymsg", {"-r", "-t", "get_tree"}, &json)) return std::nullopt;
-    Stand s;
-    verzamel(QJsonDocument::fromJson(json).object(), false, s);
-    return s;
-}
-
-const QString doelId = "plak_doelveld";
-
-// Nothing of this process among the windows, and the target program keeps the focus.
-::testing::AssertionResult buitenDeVensters() {
-    const auto s = stand();
-    if (!s) return ::testing::AssertionFailure() << "swaymsg gave no tree";
-    if (s->eigen != 0) return ::testing::AssertionFailure() << s->eigen << " window(s) of ours in the tree";
-    if (s->focus != doelId)
-        return ::testing::AssertionFailure() << "focus on '" << s->focus.toStdString() << "'";
-    return ::testing::AssertionSuccess();
-}
-
-// A Wayland-native Qt program that holds the focus, as the user's program.
-class Doel {
-  public:
-    ~Doel() {
-        proces_.closeWriteChannel();
-        proces_.terminate();
-        if (!proces_.waitForFinished(2000)) {
-            proces_.kill();
-            proces_.waitForFinished(2000);
-        }
-    }
-    bool start() {
-        auto omgeving = QProcessEnvironment::systemEnvironment();
-        omgeving.insert("ASAN_OPTIONS", "detect_leaks=0");
-        omgeving.insert("QT_QPA_PLATFORM", "wayland");
-        proces_.setProcessEnvironment(omgeving);
-        proces_.setStandardErrorFile(QProcess::nullDevice());
-        proces_.start(ZEGWERK_DOELVELD, {"--klasse", doelId});
-        return wachtTot([&] { return proces_.canReadLine() || proces_.state() == QProcess::NotRunning; },
-                        20000) &&
-               proces_.readLine().startsWith("klaar");
-    }
-
-  private:
-    QProcess proces_;
-};
-
-// A pointer of the tests' own, on a connection of its own: the compositor has no input devices.
-class Muis {
-  public:
-    Muis() {
-        display_ = wl_display_connect(nullptr);
-        if (!display_) return;
-        register_ = wl_display_get_registry(display_);
-        wl_registry_add_listener(register_, &luisteraar, this);
-        wl_display_roundtrip(display_);
-        if (!beheer_) return;
-        muis_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(beheer_, seat_);
-        wl_display_roundtrip(display_);
-        klok_.start();
-    }
-    ~Muis() {
-        if (muis_) zwlr_virtual_pointer_v1_destroy(muis_);
-        if (beheer_) zwlr_virtual_pointer_manager_v1_destroy(beheer_);
-        if (seat_) wl_seat_destroy(seat_);
-        if (register_) wl_registry_destroy(register_);
-        if (display_) wl_display_disconnect(display_);
-    }
-    bool werkt() const { return muis_ != nullptr; }
-
-    void naar(QPoint p) {
-        const QRect scherm = QGuiApplication::primaryScreen()->geometry();
-        zwlr_virtual_pointer_v1_motion_absolute(muis_, tijd(), uint32_t(p.x()), uint32_t(p.y()),
-                                                uint32_t(scherm.width()), uint32_t(scherm.height()));
-        zwlr_virtual_pointer_v1_frame(muis_);
-        wl_display_roundtrip(display_);
-    }
-    void klik() {
-        for (uint32_t stand : {1u, 0u}) {
-            zwlr_virtual_pointer_v1_button(muis_, tijd(), BTN_LEFT, stand);
-            zwlr_virtual_pointer_v1_frame(muis_);
-        }
-        wl_display_roundtrip(display_);
-    }
-
-  private:
-    uint32_t tijd() const { return uint32_t(klok_.elapsed()); }
-    static void globaal(void* data, wl_registry* r, uint32_t naam, const char* interface, uint32_t) {
-        auto* m = static_cast<Muis*>(data);
-        if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
-            m->beheer_ = static_cast<zwlr_virtual_pointer_manager_v1*>(
-                wl_registry_bind(r, naam, &zwlr_virtual_pointer_manager_v1_interface, 1));
-        else if (!m->seat_ && std::strcmp(interface, wl_seat_interface.name) == 0)
-            m->seat_ = static_cast<wl_seat*>(wl_registry_bind(r, naam, &wl_seat_interface, 1));
-    }
-    static void globaalWeg(void*, wl_registry*, uint32_t) {}
-    static constexpr wl_registry_listener luisteraar{globaal, globaalWeg};
-
-    wl_display* display_ = nullptr;
-    wl_registry* register_ = nullptr;
-    wl_seat* seat_ = nullptr;
-    zwlr_virtual_pointer_manager_v1* beheer_ = nullptr;
-    zwlr_virtual_pointer_v1* muis_ = nullptr;
-    QElapsedTimer klok_;
-};
-
-// The pointer's events that reach a window.
-class Muistelling : public QObject {
-  public:
-    int aantal = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::Enter:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove:
-            ++aantal;
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-};
-
-bool lijktOp(QRgb a, QColor b, int marge = 24) {
-    return std::abs(qRed(a) - b.red()) <= marge && std::abs(qGreen(a) - b.green()) <= marge &&
-           std::abs(qBlue(a) - b.blue()) <= marge;
-}
 
 struct Laagpanelen : RegelaarTest {
     QtPlanner qt;
@@ -234,23 +55,9 @@ struct Laagpanelen : RegelaarTest {
         zichtbaar = QGuiApplication::primaryScreen()->availableGeometry();
     }
 
-    // The compositor's screen as a person sees it; kept under `naam` for looking at.
-    QImage scherm(const QString& naam) {
-        const QString pad = map.filePath(naam + ".png");
-        if (!draai("grim", {pad})) return {};
-        QImage beeld(pad);
-        beeld.save(QString(ZEGWERK_SCHERMAFDRUKKEN) + "/" + naam + ".png");
-        return beeld;
-    }
-
-    // Waits until the screen shows `kleur` at `punt`.
+    QImage scherm(const QString& naam) { return proef::scherm(map.path(), naam); }
     bool toont(QPoint punt, QColor kleur, const QString& naam) {
-        return wachtTot(
-            [&] {
-                const QImage beeld = scherm(naam);
-                return !beeld.isNull() && lijktOp(beeld.pixel(punt), kleur);
-            },
-            10000);
+        return proef::toont(map.path(), punt, kleur, naam);
     }
 };
 

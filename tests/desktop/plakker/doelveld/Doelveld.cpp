@@ -11,6 +11,7 @@
 //   klembord-bij-plakken     the clipboard as "klembord" answers it, as it was at the last such paste
 //   selecteer <b64>          the primary selection gets this text, as when the user selects it (ok)
 //   selectie                 selectie <b64 text of the primary selection or ->
+//   kliks                    kliks <mouse buttons pressed on its window so far>
 // At start it prints "klaar <window id>" once the window is shown.
 //
 // Options: --klasse <name> gives the window that class (WM_CLASS); --plakken terminal pastes only on
@@ -82,6 +83,18 @@ class PlakGetuige : public QObject {
     }
 };
 
+// Counts the mouse buttons pressed on the window, once each (the window gets them before its widgets).
+class Klikteller : public QObject {
+  public:
+    int aantal = 0;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress && o->isWindowType()) ++aantal;
+        return false;
+    }
+};
+
 } // namespace
 
 // Terminal-like paste keys on the fields.
@@ -125,6 +138,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(klasse);
     PlakFilter filter(plakken);
     PlakGetuige getuige;
+    Klikteller kliks;
+    app.installEventFilter(&kliks);
 
     QWidget venster;
     venster.setWindowTitle("Doelveld");
@@ -184,6 +199,8 @@ int main(int argc, char** argv) {
                 QThread::msleep(regel.mid(6).toULong());
             } else if (regel == "veld") {
                 zeg("veld " + b64(veld1->text()) + " " + b64(veld2->text()));
+            } else if (regel == "kliks") {
+                zeg("kliks " + QByteArray::number(kliks.aantal));
             } else if (regel == "klembord") {
                 zeg(klembordRegel());
             } else if (regel == "let-op-plakken") {
