@@ -101,6 +101,8 @@ bool heeftGeladen(pid_t pid, const std::string& naam) {
     return false;
 }
 
+bool startVergrendeldeSleutelbos(proef::PriveBus& bus);
+
 class Geheel : public ::testing::Test {
   protected:
     QTemporaryDir thuis;
@@ -240,6 +242,15 @@ class Geheel : public ::testing::Test {
         bord->druk(XK_Alt_R);
         wacht(ms);
         bord->los(XK_Alt_R);
+    }
+
+    // The program dictating through the real keyring on `bus`, locked, into the second program.
+    void startOpVergrendeldeSleutelbos(proef::PriveBus& bus) {
+        ASSERT_TRUE(startVergrendeldeSleutelbos(bus));
+        geefToestemming();
+        antwoordDictaat(*relay);
+        ASSERT_NO_FATAL_FAILURE(startApp(true, bus.adres()));
+        ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
     }
 
     std::size_t opnamesOver() const {
@@ -807,11 +818,7 @@ TEST_F(Geheel, EenHostDieHetMenuOverspoeltNeemtNietsMee) {
 TEST_F(Geheel, EenEchteSleutelbosOpSlotVraagtOmHetWachtwoord) {
     if (!QFile::exists("/usr/libexec/gcr-prompter")) GTEST_SKIP() << "no keyring prompter (gcr)";
     proef::PriveBus bus;
-    ASSERT_TRUE(startVergrendeldeSleutelbos(bus));
-    geefToestemming();
-    antwoordDictaat(*relay);
-    ASSERT_NO_FATAL_FAILURE(startApp(true, bus.adres()));
-    ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
+    ASSERT_NO_FATAL_FAILURE(startOpVergrendeldeSleutelbos(bus));
 
     std::unique_ptr<Display, int (*)(Display*)> scherm(XOpenDisplay(nullptr), XCloseDisplay);
     ASSERT_TRUE(scherm);
@@ -849,11 +856,7 @@ TEST_F(Geheel, EenEchteSleutelbosOpSlotVraagtOmHetWachtwoord) {
 TEST_F(Geheel, EenPromptVanEenGeannuleerdDictaatBlijftVoorHetVolgende) {
     if (!QFile::exists("/usr/libexec/gcr-prompter")) GTEST_SKIP() << "no keyring prompter (gcr)";
     proef::PriveBus bus;
-    ASSERT_TRUE(startVergrendeldeSleutelbos(bus));
-    geefToestemming();
-    antwoordDictaat(*relay);
-    ASSERT_NO_FATAL_FAILURE(startApp(true, bus.adres()));
-    ASSERT_NO_FATAL_FAILURE(startDoelveld(doelveld));
+    ASSERT_NO_FATAL_FAILURE(startOpVergrendeldeSleutelbos(bus));
     std::unique_ptr<Display, int (*)(Display*)> scherm(XOpenDisplay(nullptr), XCloseDisplay);
     ASSERT_TRUE(scherm);
     Display* dpy = scherm.get();
