@@ -823,16 +823,23 @@ TEST_F(Geheel, EenEchteSleutelbosOpSlotVraagtOmHetWachtwoord) {
     std::unique_ptr<Display, int (*)(Display*)> scherm(XOpenDisplay(nullptr), XCloseDisplay);
     ASSERT_TRUE(scherm);
     Display* dpy = scherm.get();
-    // The prompt comes while the user still speaks: the token is read when recording starts.
+    // The prompt comes while the user still speaks: the token is read when recording starts. While its
+    // prompter lingers after a cancel (some ten seconds), the keyring may turn the next prompt down
+    // unshown: that dictation is told as locked, and the user dictates again.
     auto beantwoord = [&](const std::vector<KeySym>& toetsen) {
-        bord->druk(XK_Alt_R);
-        QElapsedTimer vast;
-        vast.start();
-        const bool getoond = wachtOp([&] { return wachtwoordVraag(dpy) != 0; }, 30000);
-        // Long enough to be a dictation rather than a tap.
-        wacht(std::max<int>(0, 1500 - int(vast.elapsed())));
-        bord->los(XK_Alt_R);
-        return getoond && typInDeVraag(dpy, *bord, toetsen);
+        for (int poging = 0; poging < 3; ++poging) {
+            bord->druk(XK_Alt_R);
+            QElapsedTimer vast;
+            vast.start();
+            const bool getoond = wachtOp([&] { return wachtwoordVraag(dpy) != 0; }, 20000);
+            // Long enough to be a dictation rather than a tap.
+            wacht(std::max<int>(0, 1500 - int(vast.elapsed())));
+            bord->los(XK_Alt_R);
+            if (getoond) return typInDeVraag(dpy, *bord, toetsen);
+            wachtOp([&] { return opnamesOver() == 0; });
+            wacht(4000);
+        }
+        return false;
     };
 
     ASSERT_TRUE(beantwoord({XK_Escape})) << "no prompt; log: " << ::testing::PrintToString(logboek());
